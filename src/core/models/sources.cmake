@@ -1,0 +1,3 @@
+# The catalog model: items, sections, feeds, series and artists.
+target_sources(velcore PRIVATE
+)

@@ -1,0 +1,358 @@
+#include "core/network/api_client.h"
+
+#include "core/utils/async.h"
+#include "core/utils/logging.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+
+#include <cmath>
+
+namespace vel {
+
+namespace {
+
+QString &lastFailedId() {
+    static QString id;
+    return id;
+}
+
+const char kCrockford[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+
+bool isRetryableStatus(int status) {
+    return status == 502 || status == 503 || status == 504;
+}
+
+struct DeleteLater {
+    void operator()(QObject *o) const {
+        if (o) o->deleteLater();
+    }
+};
+
+} // namespace
+
+ApiClient::ApiClient(AccessTokenFn accessToken, const QString &baseUrl, std::function<void()> onUnauthorized,
+                     SessionScopeFn sessionScope, ProfileIdFn viewingProfileId, QObject *parent)
+    : QObject(parent), m_accessToken(std::move(accessToken)), m_onUnauthorized(std::move(onUnauthorized)),
+      m_sessionScope(std::move(sessionScope)), m_viewingProfileId(std::move(viewingProfileId)),
+      m_refreshGate(std::make_shared<RefreshGate>()), m_random(QRandomGenerator::global()->generate64()),
+      m_clock(&systemClock()), m_scheduler(&systemScheduler()) {
+    m_baseUrl = baseUrl;
+    while (m_baseUrl.endsWith(QLatin1Char('/'))) m_baseUrl.chop(1);
+    // A bearer token must never follow a redirect to another host.
+    m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+ApiClient::~ApiClient() = default;
+
+void ApiClient::setRefresher(RefreshGate::Refresher refresher) {
+    m_refreshGate->setRefresher(std::move(refresher));
+}
+
+void ApiClient::useRefreshGate(std::shared_ptr<RefreshGate> gate) {
+    m_refreshGate = std::move(gate);
+}
+
+void ApiClient::setTimeSource(Clock &clock, Scheduler &scheduler) {
+    m_clock = &clock;
+    m_scheduler = &scheduler;
+}
+
+QString ApiClient::lastFailedRequestId() {
+    return lastFailedId();
+}
+
+QString ApiClient::makeRequestId() {
+    QString id(26, QLatin1Char('0'));
+    quint64 ms = static_cast<quint64>(m_clock->now().toMSecsSinceEpoch()) & ((quint64(1) << 50) - 1);
+    for (int i = 9; i >= 0; --i) {
+        id[i] = QLatin1Char(kCrockford[ms & 31]);
+        ms >>= 5;
+    }
+    std::uniform_int_distribution<int> pick(0, 31);
+    for (int i = 10; i < 26; ++i) id[i] = QLatin1Char(kCrockford[pick(m_random)]);
+    return id;
+}
+
+Millis ApiClient::jitteredDelay(int attempt) {
+    const double base = 500.0 * std::pow(2.0, attempt);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    return Millis(static_cast<Millis::rep>(std::llround(base / 2 + unit(m_random) * base / 2)));
+}
+
+QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> timeout) {
+    QString profileId;
+    QString scope;
+    if (auth) {
+        profileId = m_viewingProfileId ? m_viewingProfileId() : QString();
+        if (m_sessionScope) scope = m_sessionScope().value_or(QString());
+    }
+    const QString key = (auth ? QStringLiteral("auth") : QStringLiteral("anon")) + QLatin1Char('|') + scope +
+                        QLatin1Char('|') + profileId + QLatin1Char('|') + path;
+    if (auto it = m_inFlightGets.constFind(key); it != m_inFlightGets.cend()) {
+        const SharedFuture<Json> shared = *it;
+        co_return co_await shared;
+    }
+    auto run = [](ApiClient *self, QString key, QString path, bool auth, QString profileId,
+                  std::optional<Millis> timeout) -> QCoro::Task<Json> {
+        std::exception_ptr error;
+        Json result;
+        try {
+            result = co_await self->send("GET", path, auth, std::nullopt, profileId, timeout);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        self->m_inFlightGets.remove(key);
+        if (error) std::rethrow_exception(error);
+        co_return result;
+    };
+    const auto shared = SharedFuture<Json>::start(run(this, key, path, auth, profileId, timeout));
+    if (!shared.isDone()) m_inFlightGets.insert(key, shared);
+    co_return co_await shared;
+}
+
+QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, bool auth) {
+    co_return co_await send("POST", std::move(path), auth, std::move(body), std::nullopt, std::nullopt);
+}
+
+QCoro::Task<Json> ApiClient::postNoContent(QString path, Json body, bool auth) {
+    co_return co_await send("POST", std::move(path), auth, std::move(body), std::nullopt, std::nullopt);
+}
+
+QCoro::Task<Json> ApiClient::put(QString path, Json body) {
+    co_return co_await send("PUT", std::move(path), true, std::move(body), std::nullopt, std::nullopt);
+}
+
+QCoro::Task<Json> ApiClient::patch(QString path, Json body) {
+    co_return co_await send("PATCH", std::move(path), true, std::move(body), std::nullopt, std::nullopt);
+}
+
+QCoro::Task<Json> ApiClient::del(QString path, std::optional<Json> body) {
+    co_return co_await send("DELETE", std::move(path), true, std::move(body), std::nullopt, std::nullopt);
+}
+
+QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, std::optional<Json> body,
+                                  std::optional<QString> profileId, std::optional<Millis> timeout) {
+    const QString requestId = makeRequestId();
+    const QString profile =
+        profileId ? *profileId : (auth && m_viewingProfileId ? m_viewingProfileId() : QString());
+    const int attempts = method == "GET" ? kMaxGetAttempts : 1;
+    const Millis limit = timeout.value_or(kDefaultTimeout);
+
+    for (int i = 0;; ++i) {
+        const bool last = i + 1 >= attempts;
+        std::optional<Answer> answer;
+        std::optional<NetworkException> failure;
+        try {
+            answer = co_await attempt(method, path, auth, body, profile, requestId, limit, false);
+        } catch (const NetworkException &e) {
+            failure = e;
+        }
+
+        std::optional<Millis> wait;
+        QString reason;
+        if (!last) {
+            if (failure) {
+                wait = jitteredDelay(i);
+                reason = QString::fromUtf8(failure->what());
+            } else if (isRetryableStatus(answer->status)) {
+                wait = jitteredDelay(i);
+                reason = QStringLiteral("HTTP %1").arg(answer->status);
+            } else if (answer->status == 429) {
+                bool ok = false;
+                const qint64 seconds = answer->retryAfter.trimmed().toLongLong(&ok);
+                if (ok && seconds >= 0 && seconds <= 5) wait = Millis(seconds * 1000);
+                else if (!ok || seconds < 0) wait = jitteredDelay(i);
+                // above 5 s the 429 is final
+                reason = QStringLiteral("HTTP 429");
+            }
+        }
+        if (wait) {
+            qCInfo(lcApi).noquote() << QStringLiteral("retry %1/%2 %3 %4 after %5 ms (%6) request_id=%7")
+                                           .arg(i + 1)
+                                           .arg(kMaxGetAttempts - 1)
+                                           .arg(QString::fromLatin1(method), path)
+                                           .arg(wait->count())
+                                           .arg(reason, requestId);
+            co_await delay(*m_scheduler, *wait);
+            continue;
+        }
+        if (failure) {
+            lastFailedId() = requestId;
+            throw *failure;
+        }
+        if (answer->status < 200 || answer->status > 299) lastFailedId() = requestId;
+        co_return decode(*answer);
+    }
+}
+
+QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString path, bool auth, std::optional<Json> body,
+                                                  QString profileId, QString requestId, Millis timeout,
+                                                  bool refreshed) {
+    std::optional<QString> token;
+    if (auth && m_accessToken) {
+        std::optional<QString> provided = co_await m_accessToken();
+        if (provided && !provided->isEmpty()) token = std::move(provided);
+    }
+    Answer answer = co_await exchange(method, path, auth, token, body, profileId, requestId, timeout);
+    if (answer.status != 401 || !auth) co_return answer;
+
+    if (!refreshed && m_refreshGate->hasRefresher()) {
+        const RefreshOutcome outcome = co_await m_refreshGate->refreshOnce();
+        if (outcome == RefreshOutcome::Unavailable) throw NetworkException(QStringLiteral("session refresh unavailable"));
+        if (outcome == RefreshOutcome::Refreshed) {
+            Answer again = co_await attempt(method, path, auth, body, profileId, requestId, timeout, true);
+            co_return again;
+        }
+    }
+    if (token && m_onUnauthorized) {
+        try {
+            m_onUnauthorized();
+        } catch (...) {
+            printWithPrefix(QStringLiteral("[api] sign-out after 401 failed: "), describeException(std::current_exception()));
+        }
+    }
+    co_return answer;
+}
+
+QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString path, bool auth,
+                                                   std::optional<QString> token, std::optional<Json> body,
+                                                   QString profileId, QString requestId, Millis timeout) {
+    const QUrl url(m_baseUrl + path);
+    if (!url.isValid() || url.host().isEmpty()) throw NetworkException(QStringLiteral("invalid address for ") + path);
+    QNetworkRequest request(url);
+    if (m_ssl) request.setSslConfiguration(*m_ssl);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("X-Request-Id", requestId.toLatin1());
+    QByteArray payload;
+    if (body) {
+        request.setRawHeader("Content-Type", "application/json");
+        payload = json::dumpBytes(*body);
+    }
+    if (auth && token) request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    if (auth && !profileId.isEmpty()) request.setRawHeader("X-Viewing-Profile-Id", profileId.toUtf8());
+
+    QNetworkReply *raw = nullptr;
+    if (method == "GET" && !body) raw = m_network.get(request);
+    else if (method == "POST") raw = m_network.post(request, payload);
+    else if (method == "PUT") raw = m_network.put(request, payload);
+    else raw = m_network.sendCustomRequest(request, method, payload);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+
+    // Our own timer over the whole exchange: Qt's transfer time-out only
+    // measures silence, so a server that drips a byte a second never trips it.
+    bool timedOut = false;
+    QPointer<QNetworkReply> guard(raw);
+    TimerHandle timer = m_scheduler->singleShot(timeout, [guard, &timedOut] {
+        if (guard && guard->isRunning()) {
+            timedOut = true;
+            guard->abort();
+        }
+    });
+    if (raw->isRunning()) co_await raw;
+    timer.cancel();
+
+    if (timedOut) throw NetworkException(QStringLiteral("timed out: ") + QString::fromLatin1(method) + QLatin1Char(' ') + path);
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Qt numbers transport failures below 100; above are HTTP answers it also
+    // flags as errors. A connection lost mid-body is a transport failure even
+    // though a status line arrived.
+    if (!status.isValid() || (raw->error() != QNetworkReply::NoError && raw->error() < 100)) {
+        throw NetworkException(QStringLiteral("%1 (%2 %3)")
+                                   .arg(raw->errorString(), QString::fromLatin1(method), path));
+    }
+    Answer answer;
+    answer.status = status.toInt();
+    answer.reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    answer.contentType = raw->rawHeader("Content-Type");
+    answer.retryAfter = raw->rawHeader("Retry-After");
+    answer.body = raw->readAll();
+    co_return answer;
+}
+
+namespace {
+
+// The answer's text as UTF-8 bytes, by the charset of its Content-Type; a JSON
+// type without one is UTF-8, anything else without one is Latin-1.
+QByteArray utf8Body(const QByteArray &body, const QByteArray &contentType) {
+    QByteArray mime = contentType;
+    QByteArray charset;
+    const QList<QByteArray> parts = contentType.split(';');
+    mime = parts.value(0).trimmed().toLower();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray p = parts[i].trimmed();
+        if (p.toLower().startsWith("charset=")) {
+            charset = p.mid(8).trimmed();
+            if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2) charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (charset.isEmpty()) {
+        const bool jsonType = mime == "application/json" || mime.endsWith("+json");
+        charset = jsonType || mime.isEmpty() ? QByteArray("utf-8") : QByteArray("iso-8859-1");
+    }
+    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid()) throw JsonError(JsonError::Kind::Malformed, {}, "unsupported charset " + charset.toStdString());
+    const QString text = decoder.decode(body);
+    if (decoder.hasError()) throw JsonError(JsonError::Kind::Malformed, {}, "answer is not valid " + charset.toStdString());
+    return text.toUtf8();
+}
+
+} // namespace
+
+Json ApiClient::decode(const Answer &answer) {
+    if (answer.status < 200 || answer.status > 299) throw asApiException(answer);
+    if (answer.body.isEmpty()) return Json::object();
+    Json value = json::parse(utf8Body(answer.body, answer.contentType));
+    if (value.is_object()) return value;
+    Json wrapped = Json::object();
+    wrapped["data"] = std::move(value);
+    return wrapped;
+}
+
+ApiException ApiClient::asApiException(const Answer &answer) {
+    QString code = QStringLiteral("HTTP_%1").arg(answer.status);
+    std::optional<QString> message;
+    if (!answer.reason.isEmpty()) message = QString::fromLatin1(answer.reason);
+    std::optional<ApiErrorDetails> details;
+    std::optional<Json> body;
+    std::optional<Json> parsed;
+    try {
+        parsed = json::tryParse(std::string_view(utf8Body(answer.body, answer.contentType).toStdString()));
+    } catch (const JsonError &) {
+        parsed.reset();
+    }
+    if (parsed && parsed->is_object()) {
+        body = *parsed;
+        // A code or message of another type than text is ignored in favour of the fallback.
+        if (auto c = json::lenient<QString>(*parsed, "code")) code = *c;
+        if (auto m = json::lenient<QString>(*parsed, "message")) message = *m;
+        auto it = parsed->find("details");
+        if (it != parsed->end() && it->is_object()) {
+            ApiErrorDetails out;
+            for (auto entry = it->begin(); entry != it->end(); ++entry) {
+                if (!entry.value().is_array()) continue;
+                QStringList texts;
+                for (const auto &e : entry.value())
+                    if (e.is_string()) texts << json::toQString(e.get<std::string>());
+                out.emplace_back(json::toQString(entry.key()), texts);
+            }
+            if (!out.empty()) details = std::move(out);
+        }
+    }
+    return ApiException(answer.status, code, message, std::move(details), std::move(body));
+}
+
+QString encodePathSegment(const QString &id) {
+    bool onlyDots = !id.isEmpty();
+    for (QChar c : id)
+        if (c != QLatin1Char('.')) onlyDots = false;
+    if (onlyDots) return QStringLiteral("%2E").repeated(id.size());
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+} // namespace vel

@@ -1,0 +1,109 @@
+#pragma once
+// The one client of the service's JSON API. Every remote data source sends its
+// requests through it: it adds the service's headers and a sortable request id,
+// shares identical GETs that are in flight, retries GETs on transport failures
+// and overload answers, refreshes the session once after a 401, and turns each
+// answer into a JSON object or an ApiException / NetworkException.
+
+#include "core/network/api_errors.h"
+#include "core/network/refresh_gate.h"
+#include "core/utils/clock.h"
+#include "core/utils/json.h"
+#include "core/utils/shared_future.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSslConfiguration>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+
+namespace vel {
+
+class ApiClient : public QObject {
+    Q_OBJECT
+public:
+    using AccessTokenFn = std::function<QCoro::Task<std::optional<QString>>()>;
+    using SessionScopeFn = std::function<std::optional<QString>()>;
+    using ProfileIdFn = std::function<QString()>;
+
+    static constexpr Millis kDefaultTimeout{10000};
+    static constexpr int kMaxGetAttempts = 3;
+
+    ApiClient(AccessTokenFn accessToken, const QString &baseUrl, std::function<void()> onUnauthorized,
+              SessionScopeFn sessionScope, ProfileIdFn viewingProfileId, QObject *parent = nullptr);
+    ~ApiClient() override;
+
+    QString baseUrl() const { return m_baseUrl; }
+
+    // The authentication data source installs its refresh here. Without one,
+    // a 401 is final.
+    void setRefresher(RefreshGate::Refresher refresher);
+    // Shares one refresh with the token provider (see RefreshGate).
+    void useRefreshGate(std::shared_ptr<RefreshGate> gate);
+    void setTimeSource(Clock &clock, Scheduler &scheduler);
+    // TLS settings for every request (the local build trusts the emulator's CA).
+    void setSslConfiguration(const QSslConfiguration &config) { m_ssl = config; }
+
+    // Paths begin with "/" and may carry a query; they are appended to the base
+    // address as they are, so ids must be encoded with encodePathSegment().
+    QCoro::Task<Json> get(QString path, bool auth = true, std::optional<Millis> timeout = std::nullopt);
+    QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt, bool auth = false);
+    QCoro::Task<Json> postNoContent(QString path, Json body, bool auth = true);
+    QCoro::Task<Json> put(QString path, Json body);
+    QCoro::Task<Json> patch(QString path, Json body);
+    // DELETE (a C++ keyword, hence the name).
+    QCoro::Task<Json> del(QString path, std::optional<Json> body = std::nullopt);
+
+    // The request id of the latest call that failed in transport or with an
+    // error status, for client error reports. Never cleared.
+    static QString lastFailedRequestId();
+
+    // 26 characters of Crockford base 32: ten of the time in milliseconds, then
+    // sixteen random ones, so ids sort by creation time.
+    QString makeRequestId();
+
+private:
+    struct Answer {
+        int status = 0;
+        QByteArray reason;
+        QByteArray body;
+        QByteArray contentType;
+        QByteArray retryAfter;
+    };
+
+    QCoro::Task<Json> send(QByteArray method, QString path, bool auth, std::optional<Json> body,
+                           std::optional<QString> profileId, std::optional<Millis> timeout);
+    QCoro::Task<Answer> attempt(QByteArray method, QString path, bool auth, std::optional<Json> body, QString profileId,
+                                QString requestId, Millis timeout, bool refreshed);
+    QCoro::Task<Answer> exchange(QByteArray method, QString path, bool auth, std::optional<QString> token,
+                                 std::optional<Json> body, QString profileId, QString requestId, Millis timeout);
+    Millis jitteredDelay(int attempt);
+
+    static Json decode(const Answer &answer);
+    static ApiException asApiException(const Answer &answer);
+
+    AccessTokenFn m_accessToken;
+    QString m_baseUrl;
+    std::function<void()> m_onUnauthorized;
+    SessionScopeFn m_sessionScope;
+    ProfileIdFn m_viewingProfileId;
+    std::shared_ptr<RefreshGate> m_refreshGate;
+    QHash<QString, SharedFuture<Json>> m_inFlightGets;
+    QNetworkAccessManager m_network;
+    std::optional<QSslConfiguration> m_ssl;
+    std::mt19937_64 m_random;
+    Clock *m_clock;
+    Scheduler *m_scheduler;
+};
+
+// Percent-encodes `id` as one path segment: everything but the unreserved
+// characters, and the dots of a segment made only of dots, so an id can never
+// change which resource a path names.
+QString encodePathSegment(const QString &id);
+
+} // namespace vel

@@ -1,0 +1,319 @@
+#include "core/storage/preferences_store.h"
+
+#include "core/utils/logging.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUuid>
+
+namespace vel {
+
+class PreferencesBackend {
+public:
+    virtual ~PreferencesBackend() = default;
+    virtual bool persistent() const = 0;
+    virtual QHash<QString, PreferencesStore::Value> loadAll() = 0;
+    // Applies every change in one transaction; on failure nothing is applied.
+    virtual bool commit(const QHash<QString, std::optional<PreferencesStore::Value>> &changes, QString *error) = 0;
+};
+
+namespace {
+
+const QString kPrefix = QStringLiteral("[preferences] ");
+
+class MemoryBackend final : public PreferencesBackend {
+public:
+    bool persistent() const override { return false; }
+    QHash<QString, PreferencesStore::Value> loadAll() override { return {}; }
+    bool commit(const QHash<QString, std::optional<PreferencesStore::Value>> &, QString *) override { return true; }
+};
+
+QString encodeList(const QStringList &list) {
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QStringList> decodeList(const QString &text) {
+    QJsonParseError err{};
+    const auto doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
+    QStringList out;
+    for (const auto &v : doc.array()) {
+        if (!v.isString()) return std::nullopt;
+        out.push_back(v.toString());
+    }
+    return out;
+}
+
+class SqliteBackend final : public PreferencesBackend {
+public:
+    explicit SqliteBackend(QString path) : m_path(std::move(path)) {
+        m_connection = QStringLiteral("vel-prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+    ~SqliteBackend() override {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            if (db.isOpen()) db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+
+    bool persistent() const override { return true; }
+
+    // Opens the file and checks it can be read; false with a reason otherwise.
+    bool openAndCheck(QString *error) {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(m_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        if (!db.open()) {
+            *error = db.lastError().text();
+            return false;
+        }
+        QSqlQuery q(db);
+        auto exec = [&](const QString &sql) {
+            if (q.exec(sql)) return true;
+            *error = q.lastError().text();
+            return false;
+        };
+        if (!exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return false;
+        // WAL with NORMAL survives a killed process with every committed
+        // transaction; only a power cut may lose the last few.
+        if (!exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) return false;
+        if (!exec(QStringLiteral("PRAGMA quick_check"))) return false;
+        if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
+            *error = QStringLiteral("integrity check failed");
+            return false;
+        }
+        if (!exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
+                                 "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)")))
+            return false;
+        return true;
+    }
+
+    void close() {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            if (db.isOpen()) db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+
+    QHash<QString, PreferencesStore::Value> loadAll() override {
+        QHash<QString, PreferencesStore::Value> out;
+        QSqlQuery q(QSqlDatabase::database(m_connection));
+        if (!q.exec(QStringLiteral("SELECT key, type, value FROM prefs"))) {
+            printWithPrefix(kPrefix, QStringLiteral("read failed: ") + q.lastError().text());
+            return out;
+        }
+        while (q.next()) {
+            const QString key = q.value(0).toString();
+            const int type = q.value(1).toInt();
+            const QVariant v = q.value(2);
+            switch (static_cast<PreferencesStore::Type>(type)) {
+            case PreferencesStore::Type::Text: out.insert(key, v.toString()); break;
+            case PreferencesStore::Type::Integer: out.insert(key, v.toLongLong()); break;
+            case PreferencesStore::Type::Boolean: out.insert(key, v.toLongLong() != 0); break;
+            case PreferencesStore::Type::Real: out.insert(key, v.toDouble()); break;
+            case PreferencesStore::Type::TextList:
+                if (auto list = decodeList(v.toString())) out.insert(key, *list);
+                break;
+            default: break; // a row this version does not know is left alone
+            }
+        }
+        return out;
+    }
+
+    bool commit(const QHash<QString, std::optional<PreferencesStore::Value>> &changes, QString *error) override {
+        QSqlDatabase db = QSqlDatabase::database(m_connection);
+        if (!db.transaction()) {
+            *error = db.lastError().text();
+            return false;
+        }
+        QSqlQuery put(db);
+        put.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)"));
+        QSqlQuery del(db);
+        del.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+            bool ok;
+            if (!it.value()) {
+                del.bindValue(0, it.key());
+                ok = del.exec();
+                if (!ok) *error = del.lastError().text();
+            } else {
+                const auto &v = *it.value();
+                put.bindValue(0, it.key());
+                put.bindValue(1, static_cast<int>(PreferencesStore::typeOf(v)));
+                std::visit(
+                    [&](const auto &x) {
+                        using X = std::decay_t<decltype(x)>;
+                        if constexpr (std::is_same_v<X, QStringList>) put.bindValue(2, encodeList(x));
+                        else if constexpr (std::is_same_v<X, bool>) put.bindValue(2, x ? 1 : 0);
+                        else put.bindValue(2, QVariant::fromValue(x));
+                    },
+                    v);
+                ok = put.exec();
+                if (!ok) *error = put.lastError().text();
+            }
+            if (!ok) {
+                db.rollback();
+                return false;
+            }
+        }
+        if (!db.commit()) {
+            *error = db.lastError().text();
+            db.rollback();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QString m_path;
+    QString m_connection;
+};
+
+QString setAside(const QString &path) {
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".broken-") + stamp;
+    for (int n = 1; QFile::exists(target); ++n) target = path + QStringLiteral(".broken-%1-%2").arg(stamp).arg(n);
+    if (!QFile::rename(path, target)) {
+        QFile::remove(path);
+        target.clear();
+    }
+    // The journal files belong to the damaged database; a fresh one must not replay them.
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString side = path + QLatin1String(suffix);
+        if (!QFile::exists(side)) continue;
+        if (target.isEmpty() || !QFile::rename(side, target + QLatin1String(suffix))) QFile::remove(side);
+    }
+    return target;
+}
+
+} // namespace
+
+PreferencesStore::PreferencesStore(std::unique_ptr<PreferencesBackend> backend, QObject *parent)
+    : QObject(parent), m_backend(std::move(backend)) {
+    m_values = m_backend->loadAll();
+}
+
+PreferencesStore::~PreferencesStore() {
+    flush();
+}
+
+std::unique_ptr<PreferencesStore> PreferencesStore::inMemory(QObject *parent) {
+    return std::unique_ptr<PreferencesStore>(new PreferencesStore(std::make_unique<MemoryBackend>(), parent));
+}
+
+QString PreferencesStore::defaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/preferences.sqlite");
+}
+
+std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &path, QObject *parent) {
+    auto backend = std::make_unique<SqliteBackend>(path);
+    QString error;
+    QString asidePath;
+    if (!backend->openAndCheck(&error)) {
+        printWithPrefix(kPrefix, QStringLiteral("cannot open %1 (%2); starting empty").arg(path, error));
+        backend->close();
+        asidePath = QFile::exists(path) ? setAside(path) : QString();
+        backend = std::make_unique<SqliteBackend>(path);
+        if (!backend->openAndCheck(&error)) {
+            printWithPrefix(kPrefix, QStringLiteral("cannot create %1 (%2); keeping preferences in memory").arg(path, error));
+            backend->close();
+            auto store = inMemory(parent);
+            store->m_setAsidePath = asidePath;
+            return store;
+        }
+    }
+    auto store = std::unique_ptr<PreferencesStore>(new PreferencesStore(std::move(backend), parent));
+    store->m_setAsidePath = asidePath;
+    return store;
+}
+
+bool PreferencesStore::isPersistent() const {
+    return m_backend->persistent();
+}
+
+std::optional<PreferencesStore::Value> PreferencesStore::value(const QString &key) const {
+    auto it = m_values.constFind(key);
+    if (it == m_values.cend()) return std::nullopt;
+    return *it;
+}
+
+namespace {
+template<typename T>
+std::optional<T> typed(const QHash<QString, PreferencesStore::Value> &values, const QString &key) {
+    auto it = values.constFind(key);
+    if (it == values.cend()) return std::nullopt;
+    if (const T *v = std::get_if<T>(&*it)) return *v;
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<QString> PreferencesStore::getString(const QString &key) const { return typed<QString>(m_values, key); }
+std::optional<qint64> PreferencesStore::getInt(const QString &key) const { return typed<qint64>(m_values, key); }
+std::optional<bool> PreferencesStore::getBool(const QString &key) const { return typed<bool>(m_values, key); }
+std::optional<double> PreferencesStore::getDouble(const QString &key) const { return typed<double>(m_values, key); }
+std::optional<QStringList> PreferencesStore::getStringList(const QString &key) const {
+    return typed<QStringList>(m_values, key);
+}
+
+QStringList PreferencesStore::keys() const {
+    QStringList out = m_values.keys();
+    out.sort();
+    return out;
+}
+
+QStringList PreferencesStore::keysWithPrefix(const QString &prefix) const {
+    QStringList out;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        if (it.key().startsWith(prefix)) out.push_back(it.key());
+    out.sort();
+    return out;
+}
+
+void PreferencesStore::setValue(const QString &key, Value value) {
+    m_values.insert(key, value);
+    m_pending.insert(key, std::move(value));
+    scheduleFlush();
+}
+
+void PreferencesStore::remove(const QString &key) {
+    if (!m_values.remove(key) && !m_pending.contains(key)) return;
+    m_pending.insert(key, std::nullopt);
+    scheduleFlush();
+}
+
+void PreferencesStore::scheduleFlush() {
+    if (m_flushScheduled) return;
+    m_flushScheduled = true;
+    QTimer::singleShot(0, this, [this] { flush(); });
+}
+
+bool PreferencesStore::flush() {
+    m_flushScheduled = false;
+    if (m_pending.isEmpty()) return true;
+    QString error;
+    if (!m_backend->commit(m_pending, &error)) {
+        if (!m_failing) {
+            m_failing = true;
+            printWithPrefix(kPrefix, QStringLiteral("write failed: ") + error);
+            emit writeFailed(error);
+        }
+        return false;
+    }
+    m_failing = false;
+    m_pending.clear();
+    return true;
+}
+
+} // namespace vel

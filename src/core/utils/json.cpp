@@ -1,0 +1,192 @@
+#include "core/utils/json.h"
+
+#include <QTimeZone>
+
+#include <charconv>
+
+namespace vel {
+
+JsonError::JsonError(Kind kind, std::string key, const std::string &what)
+    : std::runtime_error(what), m_kind(kind), m_key(std::move(key)) {}
+
+namespace json {
+
+const char *typeName(const Json &value) {
+    switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "object";
+    case Json::value_t::array: return "array";
+    case Json::value_t::string: return "string";
+    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer";
+    case Json::value_t::number_float: return "real";
+    case Json::value_t::binary: return "binary";
+    case Json::value_t::discarded: return "discarded";
+    }
+    return "unknown";
+}
+
+void throwWrongType(std::string_view key, const char *expected, const Json &got) {
+    throw JsonError(JsonError::Kind::WrongType, std::string(key),
+                    "key \"" + std::string(key) + "\": expected " + expected + ", got " + typeName(got));
+}
+
+namespace {
+const Json *find(const Json &object, std::string_view key) {
+    if (!object.is_object()) throwWrongType("(record)", "object", object);
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+} // namespace
+
+const Json &requiredObject(const Json &object, std::string_view key) {
+    const Json *v = find(object, key);
+    if (!v) {
+        const bool present = object.contains(key);
+        throw JsonError(present ? JsonError::Kind::Null : JsonError::Kind::Missing, std::string(key),
+                        "key \"" + std::string(key) + (present ? "\" is null" : "\" is missing"));
+    }
+    if (!v->is_object()) throwWrongType(key, "object", *v);
+    return *v;
+}
+
+const Json &requiredArray(const Json &object, std::string_view key) {
+    const Json *v = find(object, key);
+    if (!v) {
+        const bool present = object.contains(key);
+        throw JsonError(present ? JsonError::Kind::Null : JsonError::Kind::Missing, std::string(key),
+                        "key \"" + std::string(key) + (present ? "\" is null" : "\" is missing"));
+    }
+    if (!v->is_array()) throwWrongType(key, "array", *v);
+    return *v;
+}
+
+const Json *optionalObject(const Json &object, std::string_view key) {
+    const Json *v = find(object, key);
+    if (v && !v->is_object()) throwWrongType(key, "object", *v);
+    return v;
+}
+
+const Json *optionalArray(const Json &object, std::string_view key) {
+    const Json *v = find(object, key);
+    if (v && !v->is_array()) throwWrongType(key, "array", *v);
+    return v;
+}
+
+Json parse(std::string_view text) {
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error &e) {
+        // The library's message quotes the offending bytes; keep only where it failed,
+        // since bodies can carry secrets.
+        throw JsonError(JsonError::Kind::Malformed, {},
+                        "malformed JSON at byte " + std::to_string(e.byte));
+    }
+}
+
+Json parse(const QByteArray &text) {
+    return parse(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+}
+
+std::optional<Json> tryParse(std::string_view text) {
+    Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (v.is_discarded()) return std::nullopt;
+    return v;
+}
+
+std::string dump(const Json &value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+QByteArray dumpBytes(const Json &value) {
+    const std::string s = dump(value);
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString toQString(const std::string &text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string toStd(const QString &text) {
+    return text.toStdString();
+}
+
+namespace {
+
+struct Cursor {
+    std::string_view s;
+    size_t i = 0;
+    bool done() const { return i >= s.size(); }
+    char peek() const { return done() ? '\0' : s[i]; }
+    bool digits(size_t n, int &out) {
+        if (i + n > s.size()) return false;
+        int v = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const char c = s[i + k];
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        i += n;
+        out = v;
+        return true;
+    }
+    bool eat(char c) {
+        if (peek() != c) return false;
+        ++i;
+        return true;
+    }
+};
+
+} // namespace
+
+std::optional<QDateTime> parseDateTime(std::string_view text) {
+    Cursor c{text};
+    int y = 0, mo = 0, d = 0;
+    if (!c.digits(4, y) || !c.eat('-') || !c.digits(2, mo) || !c.eat('-') || !c.digits(2, d)) return std::nullopt;
+    const QDate date(y, mo, d);
+    if (!date.isValid()) return std::nullopt;
+    if (c.done()) return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+    if (!c.eat('T') && !c.eat('t') && !c.eat(' ')) return std::nullopt;
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if (!c.digits(2, h) || !c.eat(':') || !c.digits(2, mi)) return std::nullopt;
+    if (c.eat(':')) {
+        if (!c.digits(2, sec)) return std::nullopt;
+        if (c.eat('.') || c.eat(',')) {
+            // Any number of fraction digits; the first three are milliseconds.
+            size_t n = 0;
+            int scale = 100;
+            while (!c.done() && c.peek() >= '0' && c.peek() <= '9') {
+                if (n < 3) ms += (c.peek() - '0') * scale, scale /= 10;
+                ++c.i;
+                ++n;
+            }
+            if (n == 0) return std::nullopt;
+        }
+    }
+    const QTime time(h, mi, sec, ms);
+    if (!time.isValid()) return std::nullopt;
+    if (c.done()) return QDateTime(date, time, Qt::LocalTime);
+    if (c.eat('Z') || c.eat('z')) {
+        if (!c.done()) return std::nullopt;
+        return QDateTime(date, time, QTimeZone::utc());
+    }
+    const char sign = c.peek();
+    if (sign != '+' && sign != '-') return std::nullopt;
+    ++c.i;
+    int oh = 0, om = 0;
+    if (!c.digits(2, oh)) return std::nullopt;
+    c.eat(':');
+    if (!c.done() && !c.digits(2, om)) return std::nullopt;
+    if (!c.done() || oh > 23 || om > 59) return std::nullopt;
+    const int offset = (sign == '-' ? -1 : 1) * (oh * 3600 + om * 60);
+    return QDateTime(date, time, QTimeZone(offset));
+}
+
+std::string formatDateTime(const QDateTime &value) {
+    return value.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
+}
+
+} // namespace json
+} // namespace vel

@@ -1,0 +1,84 @@
+#pragma once
+// Typed access to ordered JSON. Records of this client have a fixed key order
+// and tell integers from reals, which Qt's JSON classes cannot; every reader
+// goes through these helpers so a missing key, a null and a wrong type are told
+// apart the same way everywhere.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vel {
+
+using Json = nlohmann::ordered_json;
+
+class JsonError : public std::runtime_error {
+public:
+    enum class Kind { Missing, Null, WrongType, Malformed, BadValue };
+    JsonError(Kind kind, std::string key, const std::string &what);
+    Kind kind() const { return m_kind; }
+    const std::string &key() const { return m_key; }
+
+private:
+    Kind m_kind;
+    std::string m_key;
+};
+
+namespace json {
+
+// The JSON type a field is read as. An integer field refuses a real (12.0 is a
+// type error); a real field accepts an integer.
+template<typename T>
+struct Reader;
+
+// The value of `key`; throws JsonError when it is missing, null or of another type.
+template<typename T>
+T required(const Json &object, std::string_view key);
+
+// The value of `key`, or nothing when it is missing or null; throws JsonError
+// when it has another type.
+template<typename T>
+std::optional<T> optional(const Json &object, std::string_view key);
+
+// Like optional(), but a value of another type also reads as nothing.
+template<typename T>
+std::optional<T> lenient(const Json &object, std::string_view key);
+
+// Reads a value that is not under a key (an array element, a whole document).
+template<typename T>
+T as(const Json &value, std::string_view what = "value");
+
+// Parses a document; throws JsonError(Malformed) on anything that is not JSON.
+Json parse(std::string_view text);
+Json parse(const QByteArray &text);
+// Parses a document, or gives nothing when the text is not JSON.
+std::optional<Json> tryParse(std::string_view text);
+
+// Compact text that never throws: invalid UTF-8 in strings is replaced.
+std::string dump(const Json &value);
+QByteArray dumpBytes(const Json &value);
+
+// ISO-8601 date-times: "2024-05-01T12:30:00Z", with or without a fraction, with
+// "Z" or an offset; without either (and a bare date "2024-05-01", at midnight)
+// the time is local. Nothing for anything else.
+std::optional<QDateTime> parseDateTime(std::string_view text);
+// UTC with a three-digit millisecond fraction: "2024-05-01T12:30:00.000Z".
+std::string formatDateTime(const QDateTime &value);
+
+QString toQString(const std::string &text);
+std::string toStd(const QString &text);
+
+const char *typeName(const Json &value);
+
+} // namespace json
+} // namespace vel
+
+#include "json_impl.h"

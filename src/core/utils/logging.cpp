@@ -1,0 +1,36 @@
+#include "core/utils/logging.h"
+
+#include <QDebug>
+
+Q_LOGGING_CATEGORY(lcApi, "vel.api")
+Q_LOGGING_CATEGORY(lcStorage, "vel.storage")
+Q_LOGGING_CATEGORY(lcPlayback, "vel.playback")
+Q_LOGGING_CATEGORY(lcDownloads, "vel.downloads")
+Q_LOGGING_CATEGORY(lcBootstrap, "vel.bootstrap")
+Q_LOGGING_CATEGORY(lcAuth, "vel.auth")
+Q_LOGGING_CATEGORY(lcUi, "vel.ui")
+Q_LOGGING_CATEGORY(lcPerf, "vel.perf")
+Q_LOGGING_CATEGORY(lcEmulator, "vel.emulator")
+
+namespace vel {
+namespace {
+PrintSink &sink() {
+    static PrintSink s;
+    return s;
+}
+} // namespace
+
+void printWithPrefix(const QString &prefix, const QString &message) {
+    const QString line = prefix + message;
+    if (auto &s = sink()) {
+        s(line);
+        return;
+    }
+    qDebug().noquote() << line;
+}
+
+void setPrintSink(PrintSink s) {
+    sink() = std::move(s);
+}
+
+} // namespace vel

@@ -1,0 +1,30 @@
+#pragma once
+// Logging categories, one per area, and the fixed-prefix console lines that
+// background failures are reported with.
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include <functional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcApi)        // "vel.api": API retries and failures
+Q_DECLARE_LOGGING_CATEGORY(lcStorage)    // "vel.storage"
+Q_DECLARE_LOGGING_CATEGORY(lcPlayback)   // "vel.playback"
+Q_DECLARE_LOGGING_CATEGORY(lcDownloads)  // "vel.downloads"
+Q_DECLARE_LOGGING_CATEGORY(lcBootstrap)  // "vel.bootstrap"
+Q_DECLARE_LOGGING_CATEGORY(lcAuth)       // "vel.auth"
+Q_DECLARE_LOGGING_CATEGORY(lcUi)         // "vel.ui"
+Q_DECLARE_LOGGING_CATEGORY(lcPerf)       // "vel.perf": launch marks and timings
+Q_DECLARE_LOGGING_CATEGORY(lcEmulator)   // "vel.emulator"
+
+namespace vel {
+
+// Writes `prefix` followed by `message` as one line on the debug console.
+// Never put a token, password, PIN or signed URL in `message`.
+void printWithPrefix(const QString &prefix, const QString &message);
+
+// Tests capture the printed lines; nullptr restores the console.
+using PrintSink = std::function<void(const QString &line)>;
+void setPrintSink(PrintSink sink);
+
+} // namespace vel

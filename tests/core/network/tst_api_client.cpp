@@ -1,0 +1,467 @@
+#include "core/network/api_client.h"
+#include "core/utils/async.h"
+#include "support/fake_clock.h"
+#include "support/http_fixture.h"
+#include "support/pending.h"
+#include "support/test_env.h"
+
+#include <QtTest/QtTest>
+
+using namespace vel;
+using namespace vel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A client against a fixture, with a session that tests can change.
+struct Harness {
+    HttpFixture server;
+    FakeClock clock;
+    FakeScheduler scheduler{clock};
+    std::optional<QString> token;
+    std::optional<QString> userId;
+    QString profile = QStringLiteral("p1");
+    int unauthorized = 0;
+    std::unique_ptr<ApiClient> client;
+
+    Harness() {
+        if (!server.start()) qFatal("fixture did not start");
+        client = std::make_unique<ApiClient>(
+            // GCC 12 moves from a member named in `co_return`; return a copy.
+            [this]() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(token); },
+            server.baseUrl().toString() + QStringLiteral("/api/v1//"), [this] { ++unauthorized; },
+            [this] { return userId; }, [this] { return profile; });
+        client->setTimeSource(clock, scheduler);
+    }
+
+    // Waits until the client sits in a back-off wait (not the 10 s request
+    // timer) with `requests` requests made, then lets that wait pass.
+    bool passBackoff(int requests, Millis *waited = nullptr) {
+        if (!QTest::qWaitFor([&] { return server.count() == requests && scheduler.nextDueIn() && *scheduler.nextDueIn() < 10s; }, 5000))
+            return false;
+        if (waited) *waited = *scheduler.nextDueIn();
+        return scheduler.advanceToNext();
+    }
+};
+
+template<typename T>
+bool finish(const std::shared_ptr<Pending<T>> &p) {
+    return QTest::qWaitFor([&] { return p->done; }, 5000);
+}
+
+} // namespace
+
+class TestApiClient : public QObject {
+    Q_OBJECT
+private slots:
+    void headersFollowTheCallsAuthFlag_data();
+    void headersFollowTheCallsAuthFlag();
+    void requestIdsAreSortableCrockford();
+    void identicalGetsShareOneRequest();
+    void overloadedGetIsRetriedThenFails();
+    void retryAfterRules_data();
+    void retryAfterRules();
+    void onlyGetIsRetried();
+    void concurrent401sShareOneRefresh();
+    void refreshRejectedSignsOutOnce();
+    void refreshUnavailableIsNetworkFailure();
+    void signedOut401DoesNotSignOut();
+    void answersAreDecoded_data();
+    void answersAreDecoded();
+    void errorBodies();
+    void timeoutCoversWholeExchange();
+    void connectionRefusedIsNetworkException();
+    void tokenNeverFollowsCrossOriginRedirect();
+    void pathSegmentsAreEncoded_data();
+    void pathSegmentsAreEncoded();
+};
+
+void TestApiClient::headersFollowTheCallsAuthFlag_data() {
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QStringList>("expected"); // our headers, in order
+    QTest::newRow("post without auth, signed in") << "post" << true
+                                                  << QStringList{"Accept", "X-Request-Id", "Content-Type"};
+    QTest::newRow("get signed out") << "get" << false << QStringList{"Accept", "X-Request-Id", "X-Viewing-Profile-Id"};
+    QTest::newRow("get signed in") << "get" << true
+                                   << QStringList{"Accept", "X-Request-Id", "Authorization", "X-Viewing-Profile-Id"};
+    QTest::newRow("put signed in") << "put" << true
+                                   << QStringList{"Accept", "X-Request-Id", "Content-Type", "Authorization",
+                                                  "X-Viewing-Profile-Id"};
+    QTest::newRow("anonymous get") << "anon-get" << true << QStringList{"Accept", "X-Request-Id"};
+}
+
+void TestApiClient::headersFollowTheCallsAuthFlag() {
+    QFETCH(QString, verb);
+    QFETCH(bool, signedIn);
+    QFETCH(QStringList, expected);
+    Harness h;
+    if (signedIn) h.token = QStringLiteral("tok-123");
+    Json body = Json::object();
+    body["name"] = "سلام";
+    std::shared_ptr<Pending<Json>> p;
+    if (verb == QLatin1String("post")) p = launch(h.client->post(QStringLiteral("/auth/login"), body));
+    else if (verb == QLatin1String("put")) p = launch(h.client->put(QStringLiteral("/x"), body));
+    else if (verb == QLatin1String("anon-get")) p = launch(h.client->get(QStringLiteral("/x"), false));
+    else p = launch(h.client->get(QStringLiteral("/x")));
+    QVERIFY(finish(p));
+    QVERIFY(!p->error);
+    QCOMPARE(h.server.count(), 1);
+    const RecordedRequest &r = h.server.requests().first();
+    QVERIFY(r.target.startsWith("/api/v1/")); // trailing slashes of the base are dropped
+    QStringList ours;
+    const QStringList known{"Accept", "X-Request-Id", "Content-Type", "Authorization", "X-Viewing-Profile-Id"};
+    for (const auto &[k, v] : r.headers)
+        if (known.contains(QString::fromLatin1(k), Qt::CaseInsensitive)) ours << QString::fromLatin1(k);
+    QCOMPARE(ours, expected);
+    QCOMPARE(r.header("Accept"), QByteArray("application/json"));
+    if (r.hasHeader("Content-Type")) {
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(QString::fromUtf8(r.body), QStringLiteral(R"({"name":"سلام"})"));
+    }
+    if (r.hasHeader("Authorization")) QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-123"));
+    if (r.hasHeader("X-Viewing-Profile-Id")) QCOMPARE(r.header("X-Viewing-Profile-Id"), QByteArray("p1"));
+}
+
+void TestApiClient::requestIdsAreSortableCrockford() {
+    Harness h;
+    QString previous;
+    for (int i = 0; i < 5; ++i) {
+        const QString id = h.client->makeRequestId();
+        QCOMPARE(id.size(), 26);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-HJKMNP-TV-Z]{26}$")).match(id).hasMatch());
+        if (!previous.isEmpty()) QVERIFY(previous.left(10) < id.left(10));
+        previous = id;
+        h.clock.advanceBy(1ms);
+    }
+    // 2026-01-01T12:00:00Z in milliseconds, base 32.
+    const qint64 ms = h.clock.now().toMSecsSinceEpoch();
+    qint64 decoded = 0;
+    const QString alphabet = QStringLiteral("0123456789ABCDEFGHJKMNPQRSTVWXYZ");
+    for (QChar c : h.client->makeRequestId().left(10)) decoded = decoded * 32 + alphabet.indexOf(c);
+    QCOMPARE(decoded, ms);
+}
+
+void TestApiClient::identicalGetsShareOneRequest() {
+    Harness h;
+    h.token = QStringLiteral("t");
+    h.server.setHandler([](const RecordedRequest &, int) { return ScriptedReply::json(200, R"({"items":[1]})"); });
+    auto a = launch(h.client->get(QStringLiteral("/feed/home")));
+    auto b = launch(h.client->get(QStringLiteral("/feed/home")));
+    auto anon = launch(h.client->get(QStringLiteral("/feed/home"), false));
+    QVERIFY(finish(a) && finish(b) && finish(anon));
+    QCOMPARE(h.server.count(), 2);
+    QCOMPARE(*a->value, *b->value);
+    // Each caller holds its own copy.
+    (*a->value)["items"].push_back(2);
+    QCOMPARE((*b->value)["items"].size(), size_t(1));
+    // Once done, the next call asks again: nothing is cached.
+    auto c = launch(h.client->get(QStringLiteral("/feed/home")));
+    QVERIFY(finish(c));
+    QCOMPARE(h.server.count(), 3);
+}
+
+void TestApiClient::overloadedGetIsRetriedThenFails() {
+    Harness h;
+    h.server.setHandler([](const RecordedRequest &, int) { return ScriptedReply::text(503, "busy"); });
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(
+                                        "^retry 1/2 GET /feed after ([2-4][0-9]{2}|500) ms \\(HTTP 503\\) request_id=[0-9A-Z]{26}$")));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(
+                                        "^retry 2/2 GET /feed after ([5-9][0-9]{2}|1000) ms \\(HTTP 503\\) request_id=[0-9A-Z]{26}$")));
+    auto p = launch(h.client->get(QStringLiteral("/feed")));
+    Millis first{}, second{};
+    QVERIFY(h.passBackoff(1, &first));
+    QVERIFY(h.passBackoff(2, &second));
+    QVERIFY(finish(p));
+    QVERIFY(first >= 250ms && first <= 500ms);
+    QVERIFY(second >= 500ms && second <= 1000ms);
+    QCOMPARE(h.server.count(), 3);
+    const auto e = p->errorAs<ApiException>();
+    QVERIFY(e);
+    QCOMPARE(e->code(), QStringLiteral("HTTP_503"));
+    // One id for every attempt of the call, remembered as the last failure.
+    const QByteArray id = h.server.requests().first().header("X-Request-Id");
+    for (const auto &r : h.server.requests()) QCOMPARE(r.header("X-Request-Id"), id);
+    QCOMPARE(ApiClient::lastFailedRequestId(), QString::fromLatin1(id));
+}
+
+void TestApiClient::retryAfterRules_data() {
+    QTest::addColumn<QByteArray>("retryAfter");
+    QTest::addColumn<int>("minWait"); // -1: no retry
+    QTest::addColumn<int>("maxWait");
+    QTest::newRow("5 s") << QByteArray(" 5 ") << 5000 << 5000;
+    QTest::newRow("0 s") << QByteArray("0") << 0 << 0;
+    QTest::newRow("6 s is final") << QByteArray("6") << -1 << -1;
+    QTest::newRow("http date") << QByteArray("Wed, 21 Oct 2026 07:28:00 GMT") << 250 << 500;
+    QTest::newRow("negative") << QByteArray("-1") << 250 << 500;
+    QTest::newRow("absent") << QByteArray() << 250 << 500;
+}
+
+void TestApiClient::retryAfterRules() {
+    QFETCH(QByteArray, retryAfter);
+    QFETCH(int, minWait);
+    QFETCH(int, maxWait);
+    Harness h;
+    h.server.setHandler([&](const RecordedRequest &, int i) {
+        if (i > 0) return ScriptedReply::json(200, "{}");
+        ScriptedReply r = ScriptedReply::json(429, R"({"code":"RATE_LIMITED"})");
+        if (!retryAfter.isNull()) r.headers.append({"Retry-After", retryAfter});
+        return r;
+    });
+    if (minWait >= 0)
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^retry 1/2 GET /s .*\\(HTTP 429\\)")));
+    auto p = launch(h.client->get(QStringLiteral("/s")));
+    if (minWait < 0) {
+        QVERIFY(finish(p));
+        QCOMPARE(p->errorAs<ApiException>()->statusCode(), 429);
+        QCOMPARE(h.server.count(), 1);
+        return;
+    }
+    Millis waited{};
+    QVERIFY(h.passBackoff(1, &waited));
+    QVERIFY2(waited.count() >= minWait && waited.count() <= maxWait, qPrintable(QString::number(waited.count())));
+    QVERIFY(finish(p));
+    QVERIFY(!p->error);
+    QCOMPARE(h.server.count(), 2);
+}
+
+void TestApiClient::onlyGetIsRetried() {
+    Harness h;
+    h.token = QStringLiteral("t");
+    h.server.setHandler([](const RecordedRequest &, int) { return ScriptedReply::text(503, "busy"); });
+    auto p = launch(h.client->put(QStringLiteral("/x"), Json::object()));
+    QVERIFY(finish(p));
+    QCOMPARE(p->errorAs<ApiException>()->statusCode(), 503);
+    QCOMPARE(h.server.count(), 1);
+}
+
+void TestApiClient::concurrent401sShareOneRefresh() {
+    Harness h;
+    h.token = QStringLiteral("old");
+    int refreshes = 0;
+    h.client->setRefresher([&]() -> QCoro::Task<RefreshOutcome> {
+        ++refreshes;
+        co_await delay(h.scheduler, 50ms);
+        h.token = QStringLiteral("new");
+        co_return RefreshOutcome::Refreshed;
+    });
+    h.server.setHandler([](const RecordedRequest &r, int) {
+        return r.header("Authorization") == "Bearer new" ? ScriptedReply::json(200, R"({"ok":true})")
+                                                         : ScriptedReply::json(401, R"({"code":"TOKEN_EXPIRED"})");
+    });
+    auto a = launch(h.client->get(QStringLiteral("/a")));
+    auto b = launch(h.client->post(QStringLiteral("/b"), Json::object(), true));
+    QVERIFY(QTest::qWaitFor([&] { return h.server.count() == 2 && h.scheduler.nextDueIn() == Millis(50); }, 5000));
+    h.scheduler.advance(50ms);
+    QVERIFY(finish(a) && finish(b));
+    QVERIFY2(!a->error, qPrintable(describeException(a->error)));
+    QVERIFY2(!b->error, qPrintable(describeException(b->error)));
+    QCOMPARE(refreshes, 1);
+    QCOMPARE(h.unauthorized, 0);
+    QCOMPARE(h.server.count(), 4);
+    // The retry after the refresh keeps the call's request id.
+    QSet<QByteArray> firstIds{h.server.requests()[0].header("X-Request-Id"), h.server.requests()[1].header("X-Request-Id")};
+    QSet<QByteArray> retryIds{h.server.requests()[2].header("X-Request-Id"), h.server.requests()[3].header("X-Request-Id")};
+    QCOMPARE(firstIds, retryIds);
+}
+
+void TestApiClient::refreshRejectedSignsOutOnce() {
+    Harness h;
+    h.token = QStringLiteral("old");
+    h.client->setRefresher([&]() -> QCoro::Task<RefreshOutcome> { co_return RefreshOutcome::Refreshed; });
+    h.server.setHandler([](const RecordedRequest &, int) { return ScriptedReply::json(401, "{}"); });
+    auto p = launch(h.client->get(QStringLiteral("/me")));
+    QVERIFY(finish(p));
+    // 401, refresh, 401 again: no second refresh, one sign-out, the 401 raised.
+    QVERIFY2(p->errorAs<ApiException>(), qPrintable(describeException(p->error)));
+    QCOMPARE(h.server.count(), 2);
+    QCOMPARE(h.unauthorized, 1);
+    QCOMPARE(p->errorAs<ApiException>()->statusCode(), 401);
+
+    Harness r;
+    r.token = QStringLiteral("old");
+    r.client->setRefresher([]() -> QCoro::Task<RefreshOutcome> { co_return RefreshOutcome::Rejected; });
+    r.server.setHandler([](const RecordedRequest &, int) { return ScriptedReply::json(401, "{}"); });
+    auto q = launch(r.client->get(QStringLiteral("/me")));
+    QVERIFY(finish(q));
+    QCOMPARE(r.server.count(), 1);
+    QCOMPARE(r.unauthorized, 1);
+}
+
+void TestApiClient::refreshUnavailableIsNetworkFailure() {
+    Harness h;
+    h.token = QStringLiteral("old");
+    h.client->setRefresher([]() -> QCoro::Task<RefreshOutcome> {
+        throw NetworkException(QStringLiteral("down"));
+        co_return RefreshOutcome::Refreshed;
+    });
+    h.server.setHandler([](const RecordedRequest &, int) { return ScriptedReply::json(401, "{}"); });
+    auto p = launch(h.client->post(QStringLiteral("/x"), std::nullopt, true));
+    QVERIFY(finish(p));
+    QCOMPARE(p->errorAs<NetworkException>()->cause(), QStringLiteral("session refresh unavailable"));
+    QCOMPARE(h.unauthorized, 0);
+}
+
+void TestApiClient::signedOut401DoesNotSignOut() {
+    Harness h;
+    h.server.setHandler([](const RecordedRequest &, int) { return ScriptedReply::json(401, "{}"); });
+    auto p = launch(h.client->get(QStringLiteral("/me")));
+    QVERIFY(finish(p));
+    QCOMPARE(p->errorAs<ApiException>()->statusCode(), 401);
+    QCOMPARE(h.unauthorized, 0);
+    QVERIFY(h.server.requests().first().hasHeader("X-Viewing-Profile-Id"));
+    QVERIFY(!h.server.requests().first().hasHeader("Authorization"));
+}
+
+void TestApiClient::answersAreDecoded_data() {
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected"); // dump of the result, or "error"
+    QTest::newRow("empty") << QByteArray("application/json") << QByteArray() << "{}";
+    QTest::newRow("list") << QByteArray("application/json") << QByteArray("[1,2]") << R"({"data":[1,2]})";
+    QTest::newRow("null") << QByteArray("application/json") << QByteArray("null") << R"({"data":null})";
+    QTest::newRow("object") << QByteArray("application/json") << QByteArray(R"({"b":1,"a":2.0})") << R"({"b":1,"a":2.0})";
+    QTest::newRow("utf-8 default") << QByteArray("application/json") << QByteArray("{\"t\":\"\xd8\xb3\"}") << "{\"t\":\"س\"}";
+    QTest::newRow("latin-1 default") << QByteArray("text/plain") << QByteArray("{\"t\":\"\xe9\"}") << "{\"t\":\"é\"}";
+    QTest::newRow("bad utf-8") << QByteArray("application/json") << QByteArray("{\"t\":\"\xff\"}") << "error";
+    QTest::newRow("not json") << QByteArray("application/json") << QByteArray("<html>") << "error";
+}
+
+void TestApiClient::answersAreDecoded() {
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    Harness h;
+    h.server.setHandler([&](const RecordedRequest &, int) {
+        ScriptedReply r;
+        r.headers = {{"Content-Type", contentType}};
+        r.body = body;
+        return r;
+    });
+    auto p = launch(h.client->get(QStringLiteral("/x"), false));
+    QVERIFY(finish(p));
+    if (expected == QLatin1String("error")) {
+        QVERIFY(p->errorAs<JsonError>());
+        return;
+    }
+    QVERIFY(!p->error);
+    QCOMPARE(QString::fromStdString(json::dump(*p->value)), expected);
+}
+
+void TestApiClient::errorBodies() {
+    Harness h;
+    h.server.setHandler([](const RecordedRequest &r, int) {
+        if (r.target.endsWith("/age"))
+            return ScriptedReply::json(403, R"({"code":"AGE_RESTRICTED","message":"Not for this profile"})");
+        if (r.target.endsWith("/form"))
+            return ScriptedReply::json(422, R"({"code":"VALIDATION","details":{"name":"x","email":["Bad email",3],"none":[]}})");
+        if (r.target.endsWith("/odd")) return ScriptedReply::json(400, R"({"code":17,"message":null})");
+        return ScriptedReply::text(500, "oops");
+    });
+    auto age = launch(h.client->get(QStringLiteral("/age"), false));
+    auto form = launch(h.client->post(QStringLiteral("/form"), Json::object()));
+    auto text = launch(h.client->post(QStringLiteral("/plain")));
+    auto odd = launch(h.client->post(QStringLiteral("/odd")));
+    QVERIFY(finish(age) && finish(form) && finish(text) && finish(odd));
+
+    const auto a = age->errorAs<ApiException>();
+    QCOMPARE(a->code(), QStringLiteral("AGE_RESTRICTED"));
+    QCOMPARE(*a->message(), QStringLiteral("Not for this profile"));
+    QCOMPARE(QString::fromUtf8(a->what()), QStringLiteral("ApiException(403 AGE_RESTRICTED)"));
+
+    const auto f = form->errorAs<ApiException>();
+    QCOMPARE(f->details()->size(), size_t(2));
+    QCOMPARE(f->details()->at(0).first, QStringLiteral("email"));
+    QCOMPARE(f->details()->at(0).second, QStringList{QStringLiteral("Bad email")});
+    QCOMPARE(*f->firstDetailMessage(), QStringLiteral("Bad email"));
+    QVERIFY(f->body()->is_object());
+
+    const auto t = text->errorAs<ApiException>();
+    QCOMPARE(t->code(), QStringLiteral("HTTP_500"));
+    QCOMPARE(*t->message(), QStringLiteral("Internal Server Error"));
+    QVERIFY(!t->body());
+
+    const auto o = odd->errorAs<ApiException>();
+    QCOMPARE(o->code(), QStringLiteral("HTTP_400"));
+    QCOMPARE(*o->message(), QStringLiteral("Bad Request"));
+}
+
+void TestApiClient::timeoutCoversWholeExchange() {
+    Harness h;
+    h.server.setHandler([](const RecordedRequest &, int) {
+        ScriptedReply r = ScriptedReply::json(200, R"({"slow":"answer that drips"})");
+        r.mode = ScriptedReply::Mode::Drip;
+        r.dripIntervalMs = 20;
+        return r;
+    });
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^retry 1/2 GET /slow after .*NetworkException\\(timed out: GET /slow\\)")));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^retry 2/2 GET /slow")));
+    auto p = launch(h.client->get(QStringLiteral("/slow")));
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        // Bytes keep arriving, yet the attempt ends when its 10 s are up.
+        QVERIFY(QTest::qWaitFor([&] { return h.server.count() == attempt; }, 5000));
+        QTest::qWait(60);
+        QCOMPARE(h.scheduler.nextDueIn(), std::optional<Millis>(10s));
+        h.scheduler.advance(10s);
+        if (attempt < 3) QVERIFY(h.passBackoff(attempt));
+    }
+    QVERIFY(finish(p));
+    const auto e = p->errorAs<NetworkException>();
+    QVERIFY(e);
+    QCOMPARE(e->cause(), QStringLiteral("timed out: GET /slow"));
+    QCOMPARE(ApiClient::lastFailedRequestId(), QString::fromLatin1(h.server.requests().first().header("X-Request-Id")));
+}
+
+void TestApiClient::connectionRefusedIsNetworkException() {
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    ApiClient client([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+                     QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port), [] {}, [] { return std::nullopt; },
+                     [] { return QString(); });
+    client.setTimeSource(clock, scheduler);
+    auto p = launch(client.post(QStringLiteral("/x")));
+    QVERIFY(finish(p));
+    QVERIFY(p->errorAs<NetworkException>());
+}
+
+void TestApiClient::tokenNeverFollowsCrossOriginRedirect() {
+    Harness other;
+    Harness h;
+    h.token = QStringLiteral("secret");
+    const QByteArray target = other.server.baseUrl().toString().toLatin1() + "/steal";
+    h.server.setHandler([&](const RecordedRequest &, int) {
+        ScriptedReply r;
+        r.status = 302;
+        r.headers = {{"Location", target}};
+        return r;
+    });
+    auto p = launch(h.client->post(QStringLiteral("/x"), std::nullopt, true));
+    QVERIFY(finish(p));
+    QVERIFY(p->error);
+    QCOMPARE(other.server.count(), 0);
+}
+
+void TestApiClient::pathSegmentsAreEncoded_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("encoded");
+    QTest::newRow("plain") << "abc-1_2.3~" << "abc-1_2.3~";
+    QTest::newRow("slash") << "a/b" << "a%2Fb";
+    QTest::newRow("query") << "a?x=1#f" << "a%3Fx%3D1%23f";
+    QTest::newRow("dot") << "." << "%2E";
+    QTest::newRow("dots") << ".." << "%2E%2E";
+    QTest::newRow("persian") << "س" << "%D8%B3";
+    QTest::newRow("space") << "a b" << "a%20b";
+}
+
+void TestApiClient::pathSegmentsAreEncoded() {
+    QFETCH(QString, id);
+    QFETCH(QString, encoded);
+    QCOMPARE(encodePathSegment(id), encoded);
+}
+
+VEL_TEST_MAIN_CORE(TestApiClient)
+#include "tst_api_client.moc"

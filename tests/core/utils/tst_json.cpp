@@ -1,0 +1,132 @@
+#include "core/utils/json.h"
+#include "support/test_env.h"
+
+#include <QtTest/QtTest>
+
+using namespace vel;
+
+class TestJson : public QObject {
+    Q_OBJECT
+private slots:
+    void integerAndRealRules();
+    void missingNullWrongTypeAreTold();
+    void lenientSwallowsWrongType();
+    void parseRejectsMalformedWithoutEchoingBody();
+    void dumpKeepsOrderAndSurvivesBadUtf8();
+    void dateTimes_data();
+    void dateTimes();
+    void formatDateTimeWritesMillisAndZ();
+};
+
+void TestJson::integerAndRealRules() {
+    const Json doc = json::parse(std::string_view(R"({"i":12,"r":12.0,"big":9007199254740993,"neg":-3,"u":18446744073709551615})"));
+    QCOMPARE(json::required<std::int64_t>(doc, "i"), 12);
+    // 12.0 in an integer field is a type error, not a silent truncation.
+    QVERIFY_THROWS_EXCEPTION(JsonError, json::required<std::int64_t>(doc, "r"));
+    // A real field takes an integer.
+    QCOMPARE(json::required<double>(doc, "i"), 12.0);
+    QCOMPARE(json::required<std::int64_t>(doc, "big"), Q_INT64_C(9007199254740993));
+    QCOMPARE(json::required<int>(doc, "neg"), -3);
+    // Out of range for the target type is a type error too.
+    QVERIFY_THROWS_EXCEPTION(JsonError, json::required<std::int64_t>(doc, "u"));
+    QVERIFY_THROWS_EXCEPTION(JsonError, json::required<int>(doc, "big"));
+}
+
+void TestJson::missingNullWrongTypeAreTold() {
+    const Json doc = json::parse(std::string_view(R"({"n":null,"s":"x","list":["a",1]})"));
+    auto kindOf = [](auto &&fn) {
+        try {
+            fn();
+        } catch (const JsonError &e) {
+            return e.kind();
+        }
+        return JsonError::Kind::BadValue;
+    };
+    QCOMPARE(kindOf([&] { json::required<QString>(doc, "absent"); }), JsonError::Kind::Missing);
+    QCOMPARE(kindOf([&] { json::required<QString>(doc, "n"); }), JsonError::Kind::Null);
+    QCOMPARE(kindOf([&] { json::required<bool>(doc, "s"); }), JsonError::Kind::WrongType);
+    QCOMPARE(kindOf([&] { json::required<QStringList>(doc, "list"); }), JsonError::Kind::WrongType);
+    QCOMPARE(kindOf([&] { json::requiredObject(doc, "s"); }), JsonError::Kind::WrongType);
+    QCOMPARE(kindOf([&] { json::requiredArray(doc, "absent"); }), JsonError::Kind::Missing);
+
+    QVERIFY(!json::optional<QString>(doc, "absent"));
+    QVERIFY(!json::optional<QString>(doc, "n"));
+    QCOMPARE(*json::optional<QString>(doc, "s"), QStringLiteral("x"));
+    QVERIFY_THROWS_EXCEPTION(JsonError, json::optional<double>(doc, "s"));
+    // A record that is not an object is refused as such.
+    QVERIFY_THROWS_EXCEPTION(JsonError, json::required<QString>(Json::array(), "s"));
+}
+
+void TestJson::lenientSwallowsWrongType() {
+    const Json doc = json::parse(std::string_view(R"({"s":"x","d":"2024-13-01"})"));
+    QVERIFY(!json::lenient<double>(doc, "s"));
+    QCOMPARE(*json::lenient<QString>(doc, "s"), QStringLiteral("x"));
+    QVERIFY(!json::lenient<QDateTime>(doc, "d"));
+    QVERIFY(!json::lenient<QString>(Json("not an object"), "s"));
+}
+
+void TestJson::parseRejectsMalformedWithoutEchoingBody() {
+    try {
+        json::parse(std::string_view(R"({"token":"secret-abc", )"));
+        QFAIL("no error");
+    } catch (const JsonError &e) {
+        QCOMPARE(e.kind(), JsonError::Kind::Malformed);
+        QVERIFY(!QString::fromUtf8(e.what()).contains(QStringLiteral("secret")));
+    }
+    QVERIFY(!json::tryParse("[1,"));
+    QVERIFY(!json::tryParse(""));
+    QCOMPARE(json::tryParse("[1]")->size(), size_t(1));
+}
+
+void TestJson::dumpKeepsOrderAndSurvivesBadUtf8() {
+    Json o = Json::object();
+    o["z"] = 1;
+    o["a"] = 1.5;
+    o["m"] = 2.0;
+    QCOMPARE(QString::fromStdString(json::dump(o)), QStringLiteral(R"({"z":1,"a":1.5,"m":2.0})"));
+    Json bad = std::string("ok\xff\xfe");
+    const std::string out = json::dump(bad); // must not throw
+    QVERIFY(out.size() > 4);
+    QVERIFY(json::tryParse(out).has_value());
+}
+
+void TestJson::dateTimes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qint64>("utcMillis"); // -1: local time, not checked
+    QTest::newRow("Z") << "2024-05-01T12:30:00Z" << true << Q_INT64_C(1714566600000);
+    QTest::newRow("Z millis") << "2024-05-01T12:30:00.123Z" << true << Q_INT64_C(1714566600123);
+    QTest::newRow("micros") << "2024-05-01T12:30:00.123456Z" << true << Q_INT64_C(1714566600123);
+    QTest::newRow("offset") << "2024-05-01T16:00:00+03:30" << true << Q_INT64_C(1714566600000);
+    QTest::newRow("offset compact") << "2024-05-01T08:30:00-0400" << true << Q_INT64_C(1714566600000);
+    QTest::newRow("no seconds") << "2024-05-01T12:30Z" << true << Q_INT64_C(1714566600000);
+    QTest::newRow("local") << "2024-05-01T12:30:00" << true << Q_INT64_C(-1);
+    QTest::newRow("date only") << "2024-05-01" << true << Q_INT64_C(-1);
+    QTest::newRow("month 13") << "2024-13-01T00:00:00Z" << false << Q_INT64_C(0);
+    QTest::newRow("feb 30") << "2024-02-30" << false << Q_INT64_C(0);
+    QTest::newRow("hour 25") << "2024-05-01T25:00:00Z" << false << Q_INT64_C(0);
+    QTest::newRow("trailing") << "2024-05-01T12:30:00Zx" << false << Q_INT64_C(0);
+    QTest::newRow("words") << "yesterday" << false << Q_INT64_C(0);
+    QTest::newRow("empty") << "" << false << Q_INT64_C(0);
+    QTest::newRow("empty fraction") << "2024-05-01T12:30:00.Z" << false << Q_INT64_C(0);
+}
+
+void TestJson::dateTimes() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(qint64, utcMillis);
+    const auto parsed = json::parseDateTime(text.toStdString());
+    QCOMPARE(parsed.has_value(), valid);
+    if (valid && utcMillis >= 0) QCOMPARE(parsed->toMSecsSinceEpoch(), utcMillis);
+}
+
+void TestJson::formatDateTimeWritesMillisAndZ() {
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(Q_INT64_C(1714566600007), QTimeZone::utc());
+    QCOMPARE(QString::fromStdString(json::formatDateTime(t)), QStringLiteral("2024-05-01T12:30:00.007Z"));
+    // Round trip through an offset keeps the instant.
+    const auto back = json::parseDateTime(json::formatDateTime(t.toOffsetFromUtc(12600)));
+    QCOMPARE(back->toMSecsSinceEpoch(), t.toMSecsSinceEpoch());
+}
+
+VEL_TEST_MAIN_CORE(TestJson)
+#include "tst_json.moc"

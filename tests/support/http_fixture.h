@@ -1,0 +1,64 @@
+#pragma once
+// A loopback HTTP/1.1 server whose answers a test scripts request by request:
+// status, headers, body, and how the body is sent (at once, one byte at a
+// time, or never finished). It records every request with its headers in the
+// order they arrived, so header rules can be checked on the wire.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+
+class QTcpSocket;
+
+namespace vel::test {
+
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target; // path and query as sent
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const;
+};
+
+struct ScriptedReply {
+    int status = 200;
+    QByteArray reason; // empty: the standard phrase
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    enum class Mode { Whole, Drip, Stall, Drop } mode = Mode::Whole;
+    int dripIntervalMs = 1000;
+
+    static ScriptedReply json(int status, const QByteArray &body);
+    static ScriptedReply text(int status, const QByteArray &body);
+};
+
+class HttpFixture : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<ScriptedReply(const RecordedRequest &, int index)>;
+    explicit HttpFixture(QObject *parent = nullptr);
+    ~HttpFixture() override;
+
+    bool start();
+    QUrl baseUrl() const; // http://127.0.0.1:PORT
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    int count() const { return static_cast<int>(m_requests.size()); }
+
+private:
+    void onConnection();
+    void onReadable(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, const RecordedRequest &request);
+
+    QTcpServer m_server;
+    Handler m_handler;
+    QList<RecordedRequest> m_requests;
+};
+
+} // namespace vel::test

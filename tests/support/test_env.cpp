@@ -1,0 +1,37 @@
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace vel::test {
+namespace {
+QTemporaryDir *root() {
+    static QTemporaryDir *dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/velnoria-test-XXXXXX"));
+    return dir;
+}
+void cleanup() {
+    delete root();
+}
+} // namespace
+
+void prepareEnvironment() {
+    QTemporaryDir *dir = root();
+    const QString base = dir->path();
+    for (const char *sub : {"cache", "data", "config", "runtime"}) QDir().mkpath(base + QLatin1Char('/') + QLatin1String(sub));
+    qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toUtf8());
+    qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toUtf8());
+    QFile::setPermissions(base + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", (base + QStringLiteral("/runtime")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("VEL_TEST_NO_OFFSCREEN") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::atexit(cleanup);
+}
+
+QString tempRoot() {
+    return root()->path();
+}
+
+} // namespace vel::test

@@ -1,0 +1,35 @@
+#pragma once
+// Every test process runs with its own temporary XDG folders, so nothing a test
+// writes reaches the user's data and no two tests see each other's files.
+
+#include <QtTest/QtTest>
+
+namespace vel::test {
+// Points XDG_CACHE_HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and HOME's app folders at
+// a fresh temporary folder (removed at exit) and selects the offscreen platform
+// unless the test runs under Xvfb. Call before the application object exists.
+void prepareEnvironment();
+// The temporary root made by prepareEnvironment().
+QString tempRoot();
+} // namespace vel::test
+
+// QTEST_GUILESS_MAIN / QTEST_MAIN with the environment prepared first.
+#define VEL_TEST_MAIN_CORE(TestClass)                       \
+    int main(int argc, char **argv) {                       \
+        vel::test::prepareEnvironment();                    \
+        QCoreApplication app(argc, argv);                   \
+        app.setApplicationName(QStringLiteral("Velnoria")); \
+        TestClass tc;                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                          \
+        return QTest::qExec(&tc, argc, argv);               \
+    }
+
+#define VEL_TEST_MAIN_GUI(TestClass)                        \
+    int main(int argc, char **argv) {                       \
+        vel::test::prepareEnvironment();                    \
+        QGuiApplication app(argc, argv);                    \
+        app.setApplicationName(QStringLiteral("Velnoria")); \
+        TestClass tc;                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                          \
+        return QTest::qExec(&tc, argc, argv);               \
+    }

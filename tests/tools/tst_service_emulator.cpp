@@ -1,0 +1,446 @@
+// The service emulator over real sockets: byte ranges and ETags (playback seeks
+// and resumed downloads depend on them), the path checks that keep everything
+// outside the media folder unreachable, and TLS with the local certificate.
+
+#include "support/emulator.h"
+#include "support/test_env.h"
+#include "support/wait.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkInterface>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QtTest/QtTest>
+
+using vel::test::Emulator;
+
+namespace {
+
+constexpr int kNetworkTimeoutMs = 10000;
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+QString sampleMedia(const QString &relative) {
+    return QStringLiteral(VEL_MEDIA_DIR "/") + relative;
+}
+
+struct HttpReply {
+    int status = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QByteArray body;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+};
+
+QCoro::Task<HttpReply> sendAsync(QNetworkAccessManager *manager, QNetworkRequest request, bool head) {
+    QNetworkReply *reply = head ? manager->head(request) : manager->get(request);
+    co_await reply;
+    HttpReply result;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.error = reply->error();
+    result.body = reply->readAll();
+    for (const auto &[name, value] : reply->rawHeaderPairs()) result.headers.insert(name.toLower(), value);
+    reply->deleteLater();
+    co_return result;
+}
+
+HttpReply send(QNetworkAccessManager &manager, const QString &url,
+               const QList<std::pair<QByteArray, QByteArray>> &headers = {}, bool head = false) {
+    QNetworkRequest request{QUrl(url)};
+    for (const auto &[name, value] : headers) request.setRawHeader(name, value);
+    return vel::test::waitForOrThrow(sendAsync(&manager, request, head));
+}
+
+// A hand-written request, for targets QUrl and QNetworkAccessManager would
+// normalise ("..", percent-encoded dots) before they reach the emulator, and
+// for checking that a HEAD answer carries no body. Reads exactly one response.
+class RawConnection {
+public:
+    explicit RawConnection(quint16 port) { m_socket.connectToHost(QHostAddress::LocalHost, port); }
+
+    struct Reply {
+        int status = 0;
+        QByteArray head;
+        QByteArray body;
+    };
+
+    Reply request(const QByteArray &method, const QByteArray &target, const QByteArray &extraHeaders = {}) {
+        Reply reply;
+        if (m_socket.state() != QAbstractSocket::ConnectedState && !m_socket.waitForConnected(kNetworkTimeoutMs))
+            return reply;
+        m_socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n");
+        const QDeadlineTimer deadline(kNetworkTimeoutMs);
+        qsizetype headEnd = -1;
+        while ((headEnd = m_buffer.indexOf("\r\n\r\n")) < 0) {
+            if (!readMore(deadline)) return reply;
+        }
+        reply.head = m_buffer.left(headEnd + 2); // every header line ends in CRLF
+        m_buffer.remove(0, headEnd + 4);
+        const QList<QByteArray> lines = reply.head.split('\n');
+        const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
+        if (statusLine.value(0) != "HTTP/1.1") return reply;
+        qint64 length = 0;
+        for (const QByteArray &line : lines) {
+            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+        }
+        if (method == "HEAD") length = 0;
+        while (m_buffer.size() < length) {
+            if (!readMore(deadline)) return reply;
+        }
+        reply.body = m_buffer.left(length);
+        m_buffer.remove(0, length);
+        reply.status = statusLine.value(1).toInt();
+        return reply;
+    }
+
+private:
+    bool readMore(const QDeadlineTimer &deadline) {
+        if (!m_socket.waitForReadyRead(int(deadline.remainingTime()))) return false;
+        m_buffer += m_socket.readAll();
+        return true;
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
+enum class IfRange { None, Current, Stale, Weak };
+
+} // namespace
+
+Q_DECLARE_METATYPE(IfRange)
+
+class TestServiceEmulator : public QObject {
+    Q_OBJECT
+
+public:
+    TestServiceEmulator() { m_manager.setTransferTimeout(kNetworkTimeoutMs); }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_emulator.start({.tls = true}, &error), qPrintable(error));
+
+        // A media folder of our own, with a secret beside it and symbolic links
+        // leading out of it, for the path checks.
+        QVERIFY(m_tree.isValid());
+        const QString root = m_tree.path();
+        QVERIFY(QDir(root).mkpath(QStringLiteral("media/sub")));
+        QVERIFY(writeFile(root + QStringLiteral("/secret.txt"), "top secret"));
+        QVERIFY(writeFile(root + QStringLiteral("/media/inside.bin"), "inside"));
+        QVERIFY(writeFile(root + QStringLiteral("/media/sub/inner.bin"), "inner"));
+        QVERIFY(QFile::link(root + QStringLiteral("/secret.txt"), root + QStringLiteral("/media/escape.bin")));
+        QVERIFY(QFile::link(root, root + QStringLiteral("/media/escdir")));
+        QVERIFY(QFile::link(root + QStringLiteral("/media/inside.bin"), root + QStringLiteral("/media/alias.bin")));
+        QVERIFY2(m_private.start({.mediaDir = root + QStringLiteral("/media")}, &error), qPrintable(error));
+    }
+
+    void health() {
+        const HttpReply reply = send(m_manager, m_emulator.apiBase() + QStringLiteral("/health"));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(reply.body, QByteArray(R"({"status":"ok"})"));
+    }
+
+    void routes_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("file"); // compared with the body when set
+
+        QTest::newRow("m4a") << "/media/track1.m4a" << 200 << QByteArray("audio/mp4") << "track1.m4a";
+        QTest::newRow("mp3") << "/media/track4.mp3" << 200 << QByteArray("audio/mpeg") << "track4.mp3";
+        QTest::newRow("mp4") << "/media/video_480p.mp4" << 200 << QByteArray("video/mp4") << "video_480p.mp4";
+        QTest::newRow("playlist in a subfolder") << "/media/hls/index.m3u8" << 200
+                                                 << QByteArray("application/vnd.apple.mpegurl") << "hls/index.m3u8";
+        QTest::newRow("segment") << "/media/hls/seg_000.ts" << 200 << QByteArray("video/mp2t") << "hls/seg_000.ts";
+        QTest::newRow("missing file") << "/media/nothing.mp3" << 404 << QByteArray("application/json") << QString();
+        QTest::newRow("folder") << "/media/hls" << 404 << QByteArray("application/json") << QString();
+        QTest::newRow("unknown api route") << "/api/v1/nothing" << 404 << QByteArray("application/json") << QString();
+        QTest::newRow("unknown route") << "/nothing" << 404 << QByteArray("application/json") << QString();
+    }
+
+    void routes() {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, file);
+
+        const HttpReply reply = send(m_manager, m_emulator.baseUrl() + path);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.header("Content-Type"), contentType);
+        if (!file.isEmpty()) {
+            QCOMPARE(reply.header("Accept-Ranges"), QByteArray("bytes"));
+            const QByteArray expected = fileBytes(sampleMedia(file));
+            QVERIFY(!expected.isEmpty());
+            QVERIFY(reply.body == expected);
+        } else {
+            QVERIFY(reply.body.contains("\"error\""));
+        }
+    }
+
+    void ranges_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<IfRange>("ifRange");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("first"); // expected bytes, inclusive
+        QTest::addColumn<qint64>("last");
+
+        const QString audio = QStringLiteral("track1.m4a");
+        const qint64 size = QFileInfo(sampleMedia(audio)).size();
+        QVERIFY(size > 1000);
+        const QByteArray sizeText = QByteArray::number(size);
+        const auto whole = [&](const char *name, const QByteArray &range, IfRange ifRange = IfRange::None) {
+            QTest::newRow(name) << audio << range << ifRange << 200 << qint64(0) << size - 1;
+        };
+        const auto part = [&](const char *name, const QByteArray &range, qint64 first, qint64 last,
+                              IfRange ifRange = IfRange::None) {
+            QTest::newRow(name) << audio << range << ifRange << 206 << first << last;
+        };
+        const auto unsatisfiable = [&](const char *name, const QByteArray &range) {
+            QTest::newRow(name) << audio << range << IfRange::None << 416 << qint64(-1) << qint64(-1);
+        };
+
+        whole("no range", {});
+        part("closed", "bytes=100-199", 100, 199);
+        part("first byte", "bytes=0-0", 0, 0);
+        part("last byte", "bytes=" + QByteArray::number(size - 1) + '-' + QByteArray::number(size - 1), size - 1,
+             size - 1);
+        part("open end", "bytes=1000-", 1000, size - 1);
+        part("suffix", "bytes=-500", size - 500, size - 1);
+        part("suffix longer than the file", "bytes=-" + QByteArray::number(size * 2), 0, size - 1);
+        part("end past the file is clamped", "bytes=900-" + QByteArray::number(size * 2), 900, size - 1);
+        part("unit in capitals, spaces", "Bytes = 10-19", 10, 19);
+        unsatisfiable("start at the end", "bytes=" + sizeText + '-');
+        unsatisfiable("start past the end", "bytes=" + sizeText + "0-" + sizeText + '9');
+        unsatisfiable("empty suffix", "bytes=-0");
+        unsatisfiable("huge start", "bytes=99999999999999999999999999-");
+        whole("not a number", "bytes=abc-");
+        whole("end before start", "bytes=200-100");
+        whole("other unit", "items=0-10");
+        whole("no dash", "bytes=100");
+        whole("two dashes", "bytes=1-2-3");
+        whole("several ranges", "bytes=0-10,20-30");
+        part("If-Range with the current ETag", "bytes=100-199", 100, 199, IfRange::Current);
+        whole("If-Range with another ETag", "bytes=100-199", IfRange::Stale);
+        whole("If-Range with the weak form of the ETag", "bytes=100-199", IfRange::Weak);
+
+        const QString video = QStringLiteral("video_1080p.mp4");
+        QTest::newRow("seek deep into a large file")
+            << video << QByteArray("bytes=10000000-10065535") << IfRange::None << 206 << qint64(10000000)
+            << qint64(10065535);
+    }
+
+    void ranges() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, range);
+        QFETCH(IfRange, ifRange);
+        QFETCH(int, status);
+        QFETCH(qint64, first);
+        QFETCH(qint64, last);
+
+        const QString url = m_emulator.baseUrl() + QStringLiteral("/media/") + file;
+        const QByteArray bytes = fileBytes(sampleMedia(file));
+        const QByteArray size = QByteArray::number(bytes.size());
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        if (!range.isEmpty()) headers.append({"Range", range});
+        if (ifRange != IfRange::None) {
+            const QByteArray etag = send(m_manager, url, {}, true).header("ETag");
+            QVERIFY(etag.startsWith('"'));
+            const QByteArray value = ifRange == IfRange::Current ? etag
+                                     : ifRange == IfRange::Weak  ? "W/" + etag
+                                                                 : QByteArray("\"0-0\"");
+            headers.append({"If-Range", value});
+        }
+
+        const HttpReply reply = send(m_manager, url, headers);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.header("Accept-Ranges"), QByteArray("bytes"));
+        switch (status) {
+        case 416:
+            QCOMPARE(reply.header("Content-Range"), "bytes */" + size);
+            QVERIFY(reply.body.isEmpty());
+            break;
+        case 206:
+            QCOMPARE(reply.header("Content-Range"),
+                     "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + size);
+            QCOMPARE(reply.header("Content-Length"), QByteArray::number(last - first + 1));
+            QCOMPARE(reply.body.size(), last - first + 1);
+            QVERIFY(reply.body == bytes.mid(first, last - first + 1));
+            break;
+        default:
+            QVERIFY(reply.header("Content-Range").isEmpty());
+            QCOMPARE(reply.body.size(), bytes.size());
+            QVERIFY(reply.body == bytes);
+        }
+    }
+
+    // A HEAD answer has the GET answer's length and no body; a stray body would
+    // be read as the start of the next answer on the same connection.
+    void head_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("length");
+
+        const QByteArray mp3 = "/media/track4.mp3";
+        QTest::newRow("whole") << mp3 << QByteArray() << 200
+                               << QByteArray::number(QFileInfo(sampleMedia(QStringLiteral("track4.mp3"))).size());
+        QTest::newRow("range") << mp3 << QByteArray("Range: bytes=100-199\r\n") << 206 << QByteArray("100");
+        QTest::newRow("missing file") << QByteArray("/media/nothing.mp3") << QByteArray() << 404 << QByteArray();
+        QTest::newRow("no route") << QByteArray("/api/v1/health") << QByteArray() << 404 << QByteArray();
+    }
+
+    void head() {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, headers);
+        QFETCH(int, status);
+        QFETCH(QByteArray, length);
+
+        RawConnection connection(m_emulator.port());
+        const auto headReply = connection.request("HEAD", target, headers);
+        QCOMPARE(headReply.status, status);
+        if (!length.isEmpty()) QVERIFY2(headReply.head.contains("\r\nContent-Length: " + length + "\r\n"), headReply.head);
+        const auto next = connection.request("GET", "/api/v1/health");
+        QCOMPARE(next.status, 200);
+        QCOMPARE(next.body, QByteArray(R"({"status":"ok"})"));
+    }
+
+    void etag() {
+        const QString audio = m_emulator.baseUrl() + QStringLiteral("/media/track1.m4a");
+        const QByteArray first = send(m_manager, audio).header("ETag");
+        QVERIFY2(first.size() > 2 && first.startsWith('"') && first.endsWith('"'), first); // strong, quoted
+        QCOMPARE(send(m_manager, audio, {{"Range", "bytes=0-9"}}).header("ETag"), first);
+        QVERIFY(send(m_manager, m_emulator.baseUrl() + QStringLiteral("/media/track4.mp3")).header("ETag") != first);
+
+        // A changed file gets a new tag, so a resumed download asking with the
+        // old one through If-Range gets the whole new file instead of a splice.
+        const QString path = m_tree.path() + QStringLiteral("/media/changing.bin");
+        QVERIFY(writeFile(path, "first version"));
+        const QString url = m_private.baseUrl() + QStringLiteral("/media/changing.bin");
+        const QByteArray before = send(m_manager, url).header("ETag");
+        QVERIFY(writeFile(path, "second, longer version"));
+        const HttpReply after = send(m_manager, url, {{"Range", "bytes=5-"}, {"If-Range", before}});
+        QVERIFY(after.header("ETag") != before);
+        QCOMPARE(after.status, 200);
+        QCOMPARE(after.body, QByteArray("second, longer version"));
+    }
+
+    void paths_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+
+        const QByteArray secret = QFile::encodeName(m_tree.path() + QStringLiteral("/secret.txt"));
+        QTest::newRow("file") << QByteArray("/media/inside.bin") << 200;
+        QTest::newRow("file in a subfolder") << QByteArray("/media/sub/inner.bin") << 200;
+        QTest::newRow("link to a file inside") << QByteArray("/media/alias.bin") << 200;
+        QTest::newRow("dot-dot") << QByteArray("/media/../secret.txt") << 404;
+        QTest::newRow("dot-dot after a folder") << QByteArray("/media/sub/../../secret.txt") << 404;
+        QTest::newRow("dot-dot back inside") << QByteArray("/media/sub/../inside.bin") << 404;
+        QTest::newRow("encoded dot-dot") << QByteArray("/media/%2e%2e/secret.txt") << 404;
+        QTest::newRow("encoded dot-dot and slash") << QByteArray("/media/%2E%2E%2Fsecret.txt") << 404;
+        QTest::newRow("encoded backslash") << QByteArray("/media/..%5Csecret.txt") << 404;
+        QTest::newRow("absolute") << "/media/" + secret << 404;
+        QTest::newRow("encoded absolute") << "/media/" + QUrl::toPercentEncoding(QString::fromLocal8Bit(secret)) << 404;
+        QTest::newRow("link to a file outside") << QByteArray("/media/escape.bin") << 404;
+        QTest::newRow("link to a folder outside") << QByteArray("/media/escdir/secret.txt") << 404;
+        QTest::newRow("encoded nul") << QByteArray("/media/inside.bin%00") << 404;
+        QTest::newRow("empty") << QByteArray("/media/") << 404;
+    }
+
+    void paths() {
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+
+        RawConnection connection(m_private.port());
+        const auto reply = connection.request("GET", target);
+        QCOMPARE(reply.status, status);
+        QVERIFY(!reply.body.contains("top secret"));
+    }
+
+    void tls_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("emulator certificate trusted") << true;
+        QTest::newRow("system trust only") << false;
+    }
+
+    void tls() {
+        QFETCH(bool, trusted);
+        QVERIFY(!m_emulator.tlsBaseUrl().isEmpty());
+
+        QNetworkAccessManager manager; // no connection shared with the other row
+        manager.setTransferTimeout(kNetworkTimeoutMs);
+        QNetworkRequest request{QUrl(m_emulator.tlsBaseUrl() + QStringLiteral("/api/v1/health"))};
+        if (trusted) request.setSslConfiguration(vel::test::emulatorSslConfiguration());
+        const HttpReply reply = vel::test::waitForOrThrow(sendAsync(&manager, request, false));
+        if (trusted) {
+            QCOMPARE(reply.error, QNetworkReply::NoError);
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.body, QByteArray(R"({"status":"ok"})"));
+        } else {
+            QCOMPARE(reply.error, QNetworkReply::SslHandshakeFailedError);
+            QVERIFY(reply.body.isEmpty());
+        }
+    }
+
+    // The listeners are bound to the loopback address, not to every interface.
+    void loopbackOnly() {
+        QHostAddress other;
+        for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+            if (!address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol) other = address;
+        }
+        if (other.isNull()) QSKIP("this machine has no non-loopback IPv4 address");
+        for (quint16 port : {m_emulator.port(), m_emulator.tlsPort()}) {
+            QTcpSocket socket;
+            socket.connectToHost(other, port);
+            QVERIFY2(!socket.waitForConnected(kNetworkTimeoutMs), qPrintable(other.toString()));
+        }
+    }
+
+    void badArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        const QString data = vel::test::tempRoot() + QStringLiteral("/bad-arguments");
+        const QString media = QStringLiteral(VEL_MEDIA_DIR);
+        const QStringList base{QStringLiteral("--data"), data, QStringLiteral("--media"), media};
+        QTest::newRow("TLS without certificate and key") << (base + QStringList{"--tls-port", "0"});
+        QTest::newRow("TLS with a missing certificate")
+            << (base + QStringList{"--tls-port", "0", "--cert", data + "/none.pem", "--key",
+                                   vel::test::emulatorKeyPath()});
+        QTest::newRow("port out of range") << (base + QStringList{"--port", "65536"});
+        QTest::newRow("missing media folder")
+            << QStringList{"--data", data, "--media", data + QStringLiteral("/no-such-folder")};
+        QTest::newRow("no data folder") << QStringList{"--media", media};
+    }
+
+    void badArguments() {
+        QFETCH(QStringList, arguments);
+        QProcess process;
+        process.start(QStringLiteral(VEL_EMULATOR_BIN), arguments);
+        QVERIFY(process.waitForFinished(kNetworkTimeoutMs));
+        QVERIFY(process.exitCode() != 0);
+        QVERIFY(!process.readAllStandardOutput().contains("listening"));
+        QVERIFY(!process.readAllStandardError().isEmpty());
+    }
+
+private:
+    static bool writeFile(const QString &path, const QByteArray &content) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+    }
+
+    QTemporaryDir m_tree; // outlives m_private, which serves from it
+    Emulator m_emulator;  // sample media, with TLS
+    Emulator m_private;   // a media folder of this test's own
+    QNetworkAccessManager m_manager;
+};
+
+VEL_TEST_MAIN_CORE(TestServiceEmulator)
+#include "tst_service_emulator.moc"

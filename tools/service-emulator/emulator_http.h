@@ -1,0 +1,41 @@
+#pragma once
+// Response helpers shared by every route group, so all JSON answers and error
+// bodies of the emulator look alike.
+
+#include "core/utils/json.h"
+
+#include <QByteArray>
+#include <QHttpServerResponse>
+#include <QList>
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+class QHttpServerRequest;
+
+namespace vel::emulator {
+
+using StatusCode = QHttpServerResponse::StatusCode;
+using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+// For handlers that return their answer: `body` as compact JSON with
+// Content-Type application/json.
+QHttpServerResponse jsonResponse(const Json &body, StatusCode status = StatusCode::Ok);
+// {"error": code} plus "message" when one is given.
+QHttpServerResponse errorResponse(StatusCode status, std::string_view code, std::string_view message = {});
+
+// For handlers that may see HEAD. QHttpServer 6.4 writes a response's body
+// whatever the method, and a client reads a body after a HEAD answer as the
+// start of the next answer on that connection; these leave it out.
+// Content-Length is `length` when given (what a GET would carry), else the
+// size of `body`.
+void writeResponse(QHttpServerResponder &responder, const QHttpServerRequest &request, StatusCode status,
+                   const Headers &headers, const QByteArray &body, std::optional<qint64> length = std::nullopt);
+void writeError(QHttpServerResponder &responder, const QHttpServerRequest &request, StatusCode status,
+                std::string_view code, std::string_view message = {});
+
+// The value of a request header, matched without regard to case; empty when absent.
+QByteArray headerValue(const QHttpServerRequest &request, QByteArrayView name);
+
+} // namespace vel::emulator
