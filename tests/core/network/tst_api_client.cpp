@@ -1,3 +1,4 @@
+#include "core/network/access_token_provider.h"
 #include "core/network/api_client.h"
 #include "core/utils/async.h"
 #include "support/fake_clock.h"
@@ -64,6 +65,7 @@ private slots:
     void onlyGetIsRetried();
     void concurrent401sShareOneRefresh();
     void refreshRejectedSignsOutOnce();
+    void providerAndClientShareOneRefresh();
     void refreshUnavailableIsNetworkFailure();
     void signedOut401DoesNotSignOut();
     void answersAreDecoded_data();
@@ -286,6 +288,34 @@ void TestApiClient::refreshRejectedSignsOutOnce() {
     QVERIFY(finish(q));
     QCOMPARE(r.server.count(), 1);
     QCOMPARE(r.unauthorized, 1);
+}
+
+void TestApiClient::providerAndClientShareOneRefresh() {
+    // The refresh ahead of expiry and the refresh after a 401 must not both
+    // present the same refresh token.
+    Harness h;
+    SessionAccessTokenProvider provider(h.clock);
+    provider.update(QStringLiteral("old"), h.clock.now().addSecs(3600), QStringLiteral("r"));
+    h.client->useRefreshGate(provider.refreshGate());
+    int refreshes = 0;
+    provider.setRefresher([&]() -> QCoro::Task<RefreshOutcome> {
+        ++refreshes;
+        co_await delay(h.scheduler, 100ms);
+        h.token = QStringLiteral("new");
+        co_return RefreshOutcome::Refreshed;
+    });
+    h.token = QStringLiteral("old");
+    h.server.setHandler([](const RecordedRequest &r, int) {
+        return r.header("Authorization") == "Bearer new" ? ScriptedReply::json(200, "{}") : ScriptedReply::json(401, "{}");
+    });
+    auto ahead = launch(provider.refreshOnce());
+    auto call = launch(h.client->get(QStringLiteral("/me")));
+    QVERIFY(QTest::qWaitFor([&] { return h.server.count() == 1; }, 5000));
+    QTest::qWait(20);
+    h.scheduler.advance(100ms);
+    QVERIFY(finish(ahead) && finish(call));
+    QVERIFY(!call->error);
+    QCOMPARE(refreshes, 1);
 }
 
 void TestApiClient::refreshUnavailableIsNetworkFailure() {

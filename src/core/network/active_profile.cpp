@@ -1,0 +1,24 @@
+#include "core/network/active_profile.h"
+
+#include <QQmlEngine>
+
+namespace vel {
+
+void ActiveProfileId::setValue(const QString &id) {
+    if (id == m_value) return;
+    m_value = id;
+    emit valueChanged(m_value);
+}
+
+ActiveProfileId *ActiveProfileId::create(QQmlEngine *, QJSEngine *) {
+    ActiveProfileId *instance = &activeProfileId();
+    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
+    return instance;
+}
+
+ActiveProfileId &activeProfileId() {
+    static ActiveProfileId *instance = new ActiveProfileId();
+    return *instance;
+}
+
+} // namespace vel

@@ -1,0 +1,39 @@
+#pragma once
+// The viewing profile in use. The API client sends it with every authenticated
+// request; caches, history, the queue and playlists key their data by it.
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vel {
+
+class ActiveProfileId : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString value READ value WRITE setValue NOTIFY valueChanged)
+public:
+    static constexpr const char *kInitialId = "p1";
+
+    QString value() const { return m_value; }
+    // Notifies only when the id actually changes.
+    void setValue(const QString &id);
+
+    static ActiveProfileId *create(QQmlEngine *, QJSEngine *);
+
+signals:
+    void valueChanged(const QString &id);
+
+private:
+    friend ActiveProfileId &activeProfileId();
+    ActiveProfileId() = default;
+    QString m_value = QString::fromLatin1(kInitialId);
+};
+
+ActiveProfileId &activeProfileId();
+
+} // namespace vel
