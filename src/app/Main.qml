@@ -1,23 +1,32 @@
 import QtQuick
 import QtQuick.Window
+import Velnoria.Core
 
 Window {
     id: root
     width: 1280
     height: 800
     visible: true
-    title: "VELNORIA"
+    title: L10n.appWindowTitle
+    color: "#0b0d12"
 
     // The location asked for on the command line; the router takes it over.
     property string initialLocation: "/"
-    color: "#0b0d12"
 
-    Text {
-        anchors.centerIn: parent
-        text: "VELNORIA"
-        color: "#f2f4f8"
-        font.pixelSize: 48
-        font.letterSpacing: 8
-        textFormat: Text.PlainText
+    Item {
+        id: page
+        anchors.fill: parent
+        // Persian mirrors every layout below the root.
+        LayoutMirroring.enabled: L10n.rightToLeft
+        LayoutMirroring.childrenInherit: true
+
+        Text {
+            anchors.centerIn: parent
+            text: L10n.appWindowTitle
+            color: "#f2f4f8"
+            font.pixelSize: 48
+            font.letterSpacing: L10n.rightToLeft ? 0 : 8
+            textFormat: Text.PlainText
+        }
     }
 }

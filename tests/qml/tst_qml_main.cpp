@@ -1,0 +1,43 @@
+// Qt Quick tests: the app's QML modules and fonts, plus a hook to switch the
+// language the way the settings service does.
+#include "app/app_fonts.h"
+#include "core/l10n/app_language.h"
+#include "support/test_env.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+class LanguageHook : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void set(const QString &code) { vel::appLanguage().setCode(code); }
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable() { vel::loadAppFonts(); }
+    void qmlEngineAvailable(QQmlEngine *engine) {
+        engine->addImportPath(QStringLiteral(":/"));
+        engine->rootContext()->setContextProperty(QStringLiteral("testLanguage"), &m_language);
+    }
+    void cleanupTestCase() { vel::appLanguage().setCode(QStringLiteral("en")); }
+
+private:
+    LanguageHook m_language;
+};
+
+int main(int argc, char **argv) {
+    vel::test::prepareEnvironment();
+    vel::appLanguage().setCode(QStringLiteral("en"));
+    QTEST_SET_MAIN_SOURCE_PATH
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "qml", VEL_QML_TEST_DIR, &setup);
+}
+
+#include "tst_qml_main.moc"
