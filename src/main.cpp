@@ -1,4 +1,8 @@
 #include "app/app_fonts.h"
+#include "core/settings/settings_service.h"
+#include "core/storage/preferences_store.h"
+#include "core/utils/async.h"
+#include "core/l10n/app_language.h"
 
 #include <QCommandLineParser>
 #include <QFont>
@@ -31,11 +35,19 @@ int main(int argc, char *argv[]) {
     parser.process(app);
     const QString initialLocation = parser.positionalArguments().value(0, QStringLiteral("/"));
 
+    // The user's settings decide the language before the first frame; the
+    // start-up gate takes over this wiring once it exists.
+    static auto preferences = vel::PreferencesStore::open(vel::PreferencesStore::defaultPath());
+    vel::fireAndForget(vel::demoSettings().hydrate(*preferences), QStringLiteral("settings hydrate failed: "));
+
     const QString persianFamily = vel::loadAppFonts();
-    if (QLocale::system().language() == QLocale::Persian) {
-        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-        if (!persianFamily.isEmpty()) QGuiApplication::setFont(QFont(persianFamily));
-    }
+    auto applyLanguage = [persianFamily] {
+        const bool persian = vel::appLanguage().isPersian();
+        QGuiApplication::setLayoutDirection(persian ? Qt::RightToLeft : Qt::LeftToRight);
+        if (persian && !persianFamily.isEmpty()) QGuiApplication::setFont(QFont(persianFamily));
+    };
+    applyLanguage();
+    QObject::connect(&vel::appLanguage(), &vel::AppLanguage::codeChanged, &app, applyLanguage);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/"));

@@ -1,4 +1,5 @@
 #include "app_localizations.h"
+#include "core/format/localized.h"
 #include "core/l10n/app_language.h"
 #include "core/l10n/l10n_support.h"
 #include "l10n_object.h"
@@ -55,6 +56,9 @@ void TestLocalizations::pluralAndArgumentTexts_data() {
                                     << QStringLiteral("{season} — S1E2");
     QTest::newRow("days en") << "en" << en->settingsAutoDeleteWatchedDays(1) << "1 day";
     QTest::newRow("days fa") << "fa" << fa->settingsAutoDeleteWatchedDays(30) << QStringLiteral("۳۰ روز");
+    // The formatting helpers follow the texts object they are given.
+    QTest::newRow("compact via texts") << "fa" << formatCompactCount(1000, *fa) << QStringLiteral("۱K");
+    QTest::newRow("episode code via texts") << "en" << seasonEpisodeCode(1, 2, *en) << "S01 E02";
 }
 
 void TestLocalizations::pluralAndArgumentTexts() {

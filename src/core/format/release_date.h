@@ -1,0 +1,28 @@
+#pragma once
+// Release dates: Jalali with Persian month names for Persian, the Gregorian
+// "Mar 20, 2024" form for English.
+
+#include <QDate>
+#include <QString>
+
+namespace vel {
+
+struct JalaliDate {
+    int day = 1;   // 1..31
+    int month = 1; // 1..12
+    int year = 1;
+    friend bool operator==(const JalaliDate &, const JalaliDate &) = default;
+};
+
+// The Jalali date of a proleptic Gregorian date. Uses the fixed 33-year-cycle
+// arithmetic rather than QCalendar's Jalali system, which starts to disagree
+// with it from 2058 on; every client must show the same day for a date.
+JalaliDate gregorianToJalali(int year, int month, int day);
+
+// `date`'s own fields, never shifted by a time zone. Persian ("fa…"):
+// day, month name and year of the Jalali calendar in Persian digits
+// ("۱۱ دی ۱۴۰۲"); anything else: English "Jan 1, 2024". An invalid date
+// gives an empty text.
+QString formatReleaseDate(const QDate &date, const QString &localeName);
+
+} // namespace vel
