@@ -1,0 +1,39 @@
+#include "core/data/demo_media.h"
+
+#include <QDir>
+
+#ifndef VEL_DEMO_MEDIA_DIR
+#error "VEL_DEMO_MEDIA_DIR must name the sample media folder of this build"
+#endif
+
+namespace vel {
+
+namespace {
+const char *const kAudioFiles[] = {"track1.m4a", "track2.m4a", "track3.m4a", "track4.mp3"};
+constexpr int kAudioFileCount = static_cast<int>(std::size(kAudioFiles));
+} // namespace
+
+QString sampleMediaDir() {
+    const QString fromEnvironment = qEnvironmentVariable("VELNORIA_MEDIA_DIR");
+    if (!fromEnvironment.isEmpty()) return fromEnvironment;
+    return QStringLiteral(VEL_DEMO_MEDIA_DIR);
+}
+
+QUrl sampleMediaUrl(const QString &fileName) {
+    return QUrl::fromLocalFile(QDir(sampleMediaDir()).absoluteFilePath(fileName));
+}
+
+MediaSource sampleSong(int n, std::chrono::microseconds duration) {
+    const int index = ((n - 1) % kAudioFileCount + kAudioFileCount) % kAudioFileCount;
+    return MediaSource(sampleMediaUrl(QString::fromLatin1(kAudioFiles[index])), std::nullopt, duration);
+}
+
+MediaSource sampleVideoA(std::chrono::microseconds duration) {
+    return MediaSource(std::nullopt, sampleMediaUrl(QStringLiteral("video_720p.mp4")), duration);
+}
+
+MediaSource sampleVideoB(std::chrono::microseconds duration) {
+    return MediaSource(std::nullopt, sampleMediaUrl(QStringLiteral("video_480p.mp4")), duration);
+}
+
+} // namespace vel

@@ -1,0 +1,38 @@
+#include "core/sync/offline_catalog.h"
+
+#include "core/cache/app_cache.h"
+#include "core/data/detail_bundles.h"
+
+#include <QSet>
+
+namespace vel {
+
+namespace {
+std::optional<MediaItem> mainItem(const std::any &value) {
+    if (const auto *v = std::any_cast<TrackBundle>(&value)) return v->song();
+    if (const auto *v = std::any_cast<AlbumBundle>(&value)) return v->album();
+    if (const auto *v = std::any_cast<SeriesBundle>(&value)) return v->series();
+    if (const auto *v = std::any_cast<PodcastBundle>(&value)) return v->podcast();
+    if (const auto *v = std::any_cast<ArtistBundle>(&value)) return v->artist();
+    if (const auto *v = std::any_cast<MediaItem>(&value)) return *v;
+    return std::nullopt;
+}
+} // namespace
+
+QList<MediaItem> cachedOfflineItems(AppCache &cache) {
+    QList<MediaItem> out;
+    QSet<QString> seen;
+    for (const auto &[key, entry] : cache.details().entries()) {
+        auto item = mainItem(entry.value);
+        if (!item || seen.contains(item->id())) continue;
+        seen.insert(item->id());
+        out.push_back(std::move(*item));
+    }
+    return out;
+}
+
+QList<MediaItem> cachedOfflineItems() {
+    return cachedOfflineItems(appCache());
+}
+
+} // namespace vel

@@ -1,0 +1,2 @@
+vel_add_test(tst_async_cache SOURCES core/cache/tst_async_cache.cpp)
+vel_add_test(tst_persistent_cache_store SOURCES core/cache/tst_persistent_cache_store.cpp)

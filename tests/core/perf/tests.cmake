@@ -1,0 +1,1 @@
+vel_add_test(tst_app_ready_tracker SOURCES core/perf/tst_app_ready_tracker.cpp)
