@@ -1,0 +1,67 @@
+#pragma once
+// The contract between the playback controller and whatever decodes media:
+// the controller loads a source, starts, pauses and seeks it, sets volume,
+// speed and subtitles, and observes five values and four event streams.
+
+#include "core/models/media_source.h"
+#include "core/playback/listenable.h"
+#include "core/playback/playback_error.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace vel {
+
+class PlaybackEngine : public QObject {
+    Q_OBJECT
+public:
+    using Micros = std::chrono::microseconds;
+
+    using QObject::QObject;
+    ~PlaybackEngine() override = default;
+
+    // Current playback position.
+    virtual const Listenable<Micros> &positionListenable() const = 0;
+    // Length of the loaded media; zero until one is known.
+    virtual const Listenable<Micros> &durationListenable() const = 0;
+    // The engine is waiting for data.
+    virtual const Listenable<bool> &bufferingListenable() const = 0;
+    // Playback rate; 1.0 is normal.
+    virtual const Listenable<double> &speedListenable() const = 0;
+    // 0.0 to 1.0.
+    virtual const Listenable<double> &volumeListenable() const = 0;
+
+    // Replaces the loaded media and completes once it is open and positioned at
+    // `startAt`; never starts playback. The position shows `startAt` and the
+    // duration the source's length at once. A source without any address stops
+    // the engine.
+    virtual QCoro::Task<> load(MediaSource source, Micros startAt) = 0;
+    virtual QCoro::Task<> play() = 0;
+    virtual QCoro::Task<> pause() = 0;
+    virtual QCoro::Task<> seek(Micros position) = 0;
+    // Clamped to 0.0..1.0; does not wait and does not report failures.
+    virtual void setVolume(double volume) = 0;
+    // Not clamped; does not wait and does not report failures.
+    virtual void setSpeed(double rate) = 0;
+    // The full text of a subtitle, or none to switch subtitles off.
+    virtual QCoro::Task<> setSubtitle(std::optional<QString> text) = 0;
+    // A subtitle loaded from an address, with its language when known.
+    virtual QCoro::Task<> setSubtitleUri(QUrl uri, std::optional<QString> language) = 0;
+
+signals:
+    // The loaded media played to its end.
+    void completedStream();
+    // The engine failed; the controller's error coordinator decides what next.
+    void errorStream(const vel::PlaybackError &error);
+    // A non-fatal notice for the user.
+    void noticeStream(const QString &text);
+    // The platform refused to start playback.
+    void playBlockedStream();
+};
+
+} // namespace vel
