@@ -2,7 +2,12 @@
 #include "core/settings/settings_service.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/async.h"
+#include "core/focus/input_modality.h"
 #include "core/l10n/app_language.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "core/platform/ui/window_fullscreen_port.h"
+#include "core/theme/theme.h"
 
 #include <QCommandLineParser>
 #include <QFont>
@@ -41,6 +46,12 @@ int main(int argc, char *argv[]) {
     vel::fireAndForget(vel::demoSettings().hydrate(*preferences), QStringLiteral("settings hydrate failed: "));
 
     const QString persianFamily = vel::loadAppFonts();
+    vel::appTheme().setPersianFontFamily(persianFamily);
+    vel::installWindowFullscreenPort();
+    // Created now so it sees the first input event.
+    vel::InputModality::instance();
+    vel::appRouter().go(initialLocation);
+    vel::appHistory().attach(&vel::appRouter());
     auto applyLanguage = [persianFamily] {
         const bool persian = vel::appLanguage().isPersian();
         QGuiApplication::setLayoutDirection(persian ? Qt::RightToLeft : Qt::LeftToRight);

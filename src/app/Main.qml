@@ -8,7 +8,7 @@ Window {
     height: 800
     visible: true
     title: L10n.appWindowTitle
-    color: "#0b0d12"
+    color: Theme.background
 
     // The location asked for on the command line; the router takes it over.
     property string initialLocation: "/"
@@ -23,7 +23,8 @@ Window {
         Text {
             anchors.centerIn: parent
             text: L10n.appWindowTitle
-            color: "#f2f4f8"
+            color: Theme.textColor
+            font.family: Theme.fontFamily
             font.pixelSize: 48
             font.letterSpacing: L10n.rightToLeft ? 0 : 8
             textFormat: Text.PlainText

@@ -2,6 +2,7 @@
 // language the way the settings service does.
 #include "app/app_fonts.h"
 #include "core/l10n/app_language.h"
+#include "core/settings/settings_service.h"
 #include "support/test_env.h"
 
 #include <QQmlContext>
@@ -18,6 +19,14 @@ public:
     Q_INVOKABLE void set(const QString &code) { vel::appLanguage().setCode(code); }
 };
 
+// Sets the theme mode on the process-wide settings, which the Theme singleton
+// follows (0 light, 1 dark, 2 system).
+class ThemeModeHook : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void set(int mode) { vel::demoSettings().setThemeMode(static_cast<vel::AppThemeMode>(mode)); }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -25,11 +34,13 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine) {
         engine->addImportPath(QStringLiteral(":/"));
         engine->rootContext()->setContextProperty(QStringLiteral("testLanguage"), &m_language);
+        engine->rootContext()->setContextProperty(QStringLiteral("testThemeMode"), &m_themeMode);
     }
     void cleanupTestCase() { vel::appLanguage().setCode(QStringLiteral("en")); }
 
 private:
     LanguageHook m_language;
+    ThemeModeHook m_themeMode;
 };
 
 int main(int argc, char **argv) {

@@ -385,8 +385,10 @@ void SettingsService::setPlayMethod(PlayMethod value) {
 }
 
 SettingsService &demoSettings() {
-    static SettingsService *instance = new SettingsService();
+    static SettingsService *instance = new SettingsService(SettingsService::DeviceLanguageSource{});
     return *instance;
 }
 
 } // namespace vel
+
+static_assert(!std::is_default_constructible_v<vel::SettingsService>, "QML would bypass create()");

@@ -77,7 +77,9 @@ public:
 
     // Built-in defaults, nothing read or written until hydrate(). The app uses
     // demoSettings(); separate instances are for tests.
-    explicit SettingsService(DeviceLanguageSource deviceLanguage = {}, QObject *parent = nullptr);
+    // No default for the language source: a default-constructible singleton
+    // would make QML build its own instance instead of calling create().
+    explicit SettingsService(DeviceLanguageSource deviceLanguage, QObject *parent = nullptr);
 
     static SettingsService *create(QQmlEngine *, QJSEngine *);
 

@@ -64,8 +64,10 @@ SyncService *SyncService::create(QQmlEngine *, QJSEngine *) {
 }
 
 SyncService &demoSync() {
-    static SyncService *instance = new SyncService();
+    static SyncService *instance = new SyncService(SyncService::Dependencies{});
     return *instance;
 }
 
 } // namespace vel
+
+static_assert(!std::is_default_constructible_v<vel::SyncService>, "QML would bypass create()");

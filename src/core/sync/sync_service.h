@@ -64,7 +64,9 @@ public:
     using Loader = SyncServiceDependencies::Loader;
     using Dependencies = SyncServiceDependencies;
 
-    explicit SyncService(Dependencies dependencies = {}, QObject *parent = nullptr);
+    // No default for the dependencies: a default-constructible singleton would
+    // make QML build its own instance instead of calling create().
+    explicit SyncService(Dependencies dependencies, QObject *parent = nullptr);
 
     // Refreshes the cached home feed when it is stale or of another catalog
     // version; nothing while offline, while a refresh runs, or when no feed

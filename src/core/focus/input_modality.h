@@ -1,0 +1,101 @@
+#pragma once
+// Whether the user drives the interface with keys (keyboard, remote) or with a
+// pointer, which arrow steps forward in reading order, and which keys
+// activate. The focus system places focus on its own only for key users and
+// on televisions, so a mouse user never sees a focus frame appear unasked.
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vel {
+
+class FormFactorScope;
+
+// The last kind of input, recorded from every event the application receives.
+// QML: `InputModality.isKeyDriven`, `InputModality.dpadPlacementAllowed`.
+class InputModality : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool isKeyDriven READ isKeyDriven NOTIFY changed)
+    Q_PROPERTY(bool dpadPlacementAllowed READ dpadPlacementAllowed NOTIFY changed)
+public:
+    // Does not watch any events; instance() does.
+    explicit InputModality(FormFactorScope &formFactor, QObject *parent = nullptr);
+    // The process-wide instance; on first use it starts watching the
+    // application's input events.
+    static InputModality &instance();
+    static InputModality *create(QQmlEngine *, QJSEngine *);
+
+    // The last recorded kind; before any input, pointer-driven: a desktop
+    // starts under the mouse, and a focus frame nobody asked for is worse
+    // than one key press to make it appear.
+    bool isKeyDriven() const { return m_keyDriven.value_or(false); }
+    // On a television always; elsewhere while the user drives with keys.
+    bool dpadPlacementAllowed() const;
+
+    // A key went down (not a repeat).
+    void recordKeyDown();
+    // A pointer went down, scrolled or started a pinch or pan.
+    void recordPointerDown();
+
+    // Starts recording from every event the application receives. Nothing is
+    // consumed.
+    void watchApplication();
+
+signals:
+    void changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void set(bool keyDriven);
+
+    FormFactorScope &m_formFactor;
+    std::optional<bool> m_keyDriven;
+    bool m_watching = false;
+};
+
+// Of the process-wide instances.
+bool dpadPlacementAllowed();
+
+// Enter, Numpad Enter, Select and Space. (Game pads reach Qt through no key
+// events, so their A button cannot be listed.)
+bool isDpadActivateKey(int key);
+
+// +1 when the arrow moves to the next element in reading order, -1 to the
+// previous one, 0 for any key that is not a left or right arrow. In a
+// right-to-left layout the left arrow is the one that moves forward.
+int readingStepForArrow(int key, bool rightToLeft);
+// In the direction of the language in force (Persian reads right to left).
+int readingStepForArrowIn(int key);
+// The arrow as a left-to-right layout would read it: Left and Right swap in a
+// right-to-left layout, every other key is itself.
+int arrowKeyInLayout(int key, bool rightToLeft);
+
+// QML: `DpadKeys.readingStep(event.key)` and friends.
+class DpadKeys : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    static DpadKeys *create(QQmlEngine *, QJSEngine *);
+
+    Q_INVOKABLE bool isActivateKey(int key) const { return isDpadActivateKey(key); }
+    // In the direction of the language in force.
+    Q_INVOKABLE int readingStep(int key) const { return readingStepForArrowIn(key); }
+    // In a given direction, for rows that are not mirrored with the language.
+    Q_INVOKABLE int readingStepIn(int key, bool rightToLeft) const { return readingStepForArrow(key, rightToLeft); }
+    Q_INVOKABLE int keyInLayout(int key) const;
+
+private:
+    DpadKeys() = default;
+};
+
+} // namespace vel

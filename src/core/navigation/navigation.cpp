@@ -1,0 +1,128 @@
+#include "core/navigation/navigation.h"
+
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "core/navigation/scroll_state.h"
+#include "core/utils/logging.h"
+
+#include <QQmlEngine>
+
+#include <array>
+
+namespace vel {
+
+namespace {
+const std::array<QLatin1String, 11> kStandaloneRoutes = {
+    QLatin1String("/auth/edit"),  QLatin1String("/profile"),         QLatin1String("/profiles"),
+    QLatin1String("/settings"),   QLatin1String("/devices"),         QLatin1String("/downloads"),
+    QLatin1String("/onboarding"), QLatin1String("/login"),           QLatin1String("/register"),
+    QLatin1String("/forgot-password"), QLatin1String("/reset-password"),
+};
+} // namespace
+
+void appBack(Router &router, const QString &fallback, HistoryService &history) {
+    if (history.index() < 1) {
+        appReplace(router, fallback, history);
+    } else {
+        history.backWithRouter(router);
+    }
+}
+
+void appReplace(Router &router, const QString &location, HistoryService &history) {
+    if (location.isEmpty() || location == router.location()) return;
+    const QString before = router.location();
+    history.replaceNext();
+    router.go(location);
+    // A redirect may have led back to where the router was.
+    if (router.location() == before) history.cancelReplaceNext();
+}
+
+void goOrReplace(Router &router, const QString &location, HistoryService &history) {
+    if (isStandaloneRoute(location)) {
+        appReplace(router, location, history);
+    } else {
+        router.go(location);
+    }
+}
+
+bool isStandaloneRoute(const QString &location) {
+    const QString path = Router::pathOf(location);
+    for (const QLatin1String &route : kStandaloneRoutes) {
+        if (path == route) return true;
+        if (path.startsWith(route) && path.size() > route.size() && path.at(route.size()) == QLatin1Char('/')) return true;
+    }
+    return false;
+}
+
+QString parentLocationOf(const QString &location) {
+    const QStringList segments = Router::pathOf(location).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (segments.size() >= 2) {
+        if (segments.first() == QLatin1String("explore")) return QStringLiteral("/explore");
+        if (segments.first() == QLatin1String("library")) return QStringLiteral("/library");
+    }
+    return QStringLiteral("/");
+}
+
+bool appSystemBack(Router &router, HistoryService &history) {
+    if (history.index() >= 1) {
+        history.backWithRouter(router);
+        return true;
+    }
+    const QString path = Router::pathOf(router.location());
+    if (path.isEmpty() || path == QLatin1String("/")) return false;
+    appReplace(router, parentLocationOf(path), history);
+    return true;
+}
+
+QString mediaDetailLocationFor(MediaKind kind, const QString &id) {
+    const char *prefix = "/";
+    switch (kind) {
+    case MediaKind::Song: prefix = "/track/"; break;
+    case MediaKind::Album: prefix = "/album/"; break;
+    case MediaKind::Movie: prefix = "/movie/"; break;
+    case MediaKind::Series: prefix = "/series/"; break;
+    case MediaKind::Podcast: prefix = "/podcast/"; break;
+    case MediaKind::Artist: prefix = "/artist/"; break;
+    }
+    return QLatin1String(prefix) + Router::encodeSegment(id);
+}
+
+QString mediaDetailLocation(const MediaItem &item) { return mediaDetailLocationFor(item.kind(), item.id()); }
+
+NavigationHooks &navigationHooks() {
+    static NavigationHooks hooks;
+    return hooks;
+}
+
+void openMediaItem(Router &router, const MediaItem &item, HistoryService &history, const NavigationHooks &hooks) {
+    Q_UNUSED(history);
+    if (hooks.registerItem) hooks.registerItem(item);
+    if (item.isPodcastEpisode()) {
+        if (hooks.playPodcastEpisode) {
+            hooks.playPodcastEpisode(item);
+        } else {
+            printWithPrefix(QStringLiteral("[navigation] "), QStringLiteral("no play entry installed for an episode"));
+        }
+        return;
+    }
+    router.go(mediaDetailLocation(item));
+}
+
+Navigation *Navigation::create(QQmlEngine *, QJSEngine *) {
+    static Navigation *instance = new Navigation();
+    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
+    return instance;
+}
+
+void Navigation::go(const QString &location) { appRouter().go(location); }
+void Navigation::appBack(const QString &fallback) { vel::appBack(appRouter(), fallback, appHistory()); }
+void Navigation::appReplace(const QString &location) { vel::appReplace(appRouter(), location, appHistory()); }
+void Navigation::goOrReplace(const QString &location) { vel::goOrReplace(appRouter(), location, appHistory()); }
+bool Navigation::systemBack() { return appSystemBack(appRouter(), appHistory()); }
+void Navigation::openMediaItem(const MediaItem &item) { vel::openMediaItem(appRouter(), item, appHistory()); }
+QString Navigation::mediaDetailLocation(const MediaItem &item) const { return vel::mediaDetailLocation(item); }
+bool Navigation::isStandaloneRoute(const QString &location) const { return vel::isStandaloneRoute(location); }
+QString Navigation::parentLocationOf(const QString &location) const { return vel::parentLocationOf(location); }
+ScrollBucket *Navigation::scrollBucketFor(const QString &location) { return scrollStateRegistry().bucketFor(location); }
+
+} // namespace vel

@@ -1,0 +1,12 @@
+# Platform ports: what differs between the hosts the client is built for.
+target_sources(velcore PRIVATE
+  core/platform/platform_appearance.h core/platform/platform_appearance.cpp
+  core/platform/external_link_port.h core/platform/external_link_port.cpp
+  core/platform/fullscreen_port.h
+  core/platform/safe_area.h
+  core/platform/platform_capabilities.h core/platform/platform_capabilities.cpp
+  core/platform/platform_ports.h core/platform/platform_ports.cpp
+  core/platform/fake_ports.h
+)
+# The generated QML type registration includes headers by file name.
+target_include_directories(velcore PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/platform)

@@ -1,0 +1,323 @@
+#include "core/navigation/history_service.h"
+#include "core/navigation/navigation.h"
+#include "core/navigation/router.h"
+#include "core/navigation/scroll_state.h"
+#include "support/test_env.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+
+using namespace vel;
+
+namespace {
+
+// One router, one history, one scroll registry: nothing process-wide.
+struct Rig {
+    ScrollStateRegistry scroll;
+    Router router;
+    HistoryService history{scroll};
+    explicit Rig(const QString &start = QStringLiteral("/")) : router(start) {
+        installAppRoutes(router);
+        history.attach(&router);
+    }
+    QStringList entries() const { return history.entries(); }
+};
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+} // namespace
+
+class TestHistoryService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void attachStartsAtTheRoutersLocation() {
+        ScrollStateRegistry scroll;
+        HistoryService history(scroll);
+        QCOMPARE(history.index(), -1);
+        Router router(QStringLiteral("/album/1"));
+        QSignalSpy changed(&history, &HistoryService::changed);
+        history.attach(&router);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(history.index(), 0);
+        QCOMPARE(history.entries(), QStringList{QStringLiteral("/album/1")});
+        QCOMPARE(history.lastMove(), HistoryMove::None);
+        QCOMPARE(history.currentLocation(), QStringLiteral("/album/1"));
+    }
+
+    void attachToARouterWithoutLocation() {
+        ScrollStateRegistry scroll;
+        HistoryService history(scroll);
+        Router router(QString{});
+        history.attach(&router);
+        QCOMPARE(history.currentLocation(), std::nullopt);
+        router.go(QStringLiteral("/explore"));
+        QCOMPARE(history.index(), 0);
+        QCOMPARE(history.entries(), QStringList{QStringLiteral("/explore")});
+    }
+
+    void backTwiceThenANewPushDropsForwardEntries() {
+        Rig rig;
+        rig.router.go(QStringLiteral("/album/1"));
+        rig.router.go(QStringLiteral("/artist/2"));
+        QCOMPARE(rig.history.index(), 2);
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Push);
+        rig.history.back();
+        QCOMPARE(rig.router.location(), QStringLiteral("/album/1"));
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Back);
+        rig.history.back();
+        QCOMPARE(rig.router.location(), QStringLiteral("/"));
+        QCOMPARE(rig.history.index(), 0);
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Back);
+        QVERIFY(rig.history.canGoForward());
+        rig.router.go(QStringLiteral("/explore"));
+        QCOMPARE(rig.entries(), (QStringList{QStringLiteral("/"), QStringLiteral("/explore")}));
+        QVERIFY(!rig.history.canGoForward());
+    }
+
+    void forwardStepsAgain() {
+        Rig rig;
+        rig.router.go(QStringLiteral("/album/1"));
+        rig.history.back();
+        rig.history.forward();
+        QCOMPARE(rig.router.location(), QStringLiteral("/album/1"));
+        QCOMPARE(rig.history.index(), 1);
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Forward);
+        QCOMPARE(rig.entries().size(), 2);
+    }
+
+    void backAtTheFirstEntryDoesNothing() {
+        Rig rig;
+        QSignalSpy changed(&rig.history, &HistoryService::changed);
+        rig.history.back();
+        QCOMPARE(rig.router.location(), QStringLiteral("/"));
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void unconfirmedBackIsAPush() {
+        Rig rig;
+        rig.router.go(QStringLiteral("/album/1"));
+        rig.router.addRedirect([](const QString &location, const std::optional<RouteMatch> &) -> std::optional<QString> {
+            if (location == QLatin1String("/")) return QStringLiteral("/explore");
+            return std::nullopt;
+        });
+        rig.history.back();
+        QCOMPARE(rig.router.location(), QStringLiteral("/explore"));
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Push);
+        QCOMPARE(rig.entries(), (QStringList{QStringLiteral("/"), QStringLiteral("/album/1"), QStringLiteral("/explore")}));
+    }
+
+    void goOrReplaceSettingsThenAppBackUsesTheFallback() {
+        Rig rig;
+        goOrReplace(rig.router, QStringLiteral("/settings"), rig.history);
+        QCOMPARE(rig.history.index(), 0);
+        QCOMPARE(rig.entries(), QStringList{QStringLiteral("/settings")});
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Replace);
+        appBack(rig.router, QStringLiteral("/"), rig.history);
+        QCOMPARE(rig.router.location(), QStringLiteral("/"));
+        QCOMPARE(rig.entries(), QStringList{QStringLiteral("/")});
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Replace);
+    }
+
+    void appBackStepsBackWhenItCan() {
+        Rig rig;
+        rig.router.go(QStringLiteral("/album/1"));
+        appBack(rig.router, QStringLiteral("/library"), rig.history);
+        QCOMPARE(rig.router.location(), QStringLiteral("/"));
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Back);
+    }
+
+    void replaceKeepsForwardEntries() {
+        Rig rig;
+        rig.router.go(QStringLiteral("/album/1"));
+        rig.router.go(QStringLiteral("/artist/2"));
+        rig.history.back();
+        appReplace(rig.router, QStringLiteral("/settings"), rig.history);
+        QCOMPARE(rig.entries(),
+                 (QStringList{QStringLiteral("/"), QStringLiteral("/settings"), QStringLiteral("/artist/2")}));
+        QCOMPARE(rig.history.index(), 1);
+    }
+
+    void routerReplaceIsRecordedAsReplace() {
+        Rig rig;
+        rig.router.go(QStringLiteral("/album/1"));
+        rig.router.replace(QStringLiteral("/album/1?player=9"));
+        QCOMPARE(rig.entries(), (QStringList{QStringLiteral("/"), QStringLiteral("/album/1?player=9")}));
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Replace);
+    }
+
+    void appReplaceToTheCurrentLocationLeavesNoPendingReplace() {
+        Rig rig;
+        rig.router.go(QStringLiteral("/album/1"));
+        QSignalSpy changed(&rig.history, &HistoryService::changed);
+        appReplace(rig.router, QStringLiteral("/album/1"), rig.history);
+        QVERIFY(!rig.history.replacePending());
+        QCOMPARE(changed.count(), 0);
+        rig.router.go(QStringLiteral("/artist/2"));
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Push);
+        QCOMPARE(rig.history.index(), 2);
+    }
+
+    void appReplaceRedirectedToTheCurrentLocationLeavesNoPendingReplace() {
+        Rig rig;
+        rig.router.addRedirect([](const QString &location, const std::optional<RouteMatch> &) -> std::optional<QString> {
+            if (location == QLatin1String("/login")) return QStringLiteral("/");
+            return std::nullopt;
+        });
+        appReplace(rig.router, QStringLiteral("/login"), rig.history);
+        QVERIFY(!rig.history.replacePending());
+        rig.router.go(QStringLiteral("/explore"));
+        QCOMPARE(rig.history.index(), 1);
+    }
+
+    void backFromTheFirstEntryFallsBackToTheParent_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("parent");
+        QTest::newRow("detail page") << "/album/3" << "/";
+        QTest::newRow("one segment") << "/explore" << "/";
+        QTest::newRow("below explore") << "/explore/genre/rock" << "/explore";
+        QTest::newRow("below library") << "/library/playlist/1?from=%2F" << "/library";
+        QTest::newRow("other deep path") << "/series/4/season/2" << "/";
+        QTest::newRow("standalone") << "/downloads?from=%2Flibrary" << "/";
+    }
+    void backFromTheFirstEntryFallsBackToTheParent() {
+        QFETCH(QString, start);
+        QFETCH(QString, parent);
+        QCOMPARE(parentLocationOf(start), parent);
+        Rig rig(start);
+        QVERIFY(appSystemBack(rig.router, rig.history));
+        QCOMPARE(rig.router.location(), parent);
+        QCOMPARE(rig.history.index(), 0);
+        QCOMPARE(rig.entries(), QStringList{parent});
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Replace);
+    }
+
+    void systemBackAtTheRootLeavesItToTheCaller() {
+        Rig rig;
+        QVERIFY(!appSystemBack(rig.router, rig.history));
+        QCOMPARE(rig.router.location(), QStringLiteral("/"));
+        QVERIFY(!rig.history.replacePending());
+    }
+
+    void systemBackStepsBackWhenItCan() {
+        Rig rig(QStringLiteral("/explore"));
+        rig.router.go(QStringLiteral("/explore/genre/rock"));
+        QVERIFY(appSystemBack(rig.router, rig.history));
+        QCOMPARE(rig.router.location(), QStringLiteral("/explore"));
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Back);
+    }
+
+    void standaloneRoutes_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("standalone");
+        QTest::newRow("settings") << "/settings" << true;
+        QTest::newRow("settings sub-path") << "/settings/playback" << true;
+        QTest::newRow("downloads with query") << "/downloads?from=%2Flibrary" << true;
+        QTest::newRow("letters of settings only") << "/settingsx" << false;
+        QTest::newRow("auth edit") << "/auth/edit" << true;
+        QTest::newRow("auth alone") << "/auth" << false;
+        QTest::newRow("profile") << "/profile" << true;
+        QTest::newRow("profiles") << "/profiles/new" << true;
+        QTest::newRow("reset password") << "/reset-password?token=x" << true;
+        QTest::newRow("album") << "/album/1" << false;
+        QTest::newRow("home") << "/" << false;
+    }
+    void standaloneRoutes() {
+        QFETCH(QString, location);
+        QFETCH(bool, standalone);
+        QCOMPARE(isStandaloneRoute(location), standalone);
+    }
+
+    void scrollBucketsSurviveBackButNotANewVisit() {
+        Rig rig;
+        rig.router.go(QStringLiteral("/album/1"));
+        ScrollBucket *first = rig.scroll.bucketFor(QStringLiteral("/album/1"));
+        first->setOffset(QStringLiteral("list"), 120);
+        rig.router.go(QStringLiteral("/artist/2"));
+        rig.scroll.bucketFor(QStringLiteral("/artist/2"));
+        rig.history.back();
+        ScrollBucket *again = rig.scroll.bucketFor(QStringLiteral("/album/1"));
+        QCOMPARE(again, first);
+        QCOMPARE(again->offset(QStringLiteral("list")), 120.0);
+
+        // The same location reached by a new navigation starts at the top.
+        rig.router.go(QStringLiteral("/"));
+        rig.router.go(QStringLiteral("/album/1"));
+        QPointer<ScrollBucket> old = first;
+        ScrollBucket *fresh = rig.scroll.bucketFor(QStringLiteral("/album/1"));
+        QVERIFY(!fresh->hasOffset(QStringLiteral("list")));
+        flushDeletes();
+        QVERIFY(old.isNull());
+    }
+
+    void scrollBucketsKeepTheLast32Locations() {
+        ScrollStateRegistry scroll;
+        ScrollBucket *kept = scroll.bucketFor(QStringLiteral("/kept"));
+        kept->setOffset(QStringLiteral("k"), 5);
+        QPointer<ScrollBucket> dropped = scroll.bucketFor(QStringLiteral("/dropped"));
+        for (int i = 0; i < 31; ++i) {
+            scroll.bucketFor(QStringLiteral("/p/%1").arg(i));
+            if (i == 15) scroll.bucketFor(QStringLiteral("/kept")); // used again: most recent
+        }
+        QCOMPARE(scroll.bucketCount(), ScrollStateRegistry::kMaxBuckets);
+        flushDeletes();
+        QVERIFY(dropped.isNull());
+        QCOMPARE(scroll.bucketFor(QStringLiteral("/kept")), kept);
+        QCOMPARE(kept->offset(QStringLiteral("k")), 5.0);
+    }
+
+    void detailLocationsAndOpeningItems_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("song") << int(MediaKind::Song) << "s1" << "/track/s1";
+        QTest::newRow("album") << int(MediaKind::Album) << "a/1" << "/album/a%2F1";
+        QTest::newRow("movie") << int(MediaKind::Movie) << "m" << "/movie/m";
+        QTest::newRow("series") << int(MediaKind::Series) << ".." << "/series/%2E%2E";
+        QTest::newRow("podcast") << int(MediaKind::Podcast) << "p 1" << "/podcast/p%201";
+        QTest::newRow("artist") << int(MediaKind::Artist) << "ar" << "/artist/ar";
+    }
+    void detailLocationsAndOpeningItems() {
+        QFETCH(int, kind);
+        QFETCH(QString, id);
+        QFETCH(QString, location);
+        const MediaItem item(id, QStringLiteral("t"), QString(), static_cast<MediaKind>(kind), 1);
+        QCOMPARE(mediaDetailLocation(item), location);
+        Rig rig;
+        QList<QString> registered;
+        NavigationHooks hooks;
+        hooks.registerItem = [&](const MediaItem &i) { registered.append(i.id()); };
+        openMediaItem(rig.router, item, rig.history, hooks);
+        QCOMPARE(rig.router.location(), location);
+        QCOMPARE(registered, QList<QString>{id});
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Push);
+    }
+
+    void openingAPodcastEpisodePlaysIt() {
+        Rig rig;
+        MediaItem::Extras extras;
+        extras.isPodcastEpisode = true;
+        const MediaItem episode(QStringLiteral("ep1"), QStringLiteral("t"), QString(), MediaKind::Podcast, 1, extras);
+        QList<QString> played;
+        NavigationHooks hooks;
+        hooks.playPodcastEpisode = [&](const MediaItem &i) { played.append(i.id()); };
+        openMediaItem(rig.router, episode, rig.history, hooks);
+        QCOMPARE(played, QList<QString>{QStringLiteral("ep1")});
+        QCOMPARE(rig.router.location(), QStringLiteral("/"));
+    }
+
+    void overlayMarkerWrapsNothing() {
+        const int shown = showWithOverlayMarker([](auto wrap) { return wrap(7); });
+        QCOMPARE(shown, 7);
+        QVERIFY(!OverlayHistoryMarker::push());
+    }
+
+    void processWideInstancesAreShared() {
+        QCOMPARE(HistoryService::create(nullptr, nullptr), &appHistory());
+        QCOMPARE(Router::create(nullptr, nullptr), &appRouter());
+        QCOMPARE(appRouter().routeName(), QStringLiteral("home"));
+    }
+};
+
+VEL_TEST_MAIN_CORE(TestHistoryService)
+#include "tst_history_service.moc"

@@ -1,0 +1,3 @@
+vel_add_test(tst_platform_ports SOURCES core/platform/tst_platform_ports.cpp)
+# Drives a real (offscreen) window, so it links the views' library.
+vel_add_test(tst_window_fullscreen_port QUICK SOURCES core/platform/tst_window_fullscreen_port.cpp)

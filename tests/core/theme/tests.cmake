@@ -1,0 +1,1 @@
+vel_add_test(tst_theme SOURCES core/theme/tst_theme.cpp)
