@@ -12,6 +12,7 @@ std::span<const RouteGroup> routeGroups() {
     static constexpr RouteGroup kGroups[] = {
         &registerHealthRoutes,
         &registerMediaRoutes,
+        &registerPlaybackRoutes,
     };
     return kGroups;
 }

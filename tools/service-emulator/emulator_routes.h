@@ -24,6 +24,10 @@ using RouteGroup = void (*)(QHttpServer &server, EmulatorContext &context);
 void registerHealthRoutes(QHttpServer &server, EmulatorContext &context);
 // GET|HEAD /media/<relative path>, with byte ranges
 void registerMediaRoutes(QHttpServer &server, EmulatorContext &context);
+// /api/v1/media/{id}/playback|progress|view|external-playback-url,
+// /api/v1/media/playback-batch, sample subtitles and the playback test hooks
+// (see playback_routes.cpp)
+void registerPlaybackRoutes(QHttpServer &server, EmulatorContext &context);
 
 // Every group in registration order; a new group of endpoints is added to the
 // list in emulator_routes.cpp.

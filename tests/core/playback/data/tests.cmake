@@ -1,1 +1,2 @@
-
+vel_add_test(tst_playback_manifest SOURCES core/playback/data/tst_playback_manifest.cpp)
+vel_add_test(tst_remote_playback_service SOURCES core/playback/data/tst_remote_playback_service.cpp)

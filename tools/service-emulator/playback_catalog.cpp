@@ -1,0 +1,135 @@
+#include "playback_catalog.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+
+namespace vel::emulator {
+namespace {
+
+PlaybackRendition video(const QString &file, const QString &quality, int width, int height, int kbps) {
+    return {file, quality, QStringLiteral("video/mp4"), width, height, kbps, QStringLiteral("h264"), 8,
+            QStringLiteral("aac")};
+}
+
+PlaybackRendition hls(const QString &quality) {
+    return {QStringLiteral("hls/index.m3u8"), quality, QStringLiteral("application/vnd.apple.mpegurl"), 854, 480, 3200,
+            QStringLiteral("h264"), 8, QStringLiteral("aac")};
+}
+
+const PlaybackRendition kSd = video(QStringLiteral("video_480p.mp4"), QStringLiteral("sd"), 854, 480, 3200);
+const PlaybackRendition kHd = video(QStringLiteral("video_720p.mp4"), QStringLiteral("hd"), 1280, 720, 6600);
+const PlaybackRendition kFhd = video(QStringLiteral("video_1080p.mp4"), QStringLiteral("fhd"), 1920, 1080, 13800);
+
+QString mediaPath(const QString &file) {
+    return QStringLiteral("/media/") + file;
+}
+
+} // namespace
+
+const QList<PlaybackSample> &playbackSamples() {
+    static const QList<PlaybackSample> samples{
+        {QStringLiteral("m1"), {kSd, kHd, kFhd, hls(QStringLiteral("auto"))}, {kSd, kHd, kFhd},
+         {QStringLiteral("en"), QStringLiteral("fa")}, true, 120000, 3600},
+        {QStringLiteral("m2"), {kSd, kHd}, {kSd}, {}, true, std::nullopt, 600},
+        // An id that only survives the trip as one percent-encoded segment.
+        {QStringLiteral("odd/id ?#%"), {kSd}, {}, {}, false, 5000, 3600},
+        {QStringLiteral("short-1"), {kSd, kHd}, {}, {}, false, std::nullopt, 240},
+        {QStringLiteral("noexp-1"), {kSd}, {}, {}, false, std::nullopt, std::nullopt},
+        {QStringLiteral("hls-1"), {hls(QStringLiteral("sd"))}, {}, {}, false, std::nullopt, 3600},
+        {QStringLiteral("song-1"),
+         {{QStringLiteral("track1.m4a"), QStringLiteral("fhd"), QStringLiteral("audio/mp4"), 0, 0, 256, {}, 0,
+           QStringLiteral("aac")},
+          {QStringLiteral("track4.mp3"), QStringLiteral("sd"), QStringLiteral("audio/mpeg"), 0, 0, 128, {}, 0,
+           QStringLiteral("mp3")}},
+         {{QStringLiteral("track1.m4a"), QStringLiteral("fhd"), {}, 0, 0, 0, {}, 0, {}}},
+         {},
+         true,
+         std::nullopt,
+         3600},
+    };
+    return samples;
+}
+
+const PlaybackSample *findPlaybackSample(const QString &id) {
+    for (const PlaybackSample &sample : playbackSamples())
+        if (sample.id == id) return &sample;
+    return nullptr;
+}
+
+QString signedMediaUrl(const QString &origin, const QString &file, const QDateTime &expiresAt) {
+    const QByteArray expires = QByteArray::number(expiresAt.toSecsSinceEpoch());
+    // Looks like a signature; the media route does not check it.
+    const QByteArray signature =
+        QCryptographicHash::hash(mediaPath(file).toUtf8() + '|' + expires + "|velnoria-emulator",
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(32);
+    return origin + mediaPath(file) + QStringLiteral("?expires=") + QString::fromLatin1(expires) +
+           QStringLiteral("&signature=") + QString::fromLatin1(signature);
+}
+
+Json playbackManifestJson(const PlaybackSample &sample, const QString &origin, const QString &mediaDir,
+                          const QDateTime &now) {
+    // Addresses of a manifest without expiry still need one in their query.
+    const QDateTime expiresAt = now.addSecs(sample.validSeconds.value_or(3600));
+    Json variants = Json::array();
+    for (const PlaybackRendition &r : sample.variants) {
+        Json v = Json::object();
+        v["url"] = signedMediaUrl(origin, r.file, expiresAt).toStdString();
+        v["quality"] = r.quality.toStdString();
+        v["mime_type"] = r.mimeType.toStdString();
+        if (r.width > 0) v["width"] = r.width;
+        if (r.height > 0) v["height"] = r.height;
+        if (r.bitrateKbps > 0) v["bitrate_kbps"] = r.bitrateKbps;
+        if (!r.videoCodec.isEmpty()) v["video_codec"] = r.videoCodec.toStdString();
+        if (r.videoBitDepth > 0) v["video_bit_depth"] = r.videoBitDepth;
+        if (!r.audioCodec.isEmpty()) v["audio_codec"] = r.audioCodec.toStdString();
+        v["audio_channels"] = 2;
+        variants.push_back(std::move(v));
+    }
+    Json subtitles = Json::array();
+    for (const QString &language : sample.subtitleLanguages) {
+        Json s = Json::object();
+        s["url"] = (origin + QStringLiteral("/subtitles/") + sample.id + QLatin1Char('.') + language +
+                    QStringLiteral(".vtt"))
+                       .toStdString();
+        s["language"] = language.toStdString();
+        s["format"] = "vtt";
+        subtitles.push_back(std::move(s));
+    }
+    Json qualities = Json::array();
+    for (const PlaybackRendition &r : sample.downloads) {
+        Json d = Json::object();
+        d["url"] = signedMediaUrl(origin, r.file, expiresAt).toStdString();
+        d["quality"] = r.quality.toStdString();
+        const QFileInfo info(mediaDir + QLatin1Char('/') + r.file);
+        if (info.isFile()) d["size_bytes"] = info.size();
+        qualities.push_back(std::move(d));
+    }
+    Json download = Json::object();
+    download["downloadable"] = sample.downloadable;
+    download["qualities"] = std::move(qualities);
+
+    Json manifest = Json::object();
+    manifest["variants"] = std::move(variants);
+    manifest["subtitles"] = std::move(subtitles);
+    manifest["download"] = std::move(download);
+    manifest["resume_from_ms"] = sample.resumeFromMs ? Json(*sample.resumeFromMs) : Json(nullptr);
+    if (sample.validSeconds) manifest["expires_at"] = json::formatDateTime(expiresAt);
+    return manifest;
+}
+
+std::optional<QByteArray> sampleSubtitle(const QString &name) {
+    for (const PlaybackSample &sample : playbackSamples()) {
+        for (const QString &language : sample.subtitleLanguages) {
+            if (name != sample.id + QLatin1Char('.') + language + QStringLiteral(".vtt")) continue;
+            const QByteArray line = language == QLatin1String("fa") ? QByteArray("زیرنویس نمونه")
+                                                                    : QByteArray("Sample subtitle");
+            return QByteArray("WEBVTT\n\n00:00:00.500 --> 00:00:04.000\n") + line + "\n\n" +
+                   "00:00:05.000 --> 00:00:09.000\n" + line + " 2\n";
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace vel::emulator
