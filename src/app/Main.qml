@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Velnoria.Core
+import Velnoria
 
 Window {
     id: root
@@ -19,6 +20,8 @@ Window {
         // Persian mirrors every layout below the root.
         LayoutMirroring.enabled: L10n.rightToLeft
         LayoutMirroring.childrenInherit: true
+        // The kit's text takes the surrounding text colour from the palette.
+        palette.windowText: Theme.textColor
 
         Text {
             anchors.centerIn: parent
@@ -29,5 +32,10 @@ Window {
             font.letterSpacing: L10n.rightToLeft ? 0 : 8
             textFormat: Text.PlainText
         }
+    }
+
+    // Every sheet, dialog and menu opens on this one overlay.
+    ModalHost {
+        anchors.fill: parent
     }
 }

@@ -1,4 +1,6 @@
 #include "app/app_fonts.h"
+#include "core/l10n/app_language.h"
+#include "core/theme/theme.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -37,7 +39,11 @@ int main(int argc, char *argv[]) {
         return 2;
     }
 
+    // The scene speaks the language of the environment (scripts/screenshot --lang).
+    vel::appLanguage().setCode(QLocale::system().language() == QLocale::Persian ? QStringLiteral("fa")
+                                                                                : QStringLiteral("en"));
     const QString persianFamily = vel::loadAppFonts();
+    vel::appTheme().setPersianFontFamily(persianFamily);
     if (QLocale::system().language() == QLocale::Persian) {
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
         if (!persianFamily.isEmpty()) QGuiApplication::setFont(QFont(persianFamily));

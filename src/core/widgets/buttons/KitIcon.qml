@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Shapes
+import Velnoria
+import Velnoria.Core
+
+// A line icon drawn from a 24-unit grid, so it stays sharp at every size and
+// takes any colour. `knockoutColor` draws the inner mark of filled icons.
+Item {
+    id: icon
+
+    property string name: ""
+    property real size: 24
+    property color color: palette.windowText
+    property color knockoutColor: Theme.background
+
+    readonly property var strokes: ({
+        "close": "M6 6 L18 18 M18 6 L6 18",
+        "check": "M5 12.5 L10 17.5 L19 7",
+        "refresh": "M19 12 A7 7 0 1 1 16.95 7.05 M16.95 2.6 V7.05 H12.5",
+        "cloudOff": "M8 18 H17 A3.5 3.5 0 0 0 17.6 11.05 A6 6 0 0 0 7 8.4 M5.6 10.2 A4 4 0 0 0 8 18 M4 4 L20 20",
+        "inbox": "M4 13 V19 H20 V13 L17.5 5 H6.5 L4 13 H8.5 L9.5 15.5 H14.5 L15.5 13 H20",
+        "more": "M12 5.5 V5.51 M12 12 V12.01 M12 18.5 V18.51",
+        "add": "M12 5 V19 M5 12 H19",
+        "delete": "M5 7 H19 M10 7 V4.5 H14 V7 M7 7 L8 19.5 H16 L17 7",
+        "share": "M12 4 V15 M8 8 L12 4 L16 8 M6 12 V19.5 H18 V12",
+        "heart": "M12 19.5 C5.5 15 3.5 12 3.5 8.8 A4.2 4.2 0 0 1 12 7.2 A4.2 4.2 0 0 1 20.5 8.8 C20.5 12 18.5 15 12 19.5 Z",
+        "play": "M8 5 L19 12 L8 19 Z",
+        "sort": "M4 7 H20 M7 12 H17 M10 17 H14",
+        "download": "M12 4 V15 M7 10 L12 15 L17 10 M5 19.5 H19",
+        "playlist": "M4 6 H16 M4 11 H16 M4 16 H11 M15 15 V20 M17.5 17.5 H12.5",
+        "settings": "M12 9 A3 3 0 1 1 11.99 9 M12 3 V5 M12 19 V21 M3 12 H5 M19 12 H21 M5.6 5.6 L7 7 M17 17 L18.4 18.4 M5.6 18.4 L7 17 M17 7 L18.4 5.6",
+        "cancel": "M9 9 L15 15 M15 9 L9 15"
+    })
+    readonly property bool filledDisc: name === "cancel"
+    readonly property real strokeWidth: name === "more" ? 3 : 2
+
+    implicitWidth: size
+    implicitHeight: size
+    Accessible.ignored: true
+
+    Shape {
+        id: shape
+        width: 24
+        height: 24
+        anchors.centerIn: parent
+        scale: icon.size / 24
+        // Multisampling smooths the vector edges where the renderer can.
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.samples: 4
+        layer.smooth: true
+
+        ShapePath {
+            strokeWidth: 0
+            strokeColor: "transparent"
+            fillColor: icon.filledDisc ? icon.color : "transparent"
+            PathSvg { path: icon.filledDisc ? "M2 12 A10 10 0 1 1 22 12 A10 10 0 1 1 2 12 Z" : "" }
+        }
+        ShapePath {
+            strokeWidth: icon.strokeWidth
+            strokeColor: icon.filledDisc ? icon.knockoutColor : icon.color
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            joinStyle: ShapePath.RoundJoin
+            PathSvg { path: icon.strokes[icon.name] !== undefined ? icon.strokes[icon.name] : "" }
+        }
+    }
+}

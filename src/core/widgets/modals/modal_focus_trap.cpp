@@ -1,0 +1,92 @@
+#include "core/widgets/modals/modal_focus_trap.h"
+
+#include <QKeyEvent>
+#include <QQuickWindow>
+
+#include <unordered_set>
+
+namespace vel {
+
+ModalFocusTrap::ModalFocusTrap(QQuickItem *parent) : QQuickItem(parent) {}
+
+ModalFocusTrap::~ModalFocusTrap() {
+    if (m_window) m_window->removeEventFilter(this);
+}
+
+void ModalFocusTrap::itemChange(ItemChange change, const ItemChangeData &value) {
+    if (change == ItemSceneChange) watchWindow(value.window);
+    QQuickItem::itemChange(change, value);
+}
+
+void ModalFocusTrap::watchWindow(QQuickWindow *window) {
+    if (window == m_window) return;
+    if (m_window) m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window) m_window->installEventFilter(this);
+}
+
+void ModalFocusTrap::setScope(QQuickItem *scope) {
+    if (scope == m_scope) return;
+    QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+    // Remember the page's focus when the first modal opens, not a modal's.
+    if (!m_scope && scope) m_restore = focused;
+    m_scope = scope;
+    emit scopeChanged();
+    if (m_scope) {
+        if (!inScope(focused)) m_scope->forceActiveFocus(Qt::PopupFocusReason);
+    } else if (m_restore) {
+        QPointer<QQuickItem> restore = m_restore;
+        m_restore.clear();
+        if (restore->isVisible() && restore->isEnabled()) restore->forceActiveFocus(Qt::PopupFocusReason);
+    }
+}
+
+bool ModalFocusTrap::inScope(QQuickItem *item) const {
+    return item && m_scope && (item == m_scope || m_scope->isAncestorOf(item));
+}
+
+QQuickItem *ModalFocusTrap::nextInScope(QQuickItem *from, bool forward) const {
+    if (!m_scope) return nullptr;
+    QQuickItem *item = inScope(from) ? from : m_scope.data();
+    // The window's chain passes every focusable item of every page; walk it
+    // until it comes back into the scope, and stop once it starts repeating.
+    std::unordered_set<QQuickItem *> seen;
+    while (item) {
+        item = item->nextItemInFocusChain(forward);
+        if (!item || !seen.insert(item).second) return nullptr;
+        if (item != m_scope && inScope(item) && item->activeFocusOnTab()) return item;
+    }
+    return nullptr;
+}
+
+bool ModalFocusTrap::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != m_window || !m_scope) return QQuickItem::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Window-wide shortcuts on Escape (going back) must not fire while a
+        // modal is open: the modal handles Escape itself.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Escape) {
+        if (inScope(m_window->activeFocusItem())) return false;
+        emit escapeOutside();
+        return true;
+    }
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    const bool backward =
+        key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if (!backward && key->key() != Qt::Key_Tab) return false;
+    if (QQuickItem *next = nextInScope(m_window->activeFocusItem(), !backward)) {
+        next->forceActiveFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    }
+    // Swallowed also when the modal has nothing to focus: Tab never leaves it.
+    return true;
+}
+
+} // namespace vel

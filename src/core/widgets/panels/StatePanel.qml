@@ -1,0 +1,85 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The empty or error panel of a page: icon, title, message and an optional
+// action, as a card or a compact container, centred in its space. The action
+// shows only with both a label and `actionEnabled` (an action to run).
+Item {
+    id: panel
+
+    property string icon: ""
+    property string title: ""
+    property string message: ""
+    property string actionLabel: ""
+    property bool actionEnabled: false
+    property int variant: KitEnums.StatePanelVariant.card
+
+    signal action()
+
+    readonly property kitStatePanelMetrics metrics: KitMetrics.statePanel(variant)
+    readonly property bool showAction: actionLabel !== "" && actionEnabled
+
+    implicitWidth: container.width + 2 * metrics.outerPaddingH
+    implicitHeight: container.height + 2 * metrics.outerPaddingV
+
+    Rectangle {
+        id: container
+        anchors.centerIn: parent
+        // As wide as its longest line, never wider than the panel allows.
+        readonly property real naturalWidth: Math.max(panel.metrics.iconSize, titleText.implicitWidth,
+                                                      messageText.implicitWidth,
+                                                      panel.showAction ? panel.metrics.actionWidth : 0)
+        width: Math.max(0, Math.min(naturalWidth, panel.width - 2 * panel.metrics.outerPaddingH
+                                    - 2 * panel.metrics.innerPadding)) + 2 * panel.metrics.innerPadding
+        height: column.implicitHeight + 2 * panel.metrics.innerPadding
+        radius: panel.metrics.radius
+        color: Theme.glassColor
+        border.width: 1
+        border.color: Theme.divider
+
+        Column {
+            id: column
+            x: panel.metrics.innerPadding
+            y: panel.metrics.innerPadding
+            width: container.width - 2 * panel.metrics.innerPadding
+
+            KitIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: panel.icon
+                size: panel.metrics.iconSize
+                color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, KitMetrics.panel.iconAlpha)
+            }
+            Item { width: 1; height: panel.metrics.iconGap }
+            KitText {
+                id: titleText
+                width: parent.width
+                text: panel.title
+                color: Theme.onSurface
+                font.pixelSize: KitMetrics.typography.titleMedium
+                font.weight: Font.Medium
+                horizontalAlignment: panel.metrics.titleCentered ? Text.AlignHCenter : Text.AlignLeft
+                wrapMode: Text.Wrap
+            }
+            Item { width: 1; height: panel.metrics.titleGap }
+            KitText {
+                id: messageText
+                width: parent.width
+                text: panel.message
+                color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, panel.metrics.messageAlpha)
+                font.pixelSize: KitMetrics.typography.bodySmall
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            Item { width: 1; height: KitMetrics.panel.actionGap; visible: panel.showAction }
+            AppRetryButton {
+                objectName: "stateAction"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: panel.showAction
+                retryLabel: panel.actionLabel
+                width: panel.metrics.actionWidth
+                onPressed: panel.action()
+            }
+        }
+    }
+}
