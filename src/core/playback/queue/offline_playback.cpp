@@ -1,0 +1,125 @@
+#include "core/playback/queue/offline_playback.h"
+
+#include "app_localizations.h"
+#include "core/l10n/l10n_support.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+
+namespace vel {
+
+namespace {
+
+class EmptyDownloadItems final : public DownloadItemsSource {
+public:
+    QList<DownloadItem> downloadItems() const override { return {}; }
+};
+
+const DownloadItemsSource *&installedSource() {
+    static const DownloadItemsSource *source = nullptr;
+    return source;
+}
+
+bool isVtt(const QString &path) { return path.toLower().endsWith(QStringLiteral(".vtt")); }
+
+} // namespace
+
+const DownloadItemsSource &downloadItemsSource() {
+    static const EmptyDownloadItems empty;
+    const auto *source = installedSource();
+    return source ? *source : empty;
+}
+
+void setDownloadItemsSource(const DownloadItemsSource *source) { installedSource() = source; }
+
+QUrl localFileUri(const QString &path) { return QUrl::fromLocalFile(path); }
+
+bool offlineFileExists(const QString &path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+QList<ManifestSubtitle> offlineSubtitleSources(const DownloadItem &record) {
+    struct Kept {
+        QString key;
+        QString language;
+        QString path;
+    };
+    QList<Kept> kept;
+    for (const auto &[language, path] : record.subtitlePaths) {
+        const QString key = language.toLower();
+        auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept &k) { return k.key == key; });
+        if (it == kept.end()) {
+            kept.append({key, language, path});
+        } else if (isVtt(path) && !isVtt(it->path)) {
+            it->path = path;
+        }
+    }
+    QList<ManifestSubtitle> out;
+    out.reserve(kept.size());
+    for (const auto &k : std::as_const(kept)) {
+        out.append({localFileUri(k.path), k.language, isVtt(k.path) ? QStringLiteral("vtt") : QStringLiteral("srt")});
+    }
+    return out;
+}
+
+OfflinePlayback::OfflinePlayback(RecordsProvider records, FileExists fileExists)
+    : m_records(std::move(records)), m_fileExists(std::move(fileExists)) {}
+
+OfflinePlaybackDecision OfflinePlayback::resolveNow(const MediaItem &item) const {
+    const QList<DownloadItem> records = m_records ? m_records() : QList<DownloadItem>{};
+    const auto record = std::find_if(records.cbegin(), records.cend(), [&](const DownloadItem &r) {
+        return r.id == item.id() && r.status == DownloadItemStatus::done && r.filePath.has_value();
+    });
+    if (record == records.cend()) return OfflineUnavailable{};
+    if (!m_fileExists || !m_fileExists(*record->filePath)) return OfflineUnavailable{};
+
+    const QUrl local = localFileUri(*record->filePath);
+    const auto duration = item.source() ? item.source()->duration() : Micros(0);
+    const bool video = item.shape() == MediaShape::Poster;
+    MediaSource source(video ? std::nullopt : std::optional<QUrl>(local),
+                       video ? std::optional<QUrl>(local) : std::nullopt, duration);
+
+    auto manifest = std::make_shared<PlaybackManifest>();
+    manifest->subtitles = offlineSubtitleSources(*record);
+    manifest->downloadable = false;
+    return OfflinePlayable{item.copyWith({.source = std::move(source)}), std::move(manifest)};
+}
+
+QCoro::Task<OfflinePlaybackDecision> OfflinePlayback::resolve(MediaItem item) const {
+    OfflinePlaybackDecision decision = resolveNow(item);
+    co_return decision;
+}
+
+OfflinePlayback createOfflinePlayback() {
+    // Looks the source up at each read, so a store installed later is seen.
+    return OfflinePlayback([] { return downloadItemsSource().downloadItems(); }, &offlineFileExists);
+}
+
+OfflinePlayback createOfflinePlayback(const DownloadItemsSource &source) {
+    return OfflinePlayback([&source] { return source.downloadItems(); }, &offlineFileExists);
+}
+
+std::optional<DownloadBlockReason> DownloadGate::downloadBlockReasonFor(const MediaItem &) const {
+    if (m_hooks.isSignedIn && m_hooks.isSignedIn()) return std::nullopt;
+    return DownloadBlockReason::unauthenticated;
+}
+
+bool DownloadGate::canDownload(const MediaItem &item) const {
+    const auto reason = downloadBlockReasonFor(item);
+    if (!reason) return true;
+    switch (*reason) {
+    case DownloadBlockReason::unauthenticated:
+        if (m_hooks.setResumeLocation && m_hooks.currentLocation) m_hooks.setResumeLocation(m_hooks.currentLocation());
+        if (m_hooks.showInfoToast) m_hooks.showInfoToast(currentLocalizations().downloadSignInRequired());
+        if (m_hooks.navigate) m_hooks.navigate(QString::fromLatin1(kSignInLocation));
+        break;
+    }
+    return false;
+}
+
+DownloadGate &downloadGate() {
+    static DownloadGate gate;
+    return gate;
+}
+
+} // namespace vel
