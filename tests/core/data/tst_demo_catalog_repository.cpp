@@ -7,6 +7,7 @@
 #include "core/sync/connectivity.h"
 #include "core/sync/sync_service.h"
 #include "support/fake_clock.h"
+#include "support/fake_connectivity.h"
 #include "support/pending.h"
 #include "support/test_env.h"
 
@@ -24,20 +25,7 @@ QString s(const char *text) {
     return QString::fromUtf8(text);
 }
 
-class FakePort final : public ConnectivityPort {
-public:
-    bool isOnline() const override { return online; }
-    Unsubscribe subscribe(Listener l) override {
-        listener = std::move(l);
-        return [this] { listener = nullptr; };
-    }
-    void set(bool value) {
-        online = value;
-        if (listener) listener(value);
-    }
-    bool online = true;
-    Listener listener;
-};
+using FakePort = vel::test::FakeConnectivityPort;
 
 QStringList sectionIds(const HomeFeed &feed) {
     QStringList ids;
