@@ -13,6 +13,10 @@ using Candidates = std::vector<TraversalCandidate>;
 QRectF at(qreal cx, qreal cy, qreal w = 10, qreal h = 10) { return QRectF(cx - w / 2, cy - h / 2, w, h); }
 } // namespace
 Q_DECLARE_METATYPE(Candidates)
+Q_DECLARE_METATYPE(std::vector<vel::SectionNode>)
+Q_DECLARE_METATYPE(vel::SelfRestoreInput)
+Q_DECLARE_METATYPE(vel::PagePlacementInput)
+Q_DECLARE_METATYPE(vel::PagePlacement)
 
 class TestFocusTraversalRules : public QObject {
     Q_OBJECT
@@ -193,9 +197,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(vel::SelfRestoreInput)
-Q_DECLARE_METATYPE(vel::PagePlacementInput)
-Q_DECLARE_METATYPE(vel::PagePlacement)
-
-QTEST_GUILESS_MAIN_WITH_ENV(TestFocusTraversalRules)
+VEL_TEST_MAIN_CORE(TestFocusTraversalRules)
 #include "tst_focus_traversal_rules.moc"

@@ -1,0 +1,66 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// Makes any surface one focusable, pressable unit: the focus frame while
+// focused from the keyboard (drawn `radius` + 4 so it stays concentric), a dim
+// while pressed, the pointing-hand cursor, and one accessible button.
+// `tapped` runs on click and on Enter/Space/Select; `longPressed` only when
+// `longPressEnabled` (otherwise a long press is an ordinary tap).
+Item {
+    id: focusable
+
+    property string semanticLabel: ""
+    property real radius: FocusKit.metrics.cardRadius
+    property bool longPressEnabled: false
+    property bool secondaryClickEnabled: false
+    default property alias content: inner.data
+
+    signal tapped()
+    signal longPressed()
+    signal secondaryClicked()
+
+    readonly property bool highlight: activeFocus && InputModality.isKeyDriven
+    readonly property bool pressed: area.containsPress && area.pressedButtons & Qt.LeftButton
+
+    activeFocusOnTab: enabled
+    Accessible.role: Accessible.Button
+    Accessible.name: semanticLabel
+    Accessible.onPressAction: focusable.tapped()
+
+    Keys.onPressed: (event) => {
+        if (DpadKeys.isActivateKey(event.key)) {
+            event.accepted = true
+            if (!event.isAutoRepeat) focusable.tapped()
+        }
+    }
+
+    FocusFrameOverlay {
+        objectName: "focusFrame"
+        shown: focusable.highlight
+        radius: focusable.radius + FocusKit.metrics.frameInset
+    }
+
+    // Below the content, so buttons on the surface take their own clicks.
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        acceptedButtons: focusable.secondaryClickEnabled ? (Qt.LeftButton | Qt.RightButton) : Qt.LeftButton
+        cursorShape: Qt.PointingHandCursor
+        onClicked: (mouse) => {
+            if (mouse.button === Qt.RightButton) focusable.secondaryClicked()
+            else focusable.tapped()
+        }
+        onPressAndHold: (mouse) => {
+            if (focusable.longPressEnabled && mouse.button === Qt.LeftButton) focusable.longPressed()
+            else mouse.accepted = false
+        }
+    }
+
+    Item {
+        id: inner
+        anchors.fill: parent
+        opacity: focusable.pressed ? Theme.pressedOpacity : 1
+        Behavior on opacity { NumberAnimation { duration: Theme.pressDimMs; easing.type: Easing.OutCubic } }
+    }
+}

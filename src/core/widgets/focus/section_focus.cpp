@@ -1,0 +1,340 @@
+#include "section_focus.h"
+
+#include "core/focus/input_modality.h"
+#include "core/focus/section_focus_registry.h"
+
+#include <QKeyEvent>
+#include <QPropertyAnimation>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <functional>
+
+namespace vel {
+
+namespace {
+
+constexpr int kScrollMs = 220;
+
+QList<SectionFocusArea *> &registry() {
+    static QList<SectionFocusArea *> sections;
+    return sections;
+}
+
+int depthOf(const QQuickItem *item) {
+    int depth = 0;
+    for (const QQuickItem *p = item->parentItem(); p; p = p->parentItem()) ++depth;
+    return depth;
+}
+
+QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+bool isAncestorOrSelf(const QQuickItem *ancestor, const QQuickItem *item) {
+    for (const QQuickItem *p = item; p; p = p->parentItem())
+        if (p == ancestor) return true;
+    return false;
+}
+
+// Depth first in child order: the order Tab walks sibling items in.
+void collectCandidates(QQuickItem *scope, const std::function<void(QQuickItem *)> &visit) {
+    const auto children = scope->childItems();
+    for (QQuickItem *child : children) {
+        if (!child->isVisible()) continue;
+        if (isFocusCandidate(child)) visit(child);
+        collectCandidates(child, visit);
+    }
+}
+
+// The focus scope an item belongs to: itself when it is one, else the
+// nearest scope above; `root` bounds the walk.
+QQuickItem *scopeOf(QQuickItem *item, QQuickItem *root) {
+    for (QQuickItem *p = item; p; p = p->parentItem()) {
+        if (p == root || (p->flags() & QQuickItem::ItemIsFocusScope)) return p;
+    }
+    return root;
+}
+
+} // namespace
+
+bool isFocusCandidate(const QQuickItem *item) {
+    return item->activeFocusOnTab() && item->isVisible() && item->isEnabled() && item->width() > 0 &&
+           item->height() > 0;
+}
+
+void scrollIntoView(QQuickItem *item, int durationMs) {
+    if (!item) return;
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable")) continue;
+        auto *content = p->property("contentItem").value<QQuickItem *>();
+        if (!content) continue;
+        const QRectF r = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+        const auto axis = [&](const char *pos, const char *origin, const char *size, const char *before,
+                              const char *after, qreal view, qreal centre) {
+            const qreal contentSize = p->property(size).toReal();
+            const qreal lo = p->property(origin).toReal() - p->property(before).toReal();
+            const qreal hi = p->property(origin).toReal() + contentSize + p->property(after).toReal() - view;
+            if (hi <= lo) return;
+            const qreal target = std::clamp(centre - view / 2, lo, hi);
+            const qreal current = p->property(pos).toReal();
+            if (qFuzzyCompare(target + 1, current + 1)) return;
+            // One running scroll per flickable and axis: a newer move replaces it.
+            const QByteArray slot = QByteArrayLiteral("_velScroll_") + pos;
+            if (auto *old = p->property(slot).value<QPropertyAnimation *>()) old->stop();
+            if (durationMs <= 0) {
+                p->setProperty(pos, target);
+                return;
+            }
+            auto *anim = new QPropertyAnimation(p, pos, p);
+            anim->setDuration(durationMs);
+            anim->setEasingCurve(QEasingCurve::OutCubic);
+            anim->setStartValue(current);
+            anim->setEndValue(target);
+            p->setProperty(slot, QVariant::fromValue(anim));
+            anim->start(QAbstractAnimation::DeleteWhenStopped);
+        };
+        axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", p->width(), r.center().x());
+        axis("contentY", "originY", "contentHeight", "topMargin", "bottomMargin", p->height(), r.center().y());
+    }
+}
+
+void focusAndReveal(QQuickItem *item) {
+    item->forceActiveFocus(Qt::OtherFocusReason);
+    scrollIntoView(item, kScrollMs);
+}
+
+// ---- SectionFocusArea --------------------------------------------------------
+
+SectionFocusArea::SectionFocusArea(QQuickItem *parent) : QQuickItem(parent) {
+    setFlag(ItemIsFocusScope);
+    registry().append(this);
+}
+
+SectionFocusArea::~SectionFocusArea() {
+    registry().removeAll(this);
+    disconnect(m_focusConnection);
+}
+
+const QList<SectionFocusArea *> &SectionFocusArea::liveSections() { return registry(); }
+
+void SectionFocusArea::setSectionId(const QString &id) {
+    if (id == m_sectionId) return;
+    m_sectionId = id;
+    emit sectionIdChanged();
+}
+
+void SectionFocusArea::setRouteKey(const QString &key) {
+    if (key == m_routeKey) return;
+    m_routeKey = key;
+    emit routeKeyChanged();
+}
+
+void SectionFocusArea::setRightToLeft(bool rtl) {
+    if (rtl == m_rtl) return;
+    m_rtl = rtl;
+    emit rightToLeftChanged();
+}
+
+void SectionFocusArea::componentComplete() {
+    QQuickItem::componentComplete();
+    watchWindow(window());
+    scheduleSelfRestore(0);
+}
+
+void SectionFocusArea::itemChange(ItemChange change, const ItemChangeData &value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) watchWindow(value.window);
+}
+
+void SectionFocusArea::watchWindow(QQuickWindow *window) {
+    if (window == m_window) return;
+    disconnect(m_focusConnection);
+    m_window = window;
+    if (window)
+        m_focusConnection = connect(window, &QQuickWindow::activeFocusItemChanged, this,
+                                    &SectionFocusArea::onActiveFocusItemChanged);
+}
+
+SectionItemMarker *SectionItemMarker::markerOf(QQuickItem *item, QQuickItem *stop) {
+    for (QQuickItem *p = item; p && p != stop; p = p->parentItem())
+        if (auto *marker = qobject_cast<SectionItemMarker *>(p)) return marker;
+    return nullptr;
+}
+
+void SectionItemMarker::setItemKey(const QString &key) {
+    if (key == m_key) return;
+    m_key = key;
+    emit itemKeyChanged();
+}
+
+SectionFocusArea *SectionFocusArea::sectionOf(QQuickItem *item) {
+    for (QQuickItem *p = item; p; p = p->parentItem())
+        if (auto *section = qobject_cast<SectionFocusArea *>(p)) return section;
+    return nullptr;
+}
+
+void SectionFocusArea::onActiveFocusItemChanged() {
+    if (!m_window || !hasActiveFocus()) return;
+    QQuickItem *focused = m_window->activeFocusItem();
+    SectionItemMarker *marker = SectionItemMarker::markerOf(focused, this);
+    // An item of a nested section is that section's to remember.
+    if (!marker || sectionOf(marker) != this) return;
+    SectionFocusRegistry::instance().remember(m_sectionId, marker->itemKey());
+    if (!m_routeKey.isEmpty()) SectionFocusRegistry::instance().rememberSection(m_routeKey, m_sectionId);
+}
+
+QQuickItem *SectionFocusArea::entry() const {
+    std::vector<SectionNode> nodes;
+    std::vector<QQuickItem *> items;
+    collectCandidates(const_cast<SectionFocusArea *>(this), [&](QQuickItem *item) {
+        SectionItemMarker *marker = SectionItemMarker::markerOf(item, const_cast<SectionFocusArea *>(this));
+        if (!marker || sectionOf(marker) != this) return;
+        nodes.push_back({marker->itemKey(), depthOf(item), sceneRect(item)});
+        items.push_back(item);
+    });
+    const auto index =
+        resolveSectionEntry(nodes, SectionFocusRegistry::instance().lastItemOf(m_sectionId), m_rtl);
+    return index ? items[std::size_t(*index)] : nullptr;
+}
+
+bool SectionFocusArea::restoreHere() {
+    QQuickItem *target = entry();
+    if (!target) return false;
+    focusAndReveal(target);
+    return true;
+}
+
+bool SectionFocusArea::restore(const QString &sectionId, QQuickItem *within) {
+    const auto sections = registry();
+    for (SectionFocusArea *section : sections) {
+        if (section->sectionId() != sectionId) continue;
+        if (within && !isAncestorOrSelf(within, section)) continue;
+        if (QQuickItem *target = section->entry()) {
+            focusAndReveal(target);
+            return true;
+        }
+    }
+    return false;
+}
+
+QQuickItem *SectionFocusArea::resolveEntry(QQuickItem *scope) {
+    auto *section = qobject_cast<SectionFocusArea *>(scope);
+    if (!section || !registry().contains(section)) return nullptr;
+    return section->entry();
+}
+
+bool SectionFocusArea::isSection(QQuickItem *item) {
+    auto *section = qobject_cast<SectionFocusArea *>(item);
+    return section && registry().contains(section);
+}
+
+void SectionFocusArea::scheduleSelfRestore(int attempt) {
+    if (!m_window) return;
+    const QPointer<SectionFocusArea> self(this);
+    connect(
+        m_window, &QQuickWindow::frameSwapped, this,
+        [self, attempt] {
+            if (self) self->selfRestore(attempt);
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    m_window->update();
+}
+
+void SectionFocusArea::selfRestore(int attempt) {
+    SelfRestoreInput input;
+    input.mounted = m_window != nullptr && isVisible();
+    input.hasRouteKey = !m_routeKey.isEmpty();
+    input.lastSectionOfRoute =
+        input.hasRouteKey && SectionFocusRegistry::instance().lastSectionOf(m_routeKey) == m_sectionId;
+    QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+    input.focusClaimed = focused && !(focused->flags() & ItemIsFocusScope);
+    input.placementAllowed = dpadPlacementAllowed();
+    if (selfRestoreStep(input) == PlacementStep::Stop) return;
+    if (restoreHere()) return;
+    if (retryAfterFailedAttempt(attempt)) scheduleSelfRestore(attempt + 1);
+}
+
+// ---- DpadTraversalItem -------------------------------------------------------
+
+DpadTraversalItem::DpadTraversalItem(QQuickItem *parent) : QQuickItem(parent) {}
+
+void DpadTraversalItem::keyPressEvent(QKeyEvent *event) {
+    const auto direction = traversalDirectionForKey(event->key());
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (!direction || mods != Qt::NoModifier || !window()) {
+        event->ignore();
+        return;
+    }
+    event->setAccepted(inDirection(window()->activeFocusItem(), *direction, this));
+}
+
+bool DpadTraversalItem::inDirection(QQuickItem *origin, TraversalDirection direction, QQuickItem *root) {
+    if (!origin) return false;
+    if (!root) root = origin->window() ? origin->window()->contentItem() : nullptr;
+    if (!root || !isAncestorOrSelf(root, origin)) return false;
+
+    SectionFocusArea *originSection = SectionFocusArea::sectionOf(origin);
+    if (originSection && !isAncestorOrSelf(root, originSection)) originSection = nullptr;
+    const QRectF from = sceneRect(origin);
+
+    QQuickItem *searchScope = scopeOf(origin, root);
+    while (searchScope) {
+        std::vector<TraversalCandidate> candidates;
+        std::vector<QQuickItem *> items;
+        std::vector<SectionFocusArea *> sections;
+        collectCandidates(searchScope, [&](QQuickItem *item) {
+            if (item == origin) return;
+            SectionFocusArea *section = SectionFocusArea::sectionOf(item);
+            int index = -1;
+            if (section) {
+                auto it = std::find(sections.begin(), sections.end(), section);
+                index = int(it - sections.begin());
+                if (it == sections.end()) sections.push_back(section);
+            }
+            candidates.push_back({sceneRect(item), index});
+            items.push_back(item);
+        });
+        int locked = -1;
+        if (originSection && DpadTraversalPolicy::locksSection(direction)) {
+            auto it = std::find(sections.begin(), sections.end(), originSection);
+            // The origin's own section has no other candidate here: an index
+            // nobody has keeps every other section out.
+            locked = int(it - sections.begin());
+        }
+        if (const auto best = DpadTraversalPolicy::bestCandidate(from, direction, candidates, locked)) {
+            QQuickItem *chosen = items[std::size_t(*best)];
+            const int chosenSection = candidates[std::size_t(*best)].section;
+            const int originIndex = [&] {
+                auto it = std::find(sections.begin(), sections.end(), originSection);
+                return it == sections.end() ? -1 : int(it - sections.begin());
+            }();
+            if (DpadTraversalPolicy::entersSection(originIndex, chosenSection)) {
+                if (QQuickItem *entry = sections[std::size_t(chosenSection)]->entry()) chosen = entry;
+            }
+            focusAndReveal(chosen);
+            return true;
+        }
+        if (searchScope == root) break;
+        QQuickItem *parent = searchScope->parentItem();
+        if (!parent) break;
+        searchScope = scopeOf(parent, root);
+    }
+    return false;
+}
+
+// ---- SectionFocus --------------------------------------------------------------
+
+SectionFocus *SectionFocus::create(QQmlEngine *, QJSEngine *) {
+    static SectionFocus *object = new SectionFocus();
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+
+bool SectionFocus::move(QQuickItem *origin, int key, QQuickItem *root) const {
+    const auto direction = traversalDirectionForKey(key);
+    return direction && DpadTraversalItem::inDirection(origin, *direction, root);
+}
+
+void SectionFocus::scrollIntoView(QQuickItem *item) const { vel::scrollIntoView(item, kScrollMs); }
+
+} // namespace vel

@@ -1,0 +1,150 @@
+#pragma once
+// Named focus sections of a page and the directional moves between them.
+//
+// A section (SectionFocusScope.qml over SectionFocusArea) remembers which of
+// its items (SectionFocusItem.qml over SectionItemMarker) held focus last, in
+// the process-wide SectionFocusRegistry, and is entered at that item when
+// focus comes back. DpadTraversalPolicy (an item wrapping a window's content)
+// answers the arrow keys nobody below consumed: it collects the focusable
+// items of the focused item's scope, asks the geometric scorer, widens to the
+// enclosing scope when nothing lies that way, and enters other sections at
+// their entry item.
+//
+// Qt Quick has no focus-node tree of its own: an item counts as focusable
+// when it takes Tab focus (activeFocusOnTab), is visible, enabled and not
+// empty; scopes are items with the focus-scope flag (FocusScope, ListView,
+// sections). A candidate belongs to its nearest enclosing section.
+
+#include "core/widgets/focus_logic/traversal_rules.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vel {
+
+class SectionItemMarker;
+
+class SectionFocusArea : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString sectionId READ sectionId WRITE setSectionId NOTIFY sectionIdChanged)
+    // The page's route key ("" for none): the section that last held focus on
+    // a route restores itself when it is built again.
+    Q_PROPERTY(QString routeKey READ routeKey WRITE setRouteKey NOTIFY routeKeyChanged)
+    Q_PROPERTY(bool rightToLeft READ rightToLeft WRITE setRightToLeft NOTIFY rightToLeftChanged)
+public:
+    explicit SectionFocusArea(QQuickItem *parent = nullptr);
+    ~SectionFocusArea() override;
+
+    QString sectionId() const { return m_sectionId; }
+    void setSectionId(const QString &id);
+    QString routeKey() const { return m_routeKey; }
+    void setRouteKey(const QString &key);
+    bool rightToLeft() const { return m_rtl; }
+    void setRightToLeft(bool rtl);
+
+    // The item focus should land on when the section is entered.
+    QQuickItem *entry() const;
+    // Focuses the entry and scrolls it to the middle; false without one.
+    Q_INVOKABLE bool restoreHere();
+
+    // The first live section named `sectionId` inside `within` (anywhere when
+    // null) focuses its entry.
+    static bool restore(const QString &sectionId, QQuickItem *within);
+    static QQuickItem *resolveEntry(QQuickItem *scope);
+    static bool isSection(QQuickItem *item);
+    // The nearest section at or above `item`.
+    static SectionFocusArea *sectionOf(QQuickItem *item);
+    static const QList<SectionFocusArea *> &liveSections();
+
+signals:
+    void sectionIdChanged();
+    void routeKeyChanged();
+    void rightToLeftChanged();
+
+protected:
+    void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    void watchWindow(QQuickWindow *window);
+    void onActiveFocusItemChanged();
+    void selfRestore(int attempt);
+    void scheduleSelfRestore(int attempt);
+
+    QString m_sectionId;
+    QString m_routeKey;
+    bool m_rtl = false;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_focusConnection;
+};
+
+class SectionItemMarker : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString itemKey READ itemKey WRITE setItemKey NOTIFY itemKeyChanged)
+public:
+    explicit SectionItemMarker(QQuickItem *parent = nullptr) : QQuickItem(parent) {}
+    QString itemKey() const { return m_key; }
+    void setItemKey(const QString &key);
+    // The nearest item marker at or above `item`, not looking past `stop`.
+    static SectionItemMarker *markerOf(QQuickItem *item, QQuickItem *stop = nullptr);
+
+signals:
+    void itemKeyChanged();
+
+private:
+    QString m_key;
+};
+
+// Wraps a window's content and moves focus with the arrow keys that reach it.
+class DpadTraversalItem : public QQuickItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DpadTraversalPolicy)
+public:
+    explicit DpadTraversalItem(QQuickItem *parent = nullptr);
+
+    // Moves focus from `origin` by geometry, never leaving `root` (the
+    // window's content when null). False when nothing lies that way; focus
+    // then stays.
+    static bool inDirection(QQuickItem *origin, TraversalDirection direction, QQuickItem *root = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// The statics for QML: `SectionFocus.restore("home:rail", page)`, ...
+class SectionFocus : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    static SectionFocus *create(QQmlEngine *, QJSEngine *);
+
+    Q_INVOKABLE bool restore(const QString &sectionId, QQuickItem *within) const {
+        return SectionFocusArea::restore(sectionId, within);
+    }
+    Q_INVOKABLE QQuickItem *resolveEntry(QQuickItem *scope) const { return SectionFocusArea::resolveEntry(scope); }
+    Q_INVOKABLE bool isSection(QQuickItem *item) const { return SectionFocusArea::isSection(item); }
+    // key: Qt.Key_Up/Down/Left/Right; false for other keys or no move.
+    Q_INVOKABLE bool move(QQuickItem *origin, int key, QQuickItem *root = nullptr) const;
+    // Scrolls every flickable around `item` so it sits in the middle.
+    Q_INVOKABLE void scrollIntoView(QQuickItem *item) const;
+
+private:
+    SectionFocus() = default;
+};
+
+// Whether an item takes part in directional moves.
+bool isFocusCandidate(const QQuickItem *item);
+// Focuses `item` and scrolls every flickable around it to centre it.
+void focusAndReveal(QQuickItem *item);
+void scrollIntoView(QQuickItem *item, int durationMs);
+
+} // namespace vel

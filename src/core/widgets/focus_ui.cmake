@@ -1,0 +1,22 @@
+# The directional focus system, media cards, artwork and rails (velui).
+target_sources(velui PRIVATE
+  core/widgets/focus/section_focus.h core/widgets/focus/section_focus.cpp
+)
+# The generated QML type registration includes headers by file name.
+target_include_directories(velui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/widgets/focus)
+qt_target_qml_sources(velui QML_FILES
+  core/widgets/focus/SectionFocusScope.qml
+  core/widgets/focus/SectionFocusItem.qml
+  core/widgets/focus/FocusFrameOverlay.qml
+  core/widgets/focus/MediaFocusable.qml
+  core/widgets/focus/DpadTabBar.qml
+  core/widgets/media/MediaGlyph.qml
+  core/widgets/media/ArtworkImage.qml
+  core/widgets/media/GlassMediaCard.qml
+  core/widgets/media/CardActionGroup.qml
+  core/widgets/media/GlassSectionHeader.qml
+  core/widgets/media/ResumeFractionBar.qml
+  core/widgets/media/ExplicitBadge.qml
+  core/widgets/media/AdvisoryChip.qml
+  core/widgets/media/HorizontalMediaRail.qml
+)

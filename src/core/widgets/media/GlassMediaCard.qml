@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Layouts
+import Velnoria
+import Velnoria.Core
+
+// The card of one catalog item in rails and grids: artwork, title, subtitle
+// and a meta line (views · release date), optional play and quick-download
+// buttons on the artwork, a preview on long press or right click. One focus
+// stop and one accessible button. `item` is a MediaItem or an object with
+// its fields (title, subtitle, kind, artSeed, artworkUrl, views, releasedAt).
+// Rows size themselves with FocusKit.heightFor(shape, Theme.textScale, width),
+// which leaves 12 px below the card.
+MediaFocusable {
+    id: card
+
+    property var item: ({})
+    property int shape: FocusKit.shapeOf(item.kind)
+    property bool playEnabled: false
+    property bool quickDownloadEnabled: false
+    property bool previewEnabled: false
+
+    signal playRequested()
+    signal quickDownloadRequested()
+    signal previewRequested()
+
+    readonly property bool isCircle: shape === 2
+    readonly property string title: item.title !== undefined ? String(item.title) : ""
+    readonly property string displaySubtitle: FocusKit.displaySubtitle(
+        item.subtitle !== undefined ? String(item.subtitle) : "", item.kind, L10n.localeName)
+    readonly property var meta: FocusKit.metaLine(item.views, item.releasedAt, L10n.localeName)
+    readonly property real artworkHeight: FocusKit.artworkHeight(shape, width)
+    readonly property real textScale: Theme.textScale
+    readonly property color secondaryColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b,
+                                                    FocusKit.metrics.subtitleAlpha)
+
+    implicitWidth: 140
+    height: artworkHeight + FocusKit.metrics.cardGap + FocusKit.textColumnHeight(textScale)
+            + FocusKit.metaHeight(shape, textScale)
+    radius: FocusKit.metrics.cardRadius
+    longPressEnabled: previewEnabled
+    secondaryClickEnabled: previewEnabled
+    semanticLabel: FocusKit.cardLabel(title, displaySubtitle, shape, item.views, item.releasedAt, L10n.localeName)
+    onLongPressed: previewRequested()
+    onSecondaryClicked: previewRequested()
+
+    ArtworkImage {
+        id: artwork
+        width: card.width
+        height: card.artworkHeight
+        artSeed: card.item.artSeed !== undefined ? card.item.artSeed : 0
+        artworkUrl: card.item.artworkUrl ? String(card.item.artworkUrl) : ""
+        borderRadius: FocusKit.metrics.cardRadius
+        circle: card.isCircle
+        placeholderIcon: FocusKit.glyphFor(card.item.kind)
+    }
+
+    Column {
+        id: texts
+        y: card.artworkHeight + FocusKit.metrics.cardGap
+        width: card.width
+        height: FocusKit.textColumnHeight(card.textScale)
+        spacing: FocusKit.metrics.titleSubtitleGap
+
+        KitText {
+            objectName: "cardTitle"
+            width: parent.width
+            text: card.title
+            color: Theme.textColor
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            horizontalAlignment: card.isCircle ? Text.AlignHCenter : Text.AlignLeft
+            font.pixelSize: KitMetrics.typography.bodyMedium * card.textScale
+            font.weight: FocusKit.metrics.cardTitleWeight
+        }
+        KitText {
+            objectName: "cardSubtitle"
+            width: parent.width
+            text: card.displaySubtitle
+            color: card.secondaryColor
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            horizontalAlignment: card.isCircle ? Text.AlignHCenter : Text.AlignLeft
+            font.pixelSize: KitMetrics.typography.bodySmall * card.textScale
+        }
+    }
+
+    // Its content is part of the card's label already.
+    RowLayout {
+        id: metaRow
+        objectName: "cardMeta"
+        visible: !card.isCircle
+        y: texts.y + texts.height
+        width: card.width
+        height: FocusKit.metaHeight(card.shape, card.textScale)
+        spacing: 0
+        Accessible.ignored: true
+
+        MediaGlyph {
+            visible: card.meta.views !== ""
+            name: "eye"
+            size: FocusKit.metrics.metaIconSize
+            color: card.secondaryColor
+            Layout.alignment: Qt.AlignVCenter
+        }
+        Item {
+            visible: card.meta.views !== ""
+            implicitWidth: FocusKit.metrics.metaIconGap
+        }
+        KitText {
+            objectName: "cardViews"
+            visible: card.meta.views !== ""
+            text: card.meta.views
+            color: card.secondaryColor
+            font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
+            lineHeight: FocusKit.metrics.metaLineHeight
+            maximumLineCount: 1
+        }
+        // Its own item, so the bidirectional order of a Persian line cannot
+        // move it to the far side of the count.
+        KitText {
+            visible: card.meta.views !== "" && card.meta.date !== ""
+            text: L10n.kitFocusMetaSeparator
+            color: card.secondaryColor
+            font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
+            lineHeight: FocusKit.metrics.metaLineHeight
+        }
+        KitText {
+            objectName: "cardDate"
+            visible: card.meta.date !== ""
+            text: card.meta.date
+            color: card.secondaryColor
+            font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
+            lineHeight: FocusKit.metrics.metaLineHeight
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            horizontalAlignment: Text.AlignLeft
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+        }
+        Item { Layout.fillWidth: card.meta.date === "" }
+    }
+
+    CardActionGroup {
+        id: actions
+        playEnabled: card.playEnabled
+        quickDownloadEnabled: card.quickDownloadEnabled
+        title: card.title
+        artworkHeight: card.artworkHeight
+        anchors.right: parent.right
+        onPlayRequested: card.playRequested()
+        onQuickDownloadRequested: card.quickDownloadRequested()
+    }
+}

@@ -1,0 +1,156 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// A horizontally scrolling row of cards that is one focus section named
+// `railId`: arrow keys enter it at the card last focused there. Its offset is
+// kept under "rail:" + railId in `scrollBucket` (a page's bucket; the
+// application's when none) and restored when the rail is built again. Mouse
+// users drag it like a finger; with `snapExtent` (card width + gap) a mouse
+// fling comes to rest on a card boundary, at least one card further.
+// `itemBuilder` is a Component whose root has an `index` property; delegates
+// are reused, so it must bind everything it shows to `index`.
+SectionFocusScope {
+    id: rail
+
+    property string railId: ""
+    property var itemKeys: []
+    property int itemCount: 0
+    property Component itemBuilder: null
+    property real gap: FocusKit.metrics.railGap
+    property real leftPadding: 0
+    property real rightPadding: 0
+    property real snapExtent: 0
+    // Per card, the kind name of its item, for impression reports.
+    property var impressionItems: null
+    property QtObject scrollBucket: null
+
+    // A card was built or reused for an index that has an impression item.
+    signal cardBuilt(string kindName, string itemKey, int index)
+
+    readonly property alias list: list
+    property bool lastPointerWasMouse: false
+    property bool restored: false
+
+    sectionId: railId
+
+    function offset() {
+        return FocusKit.railOffset(list.contentX, list.originX - list.leftMargin,
+                                   list.originX + list.contentWidth + list.rightMargin - list.width, rightToLeft)
+    }
+    function maxOffset() {
+        return Math.max(0, list.contentWidth + list.leftMargin + list.rightMargin - list.width)
+    }
+    function setOffset(value) {
+        list.contentX = FocusKit.railContentX(value, list.originX - list.leftMargin,
+                                              list.originX + list.contentWidth + list.rightMargin - list.width,
+                                              rightToLeft)
+    }
+    // The card built for `index`, or null while it is not built.
+    function cardAt(index) {
+        const cell = list.itemAtIndex(index)
+        return cell ? cell.card : null
+    }
+    function restoreOffset() {
+        const saved = FocusKit.savedRailOffset(scrollBucket, railId)
+        if (saved !== undefined) setOffset(Math.min(saved, maxOffset()))
+        restored = true
+    }
+
+    RailSnapMemory { id: snapMemory }
+
+    ListView {
+        id: list
+        objectName: "railList"
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        // Left to right as written: the inherited layout mirroring turns it
+        // round in Persian.
+        layoutDirection: Qt.LeftToRight
+        reuseItems: true
+        clip: false
+        spacing: rail.gap
+        leftMargin: rail.leftPadding
+        rightMargin: rail.rightPadding
+        model: rail.itemCount
+        keyNavigationEnabled: false
+        boundsBehavior: Flickable.StopAtBounds
+        // Keeps a card or two beyond each edge built, so an arrow key always
+        // finds the next card to move to.
+        cacheBuffer: Math.max(width / 2, 400)
+
+        delegate: SectionFocusItem {
+            id: cell
+            required property int index
+            property bool pooled: false
+            readonly property Item card: built.item
+            plain: true
+            itemKey: rail.itemKeys[index] !== undefined ? String(rail.itemKeys[index]) : String(index)
+            width: built.item ? built.item.width : 0
+            height: list.height
+            // A pooled cell waits off screen for reuse and must not be a
+            // focus candidate.
+            enabled: !pooled
+
+            function report() {
+                if (rail.impressionItems && index < rail.impressionItems.length)
+                    rail.cardBuilt(String(rail.impressionItems[index]), itemKey, index)
+            }
+            Component.onCompleted: report()
+            ListView.onPooled: pooled = true
+            ListView.onReused: { pooled = false; report() }
+
+            Loader {
+                id: built
+                sourceComponent: rail.itemBuilder
+                Binding {
+                    target: built.item
+                    property: "index"
+                    value: cell.index
+                    when: built.item !== null
+                }
+            }
+        }
+
+        onContentXChanged: if (rail.restored && !snapAnimation.running) FocusKit.saveRailOffset(rail.scrollBucket, rail.railId, rail.offset())
+        onContentWidthChanged: if (!rail.restored && contentWidth > 0) Qt.callLater(rail.restoreOffset)
+
+        onDragEnded: Qt.callLater(rail.snapAfterRelease)
+    }
+
+    function snapAfterRelease() {
+        if (!(snapExtent > 0)) return
+        const velocity = (rightToLeft ? -1 : 1) * list.horizontalVelocity
+        const target = snapMemory.release(lastPointerWasMouse, snapExtent, offset(), velocity,
+                                          list.flickDeceleration, maxOffset())
+        if (target === undefined) return
+        list.cancelFlick()
+        snapAnimation.to = FocusKit.railContentX(target, list.originX - list.leftMargin,
+                                                 list.originX + list.contentWidth + list.rightMargin - list.width,
+                                                 rightToLeft)
+        snapAnimation.restart()
+    }
+
+    NumberAnimation {
+        id: snapAnimation
+        target: list
+        property: "contentX"
+        duration: FocusKit.metrics.scrollMs
+        easing.type: Easing.OutCubic
+        onStopped: FocusKit.saveRailOffset(rail.scrollBucket, rail.railId, rail.offset())
+    }
+
+    // Watches which kind of pointer went down, without taking the press
+    // from the cards or the list below.
+    Item {
+        anchors.fill: parent
+        PointHandler {
+            acceptedDevices: PointerDevice.Mouse
+            onActiveChanged: if (active) { rail.lastPointerWasMouse = true; snapMemory.clear() }
+        }
+        PointHandler {
+            acceptedDevices: PointerDevice.TouchScreen | PointerDevice.TouchPad | PointerDevice.Stylus
+            onActiveChanged: if (active) { rail.lastPointerWasMouse = false; snapMemory.clear() }
+        }
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// How much of an item was watched: the track over the whole width and the
+// primary colour over the fraction (clamped to 0..1) from the leading edge.
+Item {
+    id: bar
+
+    property real fraction: 0
+    property color trackColor: Theme.progressTrack
+    property real cornerRadius: 2
+
+    implicitHeight: FocusKit.metrics.resumeBarHeight
+    clip: true
+    Accessible.ignored: true
+
+    Rectangle {
+        anchors.fill: parent
+        radius: bar.cornerRadius
+        color: bar.trackColor
+    }
+    Rectangle {
+        objectName: "resumeFill"
+        anchors.left: parent.left
+        width: parent.width * FocusKit.resumeFraction(bar.fraction)
+        height: parent.height
+        radius: bar.cornerRadius
+        color: Theme.primary
+        visible: width > 0
+    }
+}

@@ -1,0 +1,124 @@
+import QtQuick
+import QtTest
+import Velnoria
+import Velnoria.Core
+
+// The media card's sizes, its plain-text titles, its spoken label and its
+// mirroring in Persian; the artwork's address and decode size.
+Item {
+    id: scene
+    width: 800
+    height: 600
+
+    LayoutMirroring.enabled: L10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    Row {
+        spacing: 20
+        GlassMediaCard {
+            id: poster
+            width: 140
+            item: ({ title: "<b>Bold</b> & <i>co</i>", subtitle: "2019 · Drama", kind: "movie", artSeed: 3,
+                     views: 1200, releasedAt: "2024-05-03T12:00:00Z",
+                     artworkUrl: "http://127.0.0.1:9/media-file/a1?w=1280&h=1" })
+            playEnabled: true
+            quickDownloadEnabled: true
+        }
+        GlassMediaCard {
+            id: artist
+            width: 140
+            item: ({ title: "Artist", subtitle: "Artist", kind: "artist", artSeed: -1, views: 99 })
+        }
+        GlassMediaCard {
+            id: bare
+            width: 140
+            item: ({ title: "Song", subtitle: "Band", kind: "song", artSeed: 1, artworkUrl: "file:///etc/passwd" })
+            quickDownloadEnabled: true
+        }
+    }
+
+    SignalSpy { id: tapSpy; target: poster; signalName: "tapped" }
+    SignalSpy { id: playSpy; target: poster; signalName: "playRequested" }
+
+    TestCase {
+        name: "MediaCard"
+        when: windowShown
+
+        function cleanup() { testLanguage.set("en") }
+
+        function test_heights() {
+            compare(FocusKit.heightFor(1, 1.0, 140), 286)
+            compare(FocusKit.heightFor(2, 1.0, 140), 200)
+            fuzzyCompare(FocusKit.heightFor(1, 1.3, 140), 302.8, 1e-9)
+            // Rows sized by heightFor leave 12 px below the card.
+            compare(poster.height + 12, FocusKit.heightFor(1, Theme.textScale, 140))
+            compare(artist.height + 12, FocusKit.heightFor(2, Theme.textScale, 140))
+        }
+
+        function test_titlesArePlainText() {
+            const title = findChild(poster, "cardTitle")
+            compare(title.textFormat, Text.PlainText)
+            compare(title.text, "<b>Bold</b> & <i>co</i>")
+            compare(findChild(poster, "cardSubtitle").textFormat, Text.PlainText)
+        }
+
+        function test_metaLineAndLabel() {
+            verify(findChild(poster, "cardMeta").visible)
+            verify(findChild(poster, "cardViews").text !== "")
+            verify(findChild(poster, "cardDate").text !== "")
+            verify(poster.Accessible.name.startsWith("<b>Bold</b> & <i>co</i>, 2019 · Drama, "))
+            verify(poster.Accessible.name.indexOf(" views, Released ") > 0)
+            // Artists: no meta line, and none in the label.
+            verify(!findChild(artist, "cardMeta").visible)
+            compare(artist.Accessible.name, "Artist, Artist")
+            compare(findChild(artist, "cardTitle").horizontalAlignment, Text.AlignHCenter)
+            compare(bare.Accessible.name, "Song, Band")
+        }
+
+        function test_actionGroup() {
+            verify(findChild(poster, "actionDivider").visible)
+            verify(!findChild(bare, "actionDivider").visible)
+            verify(findChild(bare, "downloadAction") !== null)
+            verify(!findChild(artist, "actionPill").parent.visible)
+            mouseClick(findChild(poster, "playAction"))
+            compare(playSpy.count, 1)
+            compare(tapSpy.count, 0)
+        }
+
+        function test_artworkAddress() {
+            const image = findChild(poster, "artworkImage")
+            const ratio = Screen.devicePixelRatio
+            compare(String(image.source),
+                    FocusKit.artworkUrlForSize("http://127.0.0.1:9/media-file/a1?w=1280&h=1", 140, ratio))
+            // A poster is taller than wide: only its height is limited.
+            compare(image.sourceSize.height, Math.round(210 * ratio))
+            // Anything but a web address shows the placeholder.
+            compare(String(findChild(bare, "artworkImage").source), "")
+            verify(findChild(bare, "artworkGlyph").visible)
+        }
+
+        function test_persianMirrorsTheCard() {
+            const pill = findChild(poster, "actionPill")
+            const endX = pill.mapToItem(poster, pill.width, 0).x
+            fuzzyCompare(endX, poster.width - 6, 0.5)
+            testLanguage.set("fa")
+            waitForRendering(scene)
+            const startX = pill.mapToItem(poster, 0, 0).x
+            fuzzyCompare(startX, 6, 0.5)
+            const title = findChild(poster, "cardTitle")
+            compare(title.effectiveHorizontalAlignment, Text.AlignRight)
+            verify(poster.Accessible.name.startsWith("<b>Bold</b> & <i>co</i>، "))
+        }
+
+        function test_pressDimsAndEnterTaps() {
+            tapSpy.clear()
+            mousePress(bare, 70, 70)
+            tryCompare(findChild(bare, "artworkImage").parent.parent, "opacity", Theme.pressedOpacity)
+            mouseRelease(bare, 70, 70)
+            tryCompare(findChild(bare, "artworkImage").parent.parent, "opacity", 1)
+            poster.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(tapSpy.count, 1)
+        }
+    }
+}
