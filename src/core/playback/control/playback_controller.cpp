@@ -1,0 +1,823 @@
+#include "playback_controller.h"
+
+#include "app_localizations.h"
+#include "core/data/demo_catalog.h"
+#include "core/perf/perf_marks.h"
+#include "core/playback/mpv_engine.h"
+#include "core/playback/playback_error.h"
+#include "core/playback/queue/offline_playback.h"
+#include "core/settings/settings_service.h"
+#include "core/utils/async.h"
+#include "core/utils/logging.h"
+
+#include <QQmlEngine>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+QList<MediaItem> sampleContinueWatching() {
+    QList<MediaItem> items;
+    for (const HistoryEntry &entry : demoHomeFeed().history()) items.push_back(entry.item());
+    return items;
+}
+
+// Offline playback made anew at each use, so every answer reflects the
+// downloads of that moment.
+QCoro::Task<std::optional<OfflinePlayableSource>> resolveFromDownloads(MediaItem item) {
+    const OfflinePlaybackDecision decision = createOfflinePlayback().resolveNow(item);
+    if (const auto *playable = std::get_if<OfflinePlayable>(&decision))
+        co_return OfflinePlayableSource{playable->item, playable->manifest};
+    co_return std::nullopt;
+}
+
+// Error texts may quote the address being played; its query is a credential.
+QString safeDescription(const std::exception_ptr &error) { return redactUrlQueries(describeException(error)); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// construction
+
+PlaybackController::Dependencies PlaybackController::defaultDependencies() {
+    const PlaybackDefaults &d = playbackDefaults();
+    Dependencies deps;
+    deps.engine = d.defaultEngine();
+    deps.service = installedPlaybackService();
+    deps.settings = &demoSettings();
+    deps.maturityCheck = d.maturityCheck;
+    deps.catalogById = d.catalogById;
+    deps.catalogItems = d.catalogItems;
+    return deps;
+}
+
+PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
+    : QObject(parent), m_clock(deps.clock ? *deps.clock : systemClock()),
+      m_scheduler(deps.scheduler ? *deps.scheduler : systemScheduler()),
+      m_queue(deps.initialQueue.isEmpty() ? sampleContinueWatching() : deps.initialQueue),
+      m_engine(deps.engine ? std::move(deps.engine) : playbackDefaults().defaultEngine()), m_commands(m_scheduler),
+      m_service(deps.service), m_settings(deps.settings ? deps.settings : &demoSettings()),
+      m_maturityCheck(deps.maturityCheck ? std::move(deps.maturityCheck)
+                                         : MaturityCheck([](const MediaItem &) { return false; })),
+      m_catalogById(deps.catalogById ? std::move(deps.catalogById)
+                                     : PlaybackDefaults::CatalogById([] { return demoCatalogById(); })),
+      m_catalogItems(deps.catalogItems ? std::move(deps.catalogItems)
+                                       : PlaybackDefaults::CatalogItems([] { return allCatalogItems(); })),
+      m_offlinePlayback(deps.offlinePlayback ? std::move(deps.offlinePlayback) : OfflineResolver(resolveFromDownloads)),
+      m_startProbe(
+          [](const PlaybackStartSample &sample) {
+              if (const auto &logger = playbackDefaults().playbackStartedLogger) logger(sample);
+          },
+          m_clock) {
+    m_engine->setParent(nullptr);
+    _wireEngine();
+
+    // The initial queue's sample items carry no source: this loads nothing,
+    // but a queue given with sources is ready at once.
+    fireAndForget(_loadCurrent(), QStringLiteral("initial load failed: "));
+
+    ManifestResolutionCoordinator::Hooks hooks;
+    hooks.engine = m_engine.get();
+    hooks.quality = [this] { return streamingQuality(); };
+    hooks.service = [this] { return m_service; };
+    hooks.offlinePlayback = m_offlinePlayback;
+    hooks.currentItem = [this] { return m_queue.currentItem(); };
+    hooks.position = [this] { return position(); };
+    hooks.replaceCurrentItem = [this](const MediaItem &item) { m_queue.setCurrentItem(item); };
+    hooks.storeManifest = [this](PlaybackManifestPtr manifest) { m_resolvedManifest = std::move(manifest); };
+    hooks.setManifest = [this](PlaybackManifestPtr manifest) { setManifest(std::move(manifest)); };
+    hooks.loadCurrent = [this](std::optional<Micros> startAt) { return _loadCurrent(startAt); };
+    hooks.isPlaying = [this] { return m_isPlaying; };
+    hooks.setPlaying = [this](bool playing) { m_isPlaying = playing; };
+    hooks.showError = [this](const QString &text, PlaybackErrorCode code) { setErrorMessage(text, code); };
+    hooks.notify = [this] { notify(); };
+    hooks.texts = [this] { return localizations(); };
+    hooks.scheduler = &m_scheduler;
+    m_manifest = std::make_unique<ManifestResolutionCoordinator>(std::move(hooks));
+
+    m_expiryWatchdog = std::make_unique<ExpiryWatchdog>(
+        [this] { return _reResolveCurrentManifestForWatchdog(); },
+        [this](PlaybackManifestPtr manifest) { return _swapToReSignedManifest(std::move(manifest)); }, m_clock,
+        m_scheduler);
+
+    m_persistence = std::make_unique<QueuePersistenceCoordinator>(
+        m_queue, [this] { return positionToPersist(); }, [this] { return m_intent; }, m_scheduler);
+
+    connect(m_settings, &SettingsService::changed, this, [this] { emit changed(); });
+}
+
+PlaybackController::~PlaybackController() {
+    // Coordinators hold functions over this object: they go first.
+    m_expiryWatchdog.reset();
+    m_persistence.reset();
+    m_manifest.reset();
+    disconnect(m_engine.get(), nullptr, this, nullptr);
+}
+
+PlaybackController *PlaybackController::create(QQmlEngine *, QJSEngine *) {
+    PlaybackController *instance = &demoPlayback();
+    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
+    return instance;
+}
+
+PlaybackController &demoPlayback() {
+    static PlaybackController *instance = new PlaybackController(PlaybackController::defaultDependencies());
+    return *instance;
+}
+
+void PlaybackController::_wireEngine() {
+    PlaybackEngine *engine = m_engine.get();
+    connect(&engine->positionListenable(), &ListenableBase::changed, this, [this] { _onEnginePosition(); });
+    for (const ListenableBase *value :
+         {static_cast<const ListenableBase *>(&engine->durationListenable()),
+          static_cast<const ListenableBase *>(&engine->bufferingListenable()),
+          static_cast<const ListenableBase *>(&engine->speedListenable()),
+          static_cast<const ListenableBase *>(&engine->volumeListenable())})
+        connect(value, &ListenableBase::changed, this, [this] { notify(); });
+    connect(engine, &PlaybackEngine::errorStream, this, [this](const PlaybackError &error) { _onEngineError(error); });
+    connect(engine, &PlaybackEngine::completedStream, this, [this] { _onCompleted(); });
+}
+
+// ---------------------------------------------------------------------------
+// observable values
+
+PlaybackPhase PlaybackController::phase() const {
+    if (m_phaseOverride) return *m_phaseOverride;
+    if (m_isPlaying) return PlaybackPhase::playing();
+    if (m_error.message) return PlaybackPhase::failed(m_queue.currentItem(), m_error.code, m_error.failureNumber);
+    if (m_hasStarted.value()) return PlaybackPhase::paused();
+    return PlaybackPhase::idle();
+}
+
+Micros PlaybackController::position() const {
+    if (!m_queue.currentItem().source()) return Micros(0);
+    return m_engine->positionListenable().value();
+}
+
+Micros PlaybackController::duration() const {
+    if (!m_queue.currentItem().source()) return Micros(0);
+    return m_engine->durationListenable().value();
+}
+
+double PlaybackController::progress() const {
+    const Micros total = duration();
+    if (total <= Micros(0)) return 0.0;
+    return std::clamp(static_cast<double>(position().count()) / static_cast<double>(total.count()), 0.0, 1.0);
+}
+
+double PlaybackController::speed() const { return m_engine->speedListenable().value(); }
+double PlaybackController::volume() const { return m_engine->volumeListenable().value(); }
+bool PlaybackController::isMuted() const { return volume() <= 0.0001; }
+bool PlaybackController::isBuffering() const { return m_engine->bufferingListenable().value(); }
+
+bool PlaybackController::isVideoContent() const {
+    const MediaKind kind = m_queue.currentItem().kind();
+    return kind == MediaKind::Movie || kind == MediaKind::Series;
+}
+
+std::optional<PlaybackVariant> PlaybackController::currentVariant() const {
+    const auto &source = m_queue.currentItem().source();
+    if (!m_resolvedManifest || !source) return std::nullopt;
+    const std::optional<QUrl> loaded = source->videoUrl() ? source->videoUrl() : source->audioUrl();
+    if (!loaded) return std::nullopt;
+    for (const PlaybackVariant &variant : m_resolvedManifest->variants)
+        if (variant.url == *loaded) return variant;
+    return std::nullopt;
+}
+
+std::optional<PlaybackErrorKind> PlaybackController::errorKind() const {
+    if (!m_error.message) return std::nullopt;
+    return m_error.kind;
+}
+
+std::optional<PlaybackErrorCode> PlaybackController::errorCode() const {
+    if (!m_error.message) return std::nullopt;
+    return m_error.code;
+}
+
+std::optional<ManifestSubtitle> PlaybackController::selectedSubtitle() const {
+    if (!m_subtitlePick || m_subtitlePick->itemId != m_queue.currentItem().id()) return std::nullopt;
+    return m_subtitlePick->remote;
+}
+
+StreamQuality PlaybackController::streamingQuality() const { return m_settings->streamingQuality(); }
+
+MpvVideoController *PlaybackController::nativeVideoController() const {
+    if (auto *mpv = dynamic_cast<MpvEngine *>(m_engine.get())) return mpv->videoController();
+    return nullptr;
+}
+
+Micros PlaybackController::positionToPersist() const {
+    const QString &id = m_queue.currentItem().id();
+    if (m_restoredResume && m_restoredResume->itemId == id) return m_restoredResume->position;
+    if (m_stopRewind && m_stopRewind->itemId == id && !m_isPlaying && m_intent == PlaybackIntent::stopped)
+        return m_stopRewind->position;
+    return position();
+}
+
+bool PlaybackController::hasPlayableSource(const MediaItem &item) {
+    const auto &source = item.source();
+    return source && (source->audioUrl() || source->videoUrl());
+}
+
+std::shared_ptr<const AppLocalizations> PlaybackController::localizations() {
+    if (!m_localizations) m_localizations = playbackDefaults().localizations;
+    if (m_localizations) {
+        if (auto texts = m_localizations()) return texts;
+    }
+    return lookupAppLocalizations(QStringLiteral("en"));
+}
+
+// ---------------------------------------------------------------------------
+// notification and small helpers
+
+void PlaybackController::notify() {
+    _syncExpiryWatchdog();
+    _syncStartProbe();
+    emit changed();
+    _syncPosition();
+}
+
+void PlaybackController::_syncExpiryWatchdog() {
+    if (!m_isPlaying && m_expiryWatchdog) m_expiryWatchdog->stop();
+}
+
+void PlaybackController::_syncStartProbe() {
+    if (!m_isPlaying) m_startProbe.onNotPlaying();
+}
+
+void PlaybackController::_syncPosition() {
+    if (m_positionNotifier.set(position())) emit positionChanged();
+}
+
+void PlaybackController::_onEnginePosition() {
+    if (m_positionNotifier.set(position())) emit positionChanged();
+    if (m_startProbe.isArmed()) m_startProbe.onPosition(position(), m_isPlaying, m_queue.currentItem());
+}
+
+void PlaybackController::setErrorMessage(const QString &text, PlaybackErrorCode code) {
+    m_error.message = text;
+    m_error.code = code;
+    m_error.kind = PlaybackErrorKind::transient;
+    ++m_error.messageNumber;
+    ++m_error.failureNumber;
+}
+
+void PlaybackController::clearError() { m_error.message.reset(); }
+
+void PlaybackController::pauseEngine() { fireAndForget(m_engine->pause(), QStringLiteral("engine pause failed: ")); }
+
+void PlaybackController::playEngine() { fireAndForget(m_engine->play(), QStringLiteral("engine play failed: ")); }
+
+void PlaybackController::scheduleSave() { m_persistence->scheduleSave(); }
+
+bool PlaybackController::isBlocked(const MediaItem &item) const { return m_maturityCheck(item); }
+
+void PlaybackController::refuseBlockedCurrent() {
+    m_isPlaying = false;
+    pauseEngine();
+    setErrorMessage(localizations()->profileContentBlockedToast(), PlaybackErrorCode::http4xx);
+    notify();
+}
+
+// ---------------------------------------------------------------------------
+// play requests
+
+PlayRequestPtr PlaybackController::beginPlayRequest(const MediaItem &item) {
+    ++m_requestSeq;
+    auto request = std::make_shared<const PlayRequest>(PlayRequest{m_requestSeq, item});
+    m_phaseOverride = PlaybackPhase::requested(request);
+    m_startProbe.begin(request->id);
+    m_pauseReason.reset();
+    notify();
+    return request;
+}
+
+void PlaybackController::markPlayRequestPreparing(const PlayRequestPtr &request) {
+    if (!m_phaseOverride || m_phaseOverride->kind() != PlaybackPhaseKind::requested || !m_phaseOverride->holds(request))
+        return;
+    m_phaseOverride = PlaybackPhase::preparing(request);
+    perfMark(QStringLiteral("phase_preparing"));
+    notify();
+}
+
+void PlaybackController::settlePlayRequest(const PlayRequestPtr &request) {
+    if (!m_phaseOverride || !m_phaseOverride->holds(request)) return;
+    m_phaseOverride.reset();
+    if (!m_startProbe.isArmed()) m_startProbe.clear();
+    notify();
+}
+
+bool PlaybackController::isCurrentRequest(const PlayRequestPtr &request) const {
+    return request && request->id == m_requestSeq;
+}
+
+void PlaybackController::_supersedePlayRequest() {
+    ++m_requestSeq;
+    m_startProbe.clear();
+    if (m_phaseOverride) {
+        m_phaseOverride.reset();
+        notify();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// starting and loading
+
+QCoro::Task<> PlaybackController::play(MediaItem item, std::optional<Micros> startAt, bool isTrailer,
+                                       bool playsOffline) {
+    m_stopRewind.reset();
+    _supersedePlayRequest();
+    auto outcome = m_commands.submit([this, item, startAt, isTrailer, playsOffline] {
+        return _playCore(item, startAt, isTrailer, {}, false, playsOffline, false);
+    });
+    bool timedOut = false;
+    try {
+        (void)co_await outcome;
+    } catch (const PlaybackCommandTimeout &) {
+        timedOut = true;
+    }
+    if (timedOut) _failSoftAfterTransitionTimeout();
+}
+
+QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros> startAt, bool isTrailer,
+                                            PlaybackManifestPtr manifest, bool manifestResolved, bool playsOffline,
+                                            bool startOnEmbedded) {
+    if (!isTrailer && !playsOffline && isBlocked(item)) co_return;
+
+    m_pauseReason.reset();
+    m_resolvedManifest.reset();
+    m_expiryWatchdog->stop();
+
+    if (m_engaged || !m_service) m_queue.jumpTo(item);
+    else m_queue.resetTo(item);
+    m_isPlaying = true;
+
+    bool failed = false;
+    try {
+        if (!m_service || startOnEmbedded) co_await _loadCurrent(startAt);
+        else co_await m_manifest->resolveAndLoad(item, startAt, manifestResolved, manifest);
+    } catch (...) {
+        qCWarning(lcPlayback).noquote() << "load failed:" << safeDescription(std::current_exception());
+        failed = true;
+    }
+    if (failed) {
+        m_isPlaying = false;
+        pauseEngine();
+        setErrorMessage(localizations()->playbackErrorLoadFailed(), PlaybackErrorCode::unknown);
+        notify();
+        co_return;
+    }
+
+    const MediaItem current = m_queue.currentItem();
+    const bool playable = hasPlayableSource(current);
+    if (!m_isPlaying || !playable) {
+        pauseEngine();
+        m_isPlaying = false;
+        if (!playable && !m_error.message)
+            setErrorMessage(localizations()->playbackErrorLoadFailed(), PlaybackErrorCode::noUrl);
+    } else {
+        m_intent = PlaybackIntent::playing;
+        playEngine();
+        _markPlaybackStarted();
+        _logPlayStart();
+        _armExpiryWatchdogIfNeeded();
+        if (startOnEmbedded && m_service)
+            fireAndForget(m_manifest->upgradeFromManifest(current), QStringLiteral("manifest upgrade failed: "));
+    }
+    notify();
+    scheduleSave();
+}
+
+QCoro::Task<> PlaybackController::playAll(QList<MediaItem> items, bool isTrailer, PlayRequestPtr request,
+                                          bool shuffle, std::optional<Micros> startAt, int startIndex,
+                                          PlayAllOptions options) {
+    if (!isCurrentRequest(request)) co_return;
+    std::exception_ptr failure;
+    try {
+        co_await _playAllCore(std::move(items), isTrailer, request, shuffle, startAt, startIndex, std::move(options));
+        if (isCurrentRequest(request) && m_isPlaying) m_startProbe.arm(request->id, position());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    settlePlayRequest(request);
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> PlaybackController::_playAllCore(QList<MediaItem> items, bool isTrailer, PlayRequestPtr request,
+                                               bool shuffle, std::optional<Micros> startAt, int startIndex,
+                                               PlayAllOptions options) {
+    if (items.isEmpty()) co_return;
+    const qsizetype index = std::clamp<qsizetype>(startIndex, 0, items.size() - 1);
+    const MediaItem start = items.at(index);
+    if (!isTrailer && !options.playsOffline && isBlocked(start)) co_return;
+
+    QList<MediaItem> rest;
+    for (qsizetype i = index + 1; i < items.size(); ++i)
+        if (!isBlocked(items.at(i))) rest.push_back(items.at(i));
+    if (shuffle) std::shuffle(rest.begin(), rest.end(), *QRandomGenerator::global());
+
+    m_queue.clearUpcoming();
+    auto outcome = m_commands.submit([this, start, startAt, isTrailer, options] {
+        return _playCore(start, startAt, isTrailer, options.manifest, options.manifestResolved, options.playsOffline,
+                         options.startOnEmbedded);
+    });
+    bool ran = false;
+    bool timedOut = false;
+    try {
+        ran = co_await outcome;
+    } catch (const PlaybackCommandTimeout &) {
+        timedOut = true;
+    }
+    if (timedOut) {
+        _failSoftAfterTransitionTimeout();
+        co_return;
+    }
+    // A newer request that came in while this one loaded owns the queue now.
+    if (!ran || !isCurrentRequest(request)) co_return;
+
+    m_queue.append(rest);
+    QList<MediaItem> order{start};
+    order.append(rest);
+    m_queue.seedOriginalOrder(order);
+    notify();
+    scheduleSave();
+}
+
+QCoro::Task<> PlaybackController::_loadCurrent(std::optional<Micros> startAt) {
+    const MediaItem item = m_queue.currentItem();
+    if (!hasPlayableSource(item)) co_return;
+    clearError();
+    co_await m_engine->load(*item.source(), startAt.value_or(Micros(0)));
+    m_loadedItemId = item.id();
+    if (m_subtitlePick) co_await _reapplySubtitle(item.id());
+    m_restoredResume.reset();
+}
+
+MediaItem PlaybackController::_resolveMockRestoredSource(const MediaItem &item) const {
+    if (hasPlayableSource(item)) return item;
+    const QHash<QString, MediaItem> catalog = m_catalogById();
+    const auto it = catalog.constFind(item.id());
+    if (it != catalog.constEnd() && hasPlayableSource(*it)) return *it;
+    return item;
+}
+
+QCoro::Task<> PlaybackController::_loadMockAwareCurrent() {
+    const MediaItem completed = _resolveMockRestoredSource(m_queue.currentItem());
+    if (!(completed == m_queue.currentItem())) m_queue.setCurrentItem(completed);
+    co_await _loadCurrent(Micros(0));
+}
+
+QCoro::Task<> PlaybackController::_loadRestoredItem() {
+    // The profile may have changed since the queue was saved.
+    if (isBlocked(m_queue.currentItem())) {
+        refuseBlockedCurrent();
+        co_return;
+    }
+    const Micros start = m_restoredResume ? m_restoredResume->position : Micros(0);
+    if (m_service) {
+        co_await m_manifest->resolveAndLoad(m_queue.currentItem(), start);
+        co_return;
+    }
+    const MediaItem completed = _resolveMockRestoredSource(m_queue.currentItem());
+    if (!(completed == m_queue.currentItem())) m_queue.setCurrentItem(completed);
+    co_await _loadCurrent(start);
+}
+
+QCoro::Task<> PlaybackController::_loadAfterAdvance(MediaItem previous) {
+    const MediaItem current = m_queue.currentItem();
+    const bool moved = current.id() != previous.id();
+    if (isBlocked(current)) {
+        refuseBlockedCurrent();
+        co_return;
+    }
+
+    bool failed = false;
+    try {
+        if (!moved || !m_service) {
+            const bool restored = m_restoredResume && m_restoredResume->itemId == current.id();
+            if (!m_service || restored) co_await _loadMockAwareCurrent();
+            else co_await _loadCurrent(Micros(0));
+        } else {
+            co_await m_manifest->resolveAndLoad(current);
+        }
+    } catch (...) {
+        qCWarning(lcPlayback).noquote() << "load after a queue step failed:"
+                                        << safeDescription(std::current_exception());
+        failed = true;
+    }
+    if (failed) {
+        m_isPlaying = false;
+        pauseEngine();
+        setErrorMessage(localizations()->playbackErrorLoadFailed(), PlaybackErrorCode::unknown);
+        notify();
+        co_return;
+    }
+    if (!m_isPlaying) co_return;
+    if (!hasPlayableSource(m_queue.currentItem())) {
+        pauseEngine();
+        m_isPlaying = false;
+        notify();
+        co_return;
+    }
+    playEngine();
+    _logPlayStart();
+    _armExpiryWatchdogIfNeeded();
+}
+
+void PlaybackController::setManifest(PlaybackManifestPtr manifest) {
+    m_resolvedManifest = std::move(manifest);
+    _rebaseSubtitlePick(m_resolvedManifest);
+    if (m_isPlaying) _armExpiryWatchdogIfNeeded();
+    notify();
+}
+
+QCoro::Task<> PlaybackController::setQuality(PlaybackVariant variant) { co_await _reloadVariant(std::move(variant)); }
+
+QCoro::Task<> PlaybackController::_reloadVariant(PlaybackVariant variant) {
+    const MediaItem previous = m_queue.currentItem();
+    if (!previous.source()) co_return;
+    const bool wasPlaying = m_isPlaying;
+    const Micros at = position();
+    const double rate = m_engine->speedListenable().value();
+
+    const MediaItem next = withStreamUrl(previous, variant.url);
+    m_queue.setCurrentItem(next);
+    std::exception_ptr failure;
+    try {
+        co_await m_engine->load(*next.source(), at);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (m_queue.currentItem().id() == previous.id()) {
+            m_queue.setCurrentItem(previous);
+            std::exception_ptr rollbackFailure;
+            try {
+                co_await m_engine->load(*previous.source(), at);
+                if (m_subtitlePick) co_await _reapplySubtitle(previous.id());
+                if (wasPlaying) co_await m_engine->play();
+            } catch (...) {
+                rollbackFailure = std::current_exception();
+            }
+            if (rollbackFailure)
+                printWithPrefix(QStringLiteral("quality rollback reload failed: "), safeDescription(rollbackFailure));
+        }
+        notify();
+        std::rethrow_exception(failure);
+    }
+    if (rate != 1.0) m_engine->setSpeed(rate);
+    if (m_subtitlePick) co_await _reapplySubtitle(next.id());
+    if (wasPlaying) co_await m_engine->play();
+    notify();
+}
+
+QCoro::Task<> PlaybackController::setSubtitle(std::optional<QString> text, std::optional<ManifestSubtitle> remote) {
+    if (text || remote)
+        m_subtitlePick = SubtitlePick{m_queue.currentItem().id(), remote, remote ? std::nullopt : text};
+    else
+        m_subtitlePick.reset();
+    co_await _applySubtitle(std::move(remote), std::move(text));
+}
+
+QCoro::Task<> PlaybackController::_applySubtitle(std::optional<ManifestSubtitle> remote, std::optional<QString> text) {
+    if (remote) {
+        co_await m_engine->setSubtitleUri(remote->url, remote->language);
+        co_return;
+    }
+    co_await m_engine->setSubtitle(std::move(text));
+}
+
+QCoro::Task<> PlaybackController::_reapplySubtitle(QString itemId) {
+    if (!m_subtitlePick) co_return;
+    if (m_subtitlePick->itemId != itemId) {
+        m_subtitlePick.reset();
+        co_return;
+    }
+    const SubtitlePick pick = *m_subtitlePick;
+    std::exception_ptr failure;
+    try {
+        co_await _applySubtitle(pick.remote, pick.text);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        printWithPrefix(QStringLiteral("subtitle re-apply after reload failed: "), safeDescription(failure));
+}
+
+void PlaybackController::_rebaseSubtitlePick(const PlaybackManifestPtr &manifest) {
+    if (!m_subtitlePick || !m_subtitlePick->remote || !manifest) return;
+    if (m_subtitlePick->itemId != m_queue.currentItem().id()) return;
+    const ManifestSubtitle picked = *m_subtitlePick->remote;
+    for (const ManifestSubtitle &subtitle : manifest->subtitles) {
+        if (subtitle == picked) return;
+        if (subtitle.language == picked.language && subtitle.format == picked.format) {
+            m_subtitlePick->remote = subtitle;
+            m_subtitlePick->text.reset();
+            return;
+        }
+    }
+    m_subtitlePick.reset();
+}
+
+QCoro::Task<> PlaybackController::_swapToReSignedManifest(PlaybackManifestPtr manifest) {
+    const MediaItem current = m_queue.currentItem();
+    if (!current.source() || !manifest) co_return;
+    const auto variant = manifest->bestFor(streamingQuality(), preferCellularAudio());
+    if (!variant) co_return;
+    const bool wasPlaying = m_isPlaying;
+    const Micros at = position();
+    const MediaItem next = withStreamUrl(current, variant->url);
+    m_queue.setCurrentItem(next);
+    setManifest(manifest);
+    std::exception_ptr failure;
+    try {
+        co_await m_engine->load(*next.source(), at);
+        if (m_subtitlePick) co_await _reapplySubtitle(next.id());
+        if (wasPlaying) co_await m_engine->play();
+        notify();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) printWithPrefix(QStringLiteral("expiry watchdog re-sign swap failed: "), safeDescription(failure));
+}
+
+QCoro::Task<PlaybackManifestPtr> PlaybackController::_reResolveCurrentManifestForWatchdog() {
+    if (!m_service) co_return PlaybackManifestPtr();
+    PlaybackManifestPtr fresh;
+    std::exception_ptr failure;
+    try {
+        fresh = co_await m_service->manifest(m_queue.currentItem().id(), true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        printWithPrefix(QStringLiteral("expiry watchdog re-resolve failed: "), safeDescription(failure));
+        co_return PlaybackManifestPtr();
+    }
+    co_return fresh;
+}
+
+void PlaybackController::_markPlaybackStarted() {
+    m_engaged = true;
+    m_persistence->reopen();
+    m_hasStarted.set(true);
+}
+
+void PlaybackController::_logPlayStart() {
+    if (const auto &logger = playbackDefaults().playStartLogger) logger(m_queue.currentItem());
+}
+
+void PlaybackController::_armExpiryWatchdogIfNeeded() {
+    if (m_resolvedManifest && m_resolvedManifest->expiresAt) m_expiryWatchdog->watch(m_resolvedManifest);
+}
+
+QCoro::Task<> PlaybackController::restoreQueue(QueueStore store, QString scope) {
+    const std::optional<QueueSnapshot> snapshot = m_persistence->wire(std::move(store), std::move(scope));
+    if (!snapshot) co_return;
+    if (!restoreQueueFromSnapshot(m_queue, *snapshot, m_catalogById())) co_return;
+    m_restoredResume = ItemPosition{m_queue.currentItem().id(), std::chrono::milliseconds(snapshot->positionMs)};
+    notify();
+}
+
+// ---------------------------------------------------------------------------
+// transport
+
+void PlaybackController::next(bool autoplay) {
+    if (!autoplay) _supersedePlayRequest();
+    _advanceOrStop(autoplay);
+}
+
+std::optional<MediaItem> PlaybackController::_stepQueueEagerly(bool autoplay) {
+    const MediaItem previous = m_queue.currentItem();
+    const std::optional<MediaItem> next = m_queue.advance(autoplay);
+    if (!next) {
+        m_intent = PlaybackIntent::stopped;
+        m_isPlaying = false;
+        pauseEngine();
+        scheduleSave();
+        notify();
+        return std::nullopt;
+    }
+    if (next->id() != previous.id()) {
+        m_resolvedManifest.reset();
+        m_expiryWatchdog->stop();
+    }
+    if (autoplay) {
+        m_isPlaying = true;
+        m_intent = PlaybackIntent::playing;
+    }
+    notify();
+    scheduleSave();
+    return previous;
+}
+
+void PlaybackController::_advanceOrStop(bool autoplay) {
+    const std::optional<MediaItem> previous = _stepQueueEagerly(autoplay);
+    if (!previous) return;
+    auto outcome = m_commands.submit([this, previous = *previous] { return _loadAfterAdvance(previous); });
+    fireAndForget(_awaitTransition(outcome), QStringLiteral("queue step failed: "));
+}
+
+void PlaybackController::_onCompleted() {
+    // A late end of an item the queue has already left changes nothing.
+    if (m_loadedItemId && *m_loadedItemId != m_queue.currentItem().id()) return;
+    next(true);
+}
+
+void PlaybackController::_onEngineError(const PlaybackError &error) {
+    qCWarning(lcPlayback).noquote() << "engine error:" << redactUrlQueries(error.toString());
+    m_isPlaying = false;
+    pauseEngine();
+    setErrorMessage(localizations()->playbackErrorLoadFailed(), error.code());
+    notify();
+}
+
+QCoro::Task<> PlaybackController::_awaitTransition(SharedFuture<bool> outcome) {
+    std::exception_ptr failure;
+    try {
+        (void)co_await outcome;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) _onTransitionError(failure);
+}
+
+void PlaybackController::_onTransitionError(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlaybackCommandTimeout &) {
+        _failSoftAfterTransitionTimeout();
+        return;
+    } catch (...) {
+    }
+    // Unexpected: reported, then handled like a time-out; the process goes on.
+    qCCritical(lcPlayback).noquote() << "playback transition failed:" << safeDescription(error);
+    if (const auto &hook = playbackDefaults().transitionFailureHook) {
+        try {
+            hook(error);
+        } catch (...) {
+            qCCritical(lcPlayback) << "the transition failure hook threw";
+        }
+    }
+    _failAfterTransition(PlaybackErrorCode::unknown);
+}
+
+void PlaybackController::_failSoftAfterTransitionTimeout() { _failAfterTransition(PlaybackErrorCode::timeout); }
+
+void PlaybackController::_failAfterTransition(PlaybackErrorCode code) {
+    m_isPlaying = false;
+    pauseEngine();
+    setErrorMessage(localizations()->playbackErrorLoadFailed(), code);
+    notify();
+}
+
+// ---------------------------------------------------------------------------
+// QML
+
+QVariant PlaybackController::qmlPendingItem() const {
+    const auto item = phase().pendingItem();
+    return item ? QVariant::fromValue(*item) : QVariant();
+}
+
+QVariant PlaybackController::qmlCurrentItem() const { return QVariant::fromValue(m_queue.currentItem()); }
+
+QVariantList PlaybackController::qmlUpcomingQueue() const {
+    QVariantList list;
+    for (const MediaItem &item : m_queue.upcoming()) list.push_back(QVariant::fromValue(item));
+    return list;
+}
+
+QVariantList PlaybackController::qmlHistoryQueue() const {
+    QVariantList list;
+    for (const MediaItem &item : m_queue.history()) list.push_back(QVariant::fromValue(item));
+    return list;
+}
+
+QString PlaybackController::qmlCurrentQuality() const {
+    const auto variant = currentVariant();
+    return variant ? variant->quality : QString();
+}
+
+qint64 PlaybackController::positionMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(position()).count();
+}
+
+qint64 PlaybackController::durationMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration()).count();
+}
+
+bool PlaybackController::playUpcomingAt(int index) {
+    const QList<MediaItem> upcoming = m_queue.upcoming();
+    if (index < 0 || index >= upcoming.size()) {
+        qCWarning(lcPlayback) << "no upcoming entry at" << index;
+        return false;
+    }
+    fireAndForget(play(upcoming.at(index)), QStringLiteral("play failed: "));
+    return true;
+}
+
+} // namespace vel

@@ -1,0 +1,327 @@
+#pragma once
+// The one object through which everything in the client plays. Pages, the
+// player, the shell and the media keys call it and observe it: it notifies
+// (changed()) after every change of playback state, and the position on its
+// own (positionChanged()). It owns the queue, the engine, the command queue
+// and the coordinators, each of which reaches back only through the functions
+// handed to it here.
+//
+// Every play request carries the request sequence number; a step that resumes
+// after an await and finds a newer number stops without effect, so the latest
+// request wins without locks.
+
+#include "expiry_watchdog.h"
+#include "manifest_resolution.h"
+#include "playback_defaults.h"
+#include "playback_start_probe.h"
+#include "playback_types.h"
+
+#include "core/models/media_item.h"
+#include "core/playback/data/playback_manifest.h"
+#include "core/playback/data/playback_service.h"
+#include "core/playback/listenable.h"
+#include "core/playback/playback_engine.h"
+#include "core/playback/queue/playback_command_queue.h"
+#include "core/playback/queue/playback_queue.h"
+#include "core/playback/queue/queue_store.h"
+#include "core/settings/settings_enums.h"
+#include "core/utils/clock.h"
+#include "core/utils/shared_future.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vel {
+
+class AppLocalizations;
+class MpvVideoController;
+class SettingsService;
+
+// The extra values of PlaybackController::playAll.
+struct PlayAllOptions {
+    PlaybackManifestPtr manifest;
+    bool manifestResolved = false;
+    bool playsOffline = false; // the start item plays from a downloaded file
+    bool startOnEmbedded = false; // the start item plays on its own signed address
+};
+
+class PlaybackController : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Playback)
+    QML_SINGLETON
+    Q_PROPERTY(vel::PlaybackControlEnums::PlaybackPhaseKind phase READ phaseKind NOTIFY changed)
+    Q_PROPERTY(QVariant pendingItem READ qmlPendingItem NOTIFY changed)
+    Q_PROPERTY(QVariant currentItem READ qmlCurrentItem NOTIFY changed)
+    Q_PROPERTY(QVariantList upcomingQueue READ qmlUpcomingQueue NOTIFY changed)
+    Q_PROPERTY(QVariantList historyQueue READ qmlHistoryQueue NOTIFY changed)
+    Q_PROPERTY(vel::PlaybackQueueEnums::RepeatMode repeatMode READ repeatMode NOTIFY changed)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
+    Q_PROPERTY(bool hasStarted READ hasStarted NOTIFY changed)
+    Q_PROPERTY(vel::PlaybackQueueEnums::PlaybackIntent intent READ intent NOTIFY changed)
+    Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY positionChanged)
+    Q_PROPERTY(qint64 durationMs READ durationMs NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY positionChanged)
+    Q_PROPERTY(double speed READ speed NOTIFY changed)
+    Q_PROPERTY(double volume READ volume NOTIFY changed)
+    Q_PROPERTY(bool isMuted READ isMuted NOTIFY changed)
+    Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY changed)
+    Q_PROPERTY(bool isVideoContent READ isVideoContent NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ qmlErrorMessage NOTIFY changed)
+    Q_PROPERTY(int errorOccurrence READ errorOccurrence NOTIFY changed)
+    Q_PROPERTY(QString currentQuality READ qmlCurrentQuality NOTIFY changed)
+    Q_PROPERTY(vel::SettingsEnums::StreamQuality streamingQuality READ streamingQuality NOTIFY changed)
+
+public:
+    using MaturityCheck = PlaybackDefaults::MaturityCheck;
+
+    // What the controller is built from; defaultDependencies() gives the
+    // process-wide pieces start-up configured.
+    struct Dependencies {
+        std::unique_ptr<PlaybackEngine> engine;
+        PlaybackService *service = nullptr; // none: built-in catalog mode
+        SettingsService *settings = nullptr;
+        MaturityCheck maturityCheck;
+        PlaybackDefaults::CatalogById catalogById;
+        PlaybackDefaults::CatalogItems catalogItems;
+        // Decides whether a downloaded file plays an item; none: the installed
+        // download records.
+        OfflineResolver offlinePlayback;
+        // The queue before anything plays; empty: the sample home feed's
+        // continue-watching items.
+        QList<MediaItem> initialQueue;
+        Clock *clock = nullptr;         // null: the system clock
+        Scheduler *scheduler = nullptr; // null: the system scheduler
+    };
+
+    // A subtitle the user chose, and the item it belongs to.
+    struct SubtitlePick {
+        QString itemId;
+        std::optional<ManifestSubtitle> remote;
+        std::optional<QString> text;
+    };
+
+    // An item and a position in it.
+    struct ItemPosition {
+        QString itemId;
+        Micros position{0};
+    };
+
+    // No default constructor: QML 6.4 would build its own instance instead of
+    // calling create().
+    explicit PlaybackController(Dependencies deps, QObject *parent = nullptr);
+    ~PlaybackController() override;
+
+    static Dependencies defaultDependencies();
+    static PlaybackController *create(QQmlEngine *, QJSEngine *);
+
+    // ---- observable values
+    PlaybackPhase phase() const;
+    PlaybackPhaseKind phaseKind() const { return phase().kind(); }
+    Micros position() const;
+    Micros duration() const;
+    double progress() const;
+    double speed() const;
+    double volume() const;
+    bool isMuted() const;
+    bool isBuffering() const;
+    bool isVideoContent() const;
+    std::optional<PlaybackVariant> currentVariant() const;
+    const std::optional<QString> &errorMessage() const { return m_error.message; }
+    std::optional<PlaybackErrorKind> errorKind() const;
+    std::optional<PlaybackErrorCode> errorCode() const;
+    int errorOccurrence() const { return m_error.messageNumber; }
+    std::optional<ManifestSubtitle> selectedSubtitle() const;
+    StreamQuality streamingQuality() const;
+    QList<MediaItem> historyQueue() const { return m_queue.history(); }
+    QList<MediaItem> upcomingQueue() const { return m_queue.upcoming(); }
+    MpvVideoController *nativeVideoController() const;
+
+    // ---- state read by the player, the shell and the media session
+    const PlaybackQueue &queue() const { return m_queue; }
+    const MediaItem &currentItem() const { return m_queue.currentItem(); }
+    PlaybackEngine &engine() const { return *m_engine; }
+    PlaybackService *playbackService() const { return m_service; }
+    bool isPlaying() const { return m_isPlaying; }
+    PlaybackIntent intent() const { return m_intent; }
+    std::optional<PlaybackPauseReason> pauseReason() const { return m_pauseReason; }
+    int requestSeq() const { return m_requestSeq; }
+    bool hasStarted() const { return m_hasStarted.value(); }
+    const Listenable<bool> &hasStartedListenable() const { return m_hasStarted; }
+    const Listenable<Micros> &positionNotifier() const { return m_positionNotifier; }
+    bool engaged() const { return m_engaged; }
+    const std::optional<QString> &loadedItemId() const { return m_loadedItemId; }
+    const std::optional<ItemPosition> &restoredResume() const { return m_restoredResume; }
+    const std::optional<SubtitlePick> &subtitlePick() const { return m_subtitlePick; }
+    const PlaybackManifestPtr &resolvedManifest() const { return m_resolvedManifest; }
+    RepeatMode repeatMode() const { return m_queue.repeatMode(); }
+    const ExpiryWatchdog &expiryWatchdog() const { return *m_expiryWatchdog; }
+    const PlaybackStartProbe &startProbe() const { return m_startProbe; }
+    const QueuePersistenceCoordinator &persistence() const { return *m_persistence; }
+    const OfflineResolver &offlinePlayback() const { return m_offlinePlayback; }
+    Clock &clock() const { return m_clock; }
+    Scheduler &scheduler() const { return m_scheduler; }
+    // The position the queue snapshot, the history and recovery keep.
+    Micros positionToPersist() const;
+    // Whether an item's source has an address to play.
+    static bool hasPlayableSource(const MediaItem &item);
+    // The texts of the language in force for messages the controller shows.
+    std::shared_ptr<const AppLocalizations> localizations();
+
+    // ---- play requests
+    PlayRequestPtr beginPlayRequest(const MediaItem &item);
+    void markPlayRequestPreparing(const PlayRequestPtr &request);
+    void settlePlayRequest(const PlayRequestPtr &request);
+    bool isCurrentRequest(const PlayRequestPtr &request) const;
+
+    // ---- starting and loading
+    QCoro::Task<> play(MediaItem item, std::optional<Micros> startAt = std::nullopt, bool isTrailer = false,
+                       bool playsOffline = false);
+    QCoro::Task<> playAll(QList<MediaItem> items, bool isTrailer, PlayRequestPtr request, bool shuffle,
+                          std::optional<Micros> startAt, int startIndex, PlayAllOptions options = {});
+    void setManifest(PlaybackManifestPtr manifest);
+    // Reloads the current item on another stream at the same position; a
+    // failed load returns to the previous stream and is then rethrown.
+    QCoro::Task<> setQuality(PlaybackVariant variant);
+    // A subtitle text (none switches subtitles off), or a remote subtitle.
+    QCoro::Task<> setSubtitle(std::optional<QString> text, std::optional<ManifestSubtitle> remote = std::nullopt);
+    // Puts the saved queue of `scope` back, stopped, without loading anything.
+    QCoro::Task<> restoreQueue(QueueStore store, QString scope);
+
+    // ---- transport
+    // The next item of the queue; `autoplay` when the end of an item caused it.
+    void next(bool autoplay);
+
+    // ---- views (indexes are checked: a stale view may pass one that is gone)
+    Q_INVOKABLE void next() { next(false); }
+    // Plays the upcoming entry at `index`; false for an index outside the list.
+    Q_INVOKABLE bool playUpcomingAt(int index);
+    // Plays a list of items through the playback gate; false when `startIndex`
+    // is outside the list or an entry is no item.
+    Q_INVOKABLE bool playList(const QVariantList &items, int startIndex);
+
+signals:
+    // After every change of playback state.
+    void changed();
+    // When the position moves, without the other values changing.
+    void positionChanged();
+    // A message for the top of the screen; `isError` picks the error style.
+    void toastRequested(const QString &text, bool isError);
+
+private:
+    struct ErrorState {
+        std::optional<QString> message;
+        PlaybackErrorCode code = PlaybackErrorCode::unknown;
+        PlaybackErrorKind kind = PlaybackErrorKind::transient;
+        int messageNumber = 0;
+        int failureNumber = 0;
+    };
+
+    void notify();
+    void setErrorMessage(const QString &text, PlaybackErrorCode code);
+    void clearError();
+    void pauseEngine();
+    void playEngine();
+    void scheduleSave();
+    bool isBlocked(const MediaItem &item) const;
+    // Stops on the current item, which the profile may not play.
+    void refuseBlockedCurrent();
+
+    void _wireEngine();
+    void _onEnginePosition();
+    void _onEngineError(const PlaybackError &error);
+    void _onCompleted();
+    void _syncExpiryWatchdog();
+    void _syncStartProbe();
+    void _syncPosition();
+
+    void _supersedePlayRequest();
+    QCoro::Task<> _playCore(MediaItem item, std::optional<Micros> startAt, bool isTrailer,
+                            PlaybackManifestPtr manifest, bool manifestResolved, bool playsOffline,
+                            bool startOnEmbedded);
+    QCoro::Task<> _playAllCore(QList<MediaItem> items, bool isTrailer, PlayRequestPtr request, bool shuffle,
+                               std::optional<Micros> startAt, int startIndex, PlayAllOptions options);
+    QCoro::Task<> _loadCurrent(std::optional<Micros> startAt = std::nullopt);
+    MediaItem _resolveMockRestoredSource(const MediaItem &item) const;
+    QCoro::Task<> _loadMockAwareCurrent();
+    QCoro::Task<> _loadRestoredItem();
+    QCoro::Task<> _loadAfterAdvance(MediaItem previous);
+    QCoro::Task<> _reloadVariant(PlaybackVariant variant);
+    QCoro::Task<> _applySubtitle(std::optional<ManifestSubtitle> remote, std::optional<QString> text);
+    QCoro::Task<> _reapplySubtitle(QString itemId);
+    void _rebaseSubtitlePick(const PlaybackManifestPtr &manifest);
+    QCoro::Task<> _swapToReSignedManifest(PlaybackManifestPtr manifest);
+    QCoro::Task<PlaybackManifestPtr> _reResolveCurrentManifestForWatchdog();
+    void _markPlaybackStarted();
+    void _logPlayStart();
+    void _armExpiryWatchdogIfNeeded();
+
+    std::optional<MediaItem> _stepQueueEagerly(bool autoplay);
+    void _advanceOrStop(bool autoplay);
+    // Waits for a queued transition that nobody else awaits.
+    QCoro::Task<> _awaitTransition(SharedFuture<bool> outcome);
+    void _onTransitionError(std::exception_ptr error);
+    void _failSoftAfterTransitionTimeout();
+    void _failAfterTransition(PlaybackErrorCode code);
+
+    QVariant qmlPendingItem() const;
+    QVariant qmlCurrentItem() const;
+    QVariantList qmlUpcomingQueue() const;
+    QVariantList qmlHistoryQueue() const;
+    QString qmlErrorMessage() const { return m_error.message.value_or(QString()); }
+    QString qmlCurrentQuality() const;
+    qint64 positionMs() const;
+    qint64 durationMs() const;
+
+    Clock &m_clock;
+    Scheduler &m_scheduler;
+    PlaybackQueue m_queue;
+    std::unique_ptr<PlaybackEngine> m_engine;
+    PlaybackCommandQueue m_commands;
+    PlaybackService *m_service;
+    SettingsService *m_settings;
+    MaturityCheck m_maturityCheck;
+    PlaybackDefaults::CatalogById m_catalogById;
+    PlaybackDefaults::CatalogItems m_catalogItems;
+    OfflineResolver m_offlinePlayback;
+
+    bool m_isPlaying = false;
+    PlaybackIntent m_intent = PlaybackIntent::stopped;
+    std::optional<PlaybackPauseReason> m_pauseReason;
+    int m_requestSeq = 0;
+    std::optional<PlaybackPhase> m_phaseOverride;
+    Listenable<bool> m_hasStarted{false};
+    bool m_engaged = false;
+    Listenable<Micros> m_positionNotifier{Micros(0)};
+    std::optional<QString> m_loadedItemId;
+    std::optional<ItemPosition> m_restoredResume;
+    std::optional<ItemPosition> m_stopRewind;
+    std::optional<SubtitlePick> m_subtitlePick;
+    PlaybackManifestPtr m_resolvedManifest;
+    ErrorState m_error;
+
+    std::unique_ptr<ManifestResolutionCoordinator> m_manifest;
+    std::unique_ptr<ExpiryWatchdog> m_expiryWatchdog;
+    std::unique_ptr<QueuePersistenceCoordinator> m_persistence;
+    PlaybackStartProbe m_startProbe;
+    PlaybackDefaults::Localizations m_localizations;
+};
+
+// The process-wide controller, built on first use from playbackDefaults()
+// and never destroyed.
+PlaybackController &demoPlayback();
+
+} // namespace vel
