@@ -10,6 +10,7 @@
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
 
+#include <QCoreApplication>
 #include <QQmlEngine>
 #include <QRandomGenerator>
 
@@ -74,6 +75,13 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
           m_clock) {
     m_engine->setParent(nullptr);
     _wireEngine();
+    // Quitting must not lose the last queue change still waiting for its
+    // debounced save.
+    if (auto *app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_persistence) m_persistence->flushForQuit();
+        });
+    }
 
     // The initial queue's sample items carry no source: this loads nothing,
     // but a queue given with sources is ready at once.
