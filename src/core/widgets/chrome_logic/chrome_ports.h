@@ -1,0 +1,153 @@
+#pragma once
+// What the shared sheets read of services that sit above the kit: whether a
+// session is signed in (and signing out), the download records, the local
+// playlists and their optional remote mirror, and a place to show a toast.
+// Each is a small interface with an in-memory default, so the kit works (and
+// is tested) before the real services exist; start-up installs the real ones.
+
+#include "core/playback/queue/download_items.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vel::chrome {
+
+// The signed-in session as the More sheet sees it.
+class SessionPort : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual bool hasSession() const = 0;
+    // Signs this device (or every device) out; completes once the session is
+    // gone. May throw.
+    virtual QCoro::Task<> logout(bool allDevices) = 0;
+signals:
+    // After every sign-in, sign-out, refresh or account change.
+    void changed();
+};
+
+// A guest until told otherwise.
+class InMemorySessionPort final : public SessionPort {
+    Q_OBJECT
+public:
+    using SessionPort::SessionPort;
+    bool hasSession() const override { return m_signedIn; }
+    QCoro::Task<> logout(bool allDevices) override;
+    void setSignedIn(bool signedIn);
+    // The allDevices flags of the logouts asked for, in order.
+    QList<bool> logoutCalls() const { return m_logoutCalls; }
+
+private:
+    bool m_signedIn = false;
+    QList<bool> m_logoutCalls;
+};
+
+SessionPort &sessionPort();
+// Installs the process-wide session (it must outlive its use); nullptr goes
+// back to the in-memory guest.
+void installSessionPort(SessionPort *port);
+
+// The download records and a notice after every change of them.
+class DownloadItemsFeed : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual QList<DownloadItem> items() const = 0;
+signals:
+    void itemsChanged();
+};
+
+class InMemoryDownloadItemsFeed final : public DownloadItemsFeed {
+    Q_OBJECT
+public:
+    using DownloadItemsFeed::DownloadItemsFeed;
+    QList<DownloadItem> items() const override { return m_items; }
+    void setItems(QList<DownloadItem> items);
+
+private:
+    QList<DownloadItem> m_items;
+};
+
+DownloadItemsFeed &downloadItemsFeed();
+void installDownloadItemsFeed(DownloadItemsFeed *feed);
+
+struct Playlist {
+    QString id;
+    QString name;
+    QStringList itemIds;
+    bool operator==(const Playlist &) const = default;
+};
+
+// The local playlists of the active profile.
+class PlaylistServicePort : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // In their stored order.
+    virtual QList<Playlist> playlists() const = 0;
+    // Appends the item unless the playlist is unknown or already holds it.
+    virtual void addItem(const QString &playlistId, const QString &itemId) = 0;
+    // A new empty playlist at the end.
+    virtual Playlist create(const QString &name) = 0;
+signals:
+    void changed();
+};
+
+// Ids "pl1", "pl2", ... in creation order.
+class InMemoryPlaylistService final : public PlaylistServicePort {
+    Q_OBJECT
+public:
+    using PlaylistServicePort::PlaylistServicePort;
+    QList<Playlist> playlists() const override { return m_playlists; }
+    void addItem(const QString &playlistId, const QString &itemId) override;
+    Playlist create(const QString &name) override;
+    void setPlaylists(QList<Playlist> playlists);
+
+private:
+    QList<Playlist> m_playlists;
+    int m_next = 1;
+};
+
+PlaylistServicePort &playlistServicePort();
+void installPlaylistServicePort(PlaylistServicePort *service);
+
+// Mirrors one addition to the service's copy of the playlist (creating the
+// remote playlist the first time). Absent when no remote service is
+// installed; failures are the caller's to swallow.
+using RemotePlaylistMirror = std::function<QCoro::Task<>(Playlist playlist, QString itemId)>;
+std::optional<RemotePlaylistMirror> &remotePlaylistMirror();
+
+// Short notices of the sheets ("Added to Road"). The shell shows them as
+// toasts; until then the last one is only kept.
+class ChromeToasts : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString lastText READ lastText NOTIFY requested)
+public:
+    static ChromeToasts &instance();
+    static ChromeToasts *create(QQmlEngine *, QJSEngine *);
+
+    QString lastText() const { return m_lastText; }
+    Q_INVOKABLE void show(const QString &text);
+    Q_INVOKABLE void clear();
+
+signals:
+    void requested(const QString &text);
+
+private:
+    ChromeToasts() = default;
+    QString m_lastText;
+};
+
+} // namespace vel::chrome

@@ -1,0 +1,71 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// A name for a new playlist: the sheet closes with the trimmed name when
+// saved (Enter or Save), and only when there is one.
+Column {
+    id: nameSheet
+
+    property AppModalRoute modalRoute: null
+    property string title: ""
+    property string initialName: ""
+
+    readonly property var m: ChromeRules.metrics
+
+    palette.windowText: AppModalTokens.text
+    spacing: m.headingGap
+
+    function save() {
+        const name = ChromeRules.trimmedName(field.text)
+        if (name !== "" && nameSheet.modalRoute) nameSheet.modalRoute.pop(name)
+    }
+
+    SheetHeading {
+        width: nameSheet.width
+        text: nameSheet.title
+    }
+    Rectangle {
+        width: nameSheet.width
+        height: nameSheet.m.nameFieldHeight
+        radius: nameSheet.m.groupRadius
+        color: AppModalTokens.divider
+        border.width: field.activeFocus ? Theme.focusRingWidth : 0
+        border.color: AppModalTokens.accent
+
+        TextInput {
+            id: field
+            objectName: "playlist-name-field"
+            anchors.fill: parent
+            anchors.leftMargin: nameSheet.m.tilePaddingH
+            anchors.rightMargin: nameSheet.m.tilePaddingH
+            verticalAlignment: TextInput.AlignVCenter
+            text: nameSheet.initialName
+            color: AppModalTokens.text
+            selectionColor: AppModalTokens.accent
+            font.pixelSize: KitMetrics.typography.bodyLarge
+            font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
+            focus: true
+            clip: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: L10n.playlistNameField
+            Keys.onReturnPressed: nameSheet.save()
+            Keys.onEnterPressed: nameSheet.save()
+
+            KitText {
+                anchors.fill: parent
+                visible: field.text === ""
+                text: L10n.playlistNameField
+                color: AppModalTokens.secondaryText
+                font.pixelSize: KitMetrics.typography.bodyLarge
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
+    }
+    AppButton {
+        objectName: "playlist-name-save"
+        anchors.right: parent.right
+        label: L10n.playlistNameSave
+        onPressed: nameSheet.save()
+    }
+}
