@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vel {
 
@@ -75,6 +76,23 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
           m_clock) {
     m_engine->setParent(nullptr);
     _wireEngine();
+
+    PlaybackErrorCoordinator::Hooks errorHooks;
+    errorHooks.engine = m_engine.get();
+    errorHooks.currentItemId = [this] { return m_queue.currentItem().id(); };
+    errorHooks.isManifestBacked = [this] { return m_service && m_resolvedManifest; };
+    errorHooks.reResolve = [this] { return m_manifest->retryManifestBackedPlayback(); };
+    errorHooks.reload = [this] { return _reloadForRetry(); };
+    errorHooks.loadGeneration = [this] { return m_loadGeneration; };
+    errorHooks.isPlaying = [this] { return m_isPlaying; };
+    errorHooks.setPlaying = [this](bool playing) {
+        m_isPlaying = playing;
+        if (!playing) pauseEngine();
+    };
+    errorHooks.notify = [this] { notify(); };
+    errorHooks.texts = [this] { return localizations(); };
+    errorHooks.scheduler = &m_scheduler;
+    m_errors = std::make_unique<PlaybackErrorCoordinator>(std::move(errorHooks));
     // Quitting must not lose the last queue change still waiting for its
     // debounced save.
     if (auto *app = QCoreApplication::instance()) {
@@ -114,11 +132,34 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
     m_persistence = std::make_unique<QueuePersistenceCoordinator>(
         m_queue, [this] { return positionToPersist(); }, [this] { return m_intent; }, m_scheduler);
 
+    PlayerRecoveryManager::Hooks recoveryHooks;
+    recoveryHooks.intent = [this] { return m_intent; };
+    recoveryHooks.isPlaying = [this] { return m_isPlaying; };
+    recoveryHooks.position = [this] { return positionToPersist(); };
+    recoveryHooks.duration = [this] { return duration(); };
+    recoveryHooks.hasRestoredResume = [this] { return m_restoredResume.has_value(); };
+    recoveryHooks.currentItem = [this] { return m_queue.currentItem(); };
+    recoveryHooks.resumeSuppressed = [this] {
+        return m_pauseReason.has_value() || m_errors->message().has_value();
+    };
+    recoveryHooks.resume = [this] { return _resumeForRecovery(); };
+    recoveryHooks.reload = [this](MediaItem item, Micros at) { return _reloadAtForRecovery(std::move(item), at); };
+    recoveryHooks.advance = [this] { return _advanceQueueForRecovery(); };
+    recoveryHooks.repair = [this] {
+        m_intent = PlaybackIntent::playing;
+        notify();
+        scheduleSave();
+    };
+    m_recovery = std::make_unique<PlayerRecoveryManager>(std::move(recoveryHooks));
+
     connect(m_settings, &SettingsService::changed, this, [this] { emit changed(); });
 }
 
 PlaybackController::~PlaybackController() {
     // Coordinators hold functions over this object: they go first.
+    m_stallTimer.cancel();
+    m_recovery.reset();
+    m_errors.reset();
     m_expiryWatchdog.reset();
     m_persistence.reset();
     m_manifest.reset();
@@ -145,8 +186,19 @@ void PlaybackController::_wireEngine() {
           static_cast<const ListenableBase *>(&engine->speedListenable()),
           static_cast<const ListenableBase *>(&engine->volumeListenable())})
         connect(value, &ListenableBase::changed, this, [this] { notify(); });
-    connect(engine, &PlaybackEngine::errorStream, this, [this](const PlaybackError &error) { _onEngineError(error); });
-    connect(engine, &PlaybackEngine::completedStream, this, [this] { _onCompleted(); });
+    // Connected before the error coordinator's own subscription, so the
+    // reconciliation reads the state from before the coordinator reacts.
+    connect(engine, &PlaybackEngine::errorStream, this, [this](const PlaybackError &) {
+        fireAndForget(reconcile(), QStringLiteral("reconciliation after an engine error failed: "));
+    });
+    connect(engine, &PlaybackEngine::completedStream, this, [this] {
+        try {
+            _onCompleted();
+        } catch (...) {
+            printWithPrefix(QStringLiteral("completion handling failed: "),
+                            safeDescription(std::current_exception()));
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -155,7 +207,8 @@ void PlaybackController::_wireEngine() {
 PlaybackPhase PlaybackController::phase() const {
     if (m_phaseOverride) return *m_phaseOverride;
     if (m_isPlaying) return PlaybackPhase::playing();
-    if (m_error.message) return PlaybackPhase::failed(m_queue.currentItem(), m_error.code, m_error.failureNumber);
+    if (m_errors->message())
+        return PlaybackPhase::failed(m_queue.currentItem(), m_errors->code(), m_errors->failureNumber());
     if (m_hasStarted.value()) return PlaybackPhase::paused();
     return PlaybackPhase::idle();
 }
@@ -196,15 +249,9 @@ std::optional<PlaybackVariant> PlaybackController::currentVariant() const {
     return std::nullopt;
 }
 
-std::optional<PlaybackErrorKind> PlaybackController::errorKind() const {
-    if (!m_error.message) return std::nullopt;
-    return m_error.kind;
-}
+std::optional<PlaybackErrorKind> PlaybackController::errorKind() const { return m_errors->kind(); }
 
-std::optional<PlaybackErrorCode> PlaybackController::errorCode() const {
-    if (!m_error.message) return std::nullopt;
-    return m_error.code;
-}
+std::optional<PlaybackErrorCode> PlaybackController::errorCode() const { return m_errors->code(); }
 
 std::optional<ManifestSubtitle> PlaybackController::selectedSubtitle() const {
     if (!m_subtitlePick || m_subtitlePick->itemId != m_queue.currentItem().id()) return std::nullopt;
@@ -243,6 +290,7 @@ std::shared_ptr<const AppLocalizations> PlaybackController::localizations() {
 // notification and small helpers
 
 void PlaybackController::notify() {
+    _checkDeadStreamProgress();
     _syncExpiryWatchdog();
     _syncStartProbe();
     emit changed();
@@ -263,18 +311,19 @@ void PlaybackController::_syncPosition() {
 
 void PlaybackController::_onEnginePosition() {
     if (m_positionNotifier.set(position())) emit positionChanged();
+    _checkDeadStreamProgress();
     if (m_startProbe.isArmed()) m_startProbe.onPosition(position(), m_isPlaying, m_queue.currentItem());
 }
 
 void PlaybackController::setErrorMessage(const QString &text, PlaybackErrorCode code) {
-    m_error.message = text;
-    m_error.code = code;
-    m_error.kind = PlaybackErrorKind::transient;
-    ++m_error.messageNumber;
-    ++m_error.failureNumber;
+    m_errors->setMessage(text, code);
 }
 
-void PlaybackController::clearError() { m_error.message.reset(); }
+void PlaybackController::clearError() { m_errors->clear(); }
+
+void PlaybackController::seekEngine(Micros position) {
+    fireAndForget(m_engine->seek(position), QStringLiteral("engine seek failed: "));
+}
 
 void PlaybackController::pauseEngine() { fireAndForget(m_engine->pause(), QStringLiteral("engine pause failed: ")); }
 
@@ -359,6 +408,7 @@ QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros
     m_pauseReason.reset();
     m_resolvedManifest.reset();
     m_expiryWatchdog->stop();
+    m_errors->forgetReResolved();
 
     if (m_engaged || !m_service) m_queue.jumpTo(item);
     else m_queue.resetTo(item);
@@ -385,7 +435,7 @@ QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros
     if (!m_isPlaying || !playable) {
         pauseEngine();
         m_isPlaying = false;
-        if (!playable && !m_error.message)
+        if (!playable && !m_errors->message())
             setErrorMessage(localizations()->playbackErrorLoadFailed(), PlaybackErrorCode::noUrl);
     } else {
         m_intent = PlaybackIntent::playing;
@@ -459,6 +509,7 @@ QCoro::Task<> PlaybackController::_loadCurrent(std::optional<Micros> startAt) {
     const MediaItem item = m_queue.currentItem();
     if (!hasPlayableSource(item)) co_return;
     clearError();
+    ++m_loadGeneration;
     co_await m_engine->load(*item.source(), startAt.value_or(Micros(0)));
     m_loadedItemId = item.id();
     if (m_subtitlePick) co_await _reapplySubtitle(item.id());
@@ -554,6 +605,7 @@ QCoro::Task<> PlaybackController::_reloadVariant(PlaybackVariant variant) {
 
     const MediaItem next = withStreamUrl(previous, variant.url);
     m_queue.setCurrentItem(next);
+    ++m_loadGeneration;
     std::exception_ptr failure;
     try {
         co_await m_engine->load(*next.source(), at);
@@ -641,6 +693,7 @@ QCoro::Task<> PlaybackController::_swapToReSignedManifest(PlaybackManifestPtr ma
     const MediaItem next = withStreamUrl(current, variant->url);
     m_queue.setCurrentItem(next);
     setManifest(manifest);
+    ++m_loadGeneration;
     std::exception_ptr failure;
     try {
         co_await m_engine->load(*next.source(), at);
@@ -694,18 +747,155 @@ QCoro::Task<> PlaybackController::restoreQueue(QueueStore store, QString scope) 
 // ---------------------------------------------------------------------------
 // transport
 
-void PlaybackController::next(bool autoplay) {
-    if (!autoplay) _supersedePlayRequest();
-    _advanceOrStop(autoplay);
+void PlaybackController::_recordHistory(const MediaItem &item, Micros position, Micros length) {
+    if (!m_recordHistory) return;
+    try {
+        m_recordHistory(item, position, length);
+    } catch (...) {
+        printWithPrefix(QStringLiteral("watch history record failed: "), safeDescription(std::current_exception()));
+    }
 }
 
-std::optional<MediaItem> PlaybackController::_stepQueueEagerly(bool autoplay) {
+void PlaybackController::_recordHistoryNow() { _recordHistory(m_queue.currentItem(), positionToPersist(), duration()); }
+
+void PlaybackController::toggle(bool userInitiated) {
+    const MediaItem current = m_queue.currentItem();
+    const bool restored = m_restoredResume && m_restoredResume->itemId == current.id();
+    if (!hasPlayableSource(current) && !restored) return;
+
+    m_isPlaying = !m_isPlaying;
+    if (m_isPlaying) {
+        m_stopRewind.reset();
+        if (userInitiated) {
+            m_intent = PlaybackIntent::playing;
+            m_recovery->resetFailureCount();
+        }
+        // A collapsed player's pause belongs to the player: only expanding it resumes.
+        if (m_pauseReason == PlaybackPauseReason::pageHidden) m_pauseReason.reset();
+        _markPlaybackStarted();
+        if (restored) {
+            fireAndForget(_continueRestored(std::nullopt), QStringLiteral("restored item load failed: "));
+        } else if (m_service && m_resolvedManifest && m_resolvedManifest->isStale(m_clock.now())) {
+            fireAndForget(_refreshStaleAndArm(), QStringLiteral("stale manifest refresh failed: "));
+        } else {
+            playEngine();
+            _armExpiryWatchdogIfNeeded();
+        }
+    } else {
+        if (userInitiated) m_intent = PlaybackIntent::userPaused;
+        pauseEngine();
+        _recordHistoryNow();
+    }
+    scheduleSave();
+    notify();
+}
+
+QCoro::Task<> PlaybackController::_refreshStaleAndArm() {
+    co_await m_manifest->refreshStaleManifestAndResume();
+    if (m_isPlaying) _armExpiryWatchdogIfNeeded();
+}
+
+QCoro::Task<> PlaybackController::_continueRestored(std::optional<double> seekFraction) {
+    bool failed = false;
+    try {
+        co_await _loadRestoredItem();
+    } catch (...) {
+        qCWarning(lcPlayback).noquote() << "restored item load failed:" << safeDescription(std::current_exception());
+        failed = true;
+    }
+    if (failed) {
+        m_isPlaying = false;
+        pauseEngine();
+        setErrorMessage(localizations()->playbackErrorLoadFailed(), PlaybackErrorCode::unknown);
+        notify();
+        co_return;
+    }
+    const Micros total = duration();
+    if (seekFraction && total > Micros(0))
+        seekEngine(Micros(std::llround(static_cast<double>(total.count()) * std::clamp(*seekFraction, 0.0, 1.0))));
+    if (!m_isPlaying) co_return;
+    if (!hasPlayableSource(m_queue.currentItem())) {
+        pauseEngine();
+        m_isPlaying = false;
+        notify();
+        co_return;
+    }
+    playEngine();
+    _armExpiryWatchdogIfNeeded();
+    notify();
+}
+
+void PlaybackController::seek(double fraction) {
+    if (!std::isfinite(fraction)) return;
+    const bool restored = m_restoredResume && m_restoredResume->itemId == m_queue.currentItem().id();
+    if (restored) {
+        m_engaged = true;
+        fireAndForget(_continueRestored(fraction), QStringLiteral("restored item load failed: "));
+        return;
+    }
+    const Micros total = duration();
+    if (total <= Micros(0)) return;
+    m_engaged = true;
+    m_stopRewind.reset();
+    seekEngine(Micros(std::llround(static_cast<double>(total.count()) * std::clamp(fraction, 0.0, 1.0))));
+}
+
+void PlaybackController::stop(bool rewind) {
+    const Micros at = positionToPersist();
+    m_stopRewind.reset();
+    if (m_isPlaying) {
+        m_isPlaying = false;
+        pauseEngine();
+        _recordHistoryNow();
+    }
+    m_intent = PlaybackIntent::stopped;
+    if (rewind && hasPlayableSource(m_queue.currentItem()) && at > Micros(0)) {
+        // The saved queue and the history keep the position from before the rewind.
+        m_stopRewind = ItemPosition{m_queue.currentItem().id(), at};
+        seekEngine(Micros(0));
+    }
+    notify();
+    scheduleSave();
+}
+
+void PlaybackController::closeSession() {
+    _supersedePlayRequest();
+    stop(false);
+    m_persistence->clearPersisted();
+    m_engaged = false;
+    m_hasStarted.set(false);
+    notify();
+}
+
+void PlaybackController::next(bool autoplay) {
+    if (!autoplay) _supersedePlayRequest();
+    _advanceOrStop(QueueStep::forward, autoplay);
+}
+
+void PlaybackController::previous() {
+    _supersedePlayRequest();
+    if (!m_queue.history().isEmpty()) {
+        _advanceOrStop(QueueStep::back, false);
+        return;
+    }
+    seekEngine(Micros(0));
+    notify();
+}
+
+std::optional<MediaItem> PlaybackController::_stepQueueEagerly(QueueStep step, bool autoplay) {
     const MediaItem previous = m_queue.currentItem();
-    const std::optional<MediaItem> next = m_queue.advance(autoplay);
+    // Taken before the move: afterwards position() and duration() describe
+    // the next item, and recording them would wipe the previous item's progress.
+    const Micros leftAt = positionToPersist();
+    const Micros length = duration();
+    const bool recordPrevious = !m_loadedItemId || *m_loadedItemId == previous.id();
+
+    const std::optional<MediaItem> next = step == QueueStep::forward ? m_queue.advance(autoplay) : m_queue.back();
     if (!next) {
         m_intent = PlaybackIntent::stopped;
         m_isPlaying = false;
         pauseEngine();
+        if (recordPrevious) _recordHistory(previous, leftAt, length);
         scheduleSave();
         notify();
         return std::nullopt;
@@ -713,7 +903,9 @@ std::optional<MediaItem> PlaybackController::_stepQueueEagerly(bool autoplay) {
     if (next->id() != previous.id()) {
         m_resolvedManifest.reset();
         m_expiryWatchdog->stop();
+        m_errors->forgetReResolved();
     }
+    if (recordPrevious) _recordHistory(previous, leftAt, length);
     if (autoplay) {
         m_isPlaying = true;
         m_intent = PlaybackIntent::playing;
@@ -723,25 +915,174 @@ std::optional<MediaItem> PlaybackController::_stepQueueEagerly(bool autoplay) {
     return previous;
 }
 
-void PlaybackController::_advanceOrStop(bool autoplay) {
-    const std::optional<MediaItem> previous = _stepQueueEagerly(autoplay);
+void PlaybackController::_advanceOrStop(QueueStep step, bool autoplay) {
+    const std::optional<MediaItem> previous = _stepQueueEagerly(step, autoplay);
     if (!previous) return;
     auto outcome = m_commands.submit([this, previous = *previous] { return _loadAfterAdvance(previous); });
     fireAndForget(_awaitTransition(outcome), QStringLiteral("queue step failed: "));
 }
 
+// Series episodes decide on their own whether to go on; until that decision
+// is wired in, every ended item lets the queue advance.
+bool PlaybackController::_markEndedAndDecideAdvance() { return true; }
+
 void PlaybackController::_onCompleted() {
     // A late end of an item the queue has already left changes nothing.
     if (m_loadedItemId && *m_loadedItemId != m_queue.currentItem().id()) return;
-    next(true);
+    m_isPlaying = false;
+    if (_markEndedAndDecideAdvance()) next(true);
+    else notify();
 }
 
-void PlaybackController::_onEngineError(const PlaybackError &error) {
-    qCWarning(lcPlayback).noquote() << "engine error:" << redactUrlQueries(error.toString());
-    m_isPlaying = false;
-    pauseEngine();
-    setErrorMessage(localizations()->playbackErrorLoadFailed(), error.code());
+// Runs inside the recovery command, so it loads directly: submitting would
+// wait behind itself.
+QCoro::Task<> PlaybackController::_advanceQueueForRecovery() {
+    if (!_markEndedAndDecideAdvance()) co_return;
+    const std::optional<MediaItem> previous = _stepQueueEagerly(QueueStep::forward, true);
+    if (!previous) co_return;
+    const MediaItem leaving = *previous;
+    co_await _loadAfterAdvance(leaving);
+}
+
+void PlaybackController::setRepeatMode(RepeatMode mode) {
+    m_queue.setRepeatMode(mode);
     notify();
+    scheduleSave();
+}
+
+void PlaybackController::setShuffle(bool on) {
+    m_queue.setShuffle(on);
+    notify();
+    scheduleSave();
+}
+
+void PlaybackController::setVolume(double volume) {
+    if (std::isnan(volume)) return;
+    const double clamped = std::clamp(volume, 0.0, 1.0);
+    if (clamped > 0.0001) m_lastVolume = clamped;
+    m_engine->setVolume(clamped);
+}
+
+void PlaybackController::toggleMute() {
+    const double current = m_engine->volumeListenable().value();
+    if (current > 0.0001) {
+        m_lastVolume = current;
+        m_engine->setVolume(0.0);
+        return;
+    }
+    m_engine->setVolume(m_lastVolume > 0.0001 ? m_lastVolume : 1.0);
+}
+
+void PlaybackController::setSpeed(double rate) {
+    if (!std::isfinite(rate)) return;
+    m_engine->setSpeed(rate);
+}
+
+void PlaybackController::addToQueue(const MediaItem &item) {
+    m_queue.append(item);
+    notify();
+    scheduleSave();
+}
+
+bool PlaybackController::removeFromQueue(int index) {
+    if (!m_queue.removeAt(index)) {
+        qCWarning(lcPlayback) << "no upcoming entry to remove at" << index;
+        return false;
+    }
+    notify();
+    scheduleSave();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// lifecycle, stalls and engine errors
+
+void PlaybackController::flushForAppDetach() {
+    const bool savePending = m_persistence->cancelDebounce();
+    if (savePending) m_persistence->saveNow();
+    if (m_engaged) _recordHistoryNow();
+    if (m_isPlaying) {
+        m_isPlaying = false;
+        pauseEngine();
+    }
+    notify();
+}
+
+void PlaybackController::onPageHidden() {
+    if (!isVideoContent() || !m_isPlaying) return;
+    toggle(false);
+    if (!m_isPlaying) m_pauseReason = PlaybackPauseReason::pageHidden;
+}
+
+void PlaybackController::handleOverlayCollapsed() {
+    if (!isVideoContent() || !m_isPlaying) return;
+    m_pauseReason = PlaybackPauseReason::overlayCollapsed;
+    toggle(false);
+}
+
+void PlaybackController::handleOverlayExpanded() {
+    if (m_pauseReason != PlaybackPauseReason::overlayCollapsed) return;
+    m_pauseReason.reset();
+    if (!m_isPlaying && hasPlayableSource(m_queue.currentItem())) toggle(false);
+}
+
+void PlaybackController::_checkDeadStreamProgress() {
+    if (!m_isPlaying) {
+        m_stallTimer.cancel();
+        m_stallTimer = TimerHandle();
+        m_stallPosition.reset();
+        return;
+    }
+    const Micros at = position();
+    if (m_stallTimer.isActive() && m_stallPosition == at) return;
+    m_stallPosition = at;
+    m_stallTimer.cancel();
+    m_stallTimer = m_scheduler.singleShot(kStallLimit, [this] { _onDeadStreamTimeout(); });
+}
+
+void PlaybackController::_onDeadStreamTimeout() {
+    m_stallTimer = TimerHandle();
+    if (!m_isPlaying) return;
+    if (isBuffering()) {
+        // Waiting for data is not a dead stream.
+        m_stallTimer = m_scheduler.singleShot(kStallLimit, [this] { _onDeadStreamTimeout(); });
+        return;
+    }
+    m_errors->reportDeadStream(localizations()->playbackErrorStalled());
+}
+
+QCoro::Task<> PlaybackController::reconcile() {
+    // A waiting command already loads the user's latest choice; replacing it
+    // with a reconciliation would drop that choice.
+    if (m_commands.hasPending()) co_return;
+    auto outcome = m_commands.submit([this] { return _recover(); });
+    co_await _awaitTransition(outcome);
+}
+
+QCoro::Task<> PlaybackController::_recover() { (void)co_await m_recovery->reconcile(); }
+
+QCoro::Task<> PlaybackController::_resumeForRecovery() {
+    toggle(false);
+    co_return;
+}
+
+// Reloading leaves the engine paused; a controller that still means to play
+// starts it again.
+QCoro::Task<> PlaybackController::_reloadForRetry() {
+    co_await _loadCurrent(std::nullopt);
+    if (m_isPlaying) playEngine();
+}
+
+QCoro::Task<> PlaybackController::_reloadAtForRecovery(MediaItem item, Micros at) {
+    if (m_service) {
+        co_await m_manifest->resolveAndLoad(item, at);
+    } else {
+        const MediaItem completed = _resolveMockRestoredSource(item);
+        if (completed.id() == m_queue.currentItem().id() && !(completed == m_queue.currentItem()))
+            m_queue.setCurrentItem(completed);
+        co_await _loadCurrent(at);
+    }
+    if (m_isPlaying) playEngine();
 }
 
 QCoro::Task<> PlaybackController::_awaitTransition(SharedFuture<bool> outcome) {

@@ -13,6 +13,8 @@
 #include "expiry_watchdog.h"
 #include "manifest_resolution.h"
 #include "playback_defaults.h"
+#include "playback_error_coordinator.h"
+#include "player_recovery_manager.h"
 #include "playback_start_probe.h"
 #include "playback_types.h"
 
@@ -120,6 +122,9 @@ public:
         Micros position{0};
     };
 
+    // How long the position may stand still while playing before the stream counts as dead.
+    static constexpr Millis kStallLimit{10'000};
+
     // No default constructor: QML 6.4 would build its own instance instead of
     // calling create().
     explicit PlaybackController(Dependencies deps, QObject *parent = nullptr);
@@ -140,10 +145,10 @@ public:
     bool isBuffering() const;
     bool isVideoContent() const;
     std::optional<PlaybackVariant> currentVariant() const;
-    const std::optional<QString> &errorMessage() const { return m_error.message; }
+    const std::optional<QString> &errorMessage() const { return m_errors->message(); }
     std::optional<PlaybackErrorKind> errorKind() const;
     std::optional<PlaybackErrorCode> errorCode() const;
-    int errorOccurrence() const { return m_error.messageNumber; }
+    int errorOccurrence() const { return m_errors->messageNumber(); }
     std::optional<ManifestSubtitle> selectedSubtitle() const;
     StreamQuality streamingQuality() const;
     QList<MediaItem> historyQueue() const { return m_queue.history(); }
@@ -202,8 +207,42 @@ public:
     QCoro::Task<> restoreQueue(QueueStore store, QString scope);
 
     // ---- transport
+    // Records one item's watch progress; the values are taken while the item
+    // is still the loaded one.
+    using HistoryRecorder = std::function<void(const MediaItem &item, Micros position, Micros duration)>;
+    void setHistoryRecorder(HistoryRecorder recorder) { m_recordHistory = std::move(recorder); }
+
+    // `userInitiated` is false when the system plays or pauses.
+    Q_INVOKABLE void toggle(bool userInitiated = true);
+    // To that fraction of the duration.
+    Q_INVOKABLE void seek(double fraction);
+    // `rewind` goes back to the start while the saved position stays.
+    Q_INVOKABLE void stop(bool rewind = false);
+    Q_INVOKABLE void closeSession();
     // The next item of the queue; `autoplay` when the end of an item caused it.
     void next(bool autoplay);
+    Q_INVOKABLE void previous();
+    Q_INVOKABLE void setRepeatMode(vel::PlaybackQueueEnums::RepeatMode mode);
+    Q_INVOKABLE void setShuffle(bool on);
+    Q_INVOKABLE void setVolume(double volume);
+    Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void setSpeed(double rate);
+    Q_INVOKABLE void addToQueue(const vel::MediaItem &item);
+    // False for an index outside the upcoming list.
+    Q_INVOKABLE bool removeFromQueue(int index);
+
+    // ---- lifecycle and errors
+    // The last chance to save before the process may end.
+    Q_INVOKABLE void flushForAppDetach();
+    // The window or page showing a film was hidden.
+    Q_INVOKABLE void onPageHidden();
+    Q_INVOKABLE void handleOverlayCollapsed();
+    Q_INVOKABLE void handleOverlayExpanded();
+    // Brings the state back in line with the user's intent after an engine error.
+    QCoro::Task<> reconcile();
+    const PlaybackErrorCoordinator &errors() const { return *m_errors; }
+    const PlayerRecoveryManager &recovery() const { return *m_recovery; }
+    bool stallTimerActive() const { return m_stallTimer.isActive(); }
 
     // ---- views (indexes are checked: a stale view may pass one that is gone)
     Q_INVOKABLE void next() { next(false); }
@@ -222,13 +261,7 @@ signals:
     void toastRequested(const QString &text, bool isError);
 
 private:
-    struct ErrorState {
-        std::optional<QString> message;
-        PlaybackErrorCode code = PlaybackErrorCode::unknown;
-        PlaybackErrorKind kind = PlaybackErrorKind::transient;
-        int messageNumber = 0;
-        int failureNumber = 0;
-    };
+    enum class QueueStep { forward, back };
 
     void notify();
     void setErrorMessage(const QString &text, PlaybackErrorCode code);
@@ -242,7 +275,11 @@ private:
 
     void _wireEngine();
     void _onEnginePosition();
-    void _onEngineError(const PlaybackError &error);
+    void _checkDeadStreamProgress();
+    void _onDeadStreamTimeout();
+    void _recordHistoryNow();
+    void _recordHistory(const MediaItem &item, Micros position, Micros length);
+    void seekEngine(Micros position);
     void _onCompleted();
     void _syncExpiryWatchdog();
     void _syncStartProbe();
@@ -269,8 +306,16 @@ private:
     void _logPlayStart();
     void _armExpiryWatchdogIfNeeded();
 
-    std::optional<MediaItem> _stepQueueEagerly(bool autoplay);
-    void _advanceOrStop(bool autoplay);
+    std::optional<MediaItem> _stepQueueEagerly(QueueStep step, bool autoplay);
+    void _advanceOrStop(QueueStep step, bool autoplay);
+    bool _markEndedAndDecideAdvance();
+    QCoro::Task<> _advanceQueueForRecovery();
+    QCoro::Task<> _continueRestored(std::optional<double> seekFraction);
+    QCoro::Task<> _refreshStaleAndArm();
+    QCoro::Task<> _reloadForRetry();
+    QCoro::Task<> _reloadAtForRecovery(MediaItem item, Micros at);
+    QCoro::Task<> _resumeForRecovery();
+    QCoro::Task<> _recover();
     // Waits for a queued transition that nobody else awaits.
     QCoro::Task<> _awaitTransition(SharedFuture<bool> outcome);
     void _onTransitionError(std::exception_ptr error);
@@ -281,7 +326,7 @@ private:
     QVariant qmlCurrentItem() const;
     QVariantList qmlUpcomingQueue() const;
     QVariantList qmlHistoryQueue() const;
-    QString qmlErrorMessage() const { return m_error.message.value_or(QString()); }
+    QString qmlErrorMessage() const { return m_errors->message().value_or(QString()); }
     QString qmlCurrentQuality() const;
     qint64 positionMs() const;
     qint64 durationMs() const;
@@ -311,7 +356,14 @@ private:
     std::optional<ItemPosition> m_stopRewind;
     std::optional<SubtitlePick> m_subtitlePick;
     PlaybackManifestPtr m_resolvedManifest;
-    ErrorState m_error;
+    double m_lastVolume = 1.0;
+    int m_loadGeneration = 0;
+    TimerHandle m_stallTimer;
+    std::optional<Micros> m_stallPosition;
+    HistoryRecorder m_recordHistory;
+
+    std::unique_ptr<PlaybackErrorCoordinator> m_errors;
+    std::unique_ptr<PlayerRecoveryManager> m_recovery;
 
     std::unique_ptr<ManifestResolutionCoordinator> m_manifest;
     std::unique_ptr<ExpiryWatchdog> m_expiryWatchdog;

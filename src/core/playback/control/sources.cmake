@@ -12,4 +12,6 @@ target_include_directories(velcore PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/play
 target_sources(velcore PRIVATE
   core/playback/control/playback_controller.h core/playback/control/playback_controller.cpp
   core/playback/control/pending_play.h core/playback/control/pending_play.cpp
+  core/playback/control/playback_error_coordinator.h core/playback/control/playback_error_coordinator.cpp
+  core/playback/control/player_recovery_manager.h core/playback/control/player_recovery_manager.cpp
 )
