@@ -1,1 +1,5 @@
-
+vel_add_test(tst_seek_debouncer SOURCES core/playback/coordinators/tst_seek_debouncer.cpp)
+vel_add_test(tst_series_navigation SOURCES core/playback/coordinators/tst_series_navigation.cpp)
+vel_add_test(tst_related_queue SOURCES core/playback/coordinators/tst_related_queue.cpp)
+vel_add_test(tst_history_writer SOURCES core/playback/coordinators/tst_history_writer.cpp)
+vel_add_test(tst_warm_window SOURCES core/playback/coordinators/tst_warm_window.cpp)
