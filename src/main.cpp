@@ -6,6 +6,9 @@
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
+#include "core/playback/control/playback_controller.h"
+#include "core/playback/session/audio_focus.h"
+#include "core/playback/session/desktop_media_session.h"
 #include "core/platform/ui/window_fullscreen_port.h"
 #include "core/theme/theme.h"
 
@@ -52,6 +55,10 @@ int main(int argc, char *argv[]) {
     vel::InputModality::instance();
     vel::appRouter().go(initialLocation);
     vel::appHistory().attach(&vel::appRouter());
+    // Outside the app, the desktop's media controls and media keys reach
+    // playback through MPRIS; the start-up gate takes this wiring over.
+    vel::DesktopMediaSession::init(vel::demoPlayback(), &app);
+    new vel::AudioFocusCoordinator(vel::demoPlayback(), new vel::LinuxAudioSession(&app), &app);
     auto applyLanguage = [persianFamily] {
         const bool persian = vel::appLanguage().isPersian();
         QGuiApplication::setLayoutDirection(persian ? Qt::RightToLeft : Qt::LeftToRight);

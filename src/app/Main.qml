@@ -27,7 +27,7 @@ Window {
             anchors.centerIn: parent
             text: L10n.appWindowTitle
             color: Theme.textColor
-            font.family: Theme.fontFamily
+            font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
             font.pixelSize: 48
             font.letterSpacing: L10n.rightToLeft ? 0 : 8
             textFormat: Text.PlainText
