@@ -2,6 +2,8 @@
 // language the way the settings service does.
 #include "app/app_fonts.h"
 #include "core/l10n/app_language.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
 #include "core/settings/settings_service.h"
 #include "support/test_env.h"
 
@@ -27,6 +29,15 @@ public:
     Q_INVOKABLE void set(int mode) { vel::demoSettings().setThemeMode(static_cast<vel::AppThemeMode>(mode)); }
 };
 
+// Attaches the process-wide history to the router, as the app does at start,
+// for tests of what steps back through it.
+class HistoryHook : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void attachAppRouter() { vel::appHistory().attach(&vel::appRouter()); }
+    Q_INVOKABLE void reset() { vel::appHistory().attach(nullptr); }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -35,12 +46,14 @@ public slots:
         engine->addImportPath(QStringLiteral(":/"));
         engine->rootContext()->setContextProperty(QStringLiteral("testLanguage"), &m_language);
         engine->rootContext()->setContextProperty(QStringLiteral("testThemeMode"), &m_themeMode);
+        engine->rootContext()->setContextProperty(QStringLiteral("testHistory"), &m_history);
     }
     void cleanupTestCase() { vel::appLanguage().setCode(QStringLiteral("en")); }
 
 private:
     LanguageHook m_language;
     ThemeModeHook m_themeMode;
+    HistoryHook m_history;
 };
 
 int main(int argc, char **argv) {

@@ -1,6 +1,7 @@
 # The directional focus system, media cards, artwork and rails (velui).
 target_sources(velui PRIVATE
   core/widgets/focus/section_focus.h core/widgets/focus/section_focus.cpp
+  core/widgets/focus/initial_focus.h core/widgets/focus/initial_focus.cpp
 )
 # The generated QML type registration includes headers by file name.
 target_include_directories(velui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/widgets/focus)
@@ -10,6 +11,8 @@ qt_target_qml_sources(velui QML_FILES
   core/widgets/focus/FocusFrameOverlay.qml
   core/widgets/focus/MediaFocusable.qml
   core/widgets/focus/DpadTabBar.qml
+  core/widgets/focus/DpadInitialFocus.qml
+  core/widgets/focus/DpadNavInitialFocus.qml
   core/widgets/media/MediaGlyph.qml
   core/widgets/media/ArtworkImage.qml
   core/widgets/media/GlassMediaCard.qml

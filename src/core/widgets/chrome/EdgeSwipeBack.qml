@@ -44,6 +44,9 @@ Item {
                 if (active) {
                     last = 0
                     swipe.model.dragStart(swipe.width > 0 ? swipe.width : Screen.width)
+                } else if (centroid.pressedButtons !== Qt.NoButton) {
+                    // Taken away while still pressed (another handler grabbed it).
+                    swipe.model.dragCancel()
                 } else {
                     swipe.model.dragEnd(centroid.velocity.x)
                 }
@@ -53,7 +56,6 @@ Item {
                 swipe.model.dragUpdate(translation.x - last)
                 last = translation.x
             }
-            onCanceled: swipe.model.dragCancel()
         }
     }
 }

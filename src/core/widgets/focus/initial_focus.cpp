@@ -1,0 +1,384 @@
+#include "initial_focus.h"
+
+#include "section_focus.h"
+
+#include "core/focus/input_modality.h"
+#include "core/focus/section_focus_registry.h"
+#include "core/navigation/router.h"
+#include "core/navigation/scroll_state.h"
+#include "core/widgets/focus_logic/traversal_rules.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+// The placed item glides into view a little faster than a key move scrolls.
+constexpr int kPlacementScrollMs = 200;
+
+bool isAncestorOrSelf(const QQuickItem *ancestor, const QQuickItem *item) {
+    for (const QQuickItem *p = item; p; p = p->parentItem())
+        if (p == ancestor) return true;
+    return false;
+}
+
+bool isBareScope(const QQuickItem *item) {
+    return (item->flags() & QQuickItem::ItemIsFocusScope) && !item->activeFocusOnTab();
+}
+
+void collect(QQuickItem *scope, QList<QQuickItem *> &out) {
+    const auto children = scope->childItems();
+    for (QQuickItem *child : children) {
+        if (!child->isVisible()) continue;
+        if (isFocusCandidate(child)) out.append(child);
+        collect(child, out);
+    }
+}
+
+} // namespace
+
+// ---- provisional sidebar focus ------------------------------------------------
+
+ProvisionalFocus &ProvisionalFocus::instance() {
+    static ProvisionalFocus *object = new ProvisionalFocus();
+    return *object;
+}
+
+ProvisionalFocus *ProvisionalFocus::create(QQmlEngine *, QJSEngine *) {
+    ProvisionalFocus *object = &instance();
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+
+void ProvisionalFocus::markProvisional(QQuickItem *item) {
+    const bool first = !m_filled;
+    m_item = item;
+    m_filled = true;
+    if (first && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+    emit changed();
+}
+
+void ProvisionalFocus::clearProvisional() {
+    if (!m_filled) return;
+    m_filled = false;
+    m_item = nullptr;
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    emit changed();
+}
+
+bool ProvisionalFocus::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) clearProvisional();
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- shared helpers -------------------------------------------------------------
+
+bool focusClaimed(QQuickWindow *window) {
+    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+    return focused && !isBareScope(focused);
+}
+
+bool focusIsHeld(QQuickItem *area, QQuickItem *navigator) {
+    QQuickWindow *window = area ? area->window() : nullptr;
+    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+    if (!focused || isBareScope(focused)) return false;
+    const ProvisionalFocus &provisional = ProvisionalFocus::instance();
+    if (provisional.filled() && provisional.item() == focused) return false;
+    if (!navigator) return true;
+    // The page's own subtree under the navigator: the ancestor of the area
+    // directly below the navigator node.
+    QQuickItem *routeScope = nullptr;
+    for (QQuickItem *p = area; p; p = p->parentItem()) {
+        if (p->parentItem() == navigator) {
+            routeScope = p;
+            break;
+        }
+    }
+    if (!routeScope || area->parentItem() == navigator) return true;
+    return !(isAncestorOrSelf(navigator, focused) && !isAncestorOrSelf(routeScope, focused));
+}
+
+QList<QQuickItem *> traversalDescendants(QQuickItem *scope) {
+    QList<QQuickItem *> out;
+    if (!scope || !scope->isVisible() || !scope->isEnabled()) return out;
+    collect(scope, out);
+    return out;
+}
+
+void afterNextFrame(QQuickItem *owner, std::function<void()> step) {
+    if (!owner) return;
+    const QPointer<QQuickItem> guard(owner);
+    QQuickWindow *window = owner->window();
+    if (!window) {
+        // Not in a scene yet: the frame count starts once it is.
+        QObject::connect(
+            owner, &QQuickItem::windowChanged, owner,
+            [guard, step](QQuickWindow *w) {
+                if (guard && w) afterNextFrame(guard, step);
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, owner,
+        [guard, step] {
+            if (guard) step();
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    window->update();
+}
+
+// ---- page placement ---------------------------------------------------------------
+
+PageInitialFocusArea::PageInitialFocusArea(QQuickItem *parent) : QQuickItem(parent) {
+    // Groups the page's focus stops; never one itself.
+    setActiveFocusOnTab(false);
+}
+
+PageInitialFocusArea::~PageInitialFocusArea() { ++m_generation; }
+
+void PageInitialFocusArea::setScrollIntoView(bool on) {
+    if (on == m_scrollIntoView) return;
+    m_scrollIntoView = on;
+    emit scrollIntoViewChanged();
+}
+
+void PageInitialFocusArea::setRouteKey(const QString &key) {
+    if (key == m_routeKey) return;
+    m_routeKey = key;
+    emit routeKeyChanged();
+}
+
+void PageInitialFocusArea::setCurrent(bool current) {
+    if (current == m_current) return;
+    m_current = current;
+    emit currentChanged();
+    // Coming back to the page after a page above it went away.
+    if (m_complete && current) start();
+}
+
+void PageInitialFocusArea::setNavigator(QQuickItem *navigator) {
+    if (navigator == m_navigator) return;
+    m_navigator = navigator;
+    emit navigatorChanged();
+}
+
+void PageInitialFocusArea::componentComplete() {
+    QQuickItem::componentComplete();
+    m_complete = true;
+    start();
+}
+
+void PageInitialFocusArea::start() {
+    ++m_generation;
+    emit generationChanged();
+    schedule(m_generation, 0);
+}
+
+void PageInitialFocusArea::schedule(int generation, int attempt) {
+    afterNextFrame(this, [this, generation, attempt] { place(generation, attempt); });
+}
+
+void PageInitialFocusArea::place(int generation, int attempt) {
+    PagePlacementInput input;
+    input.current = window() && isVisible() && generation == m_generation && m_current;
+    if (!input.current) return;
+    input.focusHeld = focusIsHeld(this, m_navigator);
+    input.placementAllowed = dpadPlacementAllowed();
+    const auto section =
+        m_routeKey.isEmpty() ? std::nullopt : SectionFocusRegistry::instance().lastSectionOf(m_routeKey);
+    input.hasRememberedSection = section.has_value();
+    const QList<QQuickItem *> focusable = traversalDescendants(this);
+    input.hasFocusable = !focusable.isEmpty();
+    input.attempt = attempt;
+
+    PagePlacement step = pagePlacementStep(input);
+    if (step == PagePlacement::RestoreSection) {
+        if (SectionFocusArea::restore(*section, this)) {
+            ProvisionalFocus::instance().clearProvisional();
+            emit placed(window()->activeFocusItem());
+            return;
+        }
+        input.restoreFailed = true;
+        step = pagePlacementStep(input);
+    }
+    switch (step) {
+    case PagePlacement::Stop:
+    case PagePlacement::RestoreSection:
+        return;
+    case PagePlacement::Retry:
+        schedule(generation, attempt + 1);
+        return;
+    case PagePlacement::FirstFocusable: {
+        QQuickItem *first = focusable.first();
+        ProvisionalFocus::instance().clearProvisional();
+        first->forceActiveFocus(Qt::OtherFocusReason);
+        if (pagePlacementScrolls(input.placementAllowed, m_scrollIntoView))
+            vel::scrollIntoView(first, kPlacementScrollMs);
+        emit placed(first);
+        return;
+    }
+    }
+}
+
+// ---- sidebar placement ------------------------------------------------------------
+
+NavInitialFocusArea::NavInitialFocusArea(QQuickItem *parent) : QQuickItem(parent) {
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kFallbackMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { requestFocus(m_timerUnclaimedOnly); });
+}
+
+void NavInitialFocusArea::setActiveIndex(int index) {
+    if (index == m_activeIndex) return;
+    m_activeIndex = index;
+    emit activeIndexChanged();
+}
+
+void NavInitialFocusArea::setActiveId(const QString &id) {
+    if (id == m_activeId) return;
+    m_activeId = id;
+    emit activeIdChanged();
+    if (!m_complete) return;
+    const QPointer<NavInitialFocusArea> self(this);
+    afterNextFrame(this, [self] {
+        if (self) self->requestFocus(false);
+    });
+    restartTimer(false);
+}
+
+void NavInitialFocusArea::setScope(QQuickItem *scope) {
+    if (scope == m_scope) return;
+    m_scope = scope;
+    emit scopeChanged();
+}
+
+void NavInitialFocusArea::componentComplete() {
+    QQuickItem::componentComplete();
+    m_complete = true;
+    const QPointer<NavInitialFocusArea> self(this);
+    // The page's own placement runs after the first frame; the sidebar waits
+    // one more so a page that places focus wins.
+    afterNextFrame(this, [self] {
+        if (!self || !self->window()) return;
+        afterNextFrame(self, [self] {
+            if (self) self->requestFocus(true);
+        });
+    });
+    restartTimer(true);
+}
+
+void NavInitialFocusArea::restartTimer(bool onlyIfUnclaimed) {
+    m_timer.stop();
+    m_timerUnclaimedOnly = onlyIfUnclaimed;
+    m_timer.start();
+}
+
+void NavInitialFocusArea::requestFocus(bool onlyIfUnclaimed) {
+    QQuickWindow *w = window();
+    if (!w) return;
+    if (onlyIfUnclaimed && focusClaimed(w)) return;
+    const QList<QQuickItem *> entries = traversalDescendants(m_scope ? m_scope.data() : this);
+    if (m_activeIndex < 0 || m_activeIndex >= entries.size()) return;
+    QQuickItem *entry = entries.at(m_activeIndex);
+    if (entry->hasActiveFocus()) return;
+    QQuickItem *focused = w->activeFocusItem();
+    // The user is working in the sidebar: leave the focus where it is.
+    if (focused && (isAncestorOrSelf(this, focused) || (m_scope && isAncestorOrSelf(m_scope, focused)))) return;
+    entry->forceActiveFocus(Qt::OtherFocusReason);
+    if (onlyIfUnclaimed)
+        ProvisionalFocus::instance().markProvisional(entry);
+    else
+        ProvisionalFocus::instance().clearProvisional();
+}
+
+// ---- page scroll memory -------------------------------------------------------------
+
+ScrollMemory::ScrollMemory(QObject *parent) : QObject(parent) {
+    m_location = appRouter().location();
+}
+
+void ScrollMemory::setFlickable(QQuickItem *flickable) {
+    if (flickable == m_flickable) return;
+    m_flickable = flickable;
+    emit flickableChanged();
+    bind();
+}
+
+void ScrollMemory::setLocation(const QString &location) {
+    if (location == m_location) return;
+    m_location = location;
+    emit locationChanged();
+    bind();
+}
+
+void ScrollMemory::setKey(const QString &key) {
+    if (key == m_key) return;
+    m_key = key;
+    emit keyChanged();
+    bind();
+}
+
+void ScrollMemory::componentComplete() {
+    m_complete = true;
+    bind();
+}
+
+void ScrollMemory::bind() {
+    if (!m_complete) return;
+    for (const auto &c : std::as_const(m_connections)) disconnect(c);
+    m_connections.clear();
+    m_pending.reset();
+    m_bucket = nullptr;
+    if (m_restored) {
+        m_restored = false;
+        emit restoredChanged();
+    }
+    if (!m_flickable || m_location.isEmpty()) return;
+    ScrollBucket *bucket = scrollStateRegistry().bucketFor(m_location);
+    m_bucket = bucket;
+    if (bucket->hasOffset(m_key)) m_pending = bucket->offset(m_key);
+    QQuickItem *f = m_flickable;
+    // The content may arrive later than the page: retry as it grows.
+    for (const char *sig : {SIGNAL(contentHeightChanged()), SIGNAL(heightChanged())})
+        m_connections.append(connect(f, sig, this, SLOT(tryRestore())));
+    m_connections.append(connect(f, SIGNAL(contentYChanged()), this, SLOT(save())));
+    // A user who scrolls first keeps the position they chose.
+    m_connections.append(connect(f, SIGNAL(movementStarted()), this, SLOT(setRestored())));
+    tryRestore();
+}
+
+void ScrollMemory::tryRestore() {
+    if (!m_flickable) return;
+    if (!m_pending) {
+        setRestored();
+        return;
+    }
+    const qreal originY = m_flickable->property("originY").toReal();
+    const qreal maxY = originY + m_flickable->property("contentHeight").toReal() - m_flickable->height();
+    const qreal target = originY + *m_pending;
+    if (maxY < target) return;
+    m_flickable->setProperty("contentY", target);
+    setRestored();
+}
+
+void ScrollMemory::save() {
+    if (!m_restored || !m_flickable || !m_bucket) return;
+    const qreal offset = m_flickable->property("contentY").toReal() - m_flickable->property("originY").toReal();
+    static_cast<ScrollBucket *>(m_bucket.data())->setOffset(m_key, offset);
+}
+
+void ScrollMemory::setRestored() {
+    m_pending.reset();
+    if (m_restored) return;
+    m_restored = true;
+    emit restoredChanged();
+}
+
+} // namespace vel

@@ -1,0 +1,262 @@
+import QtQuick
+import QtTest
+import Velnoria
+import Velnoria.Core
+
+// Focus placed without a key press: a page focuses its first focus stop, a
+// page the user comes back to focuses the card they left, the sidebar's
+// active entry is focused provisionally at start-up until the next key press,
+// and a page's scroll position is kept for its location.
+Item {
+    id: scene
+    width: 900
+    height: 700
+
+    property int generation: 0
+    readonly property var keys: ["c0", "c1", "c2", "c3", "c4", "c5"]
+
+    component Card: GlassMediaCard {
+        property int index: 0
+        width: 100
+        item: ({ title: "Card " + index, subtitle: "Sub", kind: "song", artSeed: index })
+    }
+
+    component Stop: Rectangle {
+        width: 120
+        height: 30
+        activeFocusOnTab: true
+        color: activeFocus ? "steelblue" : "gray"
+    }
+
+    // A navigator with two pages: the rails page and a page opened above it.
+    Component {
+        id: navigatorComponent
+        DpadTraversalPolicy {
+            id: policy
+            property bool detailOpen: false
+            readonly property alias home: home
+            readonly property alias railA: railA
+            readonly property alias railB: railB
+            readonly property alias detailButton: detailButton
+            width: scene.width
+            height: scene.height
+
+            Item {
+                id: host
+                anchors.fill: parent
+
+                Item {
+                    anchors.fill: parent
+                    visible: !policy.detailOpen
+                    DpadInitialFocus {
+                        id: home
+                        anchors.fill: parent
+                        routeKey: "tst-home" + scene.generation
+                        current: !policy.detailOpen
+                        navigator: host
+                        Column {
+                            width: parent.width
+                            spacing: 20
+                            HorizontalMediaRail {
+                                id: railA
+                                width: parent.width
+                                height: FocusKit.heightFor(0, Theme.textScale, 100)
+                                railId: "tst-init:a" + scene.generation
+                                routeKey: home.routeKey
+                                leftPadding: 20
+                                rightPadding: 20
+                                itemCount: scene.keys.length
+                                itemKeys: scene.keys
+                                itemBuilder: Card {}
+                            }
+                            HorizontalMediaRail {
+                                id: railB
+                                width: parent.width
+                                height: FocusKit.heightFor(0, Theme.textScale, 100)
+                                railId: "tst-init:b" + scene.generation
+                                routeKey: home.routeKey
+                                leftPadding: 20
+                                rightPadding: 20
+                                itemCount: scene.keys.length
+                                itemKeys: scene.keys
+                                itemBuilder: Card {}
+                            }
+                        }
+                    }
+                }
+                Item {
+                    anchors.fill: parent
+                    visible: policy.detailOpen
+                    DpadInitialFocus {
+                        anchors.fill: parent
+                        routeKey: "tst-detail" + scene.generation
+                        current: policy.detailOpen
+                        navigator: host
+                        Stop { id: detailButton; x: 40; y: 40 }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: sidebarComponent
+        DpadNavInitialFocus {
+            id: nav
+            property alias entries: repeater
+            width: 160
+            height: 200
+            activeIndex: 1
+            activeId: "explore"
+            Column {
+                spacing: 8
+                Repeater {
+                    id: repeater
+                    model: 3
+                    Stop {}
+                }
+            }
+        }
+    }
+
+    Component {
+        id: pageComponent
+        DpadInitialFocus {
+            property alias first: first
+            x: 200
+            width: 300
+            height: 300
+            Column {
+                spacing: 8
+                Stop { id: first }
+                Stop {}
+            }
+        }
+    }
+
+    Component {
+        id: scrollPageComponent
+        Flickable {
+            id: flick
+            property alias memory: memory
+            width: 300
+            height: 200
+            contentHeight: 2000
+            ScrollMemory {
+                id: memory
+                flickable: flick
+                location: "/tst-scroll-memory" + scene.generation
+            }
+            Rectangle { width: 300; height: 2000; color: "gray" }
+        }
+    }
+
+    TestCase {
+        name: "InitialFocus"
+        when: windowShown
+
+        function init() {
+            scene.generation += 1
+            ProvisionalFocus.clearProvisional()
+        }
+
+        function card(rail, i) {
+            let c = null
+            tryVerify(() => (c = rail.cardAt(i)) !== null)
+            return c
+        }
+
+        // The test window takes the key and becomes key-driven.
+        function driveWithKeys() {
+            keyClick(Qt.Key_Shift)
+            tryVerify(() => InputModality.dpadPlacementAllowed)
+        }
+
+        function test_firstFocusableIsFocusedWhenKeysDrive() {
+            driveWithKeys()
+            const nav = createTemporaryObject(navigatorComponent, scene)
+            tryVerify(() => card(nav.railA, 0).activeFocus)
+            keyClick(Qt.Key_Right)
+            verify(card(nav.railA, 1).activeFocus)
+        }
+
+        function test_rememberedCardIsRestoredWhenThePageIsCurrentAgain() {
+            driveWithKeys()
+            const nav = createTemporaryObject(navigatorComponent, scene)
+            tryVerify(() => card(nav.railA, 0).activeFocus)
+            keyClick(Qt.Key_Down)
+            verify(card(nav.railB, 0).activeFocus)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            verify(card(nav.railB, 2).activeFocus)
+            compare(SectionFocusRegistry.lastSection(nav.home.routeKey), nav.railB.railId)
+
+            nav.detailOpen = true
+            tryVerify(() => nav.detailButton.activeFocus)
+            nav.detailOpen = false
+            tryVerify(() => card(nav.railB, 2).activeFocus)
+            verify(!nav.detailButton.activeFocus)
+        }
+
+        function test_pointerUserStillGetsFirstFocusable() {
+            mouseClick(scene, scene.width - 5, scene.height - 5)
+            tryVerify(() => !InputModality.isKeyDriven)
+            const page = createTemporaryObject(pageComponent, scene)
+            tryVerify(() => page.first.activeFocus)
+        }
+
+        function test_provisionalSidebarFocusEndsWithTheNextKeyPress() {
+            const nav = createTemporaryObject(sidebarComponent, scene)
+            const entry = nav.entries.itemAt(1)
+            tryVerify(() => entry.activeFocus)
+            verify(ProvisionalFocus.filled)
+            compare(ProvisionalFocus.item, entry)
+            keyClick(Qt.Key_Shift)
+            tryVerify(() => !ProvisionalFocus.filled)
+            verify(entry.activeFocus)
+        }
+
+        function test_pagePlacementTakesOverProvisionalFocus() {
+            const nav = createTemporaryObject(sidebarComponent, scene)
+            tryVerify(() => ProvisionalFocus.filled)
+            const page = createTemporaryObject(pageComponent, scene)
+            tryVerify(() => page.first.activeFocus)
+            verify(!ProvisionalFocus.filled)
+            verify(!nav.entries.itemAt(1).activeFocus)
+        }
+
+        function test_activeEntryFollowsButNotWhileWorkingInTheSidebar() {
+            const nav = createTemporaryObject(sidebarComponent, scene)
+            tryVerify(() => nav.entries.itemAt(1).activeFocus)
+            // Focus is on a page when the active entry changes.
+            const page = createTemporaryObject(pageComponent, scene)
+            tryVerify(() => page.first.activeFocus)
+            nav.activeIndex = 2
+            nav.activeId = "library"
+            tryVerify(() => nav.entries.itemAt(2).activeFocus)
+            verify(!ProvisionalFocus.filled)
+            // The user is in the sidebar: a change of entry leaves focus alone.
+            nav.entries.itemAt(0).forceActiveFocus()
+            nav.activeIndex = 1
+            nav.activeId = "explore"
+            nav.requestFocus(false)
+            verify(nav.entries.itemAt(0).activeFocus)
+        }
+
+        function test_activeIndexBeyondTheEntriesDoesNothing() {
+            const nav = createTemporaryObject(sidebarComponent, scene, { activeIndex: 7 })
+            const page = createTemporaryObject(pageComponent, scene)
+            tryVerify(() => page.first.activeFocus)
+            verify(!ProvisionalFocus.filled)
+        }
+
+        function test_scrollPositionIsKeptForTheLocation() {
+            let page = createTemporaryObject(scrollPageComponent, scene)
+            tryVerify(() => page.memory.restored)
+            page.contentY = 640
+            page.destroy()
+            const again = createTemporaryObject(scrollPageComponent, scene)
+            tryCompare(again, "contentY", 640)
+        }
+    }
+}
