@@ -34,6 +34,12 @@ Window {
         }
     }
 
+    // In-window media keys: in place, off while the desktop media session
+    // answers those keys.
+    MediaKeyScope {
+        active: false
+    }
+
     // Every sheet, dialog and menu opens on this one overlay.
     ModalHost {
         anchors.fill: parent
