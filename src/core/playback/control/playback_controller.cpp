@@ -3,10 +3,15 @@
 #include "app_localizations.h"
 #include "core/data/demo_catalog.h"
 #include "core/perf/perf_marks.h"
+#include "core/cache/media_item_registry.h"
+#include "core/playback/data/native_decode_capability.h"
+#include "core/playback/decode/decode_stats.h"
 #include "core/playback/mpv_engine.h"
 #include "core/playback/playback_error.h"
 #include "core/playback/queue/offline_playback.h"
 #include "core/settings/settings_service.h"
+#include "core/storage/preferences_store.h"
+#include "core/sync/connectivity.h"
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
 
@@ -69,6 +74,7 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
       m_catalogItems(deps.catalogItems ? std::move(deps.catalogItems)
                                        : PlaybackDefaults::CatalogItems([] { return allCatalogItems(); })),
       m_offlinePlayback(deps.offlinePlayback ? std::move(deps.offlinePlayback) : OfflineResolver(resolveFromDownloads)),
+      m_downloadStore(std::move(deps.downloadStore)), m_resolveDownloadSource(std::move(deps.resolveDownloadSource)),
       m_startProbe(
           [](const PlaybackStartSample &sample) {
               if (const auto &logger = playbackDefaults().playbackStartedLogger) logger(sample);
@@ -152,12 +158,104 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
     };
     m_recovery = std::make_unique<PlayerRecoveryManager>(std::move(recoveryHooks));
 
+    m_history = std::make_unique<PlaybackHistoryWriter>(
+        m_service,
+        PlaybackHistoryWriter::Hooks{
+            .currentItem = [this] { return std::optional<MediaItem>(m_queue.currentItem()); },
+            .position = [this] { return m_recordingOverride ? m_recordingOverride->first : positionToPersist(); },
+            .duration = [this] { return m_recordingOverride ? m_recordingOverride->second : duration(); },
+            .isPlaying = [this] { return m_isPlaying; },
+        },
+        m_scheduler);
+
+    // Through the user toggle on purpose: the intent then reads "user paused"
+    // and recovery leaves what the user fell asleep over alone.
+    m_sleepTimer = std::make_unique<SleepTimerController>(
+        SleepTimerController::Hooks{
+            .isPlaying = [this] { return m_isPlaying; },
+            .toggle = [this] { toggle(true); },
+            .notify = [this] { notify(); },
+        },
+        m_clock, m_scheduler);
+
+    m_seekDebouncer = std::make_unique<SeekDebouncer>(
+        SeekDebouncer::Hooks{
+            .seek = [this](double fraction) { seek(fraction); },
+            .position = [this] { return position(); },
+            .duration = [this] { return duration(); },
+            .currentItemId = [this] { return m_queue.currentItem().id(); },
+            .onCommit = {},
+        },
+        m_scheduler);
+    // The bar draws the pending target: it must redraw when the target moves.
+    connect(m_seekDebouncer->pendingFraction(), &ListenableBase::changed, this, [this] { emit positionChanged(); });
+
+    m_completionSweeper = std::make_unique<PlaybackCompletionSweeper>(
+        PlaybackCompletionSweeper::Hooks{
+            .prefetchAfter =
+                [this](const QString &itemId) {
+                    fireAndForget(_prefetchRunner().maybePrefetchAfter(itemId),
+                                  QStringLiteral("prefetch after playback-complete failed: "));
+                },
+            .downloadStore = [this]() -> DownloadStore * { return m_downloadStore ? m_downloadStore() : nullptr; },
+        },
+        m_clock);
+
+    m_episodeAdvance = std::make_unique<EpisodeAdvanceCoordinator>(EpisodeAdvanceCoordinator::Hooks{
+        .currentItem = [this] { return std::optional<MediaItem>(m_queue.currentItem()); },
+        .play = [this](MediaItem item) { return play(std::move(item)); },
+        .autoplayNext = [this] { return m_settings->autoplayNextEpisode(); },
+    });
+
+    if (deps.preferences) {
+        m_ownStruggleStore =
+            std::make_unique<DecodeStruggleStore>(DecodeStruggleStore::forPreferences(*deps.preferences, m_clock));
+        m_ownStruggleStore->installInto(deviceDecodeCapability());
+        m_struggleStoreInstalled = true;
+        m_struggleStore = m_ownStruggleStore.get();
+    } else if (DecodeStruggleStore *shared = decodeStruggleStore()) {
+        m_struggleStore = shared;
+    } else {
+        m_ownStruggleStore = std::make_unique<DecodeStruggleStore>([]() -> std::optional<QString> { return {}; },
+                                                                   [](const QString &) {}, m_clock);
+        m_struggleStore = m_ownStruggleStore.get();
+    }
+    // Only libmpv reports decode statistics; other engines are never sampled.
+    std::function<DecodeStatsSample()> statsSource;
+    if (auto *mpv = dynamic_cast<MpvEngine *>(m_engine.get())) {
+        statsSource = [source = MpvDecodeStatsSource(mpvPropertyReaderFor(*mpv))] { return source.read(); };
+    }
+    m_decode = std::make_unique<DecodeStepDownCoordinator>(
+        DecodeStepDownCoordinator::Hooks{
+            .currentItem = [this] { return std::optional<MediaItem>(m_queue.currentItem()); },
+            .isVideo = [this] { return isVideoContent(); },
+            .currentManifest = [this] { return m_resolvedManifest; },
+            .currentVariant = [this] { return currentVariant(); },
+            .isPlaying = [this] { return m_isPlaying; },
+            .isBuffering = [this] { return isBuffering(); },
+            .reloadVariant = [this](PlaybackVariant variant) { return _reloadVariant(std::move(variant)); },
+            .notify = [this] { notify(); },
+            .statsSource = std::move(statsSource),
+        },
+        deviceDecodeCapability(), *m_struggleStore, m_scheduler);
+    fireAndForget(m_struggleStore->ensureLoaded(), QStringLiteral("decode struggle list load failed: "));
+
     connect(m_settings, &SettingsService::changed, this, [this] { emit changed(); });
 }
 
 PlaybackController::~PlaybackController() {
     // Coordinators hold functions over this object: they go first.
     m_stallTimer.cancel();
+    m_related.reset();
+    m_decode.reset();
+    m_seekDebouncer.reset();
+    m_sleepTimer.reset();
+    m_history.reset();
+    m_completionSweeper.reset();
+    m_episodeAdvance.reset();
+    m_warmWindow.reset();
+    m_prefetchRunner.reset();
+    if (m_struggleStoreInstalled) deviceDecodeCapability().setAvoidedLookup({});
     m_recovery.reset();
     m_errors.reset();
     m_expiryWatchdog.reset();
@@ -290,10 +388,15 @@ std::shared_ptr<const AppLocalizations> PlaybackController::localizations() {
 // notification and small helpers
 
 void PlaybackController::notify() {
+    if (m_decode) m_decode->sync();
     _checkDeadStreamProgress();
     _syncExpiryWatchdog();
     _syncStartProbe();
     emit changed();
+    if (m_seekDebouncer) m_seekDebouncer->handleControllerChanged();
+    // A copy: a listener may install another one.
+    const QList<std::function<void()>> listeners = m_listeners;
+    for (const auto &listener : listeners) listener();
     _syncPosition();
 }
 
@@ -312,6 +415,7 @@ void PlaybackController::_syncPosition() {
 void PlaybackController::_onEnginePosition() {
     if (m_positionNotifier.set(position())) emit positionChanged();
     _checkDeadStreamProgress();
+    if (m_seekDebouncer) m_seekDebouncer->handlePositionTick();
     if (m_startProbe.isArmed()) m_startProbe.onPosition(position(), m_isPlaying, m_queue.currentItem());
 }
 
@@ -405,6 +509,12 @@ QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros
                                             bool startOnEmbedded) {
     if (!isTrailer && !playsOffline && isBlocked(item)) co_return;
 
+    {
+        const MediaItem leaving = m_queue.currentItem();
+        const bool loaded = !m_loadedItemId || *m_loadedItemId == leaving.id();
+        if (m_engaged && loaded && leaving.id() != item.id())
+            _recordHistory(leaving, positionToPersist(), duration());
+    }
     m_pauseReason.reset();
     m_resolvedManifest.reset();
     m_expiryWatchdog->stop();
@@ -443,11 +553,13 @@ QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros
         _markPlaybackStarted();
         _logPlayStart();
         _armExpiryWatchdogIfNeeded();
+        _onPlaybackRunning();
         if (startOnEmbedded && m_service)
             fireAndForget(m_manifest->upgradeFromManifest(current), QStringLiteral("manifest upgrade failed: "));
     }
     notify();
     scheduleSave();
+    _refreshWarmWindow();
 }
 
 QCoro::Task<> PlaybackController::playAll(QList<MediaItem> items, bool isTrailer, PlayRequestPtr request,
@@ -503,6 +615,7 @@ QCoro::Task<> PlaybackController::_playAllCore(QList<MediaItem> items, bool isTr
     m_queue.seedOriginalOrder(order);
     notify();
     scheduleSave();
+    _refreshWarmWindow();
 }
 
 QCoro::Task<> PlaybackController::_loadCurrent(std::optional<Micros> startAt) {
@@ -585,6 +698,7 @@ QCoro::Task<> PlaybackController::_loadAfterAdvance(MediaItem previous) {
     playEngine();
     _logPlayStart();
     _armExpiryWatchdogIfNeeded();
+    _onPlaybackRunning();
 }
 
 void PlaybackController::setManifest(PlaybackManifestPtr manifest) {
@@ -748,12 +862,32 @@ QCoro::Task<> PlaybackController::restoreQueue(QueueStore store, QString scope) 
 // transport
 
 void PlaybackController::_recordHistory(const MediaItem &item, Micros position, Micros length) {
-    if (!m_recordHistory) return;
     try {
-        m_recordHistory(item, position, length);
+        if (m_recordHistory) m_recordHistory(item, position, length);
     } catch (...) {
         printWithPrefix(QStringLiteral("watch history record failed: "), safeDescription(std::current_exception()));
     }
+    if (!m_history) return;
+    // The writer reads the controller, which may already describe the next item.
+    m_recordingOverride = std::pair{position, length};
+    try {
+        m_history->recordNow(item);
+    } catch (...) {
+        printWithPrefix(QStringLiteral("watch history record failed: "), safeDescription(std::current_exception()));
+    }
+    m_recordingOverride.reset();
+}
+
+void PlaybackController::_onPlaybackRunning() {
+    m_history->scheduleHeartbeat();
+    m_history->maybeSyncView(m_queue.currentItem());
+}
+
+void PlaybackController::wireHistory(const WatchHistoryStore *store, QString profileId) {
+    m_history->wire(store, std::move(profileId));
+    // A film already playing when start-up wires the first profile starts its
+    // heartbeat now; a running one keeps its rhythm across a profile switch.
+    if (m_isPlaying && !m_history->isHeartbeatRunning()) m_history->scheduleHeartbeat();
 }
 
 void PlaybackController::_recordHistoryNow() { _recordHistory(m_queue.currentItem(), positionToPersist(), duration()); }
@@ -781,6 +915,7 @@ void PlaybackController::toggle(bool userInitiated) {
             playEngine();
             _armExpiryWatchdogIfNeeded();
         }
+        _onPlaybackRunning();
     } else {
         if (userInitiated) m_intent = PlaybackIntent::userPaused;
         pauseEngine();
@@ -822,6 +957,7 @@ QCoro::Task<> PlaybackController::_continueRestored(std::optional<double> seekFr
     }
     playEngine();
     _armExpiryWatchdogIfNeeded();
+    _onPlaybackRunning();
     notify();
 }
 
@@ -838,6 +974,30 @@ void PlaybackController::seek(double fraction) {
     m_engaged = true;
     m_stopRewind.reset();
     seekEngine(Micros(std::llround(static_cast<double>(total.count()) * std::clamp(fraction, 0.0, 1.0))));
+    // Frame counters jump across a seek: the decode window starts afresh.
+    m_decode->onSeek();
+}
+
+void PlaybackController::seekBy(Micros offset) { m_seekDebouncer->seekBy(offset); }
+
+void PlaybackController::seekTo(double fraction) {
+    if (!std::isfinite(fraction)) return;
+    m_seekDebouncer->seekTo(fraction);
+}
+
+void PlaybackController::setSleepTimer(Micros duration) {
+    if (duration <= Micros(0)) {
+        cancelSleepTimer();
+        return;
+    }
+    m_sleepTimer->start(duration);
+}
+
+void PlaybackController::cancelSleepTimer() { m_sleepTimer->cancel(); }
+
+int PlaybackController::sleepTimerMinutes() const {
+    if (!m_sleepTimer->isActive() || !m_sleepTimer->duration()) return 0;
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(*m_sleepTimer->duration()).count());
 }
 
 void PlaybackController::stop(bool rewind) {
@@ -883,6 +1043,7 @@ void PlaybackController::previous() {
 }
 
 std::optional<MediaItem> PlaybackController::_stepQueueEagerly(QueueStep step, bool autoplay) {
+    if (step == QueueStep::forward) _maybeAutoQueue();
     const MediaItem previous = m_queue.currentItem();
     // Taken before the move: afterwards position() and duration() describe
     // the next item, and recording them would wipe the previous item's progress.
@@ -912,7 +1073,86 @@ std::optional<MediaItem> PlaybackController::_stepQueueEagerly(QueueStep step, b
     }
     notify();
     scheduleSave();
+    _refreshWarmWindow();
     return previous;
+}
+
+void PlaybackController::_maybeAutoQueue() {
+    const QList<MediaItem> &history = m_queue.history();
+    QList<MediaItem> recent;
+    for (qsizetype i = history.size() - 1; i >= 0 && recent.size() < 10; --i) recent.push_back(history.at(i));
+    const QList<MediaItem> picks = catalogTopUpPicks(m_queue.autoQueueEnabled(), m_queue.currentItem(),
+                                                     m_queue.upcoming(), recent, m_catalogItems(), m_maturityCheck);
+    if (!picks.isEmpty()) m_queue.append(picks);
+}
+
+WarmWindowCoordinator *PlaybackController::warmWindow() {
+    if (!m_service) return nullptr;
+    if (!m_warmWindow) {
+        m_warmWindow = std::make_unique<WarmWindowCoordinator>(
+            *m_service,
+            WarmWindowCoordinator::Hooks{
+                .offlineDecision = [](const MediaItem &item) { return createOfflinePlayback().resolveNow(item); },
+                .streamingQuality = [this] { return streamingQuality(); },
+                .preferCellularAudio = [] { return preferCellularAudio(); },
+            },
+            m_clock, m_scheduler);
+    }
+    return m_warmWindow.get();
+}
+
+void PlaybackController::_refreshWarmWindow() {
+    WarmWindowCoordinator *window = warmWindow();
+    if (!window) return;
+    const QList<MediaItem> upcoming = m_queue.upcoming().mid(0, 2);
+    std::optional<MediaItem> previous;
+    if (!m_queue.history().isEmpty()) previous = m_queue.history().last();
+    window->refresh(upcoming, previous, m_queue.currentItem());
+}
+
+void PlaybackController::_afterQueueChange() {
+    notify();
+    scheduleSave();
+    _refreshWarmWindow();
+}
+
+PrefetchRunner &PlaybackController::_prefetchRunner() {
+    if (!m_prefetchRunner) {
+        m_prefetchRunner = std::make_unique<PrefetchRunner>(PrefetchRunner::Hooks{
+            .prefetchCount = [this] { return std::int64_t(m_settings->downloadPrefetchCount()); },
+            .storageCapBytes = [this] { return std::int64_t(m_settings->storageCapBytes()); },
+            .downloadQuality = [this] { return m_settings->downloadQuality(); },
+            .onWifi = [] { return networkTypeSignal().onWifi().value_or(demoConnectivity().isOnline()); },
+            .downloadStore = [this]() -> DownloadStore * { return m_downloadStore ? m_downloadStore() : nullptr; },
+            .policy = [this]() -> PrefetchPolicy * { return &m_prefetchPolicy; },
+            .resolveSource = m_resolveDownloadSource,
+        });
+    }
+    return *m_prefetchRunner;
+}
+
+void PlaybackController::installRelatedSource(RelatedSource source) {
+    if (m_related || !source) return;
+    m_related = std::make_unique<RelatedQueueCoordinator>(RelatedQueueCoordinator::Hooks{
+        .autoQueueEnabled = [this] { return m_queue.autoQueueEnabled(); },
+        .currentItem = [this] { return std::optional<MediaItem>(m_queue.currentItem()); },
+        .upcoming = [this] { return m_queue.upcoming(); },
+        .recentHistory =
+            [this] {
+                const QList<MediaItem> &history = m_queue.history();
+                QList<MediaItem> recent;
+                for (qsizetype i = history.size() - 1; i >= 0 && recent.size() < 10; --i)
+                    recent.push_back(history.at(i));
+                return recent;
+            },
+        .relatedSource = std::move(source),
+        .registerItems = [](const QList<MediaItem> &items) { mediaItemRegistry().registerAll(items); },
+        .blocked = m_maturityCheck,
+        .append = [this](const MediaItem &item) { m_queue.append(item); },
+        .afterAppend = [this] { _afterQueueChange(); },
+        .addListener = [this](std::function<void()> listener) { m_listeners.push_back(std::move(listener)); },
+    });
+    m_related->attach();
 }
 
 void PlaybackController::_advanceOrStop(QueueStep step, bool autoplay) {
@@ -922,22 +1162,39 @@ void PlaybackController::_advanceOrStop(QueueStep step, bool autoplay) {
     fireAndForget(_awaitTransition(outcome), QStringLiteral("queue step failed: "));
 }
 
-// Series episodes decide on their own whether to go on; until that decision
-// is wired in, every ended item lets the queue advance.
-bool PlaybackController::_markEndedAndDecideAdvance() { return true; }
+CompletionDecision PlaybackController::_markEndedAndDecideAdvance() {
+    return m_episodeAdvance->decideCompletionAdvance();
+}
 
 void PlaybackController::_onCompleted() {
-    // A late end of an item the queue has already left changes nothing.
-    if (m_loadedItemId && *m_loadedItemId != m_queue.currentItem().id()) return;
+    const QString &currentId = m_queue.currentItem().id();
+    m_completionSweeper->onCompleted(m_loadedItemId.value_or(currentId));
+    // A late end of an item the queue has already left changes nothing more.
+    if (m_loadedItemId && *m_loadedItemId != currentId) return;
     m_isPlaying = false;
-    if (_markEndedAndDecideAdvance()) next(true);
-    else notify();
+    const CompletionDecision decision = _markEndedAndDecideAdvance();
+    if (decision.advance == CompletionAdvance::queue) {
+        next(true);
+    } else if (decision.advance == CompletionAdvance::episode && decision.item) {
+        // Keeps the player on the series: the next episode is played, not queued.
+        fireAndForget(play(*decision.item), QStringLiteral("next episode start failed: "));
+    } else {
+        // The player stays on the finished episode.
+        notify();
+    }
 }
 
 // Runs inside the recovery command, so it loads directly: submitting would
 // wait behind itself.
 QCoro::Task<> PlaybackController::_advanceQueueForRecovery() {
-    if (!_markEndedAndDecideAdvance()) co_return;
+    const CompletionDecision decision = _markEndedAndDecideAdvance();
+    if (decision.advance == CompletionAdvance::halt) co_return;
+    if (decision.advance == CompletionAdvance::episode && decision.item) {
+        const MediaItem episode = *decision.item;
+        const PlaybackManifestPtr noManifest;
+        co_await _playCore(episode, std::nullopt, false, noManifest, false, false, false);
+        co_return;
+    }
     const std::optional<MediaItem> previous = _stepQueueEagerly(QueueStep::forward, true);
     if (!previous) co_return;
     const MediaItem leaving = *previous;
@@ -952,8 +1209,7 @@ void PlaybackController::setRepeatMode(RepeatMode mode) {
 
 void PlaybackController::setShuffle(bool on) {
     m_queue.setShuffle(on);
-    notify();
-    scheduleSave();
+    _afterQueueChange();
 }
 
 void PlaybackController::setVolume(double volume) {
@@ -980,8 +1236,7 @@ void PlaybackController::setSpeed(double rate) {
 
 void PlaybackController::addToQueue(const MediaItem &item) {
     m_queue.append(item);
-    notify();
-    scheduleSave();
+    _afterQueueChange();
 }
 
 bool PlaybackController::removeFromQueue(int index) {
@@ -989,8 +1244,7 @@ bool PlaybackController::removeFromQueue(int index) {
         qCWarning(lcPlayback) << "no upcoming entry to remove at" << index;
         return false;
     }
-    notify();
-    scheduleSave();
+    _afterQueueChange();
     return true;
 }
 
@@ -998,8 +1252,11 @@ bool PlaybackController::removeFromQueue(int index) {
 // lifecycle, stalls and engine errors
 
 void PlaybackController::flushForAppDetach() {
+    // Silent: the one notification below covers it.
+    m_sleepTimer->stopSilently();
     const bool savePending = m_persistence->cancelDebounce();
     if (savePending) m_persistence->saveNow();
+    m_history->cancelHeartbeat();
     if (m_engaged) _recordHistoryNow();
     if (m_isPlaying) {
         m_isPlaying = false;
@@ -1070,7 +1327,10 @@ QCoro::Task<> PlaybackController::_resumeForRecovery() {
 // starts it again.
 QCoro::Task<> PlaybackController::_reloadForRetry() {
     co_await _loadCurrent(std::nullopt);
-    if (m_isPlaying) playEngine();
+    if (m_isPlaying) {
+        playEngine();
+        _onPlaybackRunning();
+    }
 }
 
 QCoro::Task<> PlaybackController::_reloadAtForRecovery(MediaItem item, Micros at) {
@@ -1082,7 +1342,10 @@ QCoro::Task<> PlaybackController::_reloadAtForRecovery(MediaItem item, Micros at
             m_queue.setCurrentItem(completed);
         co_await _loadCurrent(at);
     }
-    if (m_isPlaying) playEngine();
+    if (m_isPlaying) {
+        playEngine();
+        _onPlaybackRunning();
+    }
 }
 
 QCoro::Task<> PlaybackController::_awaitTransition(SharedFuture<bool> outcome) {
@@ -1122,6 +1385,41 @@ void PlaybackController::_failAfterTransition(PlaybackErrorCode code) {
     pauseEngine();
     setErrorMessage(localizations()->playbackErrorLoadFailed(), code);
     notify();
+}
+
+// ---------------------------------------------------------------------------
+// episodes and decode notices
+
+QCoro::Task<std::optional<MediaItem>> PlaybackController::playNextEpisode() {
+    return m_episodeAdvance->playNextEpisode();
+}
+
+QCoro::Task<std::optional<MediaItem>> PlaybackController::playPreviousEpisode() {
+    return m_episodeAdvance->playPreviousEpisode();
+}
+
+bool PlaybackController::startNextEpisode() {
+    if (!hasNextEpisode()) return false;
+    fireAndForget(playNextEpisode(), QStringLiteral("next episode start failed: "));
+    return true;
+}
+
+bool PlaybackController::startPreviousEpisode() {
+    if (!hasPreviousEpisode()) return false;
+    fireAndForget(playPreviousEpisode(), QStringLiteral("previous episode start failed: "));
+    return true;
+}
+
+void PlaybackController::dismissDecodeStruggle() { m_decode->dismissStruggle(); }
+
+void PlaybackController::tryLowerQualityForDecode() {
+    fireAndForget(m_decode->tryLowerQuality(), QStringLiteral("lower quality for decode failed: "));
+}
+
+void PlaybackController::dismissDecodeStepDown() { m_decode->dismissStepDown(); }
+
+void PlaybackController::undoDecodeStepDown() {
+    fireAndForget(m_decode->undoStepDown(), QStringLiteral("decode step-down undo failed: "));
 }
 
 // ---------------------------------------------------------------------------

@@ -19,7 +19,17 @@
 #include "playback_types.h"
 
 #include "core/models/media_item.h"
+#include "core/playback/coordinators/download_store_seam.h"
+#include "core/playback/coordinators/episode_advance.h"
+#include "core/playback/coordinators/playback_history_writer.h"
+#include "core/playback/coordinators/prefetch_runner.h"
+#include "core/playback/coordinators/related_queue.h"
+#include "core/playback/coordinators/seek_debouncer.h"
+#include "core/playback/coordinators/sleep_timer_controller.h"
+#include "core/playback/coordinators/warm_window.h"
 #include "core/playback/data/playback_manifest.h"
+#include "core/playback/decode/decode_step_down_coordinator.h"
+#include "core/playback/decode/decode_struggle_store.h"
 #include "core/playback/data/playback_service.h"
 #include "core/playback/listenable.h"
 #include "core/playback/playback_engine.h"
@@ -51,7 +61,9 @@ namespace vel {
 
 class AppLocalizations;
 class MpvVideoController;
+class PreferencesStore;
 class SettingsService;
+class WatchHistoryStore;
 
 // The extra values of PlaybackController::playAll.
 struct PlayAllOptions {
@@ -86,6 +98,15 @@ class PlaybackController : public QObject {
     Q_PROPERTY(int errorOccurrence READ errorOccurrence NOTIFY changed)
     Q_PROPERTY(QString currentQuality READ qmlCurrentQuality NOTIFY changed)
     Q_PROPERTY(vel::SettingsEnums::StreamQuality streamingQuality READ streamingQuality NOTIFY changed)
+    Q_PROPERTY(bool sleepTimerActive READ sleepTimerActive NOTIFY changed)
+    // The last started sleep timer duration in whole minutes; 0 while no timer runs.
+    Q_PROPERTY(int sleepTimerMinutes READ sleepTimerMinutes NOTIFY changed)
+    // What the seek bar draws: the target of a seek still on its way, else the progress.
+    Q_PROPERTY(double displayProgress READ displayProgress NOTIFY positionChanged)
+    Q_PROPERTY(bool hasNextEpisode READ hasNextEpisode NOTIFY changed)
+    Q_PROPERTY(bool hasPreviousEpisode READ hasPreviousEpisode NOTIFY changed)
+    Q_PROPERTY(bool hasDecodeStruggleNotice READ hasDecodeStruggleNotice NOTIFY changed)
+    Q_PROPERTY(bool hasDecodeStepDownNotice READ hasDecodeStepDownNotice NOTIFY changed)
 
 public:
     using MaturityCheck = PlaybackDefaults::MaturityCheck;
@@ -107,7 +128,17 @@ public:
         QList<MediaItem> initialQueue;
         Clock *clock = nullptr;         // null: the system clock
         Scheduler *scheduler = nullptr; // null: the system scheduler
+        // Keeps the decode struggles across runs and lets the device's stream
+        // choice avoid them; null: remembered for this run only (or in the
+        // process-wide store when start-up installed one).
+        PreferencesStore *preferences = nullptr;
+        // The downloads the completion housekeeping and the prefetch work on;
+        // none (or a null answer): that work is skipped.
+        std::function<DownloadStore *()> downloadStore;
+        ResolveDownloadSource resolveDownloadSource;
     };
+
+    using RelatedSource = std::function<QCoro::Task<QList<MediaItem>>(QString itemId, int limit, QString strategy)>;
 
     // A subtitle the user chose, and the item it belongs to.
     struct SubtitlePick {
@@ -154,6 +185,20 @@ public:
     QList<MediaItem> historyQueue() const { return m_queue.history(); }
     QList<MediaItem> upcomingQueue() const { return m_queue.upcoming(); }
     MpvVideoController *nativeVideoController() const;
+    bool sleepTimerActive() const { return m_sleepTimer->isActive(); }
+    const SleepTimerController &sleepTimer() const { return *m_sleepTimer; }
+    int sleepTimerMinutes() const;
+    double displayProgress() const { return m_seekDebouncer->displayFraction(progress()); }
+    const SeekDebouncer &seekDebouncer() const { return *m_seekDebouncer; }
+    std::optional<DecodeStruggleNotice> decodeStruggleNotice() const { return m_decode->struggleNotice(); }
+    std::optional<DecodeStepDownNotice> decodeStepDownNotice() const { return m_decode->stepDownNotice(); }
+    bool hasDecodeStruggleNotice() const { return decodeStruggleNotice().has_value(); }
+    bool hasDecodeStepDownNotice() const { return decodeStepDownNotice().has_value(); }
+    const DecodeStepDownCoordinator &decode() const { return *m_decode; }
+    const PlaybackHistoryWriter &historyWriter() const { return *m_history; }
+    // None without a playback service.
+    WarmWindowCoordinator *warmWindow();
+    const RelatedQueueCoordinator *relatedQueue() const { return m_related.get(); }
 
     // ---- state read by the player, the shell and the media session
     const PlaybackQueue &queue() const { return m_queue; }
@@ -211,6 +256,12 @@ public:
     // is still the loaded one.
     using HistoryRecorder = std::function<void(const MediaItem &item, Micros position, Micros duration)>;
     void setHistoryRecorder(HistoryRecorder recorder) { m_recordHistory = std::move(recorder); }
+    // Writes progress to this profile's local watch history; again on every
+    // profile switch.
+    void wireHistory(const WatchHistoryStore *store, QString profileId);
+    // Starts topping the queue up with related items for songs; the first
+    // call installs it, later ones do nothing.
+    void installRelatedSource(RelatedSource source);
 
     // `userInitiated` is false when the system plays or pauses.
     Q_INVOKABLE void toggle(bool userInitiated = true);
@@ -230,6 +281,34 @@ public:
     Q_INVOKABLE void addToQueue(const vel::MediaItem &item);
     // False for an index outside the upcoming list.
     Q_INVOKABLE bool removeFromQueue(int index);
+
+    // Relative and absolute seeks from bars, skip buttons and keys: a burst
+    // reaches the engine as one seek.
+    void seekBy(Micros offset);
+    Q_INVOKABLE void seekByMs(qint64 offsetMs) { seekBy(std::chrono::milliseconds(offsetMs)); }
+    Q_INVOKABLE void seekTo(double fraction);
+    // Pauses as the user would once `duration` has passed; replaces a running timer.
+    void setSleepTimer(Micros duration);
+    Q_INVOKABLE void setSleepTimerMinutes(int minutes) { setSleepTimer(std::chrono::minutes(minutes)); }
+    Q_INVOKABLE void cancelSleepTimer();
+
+    // The episodes around the current one; none for anything but a series episode.
+    std::optional<MediaItem> nextEpisodeItem() const { return m_episodeAdvance->nextEpisodeItem(); }
+    std::optional<MediaItem> previousEpisodeItem() const { return m_episodeAdvance->previousEpisodeItem(); }
+    bool hasNextEpisode() const { return nextEpisodeItem().has_value(); }
+    bool hasPreviousEpisode() const { return previousEpisodeItem().has_value(); }
+    // The item started, or none when there is no such episode.
+    QCoro::Task<std::optional<MediaItem>> playNextEpisode();
+    QCoro::Task<std::optional<MediaItem>> playPreviousEpisode();
+    // For views: false when there is no such episode.
+    Q_INVOKABLE bool startNextEpisode();
+    Q_INVOKABLE bool startPreviousEpisode();
+
+    // The decode notices' buttons.
+    Q_INVOKABLE void dismissDecodeStruggle();
+    Q_INVOKABLE void tryLowerQualityForDecode();
+    Q_INVOKABLE void dismissDecodeStepDown();
+    Q_INVOKABLE void undoDecodeStepDown();
 
     // ---- lifecycle and errors
     // The last chance to save before the process may end.
@@ -284,6 +363,11 @@ private:
     void _syncExpiryWatchdog();
     void _syncStartProbe();
     void _syncPosition();
+    void _onPlaybackRunning();
+    void _maybeAutoQueue();
+    void _refreshWarmWindow();
+    void _afterQueueChange();
+    PrefetchRunner &_prefetchRunner();
 
     void _supersedePlayRequest();
     QCoro::Task<> _playCore(MediaItem item, std::optional<Micros> startAt, bool isTrailer,
@@ -308,7 +392,7 @@ private:
 
     std::optional<MediaItem> _stepQueueEagerly(QueueStep step, bool autoplay);
     void _advanceOrStop(QueueStep step, bool autoplay);
-    bool _markEndedAndDecideAdvance();
+    CompletionDecision _markEndedAndDecideAdvance();
     QCoro::Task<> _advanceQueueForRecovery();
     QCoro::Task<> _continueRestored(std::optional<double> seekFraction);
     QCoro::Task<> _refreshStaleAndArm();
@@ -361,9 +445,29 @@ private:
     TimerHandle m_stallTimer;
     std::optional<Micros> m_stallPosition;
     HistoryRecorder m_recordHistory;
+    // What the history writer reads while it records an item the queue has
+    // already left: that item's own position and length.
+    std::optional<std::pair<Micros, Micros>> m_recordingOverride;
+    std::function<DownloadStore *()> m_downloadStore;
+    ResolveDownloadSource m_resolveDownloadSource;
+    LocalHeuristicPolicy m_prefetchPolicy;
+    std::unique_ptr<DecodeStruggleStore> m_ownStruggleStore;
+    DecodeStruggleStore *m_struggleStore = nullptr;
+    bool m_struggleStoreInstalled = false;
+    // Listeners the coordinators installed, run on every notification.
+    QList<std::function<void()>> m_listeners;
 
     std::unique_ptr<PlaybackErrorCoordinator> m_errors;
     std::unique_ptr<PlayerRecoveryManager> m_recovery;
+    std::unique_ptr<PlaybackHistoryWriter> m_history;
+    std::unique_ptr<SleepTimerController> m_sleepTimer;
+    std::unique_ptr<SeekDebouncer> m_seekDebouncer;
+    std::unique_ptr<PlaybackCompletionSweeper> m_completionSweeper;
+    std::unique_ptr<EpisodeAdvanceCoordinator> m_episodeAdvance;
+    std::unique_ptr<DecodeStepDownCoordinator> m_decode;
+    std::unique_ptr<WarmWindowCoordinator> m_warmWindow;
+    std::unique_ptr<PrefetchRunner> m_prefetchRunner;
+    std::unique_ptr<RelatedQueueCoordinator> m_related;
 
     std::unique_ptr<ManifestResolutionCoordinator> m_manifest;
     std::unique_ptr<ExpiryWatchdog> m_expiryWatchdog;

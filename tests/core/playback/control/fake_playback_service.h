@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 
@@ -26,6 +27,14 @@ public:
     QHash<QString, SharedFuture<PlaybackManifestPtr>> held;
     QHash<QString, Micros> throttles;
     QList<Call> calls;
+    struct Progress {
+        QString itemId;
+        Micros position;
+        Micros duration;
+        bool operator==(const Progress &) const = default;
+    };
+    QList<Progress> progressPosts;
+    QStringList views;
 
     void hold(const QString &id) { held.insert(id, SharedFuture<PlaybackManifestPtr>()); }
     void release(const QString &id, PlaybackManifestPtr manifest) {
@@ -47,8 +56,14 @@ public:
         co_return manifests.value(itemId);
     }
     QCoro::Task<PlaybackManifestBatch> batch(QStringList) override { co_return PlaybackManifestBatch(); }
-    QCoro::Task<> postProgress(QString, Micros, Micros) override { co_return; }
-    QCoro::Task<> postView(QString) override { co_return; }
+    QCoro::Task<> postProgress(QString itemId, Micros position, Micros duration) override {
+        progressPosts.push_back({itemId, position, duration});
+        co_return;
+    }
+    QCoro::Task<> postView(QString itemId) override {
+        views.push_back(itemId);
+        co_return;
+    }
     QCoro::Task<std::optional<QUrl>> externalPlaybackUrl(QString) override { co_return std::nullopt; }
     Micros throttleRemaining(const QString &itemId) const override { return throttles.value(itemId, Micros(0)); }
     void invalidateManifests() override {}

@@ -1,0 +1,161 @@
+// Episode advance and watch history on real libmpv (no audio device) against
+// the service emulator: an episode played to its end hands over to the next
+// one, and the progress posts reach the service. The controller's timers run
+// on a fake scheduler, so the 10 s heartbeat takes no real time.
+#include "core/history/watch_history.h"
+#include "core/network/api_client.h"
+#include "core/playback/control/playback_controller.h"
+#include "core/playback/coordinators/series_navigation.h"
+#include "core/playback/data/remote_playback_service.h"
+#include "core/playback/mpv_engine.h"
+#include "core/settings/settings_service.h"
+#include "core/storage/preferences_store.h"
+#include "core/utils/async.h"
+#include "support/emulator.h"
+#include "support/fake_clock.h"
+#include "support/test_env.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QtTest/QtTest>
+
+#include <clocale>
+
+using namespace vel;
+using namespace vel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+// Two episodes whose ids are the emulator's ten-second sample videos.
+SeriesDetail sampleSeries() {
+    const auto episode = [](const QString &id, int number) {
+        // The source is a stand-in: the manifest from the emulator replaces it.
+        const MediaSource placeholder(std::nullopt, QUrl(QStringLiteral("https://unused.example/x.mp4")), 10s);
+        return Episode(id, 1, number, id, 10s, placeholder);
+    };
+    return SeriesDetail(QStringLiteral("e2e-series"),
+                        {Season(1, {episode(QStringLiteral("m2"), 1), episode(QStringLiteral("short-1"), 2)})});
+}
+
+} // namespace
+
+class TstPlaybackWiringEndToEnd : public QObject {
+    Q_OBJECT
+
+    Emulator m_emulator;
+    QNetworkAccessManager m_network;
+
+    QByteArray hook(const QByteArray &verb, const QString &path, const Json &body = nullptr) {
+        QNetworkRequest request(QUrl(m_emulator.apiBase() + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply =
+            m_network.sendCustomRequest(request, verb, body.is_null() ? QByteArray() : json::dumpBytes(body));
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kWaitMs)) qFatal("emulator hook timed out");
+        const QByteArray answer = reply->readAll();
+        reply->deleteLater();
+        return answer;
+    }
+
+    // "POST media/<id>/<endpoint>" for every playback request the emulator saw.
+    QStringList requestLog() {
+        const Json log = json::parse(hook("GET", QStringLiteral("/_test/playback/requests")));
+        QStringList out;
+        for (const Json &entry : log["data"]) {
+            const QString path = QString::fromStdString(entry["path"].get<std::string>());
+            out << QString::fromStdString(entry["method"].get<std::string>()) + u' ' +
+                       path.section(QLatin1Char('/'), 3);
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        std::setlocale(LC_NUMERIC, "C");
+        QString error;
+        QVERIFY2(m_emulator.start(&error), qPrintable(error));
+    }
+    void cleanup() { clearLiveSeriesForTests(); }
+
+    void episodeEndStartsTheNextAndPostsProgress() {
+        FakeClock clock;
+        FakeScheduler scheduler{clock};
+        hook("DELETE", QStringLiteral("/_test/playback"));
+        Json frozen = Json::object();
+        frozen["now"] = json::formatDateTime(clock.now());
+        hook("PUT", QStringLiteral("/_test/playback/clock"), frozen);
+
+        ApiClient client([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok-1"); },
+                         m_emulator.apiBase(), {}, {}, [] { return QStringLiteral("p1"); });
+        client.setTimeSource(clock, scheduler);
+        RemotePlaybackService service(client, [] {}, clock, scheduler);
+        SettingsService settings{[] { return QLocale::English; }};
+        settings.setAutoplayNextEpisode(true);
+        auto prefs = PreferencesStore::inMemory();
+        WatchHistoryStore history(*prefs, clock);
+
+        const SeriesDetail series = sampleSeries();
+        registerLiveSeries(series);
+        const MediaItem first = episodeMediaItem(series, series.seasons().at(0).episodes().at(0));
+
+        MpvEngine::Options options;
+        options.audioOutput = QStringLiteral("null");
+        PlaybackController::Dependencies deps;
+        deps.engine = std::make_unique<MpvEngine>(options);
+        deps.service = &service;
+        deps.settings = &settings;
+        deps.catalogItems = [] { return QList<MediaItem>(); };
+        deps.offlinePlayback = [](MediaItem) -> QCoro::Task<std::optional<OfflinePlayableSource>> {
+            co_return std::nullopt;
+        };
+        deps.initialQueue = {first};
+        deps.clock = &clock;
+        deps.scheduler = &scheduler;
+        PlaybackController playback(std::move(deps));
+        playback.wireHistory(&history, QStringLiteral("p1"));
+
+        // Starts two seconds before the end of the ten-second first episode.
+        fireAndForget(playback.play(first, 8s), QStringLiteral("test play: "));
+        QVERIFY(QTest::qWaitFor([&] { return playback.isPlaying() && playback.position() > 8s; }, kWaitMs));
+        QCOMPARE(playback.currentItem().id(), QStringLiteral("m2"));
+
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return playback.currentItem().id() == QStringLiteral("short-1") &&
+                                playback.loadedItemId() == QStringLiteral("short-1") && playback.isPlaying() &&
+                                playback.position() > 500ms;
+                     },
+                     kWaitMs),
+                 "the second episode plays");
+        QVERIFY(!playback.errorMessage());
+
+        // One heartbeat, in steps short enough that the stall watch keeps
+        // seeing the real position move.
+        for (int i = 0; i < 10; ++i) {
+            scheduler.advance(1s);
+            QTest::qWait(20);
+        }
+        const QStringList expected{QStringLiteral("GET media/m2/playback"), QStringLiteral("POST media/m2/view"),
+                                   QStringLiteral("POST media/m2/progress"),
+                                   QStringLiteral("GET media/short-1/playback"),
+                                   QStringLiteral("POST media/short-1/view"),
+                                   QStringLiteral("POST media/short-1/progress")};
+        QStringList log;
+        const bool arrived = QTest::qWaitFor(
+            [&] {
+                log = requestLog();
+                for (const QString &entry : expected)
+                    if (!log.contains(entry)) return false;
+                return true;
+            },
+            kWaitMs);
+        QVERIFY2(arrived, qPrintable(log.join(QStringLiteral(", "))));
+        QCOMPARE(playback.currentItem().id(), QStringLiteral("short-1"));
+        QCOMPARE(history.loadAll(QStringLiteral("p1")).size(), 2);
+    }
+};
+
+VEL_TEST_MAIN_CORE(TstPlaybackWiringEndToEnd)
+#include "tst_playback_wiring_end_to_end.moc"
