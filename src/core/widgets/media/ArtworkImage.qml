@@ -73,9 +73,27 @@ Item {
         visible: art.loading
     }
 
+    // The picture of the previous address stays up while a new one loads,
+    // so a card that changes its item never flashes its placeholder.
+    Image {
+        id: previous
+        objectName: "artworkPreviousImage"
+        anchors.fill: parent
+        source: ""
+        sourceSize: image.sourceSize
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: false
+        cache: true
+        smooth: true
+        visible: art.loading && status === Image.Ready
+        layer.enabled: art.shaped && visible
+        layer.effect: Effects.OpacityMask { maskSource: mask }
+    }
+
     Image {
         id: image
         objectName: "artworkImage"
+        property url lastReady: ""
         property bool fadeIn: false
         anchors.fill: parent
         source: art.fetchable ? FocusKit.artworkUrlForSize(art.artworkUrl, art.sizingWidth, art.pixelRatio) : ""
@@ -93,14 +111,17 @@ Item {
         // fades in.
         onStatusChanged: {
             if (status === Image.Loading) {
+                previous.source = lastReady
                 fadeIn = true
                 appear.stop()
                 opacity = 0
             } else if (status === Image.Ready) {
+                lastReady = source
                 if (fadeIn) appear.restart()
                 else opacity = 1
                 fadeIn = false
             } else {
+                previous.source = ""
                 opacity = 0
             }
         }
