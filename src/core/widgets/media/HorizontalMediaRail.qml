@@ -57,6 +57,25 @@ SectionFocusScope {
         restored = true
     }
 
+    // A change of padding (a window resized across a breakpoint) must keep
+    // the rail where the user left it, measured from its leading edge, not
+    // leave it shifted by the difference.
+    property real anchoredOffset: 0
+    property bool reanchoring: false
+    function reanchor() {
+        reanchoring = true
+        setOffset(Math.min(anchoredOffset, maxOffset()))
+        reanchoring = false
+    }
+    onLeftPaddingChanged: Qt.callLater(reanchor)
+    onRightPaddingChanged: Qt.callLater(reanchor)
+    Connections {
+        target: list
+        function onContentXChanged() {
+            if (!rail.reanchoring) rail.anchoredOffset = rail.offset()
+        }
+    }
+
     RailSnapMemory { id: snapMemory }
 
     ListView {
