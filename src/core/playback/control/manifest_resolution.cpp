@@ -172,21 +172,9 @@ QCoro::Task<> ManifestResolutionCoordinator::resolveAndLoad(MediaItem item, std:
     }
 
     if (!manifestResolved && !resolved) {
-        ManifestResolution resolution;
-        bool limit = false;
-        bool restricted = false;
-        try {
-            resolution = co_await resolve(item);
-        } catch (const PlaybackStreamLimitExceeded &) {
-            limit = true;
-        } catch (const PlaybackAgeRestricted &) {
-            restricted = true;
-        }
-        if (limit || restricted) {
-            if (isCurrent(item)) limit ? reactToStreamLimit() : reactToAgeRestriction();
-            co_return;
-        }
-        if (!isCurrent(item)) co_return;
+        const std::optional<ManifestResolution> resolved = co_await resolveOrRefuse(item);
+        if (!resolved || !isCurrent(item)) co_return;
+        const ManifestResolution &resolution = *resolved;
         m.storeManifest(resolution.manifest);
         m.replaceCurrentItem(resolution.item);
         co_await m.loadCurrent(startAt);
@@ -238,23 +226,29 @@ QCoro::Task<> ManifestResolutionCoordinator::retryManifestBackedPlayback() {
     co_await reloadAtNotedPosition(m.currentItem(), true);
 }
 
-QCoro::Task<> ManifestResolutionCoordinator::reloadAtNotedPosition(MediaItem noted, bool retry) {
-    const Micros at = m.position();
-    ManifestResolution resolution;
+QCoro::Task<std::optional<ManifestResolution>> ManifestResolutionCoordinator::resolveOrRefuse(MediaItem item) {
+    std::optional<ManifestResolution> resolution;
     bool limit = false;
     bool restricted = false;
     try {
-        resolution = co_await resolve(noted);
+        resolution = co_await resolve(item);
     } catch (const PlaybackStreamLimitExceeded &) {
         limit = true;
     } catch (const PlaybackAgeRestricted &) {
         restricted = true;
     }
     if (limit || restricted) {
-        if (isCurrent(noted)) limit ? reactToStreamLimit() : reactToAgeRestriction();
-        co_return;
+        if (isCurrent(item)) limit ? reactToStreamLimit() : reactToAgeRestriction();
+        co_return std::nullopt;
     }
-    if (!isCurrent(noted)) co_return;
+    co_return resolution;
+}
+
+QCoro::Task<> ManifestResolutionCoordinator::reloadAtNotedPosition(MediaItem noted, bool retry) {
+    const Micros at = m.position();
+    const std::optional<ManifestResolution> resolved = co_await resolveOrRefuse(noted);
+    if (!resolved || !isCurrent(noted)) co_return;
+    const ManifestResolution &resolution = *resolved;
     m.storeManifest(resolution.manifest);
     if (retry) {
         if (resolution.substituted) m.replaceCurrentItem(resolution.item);

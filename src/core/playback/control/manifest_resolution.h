@@ -142,6 +142,9 @@ public:
 
 private:
     QCoro::Task<ManifestResolution> resolve(MediaItem item);
+    // Resolves `item`; a stream-limit or age refusal reacts (only while the
+    // item is still current) and gives nothing.
+    QCoro::Task<std::optional<ManifestResolution>> resolveOrRefuse(MediaItem item);
     bool isCurrent(const MediaItem &item) const;
     void reactToStreamLimit();
     void reactToAgeRestriction();
