@@ -26,15 +26,6 @@
 
 namespace vel {
 
-// An instant on the wall clock, as microseconds since the Unix epoch. Cache
-// stamps are instants rather than local date-times so that a time-zone or
-// daylight-saving change never makes an entry older or younger.
-using EpochMicros = std::chrono::sys_time<std::chrono::microseconds>;
-
-inline EpochMicros epochMicrosOf(const QDateTime &when) {
-    return EpochMicros(std::chrono::milliseconds(when.toMSecsSinceEpoch()));
-}
-
 template<typename V>
 struct CacheEntry {
     V value;

@@ -16,6 +16,15 @@ namespace vel {
 using Millis = std::chrono::milliseconds;
 using Micros = std::chrono::microseconds;
 
+// An instant on the wall clock as microseconds since the Unix epoch. Ages and
+// validity windows are measured between instants, so a time-zone or
+// daylight-saving change never makes something older or younger.
+using EpochMicros = std::chrono::sys_time<Micros>;
+
+inline EpochMicros epochMicrosOf(const QDateTime &when) {
+    return EpochMicros(std::chrono::milliseconds(when.toMSecsSinceEpoch()));
+}
+
 class Clock {
 public:
     virtual ~Clock() = default;

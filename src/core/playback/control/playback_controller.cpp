@@ -419,6 +419,14 @@ void PlaybackController::_onEnginePosition() {
     if (m_startProbe.isArmed()) m_startProbe.onPosition(position(), m_isPlaying, m_queue.currentItem());
 }
 
+// A load that threw: stop, show the load-failed message once, notify.
+void PlaybackController::_failLoad() {
+    m_isPlaying = false;
+    pauseEngine();
+    setErrorMessage(localizations()->playbackErrorLoadFailed(), PlaybackErrorCode::unknown);
+    notify();
+}
+
 void PlaybackController::setErrorMessage(const QString &text, PlaybackErrorCode code) {
     m_errors->setMessage(text, code);
 }
@@ -533,10 +541,7 @@ QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros
         failed = true;
     }
     if (failed) {
-        m_isPlaying = false;
-        pauseEngine();
-        setErrorMessage(localizations()->playbackErrorLoadFailed(), PlaybackErrorCode::unknown);
-        notify();
+        _failLoad();
         co_return;
     }
 
@@ -682,10 +687,7 @@ QCoro::Task<> PlaybackController::_loadAfterAdvance(MediaItem previous) {
         failed = true;
     }
     if (failed) {
-        m_isPlaying = false;
-        pauseEngine();
-        setErrorMessage(localizations()->playbackErrorLoadFailed(), PlaybackErrorCode::unknown);
-        notify();
+        _failLoad();
         co_return;
     }
     if (!m_isPlaying) co_return;
@@ -939,10 +941,7 @@ QCoro::Task<> PlaybackController::_continueRestored(std::optional<double> seekFr
         failed = true;
     }
     if (failed) {
-        m_isPlaying = false;
-        pauseEngine();
-        setErrorMessage(localizations()->playbackErrorLoadFailed(), PlaybackErrorCode::unknown);
-        notify();
+        _failLoad();
         co_return;
     }
     const Micros total = duration();

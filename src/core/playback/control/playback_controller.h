@@ -344,6 +344,7 @@ private:
 
     void notify();
     void setErrorMessage(const QString &text, PlaybackErrorCode code);
+    void _failLoad();
     void clearError();
     void pauseEngine();
     void playEngine();

@@ -6,10 +6,6 @@ namespace vel {
 
 QueueSnapshotFormatError::QueueSnapshotFormatError() : std::runtime_error("malformed queue snapshot") {}
 
-EpochMicros epochMicrosOf(const QDateTime &time) {
-    return EpochMicros(Micros(time.toMSecsSinceEpoch() * 1000));
-}
-
 QString formatSnapshotTime(EpochMicros time) {
     const auto us = time.time_since_epoch().count();
     // Floor division, so an instant before 1970 keeps a positive remainder.

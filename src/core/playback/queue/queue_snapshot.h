@@ -27,12 +27,6 @@ public:
     QueueSnapshotFormatError();
 };
 
-// An instant as microseconds since the Unix epoch. Age checks are made on
-// instants, so a daylight-saving shift or a change of time zone between save
-// and load does not move the 7-day limit.
-using EpochMicros = std::chrono::sys_time<Micros>;
-EpochMicros epochMicrosOf(const QDateTime &time);
-
 struct QueueSnapshot {
     QString currentId;
     QStringList upcomingIds; // next first
