@@ -6,6 +6,7 @@
 #include "core/playback/mpv_engine.h"
 #include "support/emulator.h"
 #include "support/pending.h"
+#include "support/test_paths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

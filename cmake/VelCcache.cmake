@@ -1,11 +1,22 @@
-# ccache with precompiled headers needs the pch sloppiness; the base dir keeps
-# hits across checkouts in different folders (CI clones elsewhere).
+# ccache with precompiled headers needs the pch sloppiness. Paths under the
+# base dir are hashed relative to the build folder, so a fresh clone, or a
+# second build folder placed like the first, hits the cache. The base dir is
+# the nearest folder holding both the sources and the build, so an out-of-tree
+# build folder is covered too.
 find_program(VEL_CCACHE ccache)
 if(VEL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(_base "${CMAKE_SOURCE_DIR}")
+  while(NOT _base STREQUAL "/")
+    string(FIND "${CMAKE_BINARY_DIR}/" "${_base}/" _at)
+    if(_at EQUAL 0)
+      break()
+    endif()
+    get_filename_component(_base "${_base}" DIRECTORY)
+  endwhile()
   set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+      CCACHE_BASEDIR=${_base}
       CCACHE_NOHASHDIR=1
       ${VEL_CCACHE})
 endif()

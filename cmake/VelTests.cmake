@@ -1,3 +1,10 @@
+# Test code is compiled for the compiler's speed, not the program's: -Og keeps
+# line tables useful and compiles a third faster than -O2. The code under test
+# in velcore and velui keeps the optimisation level of the build.
+function(vel_test_compile_options target)
+  target_compile_options(${target} PRIVATE -Og)
+endfunction()
+
 # vel_add_test(NAME SOURCES ... [QUICK] [XVFB] [LIBS ...] [TIMEOUT s])
 # One QtTest executable per area. Logic tests run offscreen; tests that need
 # OpenGL run under xvfb-run and take the xvfb lock so two never start at once.
@@ -5,6 +12,12 @@ function(vel_add_test name)
   cmake_parse_arguments(T "QUICK;XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   qt_add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vel_test_support Qt6::Test ${T_LIBS})
+  vel_test_compile_options(${name})
+  # Every test file includes its own moc output, so the generated
+  # mocs_compilation.cpp is empty: loading a precompiled header of a few
+  # hundred megabytes for it would cost more than the file.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   if(T_QUICK)
     target_link_libraries(${name} PRIVATE velui veluiplugin Qt6::QuickTest)
     target_precompile_headers(${name} REUSE_FROM vel_test_pch_ui)

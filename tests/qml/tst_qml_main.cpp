@@ -6,6 +6,7 @@
 #include "core/navigation/router.h"
 #include "core/settings/settings_service.h"
 #include "support/test_env.h"
+#include "support/test_paths.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

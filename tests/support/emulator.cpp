@@ -1,4 +1,5 @@
 #include "support/emulator.h"
+#include "support/test_paths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -5,6 +5,7 @@
 #include "support/emulator.h"
 #include "support/test_env.h"
 #include "support/wait.h"
+#include "support/test_paths.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QDeadlineTimer>

@@ -1,4 +1,5 @@
 #include "core/data/demo_media.h"
+#include "core/data/demo_media_dir.h"
 
 #include <QDir>
 

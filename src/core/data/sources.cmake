@@ -9,8 +9,10 @@ target_sources(velcore PRIVATE
   core/data/demo_catalog_repository.h core/data/demo_catalog_repository.cpp
 )
 # Where the sample catalog finds the media that scripts/setup generates;
-# VELNORIA_MEDIA_DIR overrides it at run time.
-target_compile_definitions(velcore PRIVATE VEL_DEMO_MEDIA_DIR="${VEL_STATE_DIR}/media")
+# VELNORIA_MEDIA_DIR overrides it at run time. A header rather than a compiler
+# define, so only the one file that reads it depends on this checkout's folder.
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/core/data/demo_media_dir.h
+  CONTENT "#pragma once\n#define VEL_DEMO_MEDIA_DIR \"@VEL_STATE_DIR@/media\"\n" @ONLY)
 # The lyrics and subtitles of the sample catalog, at ":/assets/lyrics/…" and
 # ":/assets/subs/…".
 qt_add_resources(velcore "vel_text_assets"

@@ -4,6 +4,7 @@
 #include "core/network/active_profile.h"
 #include "core/storage/preferences_store.h"
 #include "support/test_env.h"
+#include "support/test_paths.h"
 
 #include <QtTest/QtTest>
 

@@ -4,6 +4,7 @@
 #include "support/emulator.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/test_paths.h"
 
 #include <QSignalSpy>
 #include <QTemporaryFile>

@@ -4,6 +4,7 @@
 #include "core/widgets/player/mpv_video_item.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/test_paths.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>

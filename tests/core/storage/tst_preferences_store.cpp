@@ -1,6 +1,7 @@
 #include "core/storage/preferences_store.h"
 #include "core/utils/logging.h"
 #include "support/test_env.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QProcess>

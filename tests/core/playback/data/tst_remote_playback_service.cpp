@@ -10,6 +10,7 @@
 #include "support/fake_clock.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/test_paths.h"
 
 #include <QFileInfo>
 #include <QNetworkAccessManager>
