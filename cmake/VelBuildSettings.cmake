@@ -52,3 +52,7 @@ list(LENGTH VEL_CONFIG_MIRRORS _n)
 if(NOT _n EQUAL 12)
   message(FATAL_ERROR "VEL_CONFIG_MIRRORS must hold twelve hosts, has ${_n}")
 endif()
+
+# Not a setting: the desktop entry's file name, which MPRIS and the window
+# report so the desktop can find the app's name and icon.
+set(VEL_DESKTOP_ID "velnoria")

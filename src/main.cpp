@@ -1,4 +1,5 @@
 #include "app/app_fonts.h"
+#include "core/build_config.h"
 #include "core/settings/settings_service.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/async.h"
@@ -15,6 +16,7 @@
 #include <QCommandLineParser>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -31,6 +33,9 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("Velnoria"));
     QGuiApplication::setOrganizationName(QStringLiteral("Velnoria"));
     QGuiApplication::setApplicationVersion(QStringLiteral(VEL_APP_VERSION));
+    // Ties the window to the installed desktop entry (its name and icon).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(vel::build::kDesktopId));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/brand/velnoria.svg")));
     // libmpv parses numbers with the C locale and refuses to start otherwise.
     std::setlocale(LC_NUMERIC, "C");
 

@@ -1,5 +1,7 @@
 #include "mpris_gateway.h"
 
+#include "core/build_config.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusAbstractAdaptor>
@@ -31,7 +33,7 @@ public:
     bool canRaise() const { return false; }
     bool hasTrackList() const { return false; }
     QString identity() const { return m_gateway.options().identity; }
-    QString desktopEntry() const { return QStringLiteral("velnoria"); }
+    QString desktopEntry() const { return QString::fromLatin1(build::kDesktopId); }
     QStringList supportedUriSchemes() const { return {}; }
     QStringList supportedMimeTypes() const { return {}; }
 public slots:
