@@ -21,3 +21,17 @@ find_program(VEL_MOLD mold)
 if(VEL_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
+
+# The libraries compile their files in batches: each batch parses the shared
+# headers and loads the precompiled header once instead of eight times, which
+# halves the libraries' clean build. A change to one file recompiles its batch.
+option(VEL_UNITY_BUILD "Compile the libraries' files in batches" ON)
+function(vel_unity_build target)
+  if(VEL_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC flags a type from a file's anonymous namespace held in a coroutine
+    # frame once that file is included into a batch; each file still keeps
+    # its helpers to itself.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()

@@ -22,12 +22,6 @@ namespace {
 // The placed item glides into view a little faster than a key move scrolls.
 constexpr int kPlacementScrollMs = 200;
 
-bool isAncestorOrSelf(const QQuickItem *ancestor, const QQuickItem *item) {
-    for (const QQuickItem *p = item; p; p = p->parentItem())
-        if (p == ancestor) return true;
-    return false;
-}
-
 bool isBareScope(const QQuickItem *item) {
     return (item->flags() & QQuickItem::ItemIsFocusScope) && !item->activeFocusOnTab();
 }

@@ -30,12 +30,6 @@ int depthOf(const QQuickItem *item) {
 
 QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
-bool isAncestorOrSelf(const QQuickItem *ancestor, const QQuickItem *item) {
-    for (const QQuickItem *p = item; p; p = p->parentItem())
-        if (p == ancestor) return true;
-    return false;
-}
-
 // Depth first in child order: the order Tab walks sibling items in.
 void collectCandidates(QQuickItem *scope, const std::function<void(QQuickItem *)> &visit) {
     const auto children = scope->childItems();

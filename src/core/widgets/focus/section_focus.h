@@ -147,4 +147,10 @@ bool isFocusCandidate(const QQuickItem *item);
 void focusAndReveal(QQuickItem *item);
 void scrollIntoView(QQuickItem *item, int durationMs);
 
+inline bool isAncestorOrSelf(const QQuickItem *ancestor, const QQuickItem *item) {
+    for (const QQuickItem *p = item; p; p = p->parentItem())
+        if (p == ancestor) return true;
+    return false;
+}
+
 } // namespace vel
