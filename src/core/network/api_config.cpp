@@ -3,9 +3,9 @@
 #include "core/build_config.h"
 #include "core/network/access_token_provider.h"
 #include "core/network/api_client.h"
+#include "core/network/service_ca_bundle.h"
 #include "core/network/active_profile.h"
 
-#include <QFile>
 #include <QSslCertificate>
 
 namespace vel {
@@ -115,11 +115,11 @@ void setApiUserIdHook(std::function<std::optional<QString>()> hook) {
 
 QSslConfiguration serviceSslConfiguration() {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    const QString extra = QString::fromLatin1(build::kExtraCaFile);
-    if (!extra.isEmpty() && QFile::exists(extra)) {
-        const auto certs = QSslCertificate::fromPath(extra, QSsl::Pem);
-        if (!certs.isEmpty()) config.addCaCertificates(certs);
-    }
+    const QList<QSslCertificate> extra = buildExtraCaCertificates();
+    // Qt loads the system's CAs on demand only while a configuration names
+    // none of its own: with the extra CA they are listed too, or they would
+    // stop being trusted.
+    if (!extra.isEmpty()) config.setCaCertificates(serviceCaCertificates(extra));
     return config;
 }
 

@@ -44,7 +44,8 @@ void setApiAuthFailureHook(std::function<void()> hook);
 void setApiUserIdHook(std::function<std::optional<QString>()> hook);
 
 // TLS settings for the service: the system's CAs plus the build's extra CA
-// (the local emulator's certificate in the local profile).
+// (the local emulator's certificate in the local profile). libmpv gets the
+// same trust through serviceMediaCaFile() (service_ca_bundle.h).
 QSslConfiguration serviceSslConfiguration();
 
 } // namespace vel

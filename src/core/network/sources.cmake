@@ -8,6 +8,7 @@ target_sources(velcore PRIVATE
   core/network/access_token_provider.h core/network/access_token_provider.cpp
   core/network/device_identity.h core/network/device_identity.cpp
   core/network/api_config.h core/network/api_config.cpp
+  core/network/service_ca_bundle.h core/network/service_ca_bundle.cpp
   core/network/active_profile.h core/network/active_profile.cpp
   core/storage/app_kv_store.h core/storage/app_kv_store.cpp
 )

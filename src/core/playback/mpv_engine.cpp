@@ -1,10 +1,10 @@
 #include "core/playback/mpv_engine.h"
 
+#include "core/network/service_ca_bundle.h"
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -52,14 +52,6 @@ void ensureAlive(const QPointer<MpvEngine> &self) {
 
 void throwIfFailed(int error, const char *what) {
     if (error < 0) throw mpvFailure(what, error);
-}
-
-QString systemCaFile() {
-    for (const char *path : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt",
-                             "/etc/ssl/ca-bundle.pem", "/etc/ssl/cert.pem"}) {
-        if (QFile::exists(QLatin1String(path))) return QString::fromLatin1(path);
-    }
-    return {};
 }
 
 bool isRemoteScheme(const QString &scheme) { return scheme == QLatin1String("http") || scheme == QLatin1String("https"); }
@@ -122,7 +114,8 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
     }
     MpvHandle handle(raw, [](mpv_handle *h) { mpv_terminate_destroy(h); });
 
-    const QString caFile = m_options.caFile.isEmpty() ? systemCaFile() : m_options.caFile;
+    // The same trust as the API client: the system's CAs plus the build's extra CA.
+    const QString caFile = m_options.caFile.isEmpty() ? serviceMediaCaFile() : m_options.caFile;
     const QList<std::pair<const char *, QByteArray>> settings = {
         {"config", "no"},
         {"terminal", "no"},

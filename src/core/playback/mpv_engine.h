@@ -70,7 +70,9 @@ public:
     struct Options {
         // libmpv's "ao"; empty keeps its default. Tests pass "null".
         QString audioOutput;
-        // Certificate authorities for https; empty: the system bundle.
+        // Certificate authorities for https (one PEM file); empty: the same
+        // as the API client's, the system's plus the build's extra CA
+        // (serviceMediaCaFile()). Verification is always on.
         QString caFile;
         // Also play libavfilter's generated sources, written "lavfi:<graph>"
         // or "av:lavfi:<graph>"; tests only.

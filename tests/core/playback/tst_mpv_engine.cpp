@@ -1,12 +1,15 @@
 // The libmpv engine on the generated sample media: real libmpv, no audio
 // device ("ao=null") and no window.
+#include "core/network/service_ca_bundle.h"
 #include "core/playback/mpv_engine.h"
 #include "support/emulator.h"
 #include "support/pending.h"
 #include "support/test_env.h"
 #include "support/test_paths.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtTest/QtTest>
 
@@ -137,6 +140,49 @@ private slots:
         finish(engine->play());
         QVERIFY(QTest::qWaitFor([&] { return engine->positionListenable().value() > 300ms; }, 10000));
         QCOMPARE(errors.size(), 0);
+    }
+
+    // The emulator's TLS port, whose certificate only the build's extra CA
+    // vouches for: libmpv trusts it as the API client does, through the
+    // combined bundle in the cache folder, with verification on.
+    void httpsStreamFromTheEmulatorPlays() {
+        test::Emulator emulator;
+        QString error;
+        QVERIFY2(emulator.start({.tls = true}, &error), qPrintable(error));
+        QVERIFY(emulator.tlsPort() != 0);
+        const QString bundle = serviceCaBundlePath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        QVERIFY2(bundle.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + QLatin1Char('/')), qPrintable(bundle));
+        QCOMPARE(engine->propertyText(QStringLiteral("tls-ca-file")), std::optional<QString>(bundle));
+        QCOMPARE(engine->propertyText(QStringLiteral("tls-verify")), std::optional<QString>(QStringLiteral("yes")));
+        QCOMPARE(QFileInfo(bundle).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser); // the user's only
+
+        QSignalSpy errors(engine.get(), &PlaybackEngine::errorStream);
+        const QUrl url(emulator.tlsBaseUrl() + QStringLiteral("/media/track3.m4a"));
+        QCOMPARE(url.scheme(), QStringLiteral("https"));
+        finish(engine->load(audio(url), 0s));
+        QCOMPARE(engine->durationListenable().value(), Micros(12s));
+        finish(engine->play());
+        const auto started = [&] { return engine->positionListenable().value() > 300ms || !errors.isEmpty(); };
+        QVERIFY2(QTest::qWaitFor(started, 10000), "the https stream did not start");
+        const QString refusal = errors.isEmpty() ? QString() : errors.first().first().value<PlaybackError>().toString();
+        QVERIFY2(errors.isEmpty(), qPrintable(refusal));
+        QVERIFY(engine->positionListenable().value() > 300ms);
+    }
+
+    // The control: with the system's CAs alone libmpv refuses that server, so
+    // the test above passes because of the bundle, not because nothing is checked.
+    void httpsStreamFromTheEmulatorNeedsTheExtraCa() {
+        if (systemCaBundleFile().isEmpty()) QSKIP("no system CA bundle on this machine");
+        test::Emulator emulator;
+        QString error;
+        QVERIFY2(emulator.start({.tls = true}, &error), qPrintable(error));
+        MpvEngine::Options options = testOptions();
+        options.caFile = systemCaBundleFile();
+        MpvEngine systemOnly(options);
+        QSignalSpy errors(&systemOnly, &PlaybackEngine::errorStream);
+        finish(systemOnly.load(audio(QUrl(emulator.tlsBaseUrl() + QStringLiteral("/media/track3.m4a"))), 0s));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
     }
 
     void missingHttpMediaIsAClassifiedError() {

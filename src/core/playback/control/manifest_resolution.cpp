@@ -212,6 +212,7 @@ QCoro::Task<> ManifestResolutionCoordinator::upgradeFromManifest(MediaItem item)
     }
     const Micros at = m.position();
     m.replaceCurrentItem(resolution.item);
+    if (m.beginLoad) m.beginLoad(resolution.item.id());
     co_await m.engine->load(*resolution.item.source(), at);
     if (!isCurrent(item)) co_return;
     if (m.isPlaying()) co_await m.engine->play();
@@ -254,9 +255,11 @@ QCoro::Task<> ManifestResolutionCoordinator::reloadAtNotedPosition(MediaItem not
         if (resolution.substituted) m.replaceCurrentItem(resolution.item);
         const std::optional<MediaSource> source = resolution.item.source() ? resolution.item.source() : noted.source();
         if (!source) co_return;
+        if (m.beginLoad) m.beginLoad(m.currentItem().id());
         co_await m.engine->load(*source, at);
     } else if (resolution.substituted && resolution.item.source()) {
         m.replaceCurrentItem(resolution.item);
+        if (m.beginLoad) m.beginLoad(resolution.item.id());
         co_await m.engine->load(*resolution.item.source(), at);
     }
     if (m.isPlaying()) co_await m.engine->play();

@@ -118,6 +118,9 @@ public:
         std::function<void(PlaybackManifestPtr)> storeManifest;
         std::function<void(PlaybackManifestPtr)> setManifest;
         std::function<QCoro::Task<>(std::optional<Micros>)> loadCurrent;
+        // Called before each load of the engine that does not go through
+        // loadCurrent, with the item loaded; may be empty.
+        std::function<void(const QString &itemId)> beginLoad;
         std::function<bool()> isPlaying;
         std::function<void(bool)> setPlaying;
         std::function<void(const QString &, PlaybackErrorCode)> showError;

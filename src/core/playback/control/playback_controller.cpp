@@ -89,7 +89,7 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
     errorHooks.isManifestBacked = [this] { return m_service && m_resolvedManifest; };
     errorHooks.reResolve = [this] { return m_manifest->retryManifestBackedPlayback(); };
     errorHooks.reload = [this] { return _reloadForRetry(); };
-    errorHooks.loadGeneration = [this] { return m_loadGeneration; };
+    errorHooks.latestLoad = [this] { return _latestLoad(); };
     errorHooks.isPlaying = [this] { return m_isPlaying; };
     errorHooks.setPlaying = [this](bool playing) {
         m_isPlaying = playing;
@@ -122,6 +122,7 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
     hooks.storeManifest = [this](PlaybackManifestPtr manifest) { m_resolvedManifest = std::move(manifest); };
     hooks.setManifest = [this](PlaybackManifestPtr manifest) { setManifest(std::move(manifest)); };
     hooks.loadCurrent = [this](std::optional<Micros> startAt) { return _loadCurrent(startAt); };
+    hooks.beginLoad = [this](const QString &itemId) { _beginLoad(itemId); };
     hooks.isPlaying = [this] { return m_isPlaying; };
     hooks.setPlaying = [this](bool playing) { m_isPlaying = playing; };
     hooks.showError = [this](const QString &text, PlaybackErrorCode code) { setErrorMessage(text, code); };
@@ -284,10 +285,21 @@ void PlaybackController::_wireEngine() {
           static_cast<const ListenableBase *>(&engine->speedListenable()),
           static_cast<const ListenableBase *>(&engine->volumeListenable())})
         connect(value, &ListenableBase::changed, this, [this] { notify(); });
-    // Connected before the error coordinator's own subscription, so the
-    // reconciliation reads the state from before the coordinator reacts.
-    connect(engine, &PlaybackEngine::errorStream, this, [this](const PlaybackError &) {
+    // The failing load is taken first: the reconciliation may advance to the
+    // next item or reload before the error coordinator reacts, and a retry
+    // must only ever reload the item that failed. The reconciliation runs
+    // before the coordinator, so it reads the state from before a shown
+    // failure stops playback.
+    connect(engine, &PlaybackEngine::errorStream, this, [this](const PlaybackError &error) {
+        const PlaybackErrorCoordinator::LoadRef failed = _latestLoad();
         fireAndForget(reconcile(), QStringLiteral("reconciliation after an engine error failed: "));
+        if (!m_errors) return;
+        try {
+            m_errors->handleEngineError(error, failed);
+        } catch (...) {
+            printWithPrefix(QStringLiteral("engine error handling failed: "),
+                            safeDescription(std::current_exception()));
+        }
     });
     connect(engine, &PlaybackEngine::completedStream, this, [this] {
         try {
@@ -527,6 +539,8 @@ QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros
     m_resolvedManifest.reset();
     m_expiryWatchdog->stop();
     m_errors->forgetReResolved();
+    // A new start replaces whatever a waiting retry would reload.
+    m_errors->cancelPendingRetries();
 
     if (m_engaged || !m_service) m_queue.jumpTo(item);
     else m_queue.resetTo(item);
@@ -627,11 +641,22 @@ QCoro::Task<> PlaybackController::_loadCurrent(std::optional<Micros> startAt) {
     const MediaItem item = m_queue.currentItem();
     if (!hasPlayableSource(item)) co_return;
     clearError();
-    ++m_loadGeneration;
+    _beginLoad(item.id());
     co_await m_engine->load(*item.source(), startAt.value_or(Micros(0)));
     m_loadedItemId = item.id();
     if (m_subtitlePick) co_await _reapplySubtitle(item.id());
     m_restoredResume.reset();
+}
+
+void PlaybackController::_beginLoad(const QString &itemId) {
+    ++m_loadGeneration;
+    m_loadGenerationItem = itemId;
+}
+
+PlaybackErrorCoordinator::LoadRef PlaybackController::_latestLoad() const {
+    // Before the first load the error can only concern the current item.
+    if (m_loadGeneration == 0) return {m_queue.currentItem().id(), 0};
+    return {m_loadGenerationItem, m_loadGeneration};
 }
 
 MediaItem PlaybackController::_resolveMockRestoredSource(const MediaItem &item) const {
@@ -721,7 +746,7 @@ QCoro::Task<> PlaybackController::_reloadVariant(PlaybackVariant variant) {
 
     const MediaItem next = withStreamUrl(previous, variant.url);
     m_queue.setCurrentItem(next);
-    ++m_loadGeneration;
+    _beginLoad(next.id());
     std::exception_ptr failure;
     try {
         co_await m_engine->load(*next.source(), at);
@@ -731,6 +756,7 @@ QCoro::Task<> PlaybackController::_reloadVariant(PlaybackVariant variant) {
     if (failure) {
         if (m_queue.currentItem().id() == previous.id()) {
             m_queue.setCurrentItem(previous);
+            _beginLoad(previous.id());
             std::exception_ptr rollbackFailure;
             try {
                 co_await m_engine->load(*previous.source(), at);
@@ -809,7 +835,7 @@ QCoro::Task<> PlaybackController::_swapToReSignedManifest(PlaybackManifestPtr ma
     const MediaItem next = withStreamUrl(current, variant->url);
     m_queue.setCurrentItem(next);
     setManifest(manifest);
-    ++m_loadGeneration;
+    _beginLoad(next.id());
     std::exception_ptr failure;
     try {
         co_await m_engine->load(*next.source(), at);
@@ -1049,6 +1075,9 @@ std::optional<MediaItem> PlaybackController::_stepQueueEagerly(QueueStep step, b
     const Micros leftAt = positionToPersist();
     const Micros length = duration();
     const bool recordPrevious = !m_loadedItemId || *m_loadedItemId == previous.id();
+    // Every step, by the user, at an item's end or by the recovery, leaves
+    // the failed load behind: its retry must not reload what comes next.
+    m_errors->cancelPendingRetries();
 
     const std::optional<MediaItem> next = step == QueueStep::forward ? m_queue.advance(autoplay) : m_queue.back();
     if (!next) {

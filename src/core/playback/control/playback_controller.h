@@ -377,6 +377,10 @@ private:
     QCoro::Task<> _playAllCore(QList<MediaItem> items, bool isTrailer, PlayRequestPtr request, bool shuffle,
                                std::optional<Micros> startAt, int startIndex, PlayAllOptions options);
     QCoro::Task<> _loadCurrent(std::optional<Micros> startAt = std::nullopt);
+    // Counts a new load of the engine, of `itemId`.
+    void _beginLoad(const QString &itemId);
+    // The engine's latest load: its item and generation.
+    PlaybackErrorCoordinator::LoadRef _latestLoad() const;
     MediaItem _resolveMockRestoredSource(const MediaItem &item) const;
     QCoro::Task<> _loadMockAwareCurrent();
     QCoro::Task<> _loadRestoredItem();
@@ -443,6 +447,7 @@ private:
     PlaybackManifestPtr m_resolvedManifest;
     double m_lastVolume = 1.0;
     int m_loadGeneration = 0;
+    QString m_loadGenerationItem; // the item of the latest load
     TimerHandle m_stallTimer;
     std::optional<Micros> m_stallPosition;
     HistoryRecorder m_recordHistory;

@@ -4,18 +4,14 @@
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
 
+#include <algorithm>
+
 namespace vel {
 
 PlaybackErrorCoordinator::PlaybackErrorCoordinator(Hooks hooks, QObject *parent)
     : QObject(parent), m(std::move(hooks)) {
-    connect(m.engine, &PlaybackEngine::errorStream, this, [this](const PlaybackError &error) {
-        try {
-            handleEngineError(error);
-        } catch (...) {
-            printWithPrefix(QStringLiteral("engine error handling failed: "),
-                            redactUrlQueries(describeException(std::current_exception())));
-        }
-    });
+    // Engine errors come through the controller, which takes the failing load
+    // before its recovery reacts (see handleEngineError).
     connect(m.engine, &PlaybackEngine::noticeStream, this, [this](const QString &text) {
         try {
             onNotice(text);
@@ -61,12 +57,23 @@ void PlaybackErrorCoordinator::clear() { m_message.reset(); }
 
 void PlaybackErrorCoordinator::reportDeadStream(const QString &text) {
     if (!m.isPlaying()) return;
-    handleEngineError(PlaybackError(text, PlaybackErrorCode::timeout));
+    handleEngineError(PlaybackError(text, PlaybackErrorCode::timeout), m.latestLoad());
 }
 
-void PlaybackErrorCoordinator::handleEngineError(const PlaybackError &error) {
+bool PlaybackErrorCoordinator::isStillCurrent(const LoadRef &load) const {
+    return m.latestLoad() == load && m.currentItemId() == load.itemId;
+}
+
+void PlaybackErrorCoordinator::handleEngineError(const PlaybackError &error, const LoadRef &failed) {
     qCWarning(lcPlayback).noquote() << "engine error:" << redactUrlQueries(error.toString());
-    const QString itemId = m.currentItemId();
+    if (!isStillCurrent(failed)) {
+        // The recovery (or the user) has moved on: re-resolving, reloading or
+        // showing the failure now would hit the item that replaced it.
+        qCInfo(lcPlayback).noquote() << "engine error of item" << failed.itemId
+                                     << "left alone: a newer load replaced it";
+        return;
+    }
+    const QString &itemId = failed.itemId;
     if (m.isManifestBacked() && m_lastReResolvedItem != itemId) {
         // Signed addresses expire: a fresh manifest is the likeliest cure.
         m_lastReResolvedItem = itemId;
@@ -79,7 +86,7 @@ void PlaybackErrorCoordinator::handleEngineError(const PlaybackError &error) {
     }
     if (m_retryCount < kRetryLimit) {
         ++m_retryCount;
-        scheduleRetry(itemId, m.loadGeneration());
+        scheduleRetry(failed);
         return;
     }
     if (m.isPlaying()) m.setPlaying(false);
@@ -92,14 +99,26 @@ void PlaybackErrorCoordinator::handleEngineError(const PlaybackError &error) {
     m.notify();
 }
 
-void PlaybackErrorCoordinator::scheduleRetry(const QString &itemId, int generation) {
+void PlaybackErrorCoordinator::scheduleRetry(const LoadRef &failed) {
     m_retries.removeIf([](const TimerHandle &retry) { return !retry.isActive(); });
-    m_retries.push_back(m.scheduler->singleShot(kRetryDelay, [this, itemId, generation] {
+    m_retries.push_back(m.scheduler->singleShot(kRetryDelay, [this, failed] {
         // The user moved on, or something newer was loaded: reloading now
         // would replace their choice.
-        if (m.currentItemId() != itemId || m.loadGeneration() != generation) return;
+        if (!isStillCurrent(failed)) {
+            qCInfo(lcPlayback).noquote() << "retry of item" << failed.itemId << "dropped: a newer load replaced it";
+            return;
+        }
         fireAndForget(runRetry(), QStringLiteral("automatic retry failed: "));
     }));
+}
+
+void PlaybackErrorCoordinator::cancelPendingRetries() {
+    for (TimerHandle &retry : m_retries) retry.cancel();
+    m_retries.clear();
+}
+
+bool PlaybackErrorCoordinator::hasPendingRetry() const {
+    return std::any_of(m_retries.cbegin(), m_retries.cend(), [](const TimerHandle &retry) { return retry.isActive(); });
 }
 
 QCoro::Task<> PlaybackErrorCoordinator::runRetry() {

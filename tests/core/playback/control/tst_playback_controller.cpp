@@ -396,6 +396,58 @@ private slots:
         QVERIFY(rig.playback->expiryWatchdog().isWatching());
     }
 
+    // A manifest-backed item's first engine error re-resolves that item, at
+    // once, while it is the current one.
+    void engineErrorReResolvesTheFailingItem() {
+        Rig rig(true);
+        rig.service.manifests.insert(QStringLiteral("a"), audioManifest(QStringLiteral("a")));
+        rig.service.manifests.insert(QStringLiteral("b"), audioManifest(QStringLiteral("b")));
+        auto run = rig.gate({song(QStringLiteral("a")), song(QStringLiteral("b"))});
+        rig.settle();
+        QVERIFY(run->done && !run->error);
+        rig.scheduler.advance(50s);
+        rig.settle();
+        const qsizetype before = rig.service.calls.size();
+        emit rig.playback->engine().errorStream(
+            PlaybackError(QStringLiteral("http error 403"), PlaybackErrorCode::http4xx));
+        rig.settle();
+        QCOMPARE(rig.playback->currentItem().id(), QStringLiteral("a"));
+        QCOMPARE(rig.service.calls.size(), before + 1);
+        QCOMPARE(rig.service.calls.last().itemId, QStringLiteral("a"));
+        QVERIFY(rig.playback->isPlaying());
+    }
+
+    // Half a second before the end of a, the engine fails while detached: the
+    // recovery plays b. The error was a's, so b is neither re-resolved nor
+    // reloaded, and plays on from its start.
+    void engineErrorAtTheEndLeavesTheNextItemAlone() {
+        Rig rig(true);
+        rig.service.manifests.insert(QStringLiteral("a"), audioManifest(QStringLiteral("a")));
+        rig.service.manifests.insert(QStringLiteral("b"), audioManifest(QStringLiteral("b")));
+        auto run = rig.gate({song(QStringLiteral("a")), song(QStringLiteral("b"))});
+        rig.settle();
+        QVERIFY(run->done && !run->error);
+        rig.scheduler.advance(179'500ms);
+        rig.settle();
+        rig.playback->flushForAppDetach();
+        const qsizetype before = rig.service.calls.size();
+        emit rig.playback->engine().errorStream(
+            PlaybackError(QStringLiteral("http error 403"), PlaybackErrorCode::http4xx));
+        rig.settle();
+        QCOMPARE(rig.playback->currentItem().id(), QStringLiteral("b"));
+        QVERIFY(rig.playback->isPlaying());
+        rig.scheduler.advance(5s);
+        rig.settle();
+        QCOMPARE(rig.playback->currentItem().id(), QStringLiteral("b"));
+        QCOMPARE(rig.playback->position(), Micros(5s));
+        // b's manifest was asked for once, by the step to b; never by the error.
+        QStringList asked;
+        for (qsizetype i = before; i < rig.service.calls.size(); ++i) asked << rig.service.calls.at(i).itemId;
+        QCOMPARE(asked, QStringList{QStringLiteral("b")});
+        QVERIFY(!rig.playback->errors().hasPendingRetry());
+        QVERIFY(!rig.playback->errorMessage());
+    }
+
     void currentVariantPrefersVideo() {
         Rig rig(true);
         auto manifest = std::make_shared<PlaybackManifest>();

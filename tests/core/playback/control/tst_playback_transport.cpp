@@ -281,6 +281,100 @@ private slots:
         QCOMPARE(rig.position(), Micros(3s));
     }
 
+    // An error half a second before the end of a: the recovery takes a as
+    // finished and plays b. b then plays on undisturbed: no retry was ever
+    // scheduled for it, and nothing reloads it from the start 2 s later.
+    void errorAtTheEndLeavesTheNextItemAlone() {
+        Rig rig({item("a"), item("b")});
+        rig.playback->toggle();
+        rig.advance(179'500ms);
+        rig.playback->flushForAppDetach(); // not playing, intent still playing
+        rig.engineError();
+        QCOMPARE(rig.current(), QStringLiteral("b"));
+        QVERIFY(rig.playback->isPlaying());
+        QCOMPARE(rig.position(), Micros(0));
+
+        Micros last = rig.position();
+        for (int step = 0; step < 12; ++step) { // 6 s in half seconds, well past the 2 s retry delay
+            rig.advance(500ms);
+            QCOMPARE(rig.current(), QStringLiteral("b"));
+            QVERIFY2(rig.position() > last, qPrintable(QStringLiteral("b's position went from %1 to %2 µs")
+                                                           .arg(last.count())
+                                                           .arg(rig.position().count())));
+            last = rig.position();
+        }
+        QCOMPARE(rig.position(), Micros(6s));
+        QVERIFY(rig.playback->isPlaying());
+        QVERIFY(!rig.playback->errorMessage());
+        // The error was a's: nothing was ever scheduled for b.
+        QVERIFY(!rig.playback->errors().hasPendingRetry());
+        QCOMPARE(rig.playback->errors().retryCount(), 0);
+    }
+
+    // The failing item is still the current one: its retry reloads it from the
+    // start 2 s later and it plays on, whether the recovery left it alone
+    // (playing) or resumed it (detached) meanwhile.
+    void retryReloadsTheFailingItemWhileItIsCurrent_data() {
+        QTest::addColumn<bool>("detached");
+        QTest::newRow("playing") << false;
+        QTest::newRow("detached, resumed by the recovery") << true;
+    }
+    void retryReloadsTheFailingItemWhileItIsCurrent() {
+        QFETCH(bool, detached);
+        Rig rig({item("a"), item("b")});
+        rig.playback->toggle();
+        rig.advance(50s);
+        if (detached) rig.playback->flushForAppDetach();
+        rig.engineError();
+        QCOMPARE(rig.current(), QStringLiteral("a"));
+        QVERIFY(rig.playback->isPlaying());
+        QVERIFY(rig.playback->errors().hasPendingRetry());
+        QCOMPARE(rig.playback->errors().retryCount(), 1);
+        rig.advance(1999ms);
+        QVERIFY(rig.position() > Micros(50s)); // not reloaded yet
+        rig.advance(1ms);
+        QCOMPARE(rig.current(), QStringLiteral("a"));
+        QCOMPARE(rig.position(), Micros(0)); // reloaded from its start
+        QVERIFY(!rig.playback->errors().hasPendingRetry());
+        rig.advance(3s);
+        QCOMPARE(rig.position(), Micros(3s));
+        QVERIFY(rig.playback->isPlaying());
+    }
+
+    // A retry is waiting for a when the queue moves on, by the user or at the
+    // end of a: the step drops it, and b plays on from its start.
+    void advanceCancelsThePendingRetry_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("next") << QStringLiteral("next");
+        QTest::newRow("end of the item") << QStringLiteral("end");
+        QTest::newRow("play another item") << QStringLiteral("play");
+    }
+    void advanceCancelsThePendingRetry() {
+        QFETCH(QString, how);
+        Rig rig({item("a"), item("b")});
+        rig.playback->toggle();
+        rig.advance(179s);
+        rig.engineError(); // 1 s before the end, still playing: the recovery leaves a alone
+        QCOMPARE(rig.current(), QStringLiteral("a"));
+        QVERIFY(rig.playback->errors().hasPendingRetry());
+        if (how == QLatin1String("next")) {
+            rig.playback->next();
+            rig.settle();
+        } else if (how == QLatin1String("end")) {
+            rig.advance(1s);
+        } else {
+            fireAndForget(rig.playback->play(item("b")), QStringLiteral("test play: "));
+            rig.settle();
+        }
+        QCOMPARE(rig.current(), QStringLiteral("b"));
+        QVERIFY(!rig.playback->errors().hasPendingRetry());
+        const Micros start = rig.position();
+        rig.advance(4s);
+        QCOMPARE(rig.current(), QStringLiteral("b"));
+        QCOMPARE(rig.position(), start + Micros(4s));
+        QVERIFY(rig.playback->isPlaying());
+    }
+
     void noticeCountsAsMessageButNotFailure() {
         Rig rig({item("a")});
         emit rig.playback->engine().noticeStream(QStringLiteral("heads up"));
