@@ -14,6 +14,9 @@
 #include <QTcpSocket>
 #include <QtTest/QtTest>
 
+#include <memory>
+#include <vector>
+
 using vel::test::Emulator;
 
 namespace {
@@ -391,6 +394,40 @@ private slots:
         }
     }
 
+    // Clients that connect to the TLS port and never start a handshake, whether
+    // they hang up or stay, must not shut it for everyone else or hold it up
+    // until their handshake time is over; the ones that stay are dropped then.
+    void tlsSilentClients() {
+        constexpr int kHandshakeTimeoutMs = 2000;
+        Emulator emulator;
+        QString error;
+        QVERIFY2(emulator.start({.tls = true,
+                                 .extraArguments = {"--tls-handshake-timeout", QString::number(kHandshakeTimeoutMs)}},
+                                &error),
+                 qPrintable(error));
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (int i = 0; i < 40; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, emulator.tlsPort());
+            QVERIFY(socket->waitForConnected(kNetworkTimeoutMs));
+            silent.push_back(std::move(socket));
+        }
+        silent.erase(silent.begin(), silent.begin() + 30); // these hang up without a word
+
+        QNetworkAccessManager manager;
+        manager.setTransferTimeout(kHandshakeTimeoutMs * 3 / 4);
+        QNetworkRequest request{QUrl(emulator.tlsBaseUrl() + QStringLiteral("/api/v1/health"))};
+        request.setSslConfiguration(vel::test::emulatorSslConfiguration());
+        const HttpReply reply = vel::test::waitForOrThrow(sendAsync(&manager, request, false));
+        QCOMPARE(reply.error, QNetworkReply::NoError);
+        QCOMPARE(reply.status, 200);
+
+        for (const auto &socket : silent) {
+            QVERIFY(socket->state() == QAbstractSocket::UnconnectedState ||
+                    socket->waitForDisconnected(kNetworkTimeoutMs));
+        }
+    }
+
     // The listeners are bound to the loopback address, not to every interface.
     void loopbackOnly() {
         QHostAddress other;
@@ -414,6 +451,9 @@ private slots:
         QTest::newRow("TLS with a missing certificate")
             << (base + QStringList{"--tls-port", "0", "--cert", data + "/none.pem", "--key",
                                    vel::test::emulatorKeyPath()});
+        QTest::newRow("TLS handshake timeout not a number")
+            << (base + QStringList{"--tls-port", "0", "--cert", vel::test::emulatorCertificatePath(), "--key",
+                                   vel::test::emulatorKeyPath(), "--tls-handshake-timeout", "soon"});
         QTest::newRow("port out of range") << (base + QStringList{"--port", "65536"});
         QTest::newRow("missing media folder")
             << QStringList{"--data", data, "--media", data + QStringLiteral("/no-such-folder")};
