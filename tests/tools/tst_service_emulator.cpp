@@ -62,8 +62,9 @@ HttpReply send(QNetworkAccessManager &manager, const QString &url,
 }
 
 // A hand-written request, for targets QUrl and QNetworkAccessManager would
-// normalise ("..", percent-encoded dots) before they reach the emulator, and
-// for checking that a HEAD answer carries no body. Reads exactly one response.
+// normalise ("..", percent-encoded dots) before they reach the emulator, for
+// checking that a HEAD answer carries no body, and for bodies framed by hand.
+// Reads exactly one response.
 class RawConnection {
 public:
     explicit RawConnection(quint16 port) { m_socket.connectToHost(QHostAddress::LocalHost, port); }
@@ -74,11 +75,26 @@ public:
         QByteArray body;
     };
 
-    Reply request(const QByteArray &method, const QByteArray &target, const QByteArray &extraHeaders = {}) {
-        Reply reply;
+    Reply request(const QByteArray &method, const QByteArray &target, const QByteArray &extraHeaders = {},
+                  const QByteArray &body = {}) {
+        if (!send(method, target, extraHeaders, body)) return {};
+        return receive(method);
+    }
+
+    // Sends the whole request, or as much as the emulator takes before it
+    // answers or hangs up; false when not connected.
+    bool send(const QByteArray &method, const QByteArray &target, const QByteArray &extraHeaders = {},
+              const QByteArray &body = {}) {
         if (m_socket.state() != QAbstractSocket::ConnectedState && !m_socket.waitForConnected(kNetworkTimeoutMs))
-            return reply;
-        m_socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n");
+            return false;
+        m_socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n" + body);
+        const QDeadlineTimer deadline(kNetworkTimeoutMs);
+        while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(int(deadline.remainingTime()))) {}
+        return true;
+    }
+
+    Reply receive(const QByteArray &method) {
+        Reply reply;
         const QDeadlineTimer deadline(kNetworkTimeoutMs);
         qsizetype headEnd = -1;
         while ((headEnd = m_buffer.indexOf("\r\n\r\n")) < 0) {
@@ -103,9 +119,11 @@ public:
         return reply;
     }
 
+    QTcpSocket &socket() { return m_socket; }
+
 private:
     bool readMore(const QDeadlineTimer &deadline) {
-        if (!m_socket.waitForReadyRead(int(deadline.remainingTime()))) return false;
+        if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(int(deadline.remainingTime()))) return false;
         m_buffer += m_socket.readAll();
         return true;
     }
@@ -367,6 +385,52 @@ private slots:
         const auto reply = connection.request("GET", target);
         QCOMPARE(reply.status, status);
         QVERIFY(!reply.body.contains("top secret"));
+    }
+
+    // A body over the limit is refused as soon as its size is known, before it
+    // is read, and the emulator goes on serving everyone else.
+    void bodyLimit_data() {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+
+        constexpr qsizetype kLimit = 1024 * 1024;
+        const auto chunked = [](qsizetype total, bool last) {
+            QByteArray body;
+            const QByteArray piece(64 * 1024, 'x');
+            for (qsizetype sent = 0; sent < total; sent += piece.size())
+                body += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            return last ? body + "0\r\n\r\n" : body;
+        };
+        const QByteArray te = "Transfer-Encoding: chunked\r\n";
+        // Playback-batch answers 400 to a body that is not its JSON: that is a body read whole.
+        QTest::newRow("declared at the limit") << QByteArray("Content-Length: 1048576\r\n") << QByteArray(kLimit, 'x')
+                                               << 400;
+        QTest::newRow("declared over the limit, no body sent")
+            << QByteArray("Content-Length: 33554432\r\n") << QByteArray() << 413;
+        QTest::newRow("declared over the limit, body sent")
+            << QByteArray("Content-Length: 2097152\r\n") << QByteArray(2 * kLimit, 'x') << 413;
+        QTest::newRow("declared beyond any number")
+            << QByteArray("Content-Length: 99999999999999999999999\r\n") << QByteArray() << 413;
+        QTest::newRow("chunks up to the limit") << te << chunked(kLimit, true) << 400;
+        QTest::newRow("chunks growing past the limit, unfinished") << te << chunked(kLimit + 64 * 1024, false) << 413;
+        QTest::newRow("one chunk declared past the limit") << te << QByteArray("200000\r\nxxxx") << 413;
+        QTest::newRow("length that is not a number") << QByteArray("Content-Length: 12abc\r\n") << QByteArray()
+                                                     << 400;
+    }
+
+    void bodyLimit() {
+        QFETCH(QByteArray, headers);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+
+        RawConnection connection(m_emulator.port());
+        const auto reply = connection.request("POST", "/api/v1/media/playback-batch", headers, body);
+        QCOMPARE(reply.status, status);
+        QVERIFY2(reply.body.contains("\"error\"") || reply.body.contains("\"code\""), reply.body);
+        // Refused before the body was read, the connection cannot go on.
+        if (status == 413) QVERIFY2(reply.head.contains("\r\nConnection: close\r\n"), reply.head);
+        QCOMPARE(send(m_manager, m_emulator.apiBase() + QStringLiteral("/health")).status, 200);
     }
 
     void tls_data() {

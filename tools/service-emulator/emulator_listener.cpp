@@ -1,5 +1,7 @@
 #include "emulator_listener.h"
 
+#include "request_guard.h"
+
 #include "core/utils/logging.h"
 
 #include <QSslSocket>
@@ -55,6 +57,7 @@ void EmulatorListener::incomingConnection(qintptr descriptor) {
 }
 
 void EmulatorListener::admit(QTcpSocket *socket) {
+    RequestGuard::attach(socket); // first, so it sees each readyRead before the server
     addPendingConnection(socket);
 }
 
