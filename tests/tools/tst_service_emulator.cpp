@@ -6,6 +6,8 @@
 #include "support/test_env.h"
 #include "support/wait.h"
 
+#include "core/utils/json.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
@@ -17,7 +19,9 @@
 #include <memory>
 #include <vector>
 
+using vel::Json;
 using vel::test::Emulator;
+namespace json = vel::json;
 
 namespace {
 
@@ -431,6 +435,32 @@ private slots:
         // Refused before the body was read, the connection cannot go on.
         if (status == 413) QVERIFY2(reply.head.contains("\r\nConnection: close\r\n"), reply.head);
         QCOMPARE(send(m_manager, m_emulator.apiBase() + QStringLiteral("/health")).status, 200);
+    }
+
+    // The log behind the playback test hooks keeps the latest requests only,
+    // with long bodies cut, however many a client sends.
+    void requestLogCap() {
+        RawConnection connection(m_emulator.port());
+        QCOMPARE(connection.request("DELETE", "/api/v1/_test/playback").status, 204);
+        constexpr int kSent = 1005;
+        for (int i = 0; i < kSent; ++i) {
+            const QByteArray body = R"({"position_ms":)" + QByteArray::number(i) + '}';
+            const auto reply = connection.request("POST", "/api/v1/media/m1/progress",
+                                                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n", body);
+            QCOMPARE(reply.status, 204);
+        }
+        QByteArray big(10000, 'a');
+        for (qsizetype i = 0; i < big.size(); ++i) big[i] = char('a' + i % 26);
+        QCOMPARE(connection.request("POST", "/api/v1/media/m1/view", "Content-Length: 10000\r\n", big).status, 400);
+
+        const auto reply = connection.request("GET", "/api/v1/_test/playback/requests");
+        QCOMPARE(reply.status, 200);
+        const Json log = json::parse(reply.body.toStdString())["data"];
+        QCOMPARE(log.size(), size_t(1000));
+        QCOMPARE(log.front()["body"].get<std::string>(), std::string(R"({"position_ms":6})"));
+        QCOMPARE(log[998]["body"].get<std::string>(), std::string(R"({"position_ms":1004})"));
+        QCOMPARE(QByteArray::fromStdString(log.back()["body"].get<std::string>()), big.left(4096));
+        QCOMPARE(connection.request("DELETE", "/api/v1/_test/playback").status, 204);
     }
 
     void tls_data() {
