@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QtTest/QtTest>
 
@@ -262,6 +263,9 @@ private slots:
         QTest::newRow("seek deep into a large file")
             << video << QByteArray("bytes=10000000-10065535") << IfRange::None << 206 << qint64(10000000)
             << qint64(10065535);
+        QTest::newRow("megabytes from the middle of a large file")
+            << video << QByteArray("bytes=1000003-9000002") << IfRange::None << 206 << qint64(1000003)
+            << qint64(9000002);
     }
 
     void ranges() {
@@ -463,6 +467,41 @@ private slots:
         QCOMPARE(connection.request("DELETE", "/api/v1/_test/playback").status, 204);
     }
 
+    // Media goes out a piece at a time: concurrent downloads of a large file
+    // must not each hold the file in the emulator's memory, and still arrive whole.
+    void concurrentDownloads() {
+        const QString name = QStringLiteral("large.bin");
+        QByteArray content(4 * 1024 * 1024, Qt::Uninitialized);
+        QRandomGenerator random(42);
+        random.fillRange(reinterpret_cast<quint32 *>(content.data()), content.size() / 4);
+        QVERIFY(writeFile(m_tree.path() + QStringLiteral("/media/") + name, content));
+
+        Emulator emulator; // of its own, so its peak memory is this test's
+        QString error;
+        QVERIFY2(emulator.start({.mediaDir = m_tree.path() + QStringLiteral("/media")}, &error), qPrintable(error));
+        QCOMPARE(RawConnection(emulator.port()).request("GET", "/media/inside.bin").status, 200);
+        const qint64 before = peakMemoryKiB(emulator.processId());
+        QVERIFY(before > 0);
+
+        // All ask at once; the answers are then read one after the other, so
+        // every download but one waits on a client that is not reading.
+        constexpr int kClients = 50;
+        std::vector<std::unique_ptr<RawConnection>> clients;
+        for (int i = 0; i < kClients; ++i) {
+            clients.push_back(std::make_unique<RawConnection>(emulator.port()));
+            QVERIFY(clients.back()->send("GET", "/media/" + name.toLatin1()));
+        }
+        for (const auto &client : clients) {
+            const auto reply = client->receive("GET");
+            QCOMPARE(reply.status, 200);
+            QVERIFY(reply.body == content);
+        }
+
+        const qint64 growthMiB = (peakMemoryKiB(emulator.processId()) - before) / 1024;
+        qInfo() << "emulator peak memory grew by" << growthMiB << "MiB for" << kClients << "downloads of 4 MiB";
+        QVERIFY2(growthMiB < 64, qPrintable(QString::number(growthMiB)));
+    }
+
     void tls_data() {
         QTest::addColumn<bool>("trusted");
         QTest::newRow("emulator certificate trusted") << true;
@@ -482,6 +521,11 @@ private slots:
             QCOMPARE(reply.error, QNetworkReply::NoError);
             QCOMPARE(reply.status, 200);
             QCOMPARE(reply.body, QByteArray(R"({"status":"ok"})"));
+            // Media streams through the encryption as it does in the clear.
+            request.setUrl(QUrl(m_emulator.tlsBaseUrl() + QStringLiteral("/media/video_720p.mp4")));
+            const HttpReply media = vel::test::waitForOrThrow(sendAsync(&manager, request, false));
+            QCOMPARE(media.status, 200);
+            QVERIFY(media.body == fileBytes(sampleMedia(QStringLiteral("video_720p.mp4"))));
         } else {
             QCOMPARE(reply.error, QNetworkReply::SslHandshakeFailedError);
             QVERIFY(reply.body.isEmpty());
@@ -565,6 +609,16 @@ private slots:
     }
 
 private:
+    // VmHWM of a process: the most memory it has held at once.
+    static qint64 peakMemoryKiB(qint64 pid) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+        return -1;
+    }
+
     static bool writeFile(const QString &path, const QByteArray &content) {
         QFile file(path);
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
