@@ -1,5 +1,5 @@
 #pragma once
-// The emulator's listeners. Both bind 127.0.0.1 only: QAbstractHttpServer::listen
+// The emulator's listeners. Both bind 127.0.0.1 only: QTcpServer::listen
 // defaults to every interface, and the emulator is never meant to be reachable
 // from another machine.
 
@@ -13,7 +13,6 @@
 #include <optional>
 
 class QHttpServer;
-class QSslConfiguration;
 
 namespace vel::emulator {
 
