@@ -150,6 +150,10 @@ QString Emulator::dataDir() const {
     return m_dataDir ? m_dataDir->path() : QString();
 }
 
+qint64 Emulator::processId() const {
+    return m_process ? m_process->processId() : 0;
+}
+
 QString emulatorCertificatePath() {
     return QStringLiteral(VEL_KEYS_DIR "/emulator-cert.pem");
 }

@@ -39,6 +39,7 @@ public:
     QString tlsBaseUrl() const; // https://127.0.0.1:TLSPORT; empty without TLS
     QString apiBase() const;    // baseUrl() + "/api/v1"
     QString dataDir() const;    // the emulator's state folder, removed with this object
+    qint64 processId() const;   // 0 when not running
 
 private:
     std::unique_ptr<QProcess> m_process;

@@ -7,15 +7,23 @@
 #include "support/wait.h"
 #include "support/test_paths.h"
 
+#include "core/utils/json.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QtTest/QtTest>
 
+#include <memory>
+#include <vector>
+
+using vel::Json;
 using vel::test::Emulator;
+namespace json = vel::json;
 
 namespace {
 
@@ -60,8 +68,9 @@ HttpReply send(QNetworkAccessManager &manager, const QString &url,
 }
 
 // A hand-written request, for targets QUrl and QNetworkAccessManager would
-// normalise ("..", percent-encoded dots) before they reach the emulator, and
-// for checking that a HEAD answer carries no body. Reads exactly one response.
+// normalise ("..", percent-encoded dots) before they reach the emulator, for
+// checking that a HEAD answer carries no body, and for bodies framed by hand.
+// Reads exactly one response.
 class RawConnection {
 public:
     explicit RawConnection(quint16 port) { m_socket.connectToHost(QHostAddress::LocalHost, port); }
@@ -72,11 +81,26 @@ public:
         QByteArray body;
     };
 
-    Reply request(const QByteArray &method, const QByteArray &target, const QByteArray &extraHeaders = {}) {
-        Reply reply;
+    Reply request(const QByteArray &method, const QByteArray &target, const QByteArray &extraHeaders = {},
+                  const QByteArray &body = {}) {
+        if (!send(method, target, extraHeaders, body)) return {};
+        return receive(method);
+    }
+
+    // Sends the whole request, or as much as the emulator takes before it
+    // answers or hangs up; false when not connected.
+    bool send(const QByteArray &method, const QByteArray &target, const QByteArray &extraHeaders = {},
+              const QByteArray &body = {}) {
         if (m_socket.state() != QAbstractSocket::ConnectedState && !m_socket.waitForConnected(kNetworkTimeoutMs))
-            return reply;
-        m_socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n");
+            return false;
+        m_socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n" + body);
+        const QDeadlineTimer deadline(kNetworkTimeoutMs);
+        while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(int(deadline.remainingTime()))) {}
+        return true;
+    }
+
+    Reply receive(const QByteArray &method) {
+        Reply reply;
         const QDeadlineTimer deadline(kNetworkTimeoutMs);
         qsizetype headEnd = -1;
         while ((headEnd = m_buffer.indexOf("\r\n\r\n")) < 0) {
@@ -101,9 +125,11 @@ public:
         return reply;
     }
 
+    QTcpSocket &socket() { return m_socket; }
+
 private:
     bool readMore(const QDeadlineTimer &deadline) {
-        if (!m_socket.waitForReadyRead(int(deadline.remainingTime()))) return false;
+        if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(int(deadline.remainingTime()))) return false;
         m_buffer += m_socket.readAll();
         return true;
     }
@@ -238,6 +264,9 @@ private slots:
         QTest::newRow("seek deep into a large file")
             << video << QByteArray("bytes=10000000-10065535") << IfRange::None << 206 << qint64(10000000)
             << qint64(10065535);
+        QTest::newRow("megabytes from the middle of a large file")
+            << video << QByteArray("bytes=1000003-9000002") << IfRange::None << 206 << qint64(1000003)
+            << qint64(9000002);
     }
 
     void ranges() {
@@ -367,6 +396,113 @@ private slots:
         QVERIFY(!reply.body.contains("top secret"));
     }
 
+    // A body over the limit is refused as soon as its size is known, before it
+    // is read, and the emulator goes on serving everyone else.
+    void bodyLimit_data() {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+
+        constexpr qsizetype kLimit = 1024 * 1024;
+        const auto chunked = [](qsizetype total, bool last) {
+            QByteArray body;
+            const QByteArray piece(64 * 1024, 'x');
+            for (qsizetype sent = 0; sent < total; sent += piece.size())
+                body += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            return last ? body + "0\r\n\r\n" : body;
+        };
+        const QByteArray te = "Transfer-Encoding: chunked\r\n";
+        // Playback-batch answers 400 to a body that is not its JSON: that is a body read whole.
+        QTest::newRow("declared at the limit") << QByteArray("Content-Length: 1048576\r\n") << QByteArray(kLimit, 'x')
+                                               << 400;
+        QTest::newRow("declared over the limit, no body sent")
+            << QByteArray("Content-Length: 33554432\r\n") << QByteArray() << 413;
+        QTest::newRow("declared over the limit, body sent")
+            << QByteArray("Content-Length: 2097152\r\n") << QByteArray(2 * kLimit, 'x') << 413;
+        QTest::newRow("declared beyond any number")
+            << QByteArray("Content-Length: 99999999999999999999999\r\n") << QByteArray() << 413;
+        QTest::newRow("chunks up to the limit") << te << chunked(kLimit, true) << 400;
+        QTest::newRow("chunks growing past the limit, unfinished") << te << chunked(kLimit + 64 * 1024, false) << 413;
+        QTest::newRow("one chunk declared past the limit") << te << QByteArray("200000\r\nxxxx") << 413;
+        QTest::newRow("length that is not a number") << QByteArray("Content-Length: 12abc\r\n") << QByteArray()
+                                                     << 400;
+    }
+
+    void bodyLimit() {
+        QFETCH(QByteArray, headers);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+
+        RawConnection connection(m_emulator.port());
+        const auto reply = connection.request("POST", "/api/v1/media/playback-batch", headers, body);
+        QCOMPARE(reply.status, status);
+        QVERIFY2(reply.body.contains("\"error\"") || reply.body.contains("\"code\""), reply.body);
+        // Refused before the body was read, the connection cannot go on.
+        if (status == 413) QVERIFY2(reply.head.contains("\r\nConnection: close\r\n"), reply.head);
+        QCOMPARE(send(m_manager, m_emulator.apiBase() + QStringLiteral("/health")).status, 200);
+    }
+
+    // The log behind the playback test hooks keeps the latest requests only,
+    // with long bodies cut, however many a client sends.
+    void requestLogCap() {
+        RawConnection connection(m_emulator.port());
+        QCOMPARE(connection.request("DELETE", "/api/v1/_test/playback").status, 204);
+        constexpr int kSent = 1005;
+        for (int i = 0; i < kSent; ++i) {
+            const QByteArray body = R"({"position_ms":)" + QByteArray::number(i) + '}';
+            const auto reply = connection.request("POST", "/api/v1/media/m1/progress",
+                                                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n", body);
+            QCOMPARE(reply.status, 204);
+        }
+        QByteArray big(10000, 'a');
+        for (qsizetype i = 0; i < big.size(); ++i) big[i] = char('a' + i % 26);
+        QCOMPARE(connection.request("POST", "/api/v1/media/m1/view", "Content-Length: 10000\r\n", big).status, 400);
+
+        const auto reply = connection.request("GET", "/api/v1/_test/playback/requests");
+        QCOMPARE(reply.status, 200);
+        const Json log = json::parse(reply.body.toStdString())["data"];
+        QCOMPARE(log.size(), size_t(1000));
+        QCOMPARE(log.front()["body"].get<std::string>(), std::string(R"({"position_ms":6})"));
+        QCOMPARE(log[998]["body"].get<std::string>(), std::string(R"({"position_ms":1004})"));
+        QCOMPARE(QByteArray::fromStdString(log.back()["body"].get<std::string>()), big.left(4096));
+        QCOMPARE(connection.request("DELETE", "/api/v1/_test/playback").status, 204);
+    }
+
+    // Media goes out a piece at a time: concurrent downloads of a large file
+    // must not each hold the file in the emulator's memory, and still arrive whole.
+    void concurrentDownloads() {
+        const QString name = QStringLiteral("large.bin");
+        QByteArray content(4 * 1024 * 1024, Qt::Uninitialized);
+        QRandomGenerator random(42);
+        random.fillRange(reinterpret_cast<quint32 *>(content.data()), content.size() / 4);
+        QVERIFY(writeFile(m_tree.path() + QStringLiteral("/media/") + name, content));
+
+        Emulator emulator; // of its own, so its peak memory is this test's
+        QString error;
+        QVERIFY2(emulator.start({.mediaDir = m_tree.path() + QStringLiteral("/media")}, &error), qPrintable(error));
+        QCOMPARE(RawConnection(emulator.port()).request("GET", "/media/inside.bin").status, 200);
+        const qint64 before = peakMemoryKiB(emulator.processId());
+        QVERIFY(before > 0);
+
+        // All ask at once; the answers are then read one after the other, so
+        // every download but one waits on a client that is not reading.
+        constexpr int kClients = 50;
+        std::vector<std::unique_ptr<RawConnection>> clients;
+        for (int i = 0; i < kClients; ++i) {
+            clients.push_back(std::make_unique<RawConnection>(emulator.port()));
+            QVERIFY(clients.back()->send("GET", "/media/" + name.toLatin1()));
+        }
+        for (const auto &client : clients) {
+            const auto reply = client->receive("GET");
+            QCOMPARE(reply.status, 200);
+            QVERIFY(reply.body == content);
+        }
+
+        const qint64 growthMiB = (peakMemoryKiB(emulator.processId()) - before) / 1024;
+        qInfo() << "emulator peak memory grew by" << growthMiB << "MiB for" << kClients << "downloads of 4 MiB";
+        QVERIFY2(growthMiB < 64, qPrintable(QString::number(growthMiB)));
+    }
+
     void tls_data() {
         QTest::addColumn<bool>("trusted");
         QTest::newRow("emulator certificate trusted") << true;
@@ -386,9 +522,48 @@ private slots:
             QCOMPARE(reply.error, QNetworkReply::NoError);
             QCOMPARE(reply.status, 200);
             QCOMPARE(reply.body, QByteArray(R"({"status":"ok"})"));
+            // Media streams through the encryption as it does in the clear.
+            request.setUrl(QUrl(m_emulator.tlsBaseUrl() + QStringLiteral("/media/video_720p.mp4")));
+            const HttpReply media = vel::test::waitForOrThrow(sendAsync(&manager, request, false));
+            QCOMPARE(media.status, 200);
+            QVERIFY(media.body == fileBytes(sampleMedia(QStringLiteral("video_720p.mp4"))));
         } else {
             QCOMPARE(reply.error, QNetworkReply::SslHandshakeFailedError);
             QVERIFY(reply.body.isEmpty());
+        }
+    }
+
+    // Clients that connect to the TLS port and never start a handshake, whether
+    // they hang up or stay, must not shut it for everyone else or hold it up
+    // until their handshake time is over; the ones that stay are dropped then.
+    void tlsSilentClients() {
+        constexpr int kHandshakeTimeoutMs = 2000;
+        Emulator emulator;
+        QString error;
+        QVERIFY2(emulator.start({.tls = true,
+                                 .extraArguments = {"--tls-handshake-timeout", QString::number(kHandshakeTimeoutMs)}},
+                                &error),
+                 qPrintable(error));
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (int i = 0; i < 40; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, emulator.tlsPort());
+            QVERIFY(socket->waitForConnected(kNetworkTimeoutMs));
+            silent.push_back(std::move(socket));
+        }
+        silent.erase(silent.begin(), silent.begin() + 30); // these hang up without a word
+
+        QNetworkAccessManager manager;
+        manager.setTransferTimeout(kHandshakeTimeoutMs * 3 / 4);
+        QNetworkRequest request{QUrl(emulator.tlsBaseUrl() + QStringLiteral("/api/v1/health"))};
+        request.setSslConfiguration(vel::test::emulatorSslConfiguration());
+        const HttpReply reply = vel::test::waitForOrThrow(sendAsync(&manager, request, false));
+        QCOMPARE(reply.error, QNetworkReply::NoError);
+        QCOMPARE(reply.status, 200);
+
+        for (const auto &socket : silent) {
+            QVERIFY(socket->state() == QAbstractSocket::UnconnectedState ||
+                    socket->waitForDisconnected(kNetworkTimeoutMs));
         }
     }
 
@@ -415,6 +590,9 @@ private slots:
         QTest::newRow("TLS with a missing certificate")
             << (base + QStringList{"--tls-port", "0", "--cert", data + "/none.pem", "--key",
                                    vel::test::emulatorKeyPath()});
+        QTest::newRow("TLS handshake timeout not a number")
+            << (base + QStringList{"--tls-port", "0", "--cert", vel::test::emulatorCertificatePath(), "--key",
+                                   vel::test::emulatorKeyPath(), "--tls-handshake-timeout", "soon"});
         QTest::newRow("port out of range") << (base + QStringList{"--port", "65536"});
         QTest::newRow("missing media folder")
             << QStringList{"--data", data, "--media", data + QStringLiteral("/no-such-folder")};
@@ -432,6 +610,16 @@ private slots:
     }
 
 private:
+    // VmHWM of a process: the most memory it has held at once.
+    static qint64 peakMemoryKiB(qint64 pid) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+        return -1;
+    }
+
     static bool writeFile(const QString &path, const QByteArray &content) {
         QFile file(path);
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();

@@ -7,14 +7,14 @@ namespace {
 
 const QByteArray kJson = QByteArrayLiteral("application/json");
 
+} // namespace
+
 QByteArray errorBody(std::string_view code, std::string_view message) {
     Json body = Json::object();
     body["error"] = std::string(code);
     if (!message.empty()) body["message"] = std::string(message);
     return json::dumpBytes(body);
 }
-
-} // namespace
 
 QHttpServerResponse jsonResponse(const Json &body, StatusCode status) {
     return QHttpServerResponse(kJson, json::dumpBytes(body), status);

@@ -19,10 +19,13 @@ namespace vel::emulator {
 using StatusCode = QHttpServerResponse::StatusCode;
 using Headers = QList<std::pair<QByteArray, QByteArray>>;
 
+// {"error": code} plus "message" when one is given: the body of every error answer.
+QByteArray errorBody(std::string_view code, std::string_view message = {});
+
 // For handlers that return their answer: `body` as compact JSON with
 // Content-Type application/json.
 QHttpServerResponse jsonResponse(const Json &body, StatusCode status = StatusCode::Ok);
-// {"error": code} plus "message" when one is given.
+// errorBody(code, message) with `status`.
 QHttpServerResponse errorResponse(StatusCode status, std::string_view code, std::string_view message = {});
 
 // For handlers that may see HEAD. QHttpServer 6.4 writes a response's body

@@ -43,6 +43,17 @@ std::unique_ptr<QHttpServer> EmulatorServer::makeServer() {
     return server;
 }
 
+quint16 EmulatorServer::listen(QHttpServer &server, quint16 port, std::optional<QSslConfiguration> tls) {
+    auto listener = std::make_unique<EmulatorListener>(std::move(tls), m_options.tlsHandshakeTimeout);
+    if (!listener->listen(QHostAddress::LocalHost, port)) {
+        qCWarning(lcEmulator) << "cannot listen on port" << port << listener->errorString();
+        return 0;
+    }
+    const quint16 bound = listener->serverPort();
+    server.bind(listener.release()); // the server takes it as a child
+    return bound;
+}
+
 bool EmulatorServer::start(QString *error) {
     if (m_options.dataDir.isEmpty() || !QDir().mkpath(m_options.dataDir))
         return fail(error, QStringLiteral("cannot create the data folder \"%1\"").arg(m_options.dataDir));
@@ -53,7 +64,7 @@ bool EmulatorServer::start(QString *error) {
     m_context.mediaDir = media.canonicalFilePath();
 
     m_plain = makeServer();
-    m_port = m_plain->listen(QHostAddress::LocalHost, m_options.port);
+    m_port = listen(*m_plain, m_options.port, std::nullopt);
     if (m_port == 0) return fail(error, QStringLiteral("cannot listen on 127.0.0.1:%1").arg(m_options.port));
 
     if (m_options.tlsPort) {
@@ -69,8 +80,7 @@ bool EmulatorServer::start(QString *error) {
         tls.setPrivateKey(key);
         tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients bring no certificate
         m_tls = makeServer();
-        m_tls->sslSetup(tls);
-        const quint16 port = m_tls->listen(QHostAddress::LocalHost, *m_options.tlsPort);
+        const quint16 port = listen(*m_tls, *m_options.tlsPort, tls);
         if (port == 0) return fail(error, QStringLiteral("cannot listen on 127.0.0.1:%1").arg(*m_options.tlsPort));
         m_tlsPort = port;
     }

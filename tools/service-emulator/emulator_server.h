@@ -1,12 +1,14 @@
 #pragma once
-// The emulator's listeners. Both bind 127.0.0.1 only: QAbstractHttpServer::listen
+// The emulator's listeners. Both bind 127.0.0.1 only: QTcpServer::listen
 // defaults to every interface, and the emulator is never meant to be reachable
 // from another machine.
 
+#include "emulator_listener.h"
 #include "emulator_routes.h"
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -21,6 +23,7 @@ public:
         std::optional<quint16> tlsPort;
         QString certificateFile; // PEM; required with tlsPort
         QString keyFile;         // PEM; required with tlsPort
+        std::chrono::milliseconds tlsHandshakeTimeout = kTlsHandshakeTimeout;
         QString dataDir;         // created when missing
         QString mediaDir;        // must exist
     };
@@ -38,13 +41,13 @@ public:
 
 private:
     std::unique_ptr<QHttpServer> makeServer();
+    // Binds a listener on 127.0.0.1:`port` to `server`; the port, or 0 on failure.
+    quint16 listen(QHttpServer &server, quint16 port, std::optional<QSslConfiguration> tls);
 
     Options m_options;
     EmulatorContext m_context;
     std::unique_ptr<QHttpServer> m_plain;
-    // A QHttpServer applies sslSetup() to every later listen(), so the TLS
-    // listener is a server object of its own with the same routes.
-    std::unique_ptr<QHttpServer> m_tls;
+    std::unique_ptr<QHttpServer> m_tls; // the same routes, for the TLS listener
     quint16 m_port = 0;
     std::optional<quint16> m_tlsPort;
 };

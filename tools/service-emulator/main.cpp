@@ -40,13 +40,17 @@ int main(int argc, char **argv) {
                                            QStringLiteral("N"));
     const QCommandLineOption certOption(QStringLiteral("cert"), QStringLiteral("TLS certificate (PEM)."),
                                         QStringLiteral("FILE"));
+    const QCommandLineOption handshakeOption(
+        QStringLiteral("tls-handshake-timeout"),
+        QStringLiteral("Drop a TLS client that has not finished its handshake after this many milliseconds."),
+        QStringLiteral("MS"), QString::number(vel::emulator::kTlsHandshakeTimeout.count()));
     const QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("TLS private key (PEM)."),
                                        QStringLiteral("FILE"));
     const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("State folder; created when missing."),
                                         QStringLiteral("DIR"));
     const QCommandLineOption mediaOption(QStringLiteral("media"), QStringLiteral("Folder of sample media."),
                                          QStringLiteral("DIR"));
-    parser.addOptions({portOption, tlsPortOption, certOption, keyOption, dataOption, mediaOption});
+    parser.addOptions({portOption, tlsPortOption, certOption, keyOption, handshakeOption, dataOption, mediaOption});
     parser.process(app);
 
     vel::emulator::EmulatorServer::Options options;
@@ -60,6 +64,10 @@ int main(int argc, char **argv) {
             return usageError(QStringLiteral("--tls-port needs --cert and --key"));
         options.certificateFile = parser.value(certOption);
         options.keyFile = parser.value(keyOption);
+        bool ok = false;
+        const int timeoutMs = parser.value(handshakeOption).toInt(&ok);
+        if (!ok || timeoutMs <= 0) return usageError(QStringLiteral("--tls-handshake-timeout needs a positive number"));
+        options.tlsHandshakeTimeout = std::chrono::milliseconds(timeoutMs);
     }
     if (!parser.isSet(dataOption)) return usageError(QStringLiteral("--data is required"));
     if (!parser.isSet(mediaOption)) return usageError(QStringLiteral("--media is required"));

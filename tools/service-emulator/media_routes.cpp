@@ -2,6 +2,7 @@
 // for ranges and check the ETag through If-Range, so those rules follow HTTP
 // exactly; anything the emulator does not support (several ranges in one
 // request, a malformed header) falls back to the whole file, which HTTP allows.
+// Bodies are streamed from the file, never read whole.
 
 #include "emulator_http.h"
 #include "emulator_routes.h"
@@ -14,9 +15,12 @@
 #include <QFileInfo>
 #include <QHttpServer>
 #include <QLocale>
+#include <QSslSocket>
+#include <QTcpSocket>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace vel::emulator {
@@ -116,6 +120,53 @@ QByteArray httpDate(const QDateTime &time) {
     return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
 }
 
+// Copies `length` bytes from the file's current position to the socket a
+// chunk at a time, topping the socket's buffer up only as it drains, so a
+// download holds about two chunks in memory however large the file and however
+// slowly the client reads. (QHttpServerResponder::write(QIODevice *) in Qt 6.4
+// goes 512 bytes per event-loop turn and never waits for the socket.) The
+// stream is the socket's child: a client that goes away ends it.
+class FileStream final : public QObject {
+public:
+    static void start(QTcpSocket *socket, std::unique_ptr<QFile> file, qint64 length) {
+        (new FileStream(socket, std::move(file), length))->pump();
+    }
+
+private:
+    static constexpr qint64 kChunkBytes = 64 * 1024;
+
+    FileStream(QTcpSocket *socket, std::unique_ptr<QFile> file, qint64 length)
+        : QObject(socket), m_socket(socket), m_tls(qobject_cast<QSslSocket *>(socket)), m_file(std::move(file)),
+          m_left(length) {
+        connect(socket, &QIODevice::bytesWritten, this, &FileStream::pump);
+        if (m_tls) connect(m_tls, &QSslSocket::encryptedBytesWritten, this, &FileStream::pump);
+    }
+
+    void pump() {
+        while (m_left > 0 && queued() < kChunkBytes) {
+            const QByteArray chunk = m_file->read(std::min(kChunkBytes, m_left));
+            if (chunk.isEmpty()) {
+                // The length has gone out already: a short body must not pass for a whole one.
+                qCWarning(lcEmulator) << "short read of" << m_file->fileName() << m_file->errorString();
+                m_left = 0;
+                m_socket->abort();
+                break;
+            }
+            m_socket->write(chunk);
+            m_left -= chunk.size();
+        }
+        if (m_left == 0) deleteLater();
+    }
+
+    // What the socket has yet to send, before and after encryption.
+    qint64 queued() const { return m_socket->bytesToWrite() + (m_tls ? m_tls->encryptedBytesToWrite() : 0); }
+
+    QTcpSocket *m_socket;
+    QSslSocket *m_tls;
+    std::unique_ptr<QFile> m_file;
+    qint64 m_left;
+};
+
 void serveMedia(const EmulatorContext &context, const QHttpServerRequest &request, QHttpServerResponder &responder) {
     // Fully decoded, so "%2e%2e" and "%2F" are checked as the dots and slashes they stand for.
     const QString path = request.url().path(QUrl::FullyDecoded);
@@ -127,14 +178,14 @@ void serveMedia(const EmulatorContext &context, const QHttpServerRequest &reques
         return;
     }
 
-    QFile media(*file);
-    if (!media.open(QIODevice::ReadOnly)) {
-        qCWarning(lcEmulator) << "cannot open" << *file << media.errorString();
+    auto media = std::make_unique<QFile>(*file);
+    if (!media->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        qCWarning(lcEmulator) << "cannot open" << *file << media->errorString();
         writeError(responder, request, StatusCode::InternalServerError, "unreadable");
         return;
     }
-    const QFileInfo info(media);
-    const qint64 size = media.size();
+    const QFileInfo info(*media);
+    const qint64 size = media->size();
     const QDateTime modified = info.lastModified();
     const QByteArray etag = '"' + QByteArray::number(size, 16) + '-' +
                             QByteArray::number(modified.toMSecsSinceEpoch(), 16) + '"';
@@ -152,33 +203,34 @@ void serveMedia(const EmulatorContext &context, const QHttpServerRequest &reques
     if (!rangeHeader.isEmpty() && (ifRange.isEmpty() || ifRangeMatches(ifRange, etag, lastModified)))
         range = decideRange(rangeHeader, size);
 
-    const bool head = request.method() == QHttpServerRequest::Method::Head;
+    StatusCode status = StatusCode::Ok;
+    qint64 first = 0;
+    qint64 length = size;
     switch (range.kind) {
     case RangeDecision::Unsatisfiable:
         headers.append({QByteArrayLiteral("Content-Range"), "bytes */" + QByteArray::number(size)});
         writeResponse(responder, request, StatusCode::RequestRangeNotSatisfiable, headers, {});
         return;
-    case RangeDecision::Partial: {
-        const qint64 length = range.last - range.first + 1;
+    case RangeDecision::Partial:
+        status = StatusCode::PartialContent;
+        first = range.first;
+        length = range.last - range.first + 1;
         headers.append({QByteArrayLiteral("Content-Range"), "bytes " + QByteArray::number(range.first) + '-' +
                                                                 QByteArray::number(range.last) + '/' +
                                                                 QByteArray::number(size)});
-        QByteArray body;
-        if (!head) {
-            body = media.seek(range.first) ? media.read(length) : QByteArray();
-            if (body.size() != length) {
-                qCWarning(lcEmulator) << "short read of" << *file << media.errorString();
-                writeError(responder, request, StatusCode::InternalServerError, "unreadable");
-                return;
-            }
-        }
-        writeResponse(responder, request, StatusCode::PartialContent, headers, body, length);
-        return;
-    }
+        break;
     case RangeDecision::Whole:
-        writeResponse(responder, request, StatusCode::Ok, headers, head ? QByteArray() : media.readAll(), size);
+        break;
+    }
+
+    const bool body = request.method() != QHttpServerRequest::Method::Head && length > 0;
+    if (body && !media->seek(first)) {
+        qCWarning(lcEmulator) << "cannot seek in" << *file << media->errorString();
+        writeError(responder, request, StatusCode::InternalServerError, "unreadable");
         return;
     }
+    writeResponse(responder, request, status, headers, {}, length);
+    if (body) FileStream::start(responder.socket(), std::move(media), length);
 }
 
 } // namespace

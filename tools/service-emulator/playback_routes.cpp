@@ -17,9 +17,9 @@
 // batch it is a null member.
 //
 // Test hooks, not part of the service's API:
-//   GET    /api/v1/_test/playback/requests  every request to the endpoints above,
-//          in arrival order: {"data":[{"method","path" (as sent, encoded),
-//          "body" (the raw text),"profile","authorized"}]}
+//   GET    /api/v1/_test/playback/requests  the last 1,000 requests to the
+//          endpoints above, in arrival order: {"data":[{"method","path" (as
+//          sent, encoded),"body" (the raw text, cut at 4 KiB),"profile","authorized"}]}
 //   PUT    /api/v1/_test/playback/clock {"now":"<ISO-8601>"}  freezes the time
 //          the expiries are counted from (tests run on a fake clock)
 //   PUT    /api/v1/_test/playback/failures {"id","count","status","code"}  the
@@ -38,6 +38,7 @@
 #include <QHash>
 #include <QHttpServer>
 
+#include <deque>
 #include <optional>
 
 namespace vel::emulator {
@@ -49,8 +50,12 @@ struct ScriptedFailure {
     std::string code;
 };
 
+// A client that keeps sending must not grow the log without end.
+constexpr std::size_t kLoggedRequests = 1000;
+constexpr qsizetype kLoggedBodyBytes = 4096;
+
 struct PlaybackState {
-    Json requests = Json::array();
+    std::deque<Json> requests; // the latest kLoggedRequests
     std::optional<QDateTime> frozenNow;
     QHash<QString, ScriptedFailure> failures;
 };
@@ -142,10 +147,11 @@ void record(const QHttpServerRequest &request) {
     default: entry["method"] = "OTHER"; break;
     }
     entry["path"] = request.url().path(QUrl::FullyEncoded).toStdString();
-    entry["body"] = QString::fromUtf8(request.body()).toStdString();
+    entry["body"] = QString::fromUtf8(request.body().left(kLoggedBodyBytes)).toStdString();
     entry["profile"] = headerValue(request, "X-Viewing-Profile-Id").toStdString();
     entry["authorized"] = !headerValue(request, "Authorization").isEmpty();
     state().requests.push_back(std::move(entry));
+    if (state().requests.size() > kLoggedRequests) state().requests.pop_front();
 }
 
 QHttpServerResponse noContent() {
@@ -248,7 +254,11 @@ void registerPlaybackRoutes(QHttpServer &server, EmulatorContext &context) {
     });
 
     server.route(QStringLiteral("/api/v1/_test/playback/requests"), Method::Get,
-                 [] { return jsonResponse(Json{{"data", state().requests}}); });
+                 [] {
+                     Json log = Json::array();
+                     for (const Json &entry : state().requests) log.push_back(entry);
+                     return jsonResponse(Json{{"data", std::move(log)}});
+                 });
     server.route(QStringLiteral("/api/v1/_test/playback/clock"), Method::Put, [](const QHttpServerRequest &request) {
         const auto body = json::tryParse(request.body().toStdString());
         const auto when = body ? json::lenient<QDateTime>(*body, "now") : std::nullopt;
