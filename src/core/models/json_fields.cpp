@@ -68,7 +68,10 @@ std::optional<QUrl> optionalUri(const Json &object, std::string_view key) {
 }
 
 std::string uriText(const QUrl &uri) {
-    return uri.toEncoded().toStdString();
+    // toEncoded() would also encode a '#' held in the fragment, but QUrl keeps
+    // the %23 it reads back as it is, so the address read would not equal the
+    // one written. Short of that '#', this is the same ASCII text.
+    return uri.toString(QUrl::EncodeSpaces | QUrl::EncodeUnicode | QUrl::EncodeReserved).toStdString();
 }
 
 QString textForm(const Json &value) {

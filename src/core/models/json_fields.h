@@ -29,6 +29,7 @@ std::int64_t wholeMillis(std::chrono::microseconds value);
 // text (WrongType) or not a URI (BadValue, without echoing the address, which
 // may be signed). The empty text is an empty URI.
 std::optional<QUrl> optionalUri(const Json &object, std::string_view key);
+// The stored text of a URI, ASCII only; optionalUri() reads it back equal.
 std::string uriText(const QUrl &uri);
 
 // A value as text: a string as it is, anything else as its compact JSON.

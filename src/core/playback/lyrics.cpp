@@ -14,6 +14,11 @@ using std::chrono::milliseconds;
 using std::chrono::minutes;
 using std::chrono::seconds;
 
+// Lines are stamped below 1000 minutes, so an offset of a day already moves
+// every one to the start or far past the end; larger ones would overflow once
+// in microseconds.
+constexpr qint64 kMaxOffsetMs = 24LL * 60 * 60 * 1000;
+
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // Reads one run of ASCII digits of at most `maxDigits`; the run must end there.
@@ -68,9 +73,13 @@ QList<LyricLine> parseLrc(const QString &text) {
         if (piece.isEmpty()) continue;
 
         if (const auto match = offsetTag.match(piece.trimmed()); match.hasMatch()) {
+            const QStringView digits = match.capturedView(1);
             bool ok = false;
-            const qint64 value = match.capturedView(1).toLongLong(&ok);
-            if (ok) offsetMs = value;
+            const qint64 value = digits.toLongLong(&ok);
+            // The pattern admits only digits, so a failed read is a magnitude
+            // beyond 64 bits.
+            const qint64 wide = ok ? value : digits.startsWith(u'-') ? -kMaxOffsetMs : kMaxOffsetMs;
+            offsetMs = std::clamp(wide, -kMaxOffsetMs, kMaxOffsetMs);
             continue;
         }
 

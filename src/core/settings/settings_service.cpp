@@ -10,8 +10,10 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 #include <coroutine>
 #include <exception>
 
@@ -72,8 +74,26 @@ bool readBool(const PreferencesStore &prefs, const QString &key, bool fallback) 
     return prefs.getBool(key).value_or(fallback);
 }
 
-qint64 readInt(const PreferencesStore &prefs, const QString &key, qint64 fallback) {
-    return prefs.getInt(key).value_or(fallback);
+// An integer outside the setting's range is as unusable as a value of another
+// type: it gives the fallback too.
+qint64 readInt(const PreferencesStore &prefs, const QString &key, qint64 fallback, qint64 min, qint64 max) {
+    const std::optional<qint64> value = prefs.getInt(key);
+    return value && *value >= min && *value <= max ? *value : fallback;
+}
+
+// Days, or -1 for never. A century is far beyond any choice and still safe to
+// turn into microseconds.
+constexpr qint64 kMaxAutoDeleteDays = 36500;
+// The page offers up to 3; more may have been set by hand, but not a whole
+// catalogue.
+constexpr qint64 kMaxPrefetchCount = 100;
+constexpr qint64 kMaxConcurrentDownloads = 32;
+
+// A stored code the texts do not know is kept as the user's choice, as long as
+// it looks like a language code ("de", "pt-BR"); anything else is damage.
+bool isPlausibleLanguageCode(const QString &code) {
+    static const QRegularExpression pattern(QStringLiteral(R"(^[A-Za-z]{2,3}(?:[-_][A-Za-z0-9]{2,8})?$)"));
+    return code.size() <= 12 && pattern.match(code).hasMatch();
 }
 
 // Entries whose value is not a layout name are dropped one by one; anything
@@ -149,7 +169,7 @@ QCoro::Task<> SettingsService::hydrate(PreferencesStore &prefsArg) {
     guarded("languageCode",
             [&] {
                 const std::optional<QString> stored = prefs.getString(kLanguageCode);
-                applyLanguage(stored ? *stored : deviceLanguageCode());
+                applyLanguage(stored && isPlausibleLanguageCode(*stored) ? *stored : deviceLanguageCode());
             },
             [&] { applyLanguage(deviceLanguageCode()); });
     guarded("streamingQuality",
@@ -162,7 +182,10 @@ QCoro::Task<> SettingsService::hydrate(PreferencesStore &prefsArg) {
             [&] { m_wifiOnlyDownloads = readBool(prefs, kWifiOnlyDownloads, false); },
             [&] { m_wifiOnlyDownloads = false; });
     guarded("storageCapBytes",
-            [&] { m_storageCapBytes = readInt(prefs, kStorageCapBytes, kDefaultStorageCapBytes); },
+            [&] {
+                m_storageCapBytes = readInt(prefs, kStorageCapBytes, kDefaultStorageCapBytes, 0,
+                                            std::numeric_limits<qint64>::max());
+            },
             [&] { m_storageCapBytes = kDefaultStorageCapBytes; });
     guarded("storageCapMigration",
             [&] {
@@ -179,13 +202,13 @@ QCoro::Task<> SettingsService::hydrate(PreferencesStore &prefsArg) {
             },
             [&] { m_capMigrationPending = false; });
     guarded("downloadAutoDeleteWatchedDays",
-            [&] { m_downloadAutoDeleteWatchedDays = readInt(prefs, kAutoDeleteWatchedDays, -1); },
+            [&] { m_downloadAutoDeleteWatchedDays = readInt(prefs, kAutoDeleteWatchedDays, -1, -1, kMaxAutoDeleteDays); },
             [&] { m_downloadAutoDeleteWatchedDays = -1; });
     guarded("downloadPrefetchCount",
-            [&] { m_downloadPrefetchCount = readInt(prefs, kPrefetchCount, 0); },
+            [&] { m_downloadPrefetchCount = readInt(prefs, kPrefetchCount, 0, 0, kMaxPrefetchCount); },
             [&] { m_downloadPrefetchCount = 0; });
     guarded("maxConcurrentDownloads",
-            [&] { m_maxConcurrentDownloads = readInt(prefs, kMaxConcurrent, 3); },
+            [&] { m_maxConcurrentDownloads = readInt(prefs, kMaxConcurrent, 3, 1, kMaxConcurrentDownloads); },
             [&] { m_maxConcurrentDownloads = 3; });
     guarded("autoplayNextEpisode",
             [&] { m_autoplayNextEpisode = readBool(prefs, kAutoplayNext, true); },

@@ -101,17 +101,20 @@ public:
     static bool readAnalyticsOptIn(const PreferencesStore &prefs);
 
     AppThemeMode themeMode() const { return m_themeMode; }
-    // As stored: may be a code the texts do not know; AppLanguage resolves it.
+    // As stored: may be a code the texts do not know ("de"); AppLanguage resolves
+    // it. A stored text that is no language code reads as the device language.
     QString languageCode() const { return m_languageCode; }
     StreamQuality streamingQuality() const { return m_streamingQuality; }
     StreamQuality downloadQuality() const { return m_downloadQuality; }
     bool wifiOnlyDownloads() const { return m_wifiOnlyDownloads; }
-    // 0 means no cap.
+    // 0 means no cap; a negative stored cap reads as the default.
     qint64 storageCapBytes() const { return m_storageCapBytes; }
-    // -1 means never.
+    // -1 means never; a stored count outside -1..36500 reads as -1.
     qint64 downloadAutoDeleteWatchedDays() const { return m_downloadAutoDeleteWatchedDays; }
+    // A stored count outside 0..100 reads as 0.
     qint64 downloadPrefetchCount() const { return m_downloadPrefetchCount; }
-    // Read from preferences only; nothing in the client changes it.
+    // Read from preferences only; nothing in the client changes it. A stored
+    // count outside 1..32 reads as 3.
     qint64 maxConcurrentDownloads() const { return m_maxConcurrentDownloads; }
     bool autoplayNextEpisode() const { return m_autoplayNextEpisode; }
     ExploreLayoutMap exploreLayouts() const { return m_exploreLayouts; }

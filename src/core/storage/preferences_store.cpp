@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,9 +20,15 @@ namespace vel {
 
 class PreferencesBackend {
 public:
+    struct Loaded {
+        QHash<QString, PreferencesStore::Value> values;
+        // Rows whose value does not fit the type they were written with.
+        QSet<QString> unusable;
+    };
+
     virtual ~PreferencesBackend() = default;
     virtual bool persistent() const = 0;
-    virtual QHash<QString, PreferencesStore::Value> loadAll() = 0;
+    virtual Loaded loadAll() = 0;
     // Applies every change in one transaction; on failure nothing is applied.
     virtual bool commit(const QHash<QString, std::optional<PreferencesStore::Value>> &changes, QString *error) = 0;
 };
@@ -33,7 +40,7 @@ const QString kPrefix = QStringLiteral("[preferences] ");
 class MemoryBackend final : public PreferencesBackend {
 public:
     bool persistent() const override { return false; }
-    QHash<QString, PreferencesStore::Value> loadAll() override { return {}; }
+    Loaded loadAll() override { return {}; }
     bool commit(const QHash<QString, std::optional<PreferencesStore::Value>> &, QString *) override { return true; }
 };
 
@@ -53,6 +60,65 @@ std::optional<QStringList> decodeList(const QString &text) {
     return out;
 }
 
+// SQLite keeps whatever a row holds whatever its column says, so a value is
+// taken only when it is what its type row promises: 0 in place of "abc" would
+// be a value nobody stored.
+std::optional<qint64> integerOf(const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int: return v.toLongLong();
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 n = v.toString().toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    default: return std::nullopt;
+    }
+}
+
+std::optional<double> realOf(const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int: return v.toDouble();
+    case QMetaType::QString: {
+        bool ok = false;
+        const double d = v.toString().toDouble(&ok);
+        return ok ? std::optional<double>(d) : std::nullopt;
+    }
+    default: return std::nullopt;
+    }
+}
+
+constexpr QFile::Permissions kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+
+// The file holds the user's choices and mirrored responses, so it is made for
+// the user alone, and so are the folders made for it (folders that exist are
+// left as they are). SQLite gives the -wal and -shm files the mode of the
+// main file.
+bool createPrivately(const QString &path, QString *error) {
+    QStringList missing;
+    for (QString dir = QFileInfo(path).absolutePath(); !QFileInfo::exists(dir);) {
+        missing.prepend(dir);
+        const QString parent = QFileInfo(dir).absolutePath();
+        if (parent == dir) break;
+        dir = parent;
+    }
+    for (const QString &dir : missing) {
+        if (!QDir().mkdir(dir, kOwnerOnlyFolder) && !QFileInfo(dir).isDir()) {
+            *error = QStringLiteral("cannot create folder %1").arg(dir);
+            return false;
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile) && !QFileInfo::exists(path)) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 class SqliteBackend final : public PreferencesBackend {
 public:
     explicit SqliteBackend(QString path) : m_path(std::move(path)) {
@@ -70,7 +136,7 @@ public:
 
     // Opens the file and checks it can be read; false with a reason otherwise.
     bool openAndCheck(QString *error) {
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        if (!createPrivately(m_path, error)) return false;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(m_path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
@@ -84,17 +150,34 @@ public:
             *error = q.lastError().text();
             return false;
         };
-        if (!exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return false;
-        // WAL with NORMAL survives a killed process with every committed
-        // transaction; only a power cut may lose the last few.
-        if (!exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) return false;
+        // Every check reads only: a file that fails one is set aside exactly
+        // as it was found. Switching to WAL rewrites the header.
         if (!exec(QStringLiteral("PRAGMA quick_check"))) return false;
         if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
             *error = QStringLiteral("integrity check failed");
             return false;
         }
-        if (!exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
-                                 "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)")))
+        // A table of another layout (an older or a foreign file) opens fine but
+        // refuses every write.
+        if (!exec(QStringLiteral("PRAGMA table_info(prefs)"))) return false;
+        QStringList columns;
+        bool keyIsPrimary = false;
+        while (q.next()) {
+            columns << q.value(1).toString();
+            if (columns.last() == QLatin1String("key")) keyIsPrimary = q.value(5).toInt() == 1;
+        }
+        const bool tableExists = !columns.isEmpty();
+        if (tableExists && (columns != QStringList{QStringLiteral("key"), QStringLiteral("type"), QStringLiteral("value")} ||
+                            !keyIsPrimary)) {
+            *error = QStringLiteral("table has another layout");
+            return false;
+        }
+        if (!exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return false;
+        // WAL with NORMAL survives a killed process with every committed
+        // transaction; only a power cut may lose the last few.
+        if (!exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) return false;
+        if (!tableExists &&
+            !exec(QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)")))
             return false;
         return true;
     }
@@ -107,8 +190,8 @@ public:
         QSqlDatabase::removeDatabase(m_connection);
     }
 
-    QHash<QString, PreferencesStore::Value> loadAll() override {
-        QHash<QString, PreferencesStore::Value> out;
+    Loaded loadAll() override {
+        Loaded out;
         QSqlQuery q(QSqlDatabase::database(m_connection));
         if (!q.exec(QStringLiteral("SELECT key, type, value FROM prefs"))) {
             printWithPrefix(kPrefix, QStringLiteral("read failed: ") + q.lastError().text());
@@ -118,16 +201,25 @@ public:
             const QString key = q.value(0).toString();
             const int type = q.value(1).toInt();
             const QVariant v = q.value(2);
+            std::optional<PreferencesStore::Value> value;
             switch (static_cast<PreferencesStore::Type>(type)) {
-            case PreferencesStore::Type::Text: out.insert(key, v.toString()); break;
-            case PreferencesStore::Type::Integer: out.insert(key, v.toLongLong()); break;
-            case PreferencesStore::Type::Boolean: out.insert(key, v.toLongLong() != 0); break;
-            case PreferencesStore::Type::Real: out.insert(key, v.toDouble()); break;
-            case PreferencesStore::Type::TextList:
-                if (auto list = decodeList(v.toString())) out.insert(key, *list);
+            case PreferencesStore::Type::Text: value = v.toString(); break;
+            case PreferencesStore::Type::Integer:
+                if (auto n = integerOf(v)) value = *n;
                 break;
-            default: break; // a row this version does not know is left alone
+            case PreferencesStore::Type::Boolean:
+                if (auto n = integerOf(v)) value = *n != 0;
+                break;
+            case PreferencesStore::Type::Real:
+                if (auto d = realOf(v)) value = *d;
+                break;
+            case PreferencesStore::Type::TextList:
+                if (auto list = decodeList(v.toString())) value = *list;
+                break;
+            default: continue; // a row this version does not know is left alone
             }
+            if (value) out.values.insert(key, std::move(*value));
+            else out.unusable.insert(key);
         }
         return out;
     }
@@ -202,7 +294,9 @@ QString setAside(const QString &path) {
 
 PreferencesStore::PreferencesStore(std::unique_ptr<PreferencesBackend> backend, QObject *parent)
     : QObject(parent), m_backend(std::move(backend)) {
-    m_values = m_backend->loadAll();
+    auto loaded = m_backend->loadAll();
+    m_values = std::move(loaded.values);
+    m_unusable = std::move(loaded.unusable);
 }
 
 PreferencesStore::~PreferencesStore() {
@@ -269,26 +363,29 @@ std::optional<QStringList> PreferencesStore::getStringList(const QString &key) c
 
 QStringList PreferencesStore::keys() const {
     QStringList out = m_values.keys();
+    for (const QString &key : m_unusable) out.push_back(key);
     out.sort();
     return out;
 }
 
 QStringList PreferencesStore::keysWithPrefix(const QString &prefix) const {
     QStringList out;
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        if (it.key().startsWith(prefix)) out.push_back(it.key());
-    out.sort();
+    for (const QString &key : keys())
+        if (key.startsWith(prefix)) out.push_back(key);
     return out;
 }
 
 void PreferencesStore::setValue(const QString &key, Value value) {
+    m_unusable.remove(key);
     m_values.insert(key, value);
     m_pending.insert(key, std::move(value));
     scheduleFlush();
 }
 
 void PreferencesStore::remove(const QString &key) {
-    if (!m_values.remove(key) && !m_pending.contains(key)) return;
+    const bool held = m_values.remove(key);
+    const bool heldUnusable = m_unusable.remove(key);
+    if (!held && !heldUnusable && !m_pending.contains(key)) return;
     m_pending.insert(key, std::nullopt);
     scheduleFlush();
 }

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,8 +25,9 @@ public:
     using Value = std::variant<QString, qint64, bool, double, QStringList>;
     enum class Type { Text = 1, Integer = 2, Boolean = 3, Real = 4, TextList = 5 };
 
-    // A store over the SQLite file at `path`. A file that cannot be opened or is
-    // damaged is renamed aside and the store starts empty.
+    // A store over the SQLite file at `path`, made readable by the user alone. A
+    // file that cannot be opened, is damaged or holds a table of another
+    // layout is renamed aside as it was found and the store starts empty.
     static std::unique_ptr<PreferencesStore> open(const QString &path, QObject *parent = nullptr);
     // A store that keeps nothing beyond the process (tests, and the fallback
     // when no file can be written at all).
@@ -41,7 +43,9 @@ public:
     std::optional<bool> getBool(const QString &key) const;
     std::optional<double> getDouble(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
-    bool contains(const QString &key) const { return m_values.contains(key); }
+    // True also for a stored value that does not fit the type it was stored
+    // with: such a key is present, but no read gives it.
+    bool contains(const QString &key) const { return m_values.contains(key) || m_unusable.contains(key); }
     QStringList keys() const;
     QStringList keysWithPrefix(const QString &prefix) const;
 
@@ -74,6 +78,7 @@ private:
 
     std::unique_ptr<PreferencesBackend> m_backend;
     QHash<QString, Value> m_values;
+    QSet<QString> m_unusable;
     QHash<QString, std::optional<Value>> m_pending;
     bool m_flushScheduled = false;
     bool m_failing = false;

@@ -75,15 +75,79 @@ const Json *optionalArray(const Json &object, std::string_view key) {
     return v;
 }
 
-Json parse(std::string_view text) {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error &e) {
-        // The library's message quotes the offending bytes; keep only where it failed,
-        // since bodies can carry secrets.
-        throw JsonError(JsonError::Kind::Malformed, {},
-                        "malformed JSON at byte " + std::to_string(e.byte));
+namespace {
+
+// Builds the document like the library's own parser, but stops at the first
+// error or at nesting beyond kMaxDepth instead of throwing, so every failure
+// leaves through one place. The library's own parser builds deep documents
+// without recursing; what it hands back would overflow the stack later.
+class DepthLimitedBuilder {
+public:
+    using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
+
+    explicit DepthLimitedBuilder(Json &result) : m_dom(result, /*allow_exceptions=*/false) {}
+
+    bool null() { return m_dom.null(); }
+    bool boolean(bool value) { return m_dom.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return m_dom.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return m_dom.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t &text) { return m_dom.number_float(value, text); }
+    bool string(Json::string_t &value) { return m_dom.string(value); }
+    bool binary(Json::binary_t &value) { return m_dom.binary(value); }
+    bool key(Json::string_t &value) { return m_dom.key(value); }
+    bool start_object(std::size_t size) { return enter() && m_dom.start_object(size); }
+    bool end_object() { return leave() && m_dom.end_object(); }
+    bool start_array(std::size_t size) { return enter() && m_dom.start_array(size); }
+    bool end_array() { return leave() && m_dom.end_array(); }
+
+    template<typename Exception>
+    bool parse_error(std::size_t position, const std::string &, const Exception &) {
+        m_errorAt = position;
+        return false;
     }
+
+    // Why the parse stopped; call only after it did.
+    std::string failure() const {
+        if (m_tooDeep) return "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        // The library's message quotes the offending bytes; keep only where it
+        // failed, since bodies can carry secrets.
+        return "malformed JSON at byte " + std::to_string(m_errorAt);
+    }
+
+private:
+    bool enter() {
+        if (++m_depth <= kMaxDepth) return true;
+        m_tooDeep = true;
+        return false;
+    }
+    bool leave() {
+        --m_depth;
+        return true;
+    }
+
+    Dom m_dom;
+    int m_depth = 0;
+    bool m_tooDeep = false;
+    std::size_t m_errorAt = 0;
+};
+
+std::optional<Json> parseLimited(std::string_view text, std::string *failure) {
+    Json result;
+    DepthLimitedBuilder builder(result);
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+        if (failure) *failure = builder.failure();
+        return std::nullopt;
+    }
+    return result;
+}
+
+} // namespace
+
+Json parse(std::string_view text) {
+    std::string failure;
+    std::optional<Json> result = parseLimited(text, &failure);
+    if (!result) throw JsonError(JsonError::Kind::Malformed, {}, failure);
+    return std::move(*result);
 }
 
 Json parse(const QByteArray &text) {
@@ -91,9 +155,7 @@ Json parse(const QByteArray &text) {
 }
 
 std::optional<Json> tryParse(std::string_view text) {
-    Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (v.is_discarded()) return std::nullopt;
-    return v;
+    return parseLimited(text, nullptr);
 }
 
 std::string dump(const Json &value) {

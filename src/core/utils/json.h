@@ -56,7 +56,13 @@ std::optional<T> lenient(const Json &object, std::string_view key);
 template<typename T>
 T as(const Json &value, std::string_view what = "value");
 
-// Parses a document; throws JsonError(Malformed) on anything that is not JSON.
+// How deep arrays and objects may nest in a parsed document. Every use of a
+// document recurses over it (copies, comparisons, dump), so an input nested
+// deeper than this is refused as malformed before it can exhaust the stack.
+inline constexpr int kMaxDepth = 256;
+
+// Parses a document; throws JsonError(Malformed) on anything that is not JSON,
+// on numbers beyond the range of a double and on nesting beyond kMaxDepth.
 Json parse(std::string_view text);
 Json parse(const QByteArray &text);
 // Parses a document, or gives nothing when the text is not JSON.

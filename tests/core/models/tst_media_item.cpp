@@ -61,6 +61,9 @@ private slots:
     void withoutSourceKeepsTrailer();
     void durationPrecision();
     void copyWithReplacesOnlyGivenFields();
+    void addressesReadBackEqual_data();
+    void addressesReadBackEqual();
+    void builtAddressesReadBackEqual();
 };
 
 void TestMediaItem::requiredFieldsOnly() {
@@ -352,6 +355,47 @@ void TestMediaItem::copyWithReplacesOnlyGivenFields() {
     QCOMPARE(withArt.backdropUrl(), std::optional(QStringLiteral("https://img.example/c")));
     QCOMPARE(withArt.copyWith({.backdropUrl = item.backdropUrl()}), item);
     QCOMPARE(item.copyWith({}), item);
+}
+
+void TestMediaItem::addressesReadBackEqual_data() {
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("stored"); // as toJson writes it
+    const auto same = [](const char *name, const char *address) { QTest::newRow(name) << address << address; };
+    same("fragment holding #", "https://h.example/p#a#b");
+    same("fragment of only #", "https://h.example/p##");
+    same("query, fragment holding #", "https://h.example/p?q=a#b#c");
+    same("encoded # in fragment", "https://h.example/p#a%23b");
+    same("encoded # in query", "https://h.example/p?q=%23x&r=%26");
+    same("encoded path and fragment", "https://h.example/a%20b/c%2Fd#f%25g");
+    QTest::newRow("raw space, stray %, # in fragment")
+        << "https://h.example/a b%zz#x#y" << "https://h.example/a%20b%25zz#x#y";
+}
+
+void TestMediaItem::addressesReadBackEqual() {
+    QFETCH(QString, received);
+    QFETCH(QString, stored);
+    Json in = Json::object();
+    in["videoUrl"] = received.toStdString();
+    in["durationMs"] = 1;
+    const MediaSource read = MediaSource::fromJson(in);
+    const Json out = read.toJson();
+    const MediaSource back = MediaSource::fromJson(json::parse(json::dump(out)));
+    QCOMPARE(*back.videoUrl(), *read.videoUrl());
+    QVERIFY(back == read);
+    QCOMPARE(QString::fromStdString(out["videoUrl"].get<std::string>()), stored);
+}
+
+void TestMediaItem::builtAddressesReadBackEqual() {
+    // Addresses made here rather than read: a downloaded file, and a fragment
+    // set from decoded text.
+    QUrl fragment(QStringLiteral("https://h.example/p"));
+    fragment.setFragment(QStringLiteral("a#b%c d"), QUrl::DecodedMode);
+    for (const QUrl &url : {QUrl::fromLocalFile(QStringLiteral("/music/#1 hit 100%?.mp3")), fragment}) {
+        const MediaSource made(url, std::nullopt, 1s);
+        const MediaSource back = MediaSource::fromJson(json::parse(json::dump(made.toJson())));
+        QCOMPARE(*back.audioUrl(), url);
+        QVERIFY(back == made);
+    }
 }
 
 VEL_TEST_MAIN_CORE(TestMediaItem)

@@ -71,6 +71,7 @@ private slots:
     void answersAreDecoded_data();
     void answersAreDecoded();
     void errorBodies();
+    void deeplyNestedBodiesAreRefused();
     void timeoutCoversWholeExchange();
     void connectionRefusedIsNetworkException();
     void tokenNeverFollowsCrossOriginRedirect();
@@ -414,6 +415,22 @@ void TestApiClient::errorBodies() {
     const auto o = odd->errorAs<ApiException>();
     QCOMPARE(o->code(), QStringLiteral("HTTP_400"));
     QCOMPARE(*o->message(), QStringLiteral("Bad Request"));
+}
+
+void TestApiClient::deeplyNestedBodiesAreRefused() {
+    Harness h;
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    h.server.setHandler([&](const RecordedRequest &r, int) {
+        return ScriptedReply::json(r.target.endsWith("/fail") ? 500 : 200, deep);
+    });
+    auto ok = launch(h.client->get(QStringLiteral("/ok"), false));
+    auto fail = launch(h.client->get(QStringLiteral("/fail"), false));
+    QVERIFY(finish(ok) && finish(fail));
+    QVERIFY(ok->errorAs<JsonError>());
+    // An error answer whose body cannot be read is still the status it was.
+    const auto e = fail->errorAs<ApiException>();
+    QCOMPARE(e->code(), QStringLiteral("HTTP_500"));
+    QVERIFY(!e->body());
 }
 
 void TestApiClient::timeoutCoversWholeExchange() {

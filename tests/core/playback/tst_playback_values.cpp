@@ -87,6 +87,13 @@ private slots:
         QTest::newRow("seconds above 59") << QStringLiteral("[00:75]x") << Lines{{75000, "x"}};
         QTest::newRow("sorted") << QStringLiteral("[00:03.00]c\n[00:01.00]a\n[00:02.00]b")
                                 << Lines{{1000, "a"}, {2000, "b"}, {3000, "c"}};
+        // Offsets whose microseconds do not fit 64 bits are held to a day.
+        QTest::newRow("huge offset") << QStringLiteral("[offset:9223372036854776]\n[999:59.99]a\n[00:01.00]b")
+                                     << Lines{{0, "a"}, {0, "b"}};
+        QTest::newRow("huge negative offset") << QStringLiteral("[offset:-9223372036854776]\n[00:01.00]a")
+                                              << Lines{{86401000, "a"}};
+        QTest::newRow("offset beyond 64 bits") << QStringLiteral("[offset:-99999999999999999999]\n[00:01.00]a")
+                                               << Lines{{86401000, "a"}};
     }
     void parseLrc() {
         QFETCH(QString, text);

@@ -8,6 +8,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
@@ -79,6 +81,7 @@ private slots:
     void readAnalyticsOptIn_data();
     void readAnalyticsOptIn();
     void hydrateRemovesLegacyDownloadRecords();
+    void unreadableRowFromFileReadsAsUnusable();
     void qmlSeesTheAppInstance();
 };
 
@@ -113,16 +116,26 @@ void TestSettingsService::hydrateReadsEachSetting_data() {
     QTest::newRow("cap: text") << "storageCapBytes" << kCapKey << none << QVariant("5368709120") << "10737418240";
     QTest::newRow("cap: real") << "storageCapBytes" << kCapKey << none << QVariant(5.0) << "10737418240";
     QTest::newRow("cap: zero") << "storageCapBytes" << kCapKey << none << i64(0) << "0";
+    QTest::newRow("cap: negative") << "storageCapBytes" << kCapKey << none << i64(-1) << "10737418240";
     const QString del = QStringLiteral("downloads.auto_delete_watched_days");
     QTest::newRow("auto delete: 7") << "downloadAutoDeleteWatchedDays" << del << none << i64(7) << "7";
     QTest::newRow("auto delete: boolean") << "downloadAutoDeleteWatchedDays" << del << none << QVariant(true) << "-1";
     QTest::newRow("auto delete: absent resets") << "downloadAutoDeleteWatchedDays" << del << i64(3) << none << "-1";
+    QTest::newRow("auto delete: -5") << "downloadAutoDeleteWatchedDays" << del << none << i64(-5) << "-1";
+    QTest::newRow("auto delete: a century") << "downloadAutoDeleteWatchedDays" << del << none << i64(36500) << "36500";
+    QTest::newRow("auto delete: beyond a century") << "downloadAutoDeleteWatchedDays" << del << none << i64(36501) << "-1";
     const QString pre = QStringLiteral("downloads.prefetch_count");
     QTest::newRow("prefetch: 2") << "downloadPrefetchCount" << pre << none << i64(2) << "2";
     QTest::newRow("prefetch: text") << "downloadPrefetchCount" << pre << none << QVariant("2") << "0";
+    QTest::newRow("prefetch: negative") << "downloadPrefetchCount" << pre << none << i64(-1) << "0";
+    QTest::newRow("prefetch: 101") << "downloadPrefetchCount" << pre << none << i64(101) << "0";
     const QString conc = QStringLiteral("downloads.max_concurrent");
     QTest::newRow("concurrent: 5") << "maxConcurrentDownloads" << conc << none << i64(5) << "5";
     QTest::newRow("concurrent: real") << "maxConcurrentDownloads" << conc << none << QVariant(5.0) << "3";
+    QTest::newRow("concurrent: -5") << "maxConcurrentDownloads" << conc << none << i64(-5) << "3";
+    QTest::newRow("concurrent: 0") << "maxConcurrentDownloads" << conc << none << i64(0) << "3";
+    QTest::newRow("concurrent: 32") << "maxConcurrentDownloads" << conc << none << i64(32) << "32";
+    QTest::newRow("concurrent: 33") << "maxConcurrentDownloads" << conc << none << i64(33) << "3";
     const QString autoplay = QStringLiteral("settings.autoplay_next");
     QTest::newRow("autoplay: false") << "autoplayNextEpisode" << autoplay << none << QVariant(false) << "false";
     QTest::newRow("autoplay: absent resets") << "autoplayNextEpisode" << autoplay << QVariant(false) << none << "true";
@@ -164,6 +177,11 @@ void TestSettingsService::language_data() {
     QTest::newRow("stored de kept") << int(QLocale::Persian) << QVariant("de") << "de" << "en";
     QTest::newRow("integer, English") << int(QLocale::English) << i64(1) << "en" << "en";
     QTest::newRow("integer, German") << int(QLocale::German) << i64(1) << "fa" << "fa";
+    QTest::newRow("stored pt-BR kept") << int(QLocale::Persian) << QVariant("pt-BR") << "pt-BR" << "en";
+    QTest::newRow("10 MiB, English") << int(QLocale::English) << QVariant(QString(10 << 20, QLatin1Char('a'))) << "en" << "en";
+    QTest::newRow("empty, German") << int(QLocale::German) << QVariant("") << "fa" << "fa";
+    QTest::newRow("digits, English") << int(QLocale::English) << QVariant("12") << "en" << "en";
+    QTest::newRow("markup, English") << int(QLocale::English) << QVariant("<b>en</b>") << "en" << "en";
 }
 
 void TestSettingsService::language() {
@@ -441,6 +459,30 @@ void TestSettingsService::hydrateRemovesLegacyDownloadRecords() {
     QCOMPARE(s->downloadPrefetchCount(), 4);
     // Nothing to remove is not an error.
     waitForOrThrow(DownloadMigration::run(*prefs));
+}
+
+void TestSettingsService::unreadableRowFromFileReadsAsUnusable() {
+    // The cap row says integer but holds text. Read as 0 it meant no cap at all.
+    const QString file = test::tempRoot() + QStringLiteral("/unreadable-cap.sqlite");
+    {
+        auto prefs = PreferencesStore::open(file);
+        prefs->setInt(kCapKey, 2 * kGiB);
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("UPDATE prefs SET value = 'abc' WHERE key = 'settings.storage_cap_bytes'")));
+        QCOMPARE(q.numRowsAffected(), 1);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    auto prefs = PreferencesStore::open(file);
+    auto s = makeService();
+    waitForOrThrow(s->hydrate(*prefs));
+    QCOMPARE(s->storageCapBytes(), 10 * kGiB);
+    QVERIFY(!s->storageCapMigrationPending());
 }
 
 void TestSettingsService::qmlSeesTheAppInstance() {

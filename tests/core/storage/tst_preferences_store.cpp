@@ -5,12 +5,55 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest/QtTest>
 
+#include <sys/stat.h>
+
 using namespace vel;
+
+namespace {
+
+const QString kCreatePrefs =
+    QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+
+// Lays a file down the way another program, or a damaged disk, left it:
+// through a connection of its own, not through the store.
+bool writeRaw(const QString &file, const QStringList &statements) {
+    const QString name = QStringLiteral("raw-writer");
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const QString &statement : statements) {
+            if (!ok) break;
+            ok = q.exec(statement);
+            if (!ok) qWarning() << statement << q.lastError().text();
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+QByteArray bytesOf(const QString &file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &file, const QByteArray &bytes) {
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
 
 class TestPreferencesStore : public QObject {
     Q_OBJECT
@@ -20,7 +63,11 @@ private slots:
     void readingAsAnotherTypeGivesNothing();
     void writesOfOneTurnShareOneTransaction();
     void removeAndOverwrite();
+    void damagedFileIsSetAside_data();
     void damagedFileIsSetAside();
+    void filesAreForTheUserOnly();
+    void rowsThatDoNotFitTheirType_data();
+    void rowsThatDoNotFitTheirType();
     void unwritableFolderKeepsValuesInMemory();
     void killedWriterLosesNoCommittedValue();
     void inMemoryStore();
@@ -107,24 +154,118 @@ void TestPreferencesStore::removeAndOverwrite() {
     QCOMPARE(s->getInt(QStringLiteral("kept")), std::optional<qint64>(2));
 }
 
+void TestPreferencesStore::damagedFileIsSetAside_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("not a database") << "garbage";
+    // An older or foreign file: opening it worked, every write then failed.
+    QTest::newRow("table of other columns") << "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT, at INTEGER)";
+    QTest::newRow("table without a primary key") << "CREATE TABLE prefs (key TEXT, type INTEGER, value)";
+    // Readable enough to open and switch to WAL, which would rewrite its header.
+    QTest::newRow("damaged page") << "page";
+}
+
 void TestPreferencesStore::damagedFileIsSetAside() {
+    QFETCH(QString, damage);
     const QString file = path(QStringLiteral("p.sqlite"));
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(8192, '\x5a'));
+    if (damage == QLatin1String("garbage")) {
+        QVERIFY(writeBytes(file, QByteArray(8192, '\x5a')));
+    } else if (damage == QLatin1String("page")) {
+        QStringList statements{QStringLiteral("PRAGMA page_size=4096"), kCreatePrefs};
+        for (int i = 0; i < 100; ++i)
+            statements << QStringLiteral("INSERT INTO prefs VALUES ('k%1', 1, '%2')").arg(i).arg(QString(200, QLatin1Char('v')));
+        QVERIFY(writeRaw(file, statements));
+        QByteArray bytes = bytesOf(file);
+        QVERIFY(bytes.size() > 3 * 4096);
+        // Page 2 is the table's root.
+        bytes.replace(4096, 4096, QByteArray(4096, '\x5a'));
+        QVERIFY(writeBytes(file, bytes));
+    } else {
+        QVERIFY(writeRaw(file, {damage, QStringLiteral("INSERT INTO prefs (key) VALUES ('theirs')")}));
     }
+    const QByteArray found = bytesOf(file);
+
     setPrintSink([](const QString &) {});
     auto s = PreferencesStore::open(file);
     setPrintSink(nullptr);
     QVERIFY(s->isPersistent());
     QVERIFY(s->keys().isEmpty());
     QVERIFY(!s->setAsidePath().isEmpty());
-    QVERIFY(QFile::exists(s->setAsidePath()));
-    QCOMPARE(QFileInfo(s->setAsidePath()).size(), 8192);
+    QVERIFY(s->setAsidePath().startsWith(file + QStringLiteral(".broken-")));
+    // The copy kept is the file as it was found, not as this store touched it.
+    QCOMPARE(bytesOf(s->setAsidePath()), found);
     s->setBool(QStringLiteral("fresh"), true);
+    QVERIFY(s->flush());
     s.reset();
-    QCOMPARE(PreferencesStore::open(file)->getBool(QStringLiteral("fresh")), std::optional<bool>(true));
+    auto reopened = PreferencesStore::open(file);
+    QVERIFY(reopened->setAsidePath().isEmpty());
+    QCOMPARE(reopened->getBool(QStringLiteral("fresh")), std::optional<bool>(true));
+}
+
+void TestPreferencesStore::filesAreForTheUserOnly() {
+    // The usual session mask, which would leave the files readable by all.
+    const mode_t mask = ::umask(022);
+    const auto restore = qScopeGuard([mask] { ::umask(mask); });
+    const QString file = path(QStringLiteral("new/deeper/p.sqlite"));
+    auto s = PreferencesStore::open(file);
+    QVERIFY(s->isPersistent());
+    s->setString(QStringLiteral("k"), QStringLiteral("v"));
+    QVERIFY(s->flush());
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    for (const QString &made : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm"),
+                                path(QStringLiteral("new/deeper")), path(QStringLiteral("new"))}) {
+        QVERIFY2(QFileInfo::exists(made), qPrintable(made));
+        QVERIFY2(!(QFile::permissions(made) & others), qPrintable(made));
+        QVERIFY2(QFile::permissions(made) & QFile::WriteOwner, qPrintable(made));
+    }
+}
+
+void TestPreferencesStore::rowsThatDoNotFitTheirType_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("stored"); // an SQL literal
+    QTest::addColumn<QVariant>("read");  // invalid: present but unusable
+    QTest::newRow("integer") << 2 << "7" << QVariant::fromValue<qint64>(7);
+    QTest::newRow("integer as text") << 2 << "'42'" << QVariant::fromValue<qint64>(42);
+    QTest::newRow("integer holding words") << 2 << "'abc'" << QVariant();
+    QTest::newRow("integer holding a real") << 2 << "2.5" << QVariant();
+    QTest::newRow("integer holding null") << 2 << "NULL" << QVariant();
+    QTest::newRow("boolean") << 3 << "0" << QVariant(false);
+    QTest::newRow("boolean holding words") << 3 << "'yes'" << QVariant();
+    QTest::newRow("real") << 4 << "0.25" << QVariant(0.25);
+    QTest::newRow("real holding an integer") << 4 << "3" << QVariant(3.0);
+    QTest::newRow("real holding words") << 4 << "'x'" << QVariant();
+    QTest::newRow("text list") << 5 << "'[\"a\"]'" << QVariant(QStringList{QStringLiteral("a")});
+    QTest::newRow("text list holding words") << 5 << "'a'" << QVariant();
+}
+
+void TestPreferencesStore::rowsThatDoNotFitTheirType() {
+    QFETCH(int, type);
+    QFETCH(QString, stored);
+    QFETCH(QVariant, read);
+    const QString file = path(QStringLiteral("p.sqlite"));
+    const QString key = QStringLiteral("k");
+    QVERIFY(writeRaw(file, {kCreatePrefs, QStringLiteral("INSERT INTO prefs VALUES ('k', %1, %2)").arg(type).arg(stored)}));
+    auto s = PreferencesStore::open(file);
+    QVERIFY(s->setAsidePath().isEmpty());
+    // Present either way: a reader tells an unusable value from an absent one.
+    QVERIFY(s->contains(key));
+    QCOMPARE(s->keys(), QStringList{key});
+    const auto value = s->value(key);
+    if (read.isValid()) {
+        QVERIFY(value);
+        QCOMPARE(std::visit([](const auto &x) { return QVariant::fromValue(x); }, *value), read);
+        return;
+    }
+    QVERIFY(!value);
+    QVERIFY(!s->getInt(key) && !s->getBool(key) && !s->getDouble(key) && !s->getString(key) && !s->getStringList(key));
+    // It can still be removed, and written over.
+    s->remove(key);
+    QVERIFY(!s->contains(key));
+    QVERIFY(s->flush());
+    QVERIFY(!PreferencesStore::open(file)->contains(key));
+    s->setInt(key, 5);
+    QVERIFY(s->flush());
+    QCOMPARE(PreferencesStore::open(file)->getInt(key), std::optional<qint64>(5));
 }
 
 void TestPreferencesStore::unwritableFolderKeepsValuesInMemory() {

@@ -12,6 +12,9 @@ private slots:
     void missingNullWrongTypeAreTold();
     void lenientSwallowsWrongType();
     void parseRejectsMalformedWithoutEchoingBody();
+    void nestingIsLimited_data();
+    void nestingIsLimited();
+    void numbersOutOfRangeAreMalformed();
     void dumpKeepsOrderAndSurvivesBadUtf8();
     void dateTimes_data();
     void dateTimes();
@@ -76,6 +79,51 @@ void TestJson::parseRejectsMalformedWithoutEchoingBody() {
     QVERIFY(!json::tryParse("[1,"));
     QVERIFY(!json::tryParse(""));
     QCOMPARE(json::tryParse("[1]")->size(), size_t(1));
+}
+
+void TestJson::nestingIsLimited_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("accepted");
+    auto arrays = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    // {"a":{"a":...{}...}}
+    auto objects = [](int depth) { return QByteArray("{\"a\":").repeated(depth - 1) + "{}" + QByteArray(depth - 1, '}'); };
+    QTest::newRow("arrays at the limit") << arrays(json::kMaxDepth) << true;
+    QTest::newRow("arrays one deeper") << arrays(json::kMaxDepth + 1) << false;
+    QTest::newRow("objects at the limit") << objects(json::kMaxDepth) << true;
+    QTest::newRow("objects one deeper") << objects(json::kMaxDepth + 1) << false;
+    // Deep enough to overflow the stack of anything that recurses over the document.
+    QTest::newRow("100000 arrays") << arrays(100000) << false;
+    QTest::newRow("100000 unclosed") << QByteArray(100000, '[') << false;
+}
+
+void TestJson::nestingIsLimited() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, accepted);
+    QCOMPARE(json::tryParse(std::string_view(text.constData(), size_t(text.size()))).has_value(), accepted);
+    try {
+        const Json doc = json::parse(text);
+        QVERIFY(accepted);
+        // What was let in can be written and copied without trouble.
+        QCOMPARE(json::dumpBytes(Json(doc)), text);
+    } catch (const JsonError &e) {
+        QVERIFY2(!accepted, e.what());
+        QCOMPARE(e.kind(), JsonError::Kind::Malformed);
+    }
+}
+
+void TestJson::numbersOutOfRangeAreMalformed() {
+    // The library reports these as out_of_range, which callers that catch
+    // JsonError would let through.
+    for (const char *text : {"1e400", "[-1e400]", R"({"a":1E+999})"}) {
+        try {
+            json::parse(std::string_view(text));
+            QFAIL(text);
+        } catch (const JsonError &e) {
+            QCOMPARE(e.kind(), JsonError::Kind::Malformed);
+        }
+        QVERIFY(!json::tryParse(text));
+    }
+    QCOMPARE(json::parse(std::string_view("1e300")).get<double>(), 1e300);
 }
 
 void TestJson::dumpKeepsOrderAndSurvivesBadUtf8() {
