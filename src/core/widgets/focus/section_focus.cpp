@@ -73,8 +73,11 @@ void scrollIntoView(QQuickItem *item, int durationMs) {
             const qreal current = p->property(pos).toReal();
             if (qFuzzyCompare(target + 1, current + 1)) return;
             // One running scroll per flickable and axis: a newer move replaces it.
-            const QByteArray slot = QByteArrayLiteral("_velScroll_") + pos;
-            if (auto *old = p->property(slot).value<QPropertyAnimation *>()) old->stop();
+            // The scrolls are found as the flickable's children by name rather
+            // than remembered, because a finished one deletes itself.
+            const QString slot = QStringLiteral("_velScroll_") + QLatin1String(pos);
+            const auto running = p->findChildren<QPropertyAnimation *>(slot, Qt::FindDirectChildrenOnly);
+            for (QPropertyAnimation *old : running) old->stop();
             if (durationMs <= 0) {
                 p->setProperty(pos, target);
                 return;
@@ -84,7 +87,7 @@ void scrollIntoView(QQuickItem *item, int durationMs) {
             anim->setEasingCurve(QEasingCurve::OutCubic);
             anim->setStartValue(current);
             anim->setEndValue(target);
-            p->setProperty(slot, QVariant::fromValue(anim));
+            anim->setObjectName(slot);
             anim->start(QAbstractAnimation::DeleteWhenStopped);
         };
         axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", p->width(), r.center().x());
