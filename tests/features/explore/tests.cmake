@@ -1,0 +1,1 @@
+vel_add_test(tst_explore_results_filter SOURCES features/explore/tst_explore_results_filter.cpp)
