@@ -261,13 +261,18 @@ void serve(const QHttpServerRequest &request, QHttpServerResponder &&responder, 
         return;
     }
     // The answer goes out later, from the event loop; the request object does
-    // not outlive this call, the responder (and its socket) does.
-    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-    QTimer::singleShot(scripted->delayMs, [held, status, headers, body] {
+    // not outlive this call, the responder (and its socket) may. A client that
+    // gave up meanwhile has taken the socket with it: the responder then
+    // points at freed memory, so it is neither used nor destroyed.
+    auto *held = new QHttpServerResponder(std::move(responder));
+    QPointer<QTcpSocket> socket(held->socket());
+    QTimer::singleShot(scripted->delayMs, [held, socket, status, headers, body] {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
         held->writeStatusLine(status);
         for (const auto &[name, value] : headers) held->writeHeader(name, value);
         held->writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(body.size()));
         held->writeBody(body);
+        delete held;
     });
 }
 

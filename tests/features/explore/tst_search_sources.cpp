@@ -8,6 +8,7 @@
 #include "features/explore/search_results_repository.h"
 #include "features/explore/suggest_repository.h"
 #include "features/support/home_emulator.h"
+#include "core/utils/async.h"
 #include "support/test_env.h"
 
 #include <QtTest/QtTest>
@@ -186,6 +187,25 @@ private slots:
         QVERIFY(e);
         QCOMPARE(e->statusCode(), failsWith);
         QCOMPARE(e->code(), code);
+    }
+
+    void searchWaitsTwentySeconds() {
+        // The first answer is held back; on the fake clock the search gives up
+        // at 20 s (not the client's usual 10 s), and the retry gets through.
+        m_hooks->script(QStringLiteral("/search"), 200, R"({"items":[{"id":"late"}]})", "", {}, 1500, 2);
+        HomeApi api(m_emulator);
+        RemoteSearchResultsRepository repository(api.client);
+        auto p = launch(repository.search(filterOf(QStringLiteral("/explore")), 1, 20));
+        QVERIFY(QTest::qWaitFor([&] { return m_hooks->paths().size() == 1; }, kLoopbackWaitMs));
+        api.scheduler.advance(RemoteSearchResultsRepository::kTimeout - 1ms);
+        QCoreApplication::processEvents();
+        QVERIFY(!p->done);
+        api.scheduler.advance(1ms);
+        QVERIFY(api.finish(p));
+        if (p->error) qWarning() << describeException(p->error);
+        QVERIFY(!p->error);
+        QCOMPARE(p->value->items.first().id(), QStringLiteral("late"));
+        QCOMPARE(m_hooks->paths().size(), 2);
     }
 
     void facetsFromTheEmulator() {
