@@ -2,9 +2,12 @@
 // service emulator: the kept feed and its scope, fallbacks and failures.
 
 #include "core/data/demo_catalog.h"
+#include "core/network/active_profile.h"
+#include "core/widgets/chrome_logic/chrome_ports.h"
 #include "features/explore/form_encoding.h"
 #include "features/home/recommendations_repository.h"
 #include "features/home/remote_home_repository.h"
+#include "features/home/viewing_scope.h"
 #include "features/support/home_emulator.h"
 #include "support/test_env.h"
 
@@ -182,6 +185,20 @@ private slots:
         const auto f = seeAllFilterForSection(section, kind < 0 ? std::nullopt : std::optional(MediaKind(kind)));
         QCOMPARE(f.toLocation(), location);
         QVERIFY(f.tabExplicit);
+    }
+
+    void scopeFollowsSessionAndProfile() {
+        chrome::InMemorySessionPort session;
+        chrome::installSessionPort(&session);
+        QCOMPARE(viewingScopeKey(), QStringLiteral("guest:p1"));
+        session.setUserId(QStringLiteral("u7"));
+        QCOMPARE(viewingScopeKey(), QStringLiteral("guest:p1")); // an id without a session is no user
+        session.setSignedIn(true);
+        QCOMPARE(viewingScopeKey(), QStringLiteral("u7:p1"));
+        activeProfileId().setValue(QStringLiteral("p2"));
+        QCOMPARE(viewingScopeKey(), QStringLiteral("u7:p2"));
+        activeProfileId().setValue(QString::fromLatin1(ActiveProfileId::kInitialId));
+        chrome::installSessionPort(nullptr);
     }
 
     void homeLocations() {
