@@ -13,6 +13,7 @@ std::span<const RouteGroup> routeGroups() {
         &registerHealthRoutes,
         &registerMediaRoutes,
         &registerPlaybackRoutes,
+        &registerHomeExploreRoutes,
     };
     return kGroups;
 }
@@ -20,6 +21,7 @@ std::span<const RouteGroup> routeGroups() {
 void registerAllRoutes(QHttpServer &server, EmulatorContext &context) {
     for (RouteGroup group : routeGroups()) group(server, context);
     server.setMissingHandler([](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        if (serveUnroutedHomeExploreRequest(request, responder)) return;
         // The query is left out: a signed URL's query must never reach a log line.
         qCDebug(lcEmulator) << "no route for" << request.method() << request.url().path();
         writeError(responder, request, StatusCode::NotFound, "not_found");

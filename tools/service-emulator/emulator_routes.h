@@ -10,6 +10,8 @@
 #include <span>
 
 class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
 
 namespace vel::emulator {
 
@@ -28,6 +30,13 @@ void registerMediaRoutes(QHttpServer &server, EmulatorContext &context);
 // /api/v1/media/playback-batch, sample subtitles and the playback test hooks
 // (see playback_routes.cpp)
 void registerPlaybackRoutes(QHttpServer &server, EmulatorContext &context);
+
+// /api/v1/feed/home, /recommendations/{bucket}, /search, /search/facets,
+// /search/suggest, /explore/rails and their test hooks (see home_explore_routes.cpp)
+void registerHomeExploreRoutes(QHttpServer &server, EmulatorContext &context);
+// The requests of that group that QHttpServer cannot route (a bucket holding an
+// encoded "/"); false when the request is not one of them.
+bool serveUnroutedHomeExploreRequest(const QHttpServerRequest &request, QHttpServerResponder &responder);
 
 // Every group in registration order; a new group of endpoints is added to the
 // list in emulator_routes.cpp.

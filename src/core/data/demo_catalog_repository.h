@@ -52,7 +52,7 @@ public:
     // The sample feed after kFeedDelay, which stands in for the network.
     virtual QCoro::Task<HomeFeed> fetchHomeFeedRaw();
     // The cached feed, stale or not, as stored (without the following section).
-    std::optional<HomeFeed> peekHomeFeed() const;
+    virtual std::optional<HomeFeed> peekHomeFeed() const;
 
 private:
     // `feed` with the following section appended when the active profile

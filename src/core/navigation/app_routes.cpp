@@ -1,4 +1,5 @@
 #include "core/navigation/router.h"
+#include "features/explore/explore_results_filter.h"
 
 namespace vel {
 
@@ -13,6 +14,11 @@ void installAppRoutes(Router &router) {
     router.addRoute(QStringLiteral("/series/:id"), QStringLiteral("series"));
     router.addRoute(QStringLiteral("/podcast/:id"), QStringLiteral("podcast"));
     router.addRoute(QStringLiteral("/artist/:id"), QStringLiteral("artist"));
+    // Older explore locations (type words, "/explore/results", kind segments)
+    // lead to today's explore query before any page is built.
+    router.addRedirect([](const QString &location, const std::optional<RouteMatch> &) {
+        return rewriteOlderExploreLocation(location);
+    });
 }
 
 } // namespace vel

@@ -6,6 +6,7 @@
 #include "core/models/media_item.h"
 #include "core/models/series_models.h"
 #include "core/utils/clock.h"
+#include "core/utils/text_hash.h"
 
 #include <QList>
 #include <QString>
@@ -45,10 +46,6 @@ QStringList seriesEpisodeIdsInOrder(const SeriesDetail &series);
 std::optional<MediaItem> seriesCatalogItem(const SeriesDetail &series);
 MediaItem episodeMediaItem(const SeriesDetail &series, const Episode &episode);
 MediaItem episodeMediaItem(const SeriesDetail &series, const Episode &episode, const AppLocalizations &texts);
-
-// A hash of the text that is the same on every run and every machine, so
-// placeholder artwork seeded by it never changes.
-std::int64_t stableTextHash(const QString &text);
 
 bool inEpisodeEndWindow(Micros duration, Micros position);
 bool isInIntroWindow(const Episode &episode, Micros position);

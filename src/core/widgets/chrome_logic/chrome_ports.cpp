@@ -18,6 +18,12 @@ void InMemorySessionPort::setSignedIn(bool signedIn) {
     emit changed();
 }
 
+void InMemorySessionPort::setUserId(std::optional<QString> userId) {
+    if (m_userId == userId) return;
+    m_userId = std::move(userId);
+    if (m_signedIn) emit changed();
+}
+
 namespace {
 
 template<typename Port, typename Default>

@@ -28,6 +28,8 @@ class SessionPort : public QObject {
 public:
     using QObject::QObject;
     virtual bool hasSession() const = 0;
+    // The signed-in user's id; none for a guest.
+    virtual std::optional<QString> userId() const { return std::nullopt; }
     // Signs this device (or every device) out; completes once the session is
     // gone. May throw.
     virtual QCoro::Task<> logout(bool allDevices) = 0;
@@ -42,13 +44,17 @@ class InMemorySessionPort final : public SessionPort {
 public:
     using SessionPort::SessionPort;
     bool hasSession() const override { return m_signedIn; }
+    std::optional<QString> userId() const override { return m_signedIn ? m_userId : std::nullopt; }
     QCoro::Task<> logout(bool allDevices) override;
     void setSignedIn(bool signedIn);
+    // The id reported while signed in; none until set.
+    void setUserId(std::optional<QString> userId);
     // The allDevices flags of the logouts asked for, in order.
     QList<bool> logoutCalls() const { return m_logoutCalls; }
 
 private:
     bool m_signedIn = false;
+    std::optional<QString> m_userId;
     QList<bool> m_logoutCalls;
 };
 

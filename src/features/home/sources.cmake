@@ -1,0 +1,7 @@
+# Home: the content-item reader, the remote home feed and recommendation buckets.
+target_sources(velcore PRIVATE
+  features/home/content_item_mapper.h features/home/content_item_mapper.cpp
+  features/home/viewing_scope.h features/home/viewing_scope.cpp
+  features/home/remote_home_repository.h features/home/remote_home_repository.cpp
+  features/home/recommendations_repository.h features/home/recommendations_repository.cpp
+)
