@@ -24,14 +24,56 @@ endif()
 
 # The libraries compile their files in batches: each batch parses the shared
 # headers and loads the precompiled header once instead of eight times, which
-# halves the libraries' clean build. A change to one file recompiles its batch.
+# halves the libraries' clean build. Batches are cut per area (core/playback,
+# features/home, …), so a new file only reshuffles its own area's batches, and
+# file-local names only ever meet those of their neighbours. A change to one file recompiles its batch.
 option(VEL_UNITY_BUILD "Compile the libraries' files in batches" ON)
 function(vel_unity_build target)
-  if(VEL_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    # GCC flags a type from a file's anonymous namespace held in a coroutine
-    # frame once that file is included into a batch; each file still keeps
-    # its helpers to itself.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  if(NOT VEL_UNITY_BUILD)
+    return()
   endif()
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(_by_folder "")
+  foreach(_s IN LISTS _sources)
+    if(NOT _s MATCHES "\\.cpp$" OR _s MATCHES "^\\$<")
+      continue()
+    endif()
+    get_filename_component(_abs "${_s}" ABSOLUTE BASE_DIR "${_dir}")
+    # The area: the first two folders below src/ (core/playback, features/home)
+    # or below the top (tools/service-emulator); generated sources by their
+    # folder in the build.
+    string(FIND "${_abs}" "${CMAKE_BINARY_DIR}/" _in_build)
+    if(_in_build EQUAL 0)
+      file(RELATIVE_PATH _rel "${CMAKE_BINARY_DIR}" "${_abs}")
+      get_filename_component(_area "gen/${_rel}" DIRECTORY)
+    else()
+      file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}" "${_abs}")
+      if(_rel MATCHES "^src/([^/]+/[^/]+)/")
+        set(_area "${CMAKE_MATCH_1}")
+      elseif(_rel MATCHES "^([^/]+/[^/]+)/")
+        set(_area "${CMAKE_MATCH_1}")
+      else()
+        get_filename_component(_area "${_rel}" DIRECTORY)
+      endif()
+    endif()
+    string(MAKE_C_IDENTIFIER "${_area}" _key)
+    list(APPEND _files_${_key} "${_abs}")
+    list(APPEND _by_folder ${_key})
+  endforeach()
+  list(REMOVE_DUPLICATES _by_folder)
+  foreach(_key IN LISTS _by_folder)
+    list(SORT _files_${_key})
+    set(_i 0)
+    foreach(_f IN LISTS _files_${_key})
+      math(EXPR _chunk "${_i} / 8")
+      set_source_files_properties("${_f}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${_key}_${_chunk}")
+      math(EXPR _i "${_i} + 1")
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # GCC flags a type from a file's anonymous namespace held in a coroutine
+  # frame once that file is included into a batch; each file still keeps
+  # its helpers to itself.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
