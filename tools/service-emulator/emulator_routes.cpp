@@ -13,6 +13,8 @@ std::span<const RouteGroup> routeGroups() {
         &registerHealthRoutes,
         &registerMediaRoutes,
         &registerPlaybackRoutes,
+        &registerConfigRoutes,
+        &registerClientErrorRoutes,
     };
     return kGroups;
 }

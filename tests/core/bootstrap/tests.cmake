@@ -1,0 +1,1 @@
+vel_add_test(tst_signed_config SOURCES core/bootstrap/tst_signed_config.cpp LIBS vel_config_signing)
