@@ -178,7 +178,8 @@ QCoro::Task<BootstrapResolution> BootstrapConfigResolver::resolve(std::function<
                 safeEmit(QStringLiteral("bootstrap_domain_attempt"), attemptFields);
                 std::exception_ptr failure;
                 try {
-                    const QByteArray text = co_await fetch(m_domains.configUrlFor(index), token);
+                    const QUrl url = m_domains.configUrlFor(index);
+                    const QByteArray text = co_await fetch(url, token);
                     RemoteConfig config = decodeSignedConfig(text, m_verifier);
                     std::optional<qint64> highest;
                     try {
