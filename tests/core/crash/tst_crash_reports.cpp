@@ -101,7 +101,8 @@ class TestCrashReports : public QObject {
     }
     void answerNext(const Json &answer) { hook("PUT", QStringLiteral("/_test/client-errors/answers"), answer); }
     std::shared_ptr<ClientErrorHttpSink> makeSink() {
-        return std::make_shared<ClientErrorHttpSink>(QStringLiteral("1.4.0"), m_emulator.apiBase(),
+        // Over TLS, trusting what the build trusts (the emulator's certificate locally).
+        return std::make_shared<ClientErrorHttpSink>(QStringLiteral("1.4.0"), m_emulator.tlsBaseUrl() + QStringLiteral("/api/v1"),
                                                      [this] { return m_context; }, QStringLiteral("linux"), m_clock,
                                                      m_scheduler);
     }
@@ -112,8 +113,10 @@ class TestCrashReports : public QObject {
 
 private slots:
     void initTestCase() {
+        Emulator::Options options;
+        options.tls = true;
         QString error;
-        QVERIFY2(m_emulator.start(&error), qPrintable(error));
+        QVERIFY2(m_emulator.start(options, &error), qPrintable(error));
     }
     void init() {
         hook("DELETE", QStringLiteral("/_test/client-errors"));
