@@ -14,6 +14,7 @@
 //            "oversize"    200 with a body of 65,537 bytes
 //            "slow"        the head of a 200, then nothing at all
 //            "404", "503"  that status
+//            "302"         a redirect to the next mirror
 //            "malformed"   200 with a body that is not JSON
 //   GET    /api/v1/_test/config/requests  {"data":[mirror number, …]} in arrival order
 //   DELETE /api/v1/_test/config  back to the start
@@ -92,6 +93,11 @@ void serveMirror(const EmulatorContext &context, int mirror, const QHttpServerRe
     if (mode == QLatin1String("404") || mode == QLatin1String("503")) {
         writeError(responder, request, mode == QLatin1String("404") ? StatusCode::NotFound : StatusCode::ServiceUnavailable,
                    "scripted");
+        return;
+    }
+    if (mode == QLatin1String("302")) {
+        const QByteArray next = "/m" + QByteArray::number(mirror % 12 + 1) + "/config.json";
+        writeResponse(responder, request, StatusCode::Found, {{QByteArrayLiteral("Location"), next}}, {});
         return;
     }
     if (mode == QLatin1String("malformed")) {

@@ -194,6 +194,7 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::newRow("404") << QByteArray("404") << "bootstrap_retry" << "http4xx";
         QTest::newRow("503") << QByteArray("503") << "bootstrap_retry" << "http5xx";
+        QTest::newRow("redirect, not followed") << QByteArray("302") << "bootstrap_retry" << "http4xx";
         QTest::newRow("65,537-byte body") << QByteArray("oversize") << "bootstrap_config_invalid" << "invalidConfig";
         QTest::newRow("not JSON") << QByteArray("malformed") << "bootstrap_config_invalid" << "malformedJson";
         QTest::newRow("older serial") << QByteArray("old_serial") << "bootstrap_config_invalid" << "invalidConfig";
