@@ -7,6 +7,7 @@ namespace vel {
 void CancellationToken::cancel() {
     if (m_cancelled) return;
     m_cancelled = true;
+    m_whenCancelled.setValue();
     auto listeners = std::move(m_listeners);
     m_listeners.clear();
     for (auto &[id, listener] : listeners) detail::runGuarded(listener);

@@ -3,6 +3,7 @@
 // controller's operations and the update installer share it.
 
 #include "core/utils/clock.h"
+#include "core/utils/shared_future.h"
 
 #include <QCoro/QCoroTask>
 
@@ -30,9 +31,12 @@ public:
     // removes it again.
     int listen(Listener listener);
     void unlisten(int id);
+    // Completes once cancelled; its waiters resume on a later turn.
+    SharedFuture<void> whenCancelled() const { return m_whenCancelled; }
 
 private:
     bool m_cancelled = false;
+    SharedFuture<void> m_whenCancelled;
     int m_nextId = 0;
     std::map<int, Listener> m_listeners;
 };

@@ -328,7 +328,10 @@ private slots:
         QVERIFY(!done->error);
 
         auto cancelled = launch(vel::cancellableDelay(15s, token, scheduler));
+        auto listener = launch(token->whenCancelled().get());
+        QVERIFY(!listener->done);
         token->cancel();
+        QVERIFY(QTest::qWaitFor([&] { return listener->done; }, kWaitMs));
         token->cancel();
         QVERIFY(QTest::qWaitFor([&] { return cancelled->done; }, kWaitMs));
         QVERIFY(cancelled->errorAs<BootstrapCancelled>());
