@@ -246,6 +246,33 @@ private slots:
         QVERIFY2(retries[0].line.endsWith(QStringLiteral("error_type=%1}").arg(type)), qPrintable(retries[0].line));
     }
 
+    void classify_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("type");
+        const QStringList types{"invalidSchema", "http4xx", "http4xx", "http5xx", "timeout", "malformedJson", "tls",
+                                "dns", "connectionRefused", "noNetwork", "noNetwork", "unknown"};
+        for (int i = 0; i < types.size(); ++i) QTest::addRow("%d %s", i, qPrintable(types[i])) << i << types[i];
+    }
+    void classify() {
+        QFETCH(int, row);
+        QFETCH(QString, type);
+        const std::exception_ptr failures[] = {
+            std::make_exception_ptr(ConfigValidationException(BootstrapFailureType::invalidSchema, QStringLiteral("app"))),
+            std::make_exception_ptr(HttpStatusFailure(302)),
+            std::make_exception_ptr(HttpStatusFailure(499)),
+            std::make_exception_ptr(HttpStatusFailure(500)),
+            std::make_exception_ptr(BootstrapRequestTimeout()),
+            std::make_exception_ptr(ConfigFormatError()),
+            std::make_exception_ptr(BootstrapNetworkFailure(QNetworkReply::SslHandshakeFailedError)),
+            std::make_exception_ptr(BootstrapNetworkFailure(QNetworkReply::HostNotFoundError)),
+            std::make_exception_ptr(BootstrapNetworkFailure(QNetworkReply::ConnectionRefusedError)),
+            std::make_exception_ptr(BootstrapNetworkFailure(QNetworkReply::RemoteHostClosedError)),
+            std::make_exception_ptr(BootstrapNetworkFailure(QNetworkReply::NetworkSessionFailedError)),
+            std::make_exception_ptr(std::runtime_error("something else")),
+        };
+        QCOMPARE(bootstrapFailureTypeName(BootstrapConfigResolver::classify(failures[row])), type);
+    }
+
     void slowMirrorTimesOutAfterTenSecondsAndACancelInThePauseEndsTheWalk() {
         script(0, "slow");
         Walker w(mirrors(), verifier());
