@@ -169,9 +169,16 @@ private slots:
         send(*sink, QStringLiteral("second"));
         m_context.routeTemplate = QLatin1Char('/') + QString(200, QLatin1Char('a'));
         send(*sink, QStringLiteral("third"));
+        auto framework = launch(sink->recordFrameworkError(
+            {QStringLiteral("QQmlError"), QStringLiteral("Main.qml:3: Bearer abc"), QStringLiteral("qml frame")}));
+        QVERIFY(QTest::qWaitFor([&] { return framework->done; }, kWaitMs));
 
         const QList<Json> got = reports();
-        QCOMPARE(got.size(), 3);
+        QCOMPARE(got.size(), 4);
+        const Json last = json::parse(got[3]["body"].get<std::string>());
+        QCOMPARE(last["message"], "Main.qml:3: Bearer [redacted]");
+        QCOMPARE(last["stack_trace"], "qml frame");
+        QCOMPARE(last["fatal"], false);
         for (const Json &r : got) {
             QVERIFY(!r["authorized"].get<bool>());
             QCOMPARE(r["content_type"].get<std::string>(), "application/json");
