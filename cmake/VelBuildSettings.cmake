@@ -13,40 +13,70 @@ if(VEL_PROFILE STREQUAL "local")
   set(_web "http://127.0.0.1:${VEL_EMULATOR_PORT}")
   set(_mirrors "")
   foreach(i RANGE 1 12)
-    list(APPEND _mirrors "https://127.0.0.1:${VEL_EMULATOR_TLS_PORT}/m${i}")
+    list(APPEND _mirrors "127.0.0.1:${VEL_EMULATOR_TLS_PORT}/m${i}")
   endforeach()
-  set(_pub "")
-  if(EXISTS "${VEL_STATE_DIR}/keys/config-signing.pub.pem")
-    file(STRINGS "${VEL_STATE_DIR}/keys/config-signing.pub.pem" _lines)
-    foreach(l IN LISTS _lines)
-      if(NOT l MATCHES "^-----")
-        string(APPEND _pub "${l}")
-      endif()
-    endforeach()
-  endif()
-  set(_keyid "local-1")
+  set(_signing_key "${VEL_STATE_DIR}/keys/config-signing.pem")
+  set(_keyid "l1")
   set(_ca "${VEL_STATE_DIR}/keys/emulator-cert.pem")
 else()
   set(_domain "velnoria.example")
   set(_api "https://api.velnoria.example/api/v1")
   set(_web "https://www.velnoria.example")
-  set(_mirrors "")
-  foreach(i RANGE 1 12)
-    list(APPEND _mirrors "https://cfg${i}.velnoria.example")
+  # Index 0 is the primary mirror on a static-site host; 1 is the family's base
+  # domain and 2 to 11 its numbered domains.
+  set(_mirrors "velnoria-config.pages.example" "velnoria-mirror.example")
+  foreach(i RANGE 1 10)
+    list(APPEND _mirrors "velnoria-mirror${i}.example")
   endforeach()
-  set(_pub "")
-  set(_keyid "")
+  set(_signing_key "")
+  set(_keyid "r1")
   set(_ca "")
 endif()
 
 set(VEL_SERVICE_DOMAIN "${_domain}" CACHE STRING "The service's domain; API hosts must be it or a sub-domain")
 set(VEL_DEFAULT_API_BASE_URL "${_api}" CACHE STRING "Default API base address")
 set(VEL_WEB_ORIGIN "${_web}" CACHE STRING "Public web origin")
-set(VEL_CONFIG_MIRRORS "${_mirrors}" CACHE STRING "The twelve configuration mirror hosts (a CMake list)")
-set(VEL_CONFIG_PUBLIC_KEY "${_pub}" CACHE STRING "Ed25519 public key of the signed configuration (base64 SubjectPublicKeyInfo)")
-set(VEL_CONFIG_KEY_ID "${_keyid}" CACHE STRING "Key id of the signed configuration")
+set(VEL_CONFIG_MIRRORS "${_mirrors}" CACHE STRING "The twelve configuration mirrors, each a host with an optional path prefix (a CMake list)")
+set(VEL_CONFIG_SIGNING_KEY "${_signing_key}" CACHE FILEPATH
+  "Ed25519 private key (PEM) that signs the built-in configuration; kept outside the source tree")
+set(VEL_CONFIG_KEY_ID "${_keyid}" CACHE STRING "Key id of the signed configuration (two characters)")
 set(VEL_OAUTH_CLIENT_ID "" CACHE STRING "Sign-in client id; empty hides that sign-in")
 set(VEL_EXTRA_CA_FILE "${_ca}" CACHE FILEPATH "Extra CA certificate trusted by this build (local emulator)")
+
+# The API of the local emulator cannot listen on 443, so the local profile lets
+# the remote configuration name this one port; the release build refuses every
+# explicit port.
+if(VEL_PROFILE STREQUAL "local")
+  set(VEL_LOCAL_API_PORT "${VEL_EMULATOR_TLS_PORT}" CACHE STRING "Port the local profile's configuration may name")
+else()
+  set(VEL_LOCAL_API_PORT "0")
+endif()
+
+# Build folders configured before the key id became two characters.
+if(VEL_CONFIG_KEY_ID STREQUAL "local-1")
+  set(VEL_CONFIG_KEY_ID "l1" CACHE STRING "Key id of the signed configuration (two characters)" FORCE)
+endif()
+string(LENGTH "${VEL_CONFIG_KEY_ID}" _idlen)
+if(NOT _idlen EQUAL 2)
+  message(FATAL_ERROR "VEL_CONFIG_KEY_ID must be two characters, is \"${VEL_CONFIG_KEY_ID}\"")
+endif()
+
+# Only the public half reaches the build: the raw 32-byte key, as base64,
+# taken from the signing key. The private key itself never enters the tree.
+if(NOT VEL_CONFIG_SIGNING_KEY OR NOT EXISTS "${VEL_CONFIG_SIGNING_KEY}")
+  message(FATAL_ERROR "The configuration signing key is missing (VEL_CONFIG_SIGNING_KEY = "
+    "\"${VEL_CONFIG_SIGNING_KEY}\"). The local profile makes it with scripts/setup; a release build "
+    "names an Ed25519 PEM key file outside the source tree.")
+endif()
+find_program(VEL_OPENSSL openssl REQUIRED)
+execute_process(
+  COMMAND sh -c "\"$0\" pkey -in \"$1\" -pubout -outform DER | tail -c 32 | base64 -w0"
+          "${VEL_OPENSSL}" "${VEL_CONFIG_SIGNING_KEY}"
+  OUTPUT_VARIABLE VEL_CONFIG_PUBLIC_KEY_RAW RESULT_VARIABLE _rc ERROR_QUIET)
+string(LENGTH "${VEL_CONFIG_PUBLIC_KEY_RAW}" _keylen)
+if(NOT _rc EQUAL 0 OR NOT _keylen EQUAL 44)
+  message(FATAL_ERROR "VEL_CONFIG_SIGNING_KEY (${VEL_CONFIG_SIGNING_KEY}) is not an Ed25519 private key")
+endif()
 
 list(LENGTH VEL_CONFIG_MIRRORS _n)
 if(NOT _n EQUAL 12)

@@ -42,6 +42,7 @@ vel_start_emulator() {
   "$BUILD/tools/service-emulator/velnoria-service-emulator" \
     --port "$port" --tls-port "$tls" \
     --cert "$STATE/keys/emulator-cert.pem" --key "$STATE/keys/emulator-key.pem" \
+    --config-key "$STATE/keys/config-signing.pem" \
     --data "$STATE/emulator-data" --media "$STATE/media" >"$STATE/emulator.log" 2>&1 &
   EMULATOR_PID=$!
   for _ in $(seq 1 100); do

@@ -1,4 +1,5 @@
 #include "app/app_fonts.h"
+#include "core/bootstrap/app_preferences.h"
 #include "core/build_config.h"
 #include "core/settings/settings_service.h"
 #include "core/storage/preferences_store.h"
@@ -50,8 +51,7 @@ int main(int argc, char *argv[]) {
 
     // The user's settings decide the language before the first frame; the
     // start-up gate takes over this wiring once it exists.
-    static auto preferences = vel::PreferencesStore::open(vel::PreferencesStore::defaultPath());
-    vel::fireAndForget(vel::demoSettings().hydrate(*preferences), QStringLiteral("settings hydrate failed: "));
+    vel::fireAndForget(vel::demoSettings().hydrate(vel::appPreferences()), QStringLiteral("settings hydrate failed: "));
 
     const QString persianFamily = vel::loadAppFonts();
     vel::appTheme().setPersianFontFamily(persianFamily);

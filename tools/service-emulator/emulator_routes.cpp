@@ -14,6 +14,8 @@ std::span<const RouteGroup> routeGroups() {
         &registerMediaRoutes,
         &registerPlaybackRoutes,
         &registerHomeExploreRoutes,
+        &registerConfigRoutes,
+        &registerClientErrorRoutes,
     };
     return kGroups;
 }

@@ -7,17 +7,24 @@
 
 #include <QString>
 
+#include <memory>
 #include <span>
 
 class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponder;
 
+namespace vel::signing {
+class SigningKey;
+}
+
 namespace vel::emulator {
 
 struct EmulatorContext {
     QString dataDir;  // the emulator's own state folder; exists
     QString mediaDir; // canonical path of the sample media folder
+    std::shared_ptr<const signing::SigningKey> configKey; // signs the mirrors' configuration; none: 404
+    quint16 tlsPort = 0; // the TLS listener's port once it listens; 0 without TLS
 };
 
 using RouteGroup = void (*)(QHttpServer &server, EmulatorContext &context);
@@ -37,6 +44,10 @@ void registerHomeExploreRoutes(QHttpServer &server, EmulatorContext &context);
 // The requests of that group that QHttpServer cannot route (a bucket holding an
 // encoded "/"); false when the request is not one of them.
 bool serveUnroutedHomeExploreRequest(const QHttpServerRequest &request, QHttpServerResponder &responder);
+// GET /m1/config.json … /m12/config.json and their test hooks (config_routes.cpp)
+void registerConfigRoutes(QHttpServer &server, EmulatorContext &context);
+// POST /api/v1/client-errors and its test hooks (client_error_routes.cpp)
+void registerClientErrorRoutes(QHttpServer &server, EmulatorContext &context);
 
 // Every group in registration order; a new group of endpoints is added to the
 // list in emulator_routes.cpp.

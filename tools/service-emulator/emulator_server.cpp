@@ -1,5 +1,7 @@
 #include "emulator_server.h"
 
+#include "config_signing.h"
+
 #include "core/utils/logging.h"
 
 #include <QDir>
@@ -62,6 +64,14 @@ bool EmulatorServer::start(QString *error) {
         return fail(error, QStringLiteral("the media folder \"%1\" does not exist").arg(m_options.mediaDir));
     m_context.dataDir = QFileInfo(m_options.dataDir).canonicalFilePath();
     m_context.mediaDir = media.canonicalFilePath();
+    if (!m_options.configKeyFile.isEmpty()) {
+        try {
+            m_context.configKey = std::make_shared<const signing::SigningKey>(
+                signing::SigningKey::fromPemFile(m_options.configKeyFile));
+        } catch (const signing::SigningError &e) {
+            return fail(error, QString::fromStdString(e.what()));
+        }
+    }
 
     m_plain = makeServer();
     m_port = listen(*m_plain, m_options.port, std::nullopt);
@@ -83,6 +93,7 @@ bool EmulatorServer::start(QString *error) {
         const quint16 port = listen(*m_tls, *m_options.tlsPort, tls);
         if (port == 0) return fail(error, QStringLiteral("cannot listen on 127.0.0.1:%1").arg(*m_options.tlsPort));
         m_tlsPort = port;
+        m_context.tlsPort = port;
     }
 
     qCInfo(lcEmulator) << "serving media from" << m_context.mediaDir << "with state in" << m_context.dataDir;

@@ -26,6 +26,7 @@ public:
         std::chrono::milliseconds tlsHandshakeTimeout = kTlsHandshakeTimeout;
         QString dataDir;         // created when missing
         QString mediaDir;        // must exist
+        QString configKeyFile;   // Ed25519 PEM key that signs the mirrors' configuration; optional
     };
 
     explicit EmulatorServer(Options options);

@@ -50,7 +50,11 @@ int main(int argc, char **argv) {
                                         QStringLiteral("DIR"));
     const QCommandLineOption mediaOption(QStringLiteral("media"), QStringLiteral("Folder of sample media."),
                                          QStringLiteral("DIR"));
-    parser.addOptions({portOption, tlsPortOption, certOption, keyOption, handshakeOption, dataOption, mediaOption});
+    const QCommandLineOption configKeyOption(QStringLiteral("config-key"),
+                                             QStringLiteral("Ed25519 private key (PEM) that signs /mN/config.json."),
+                                             QStringLiteral("FILE"));
+    parser.addOptions(
+        {portOption, tlsPortOption, certOption, keyOption, handshakeOption, dataOption, mediaOption, configKeyOption});
     parser.process(app);
 
     vel::emulator::EmulatorServer::Options options;
@@ -73,6 +77,7 @@ int main(int argc, char **argv) {
     if (!parser.isSet(mediaOption)) return usageError(QStringLiteral("--media is required"));
     options.dataDir = parser.value(dataOption);
     options.mediaDir = parser.value(mediaOption);
+    options.configKeyFile = parser.value(configKeyOption);
 
     vel::emulator::EmulatorServer server(options);
     QString error;

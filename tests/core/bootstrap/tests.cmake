@@ -1,0 +1,3 @@
+vel_add_test(tst_signed_config SOURCES core/bootstrap/tst_signed_config.cpp LIBS vel_config_signing)
+vel_add_test(tst_config_resolver SOURCES core/bootstrap/tst_config_resolver.cpp LIBS vel_config_signing)
+vel_add_test(tst_bootstrap_controller SOURCES core/bootstrap/tst_bootstrap_controller.cpp)
