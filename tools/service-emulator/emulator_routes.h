@@ -29,6 +29,9 @@ void registerMediaRoutes(QHttpServer &server, EmulatorContext &context);
 // (see playback_routes.cpp)
 void registerPlaybackRoutes(QHttpServer &server, EmulatorContext &context);
 
+// POST /api/v1/downloads/refresh-url and its test hook (see downloads_routes.cpp)
+void registerDownloadRoutes(QHttpServer &server, EmulatorContext &context);
+
 // Every group in registration order; a new group of endpoints is added to the
 // list in emulator_routes.cpp.
 std::span<const RouteGroup> routeGroups();
