@@ -1,11 +1,15 @@
 #include "core/downloads/download_store.h"
 
+#include "core/downloads/background_downloader_engine.h"
 #include "core/playback/coordinators/series_navigation.h"
+#include "core/sync/connectivity.h"
 #include "core/settings/settings_service.h"
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -358,14 +362,37 @@ DownloadStore *&installedStore() {
 
 void installDownloadStore(DownloadStore *store) { installedStore() = store; }
 
+namespace {
+
+// The desktop build always has the background transfer component; a host
+// without one (no application object to own its thread) gets the engine that
+// does nothing.
+DownloadStore *createDownloadStore() {
+    DownloadEngine *engine = nullptr;
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        // Owned by the application, so its thread stops before the process ends.
+        auto *component = new TransferService(
+            TransferService::Options{
+                .baseDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
+                .downloadLocation = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                .networkType = &networkTypeSignal()},
+            app);
+        auto *background = new BackgroundDownloaderEngine(*component, {}, component);
+        engineSlot() = background;
+        engine = background;
+    } else {
+        engine = new NoopDownloadEngine;
+    }
+    return new DownloadStore(*engine,
+                             DownloadStore::Options{.storageCapBytes = [] { return demoSettings().storageCapBytes(); },
+                                                    .urlProvider = [] { return &appDownloadUrlProvider(); }});
+}
+
+} // namespace
+
 DownloadStore &downloadStore() {
     if (DownloadStore *installed = installedStore()) return *installed;
-    // No background transfer component is wired into this build yet, so the
-    // store runs over the engine that refuses every transfer.
-    static NoopDownloadEngine *engine = new NoopDownloadEngine;
-    static DownloadStore *store = new DownloadStore(
-        *engine, DownloadStore::Options{.storageCapBytes = [] { return demoSettings().storageCapBytes(); },
-                                        .urlProvider = [] { return &appDownloadUrlProvider(); }});
+    static DownloadStore *store = createDownloadStore();
     return *store;
 }
 

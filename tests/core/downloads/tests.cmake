@@ -1,3 +1,4 @@
 vel_add_test(tst_download_item SOURCES core/downloads/tst_download_item.cpp)
 vel_add_test(tst_download_store SOURCES core/downloads/tst_download_store.cpp)
 vel_add_test(tst_transfer_service SOURCES core/downloads/tst_transfer_service.cpp)
+vel_add_test(tst_background_engine SOURCES core/downloads/tst_background_engine.cpp)
