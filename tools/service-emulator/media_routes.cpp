@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -125,8 +126,8 @@ QByteArray httpDate(const QDateTime &time) {
 
 // A fault armed by a test for one media file, used up one request at a time.
 struct MediaFault {
-    enum class Mode { drop, stall, flip, ignoreRange, status } mode = Mode::drop;
-    qint64 afterBytes = 0; // of the body: drop or stall after, or flip the byte at
+    enum class Mode { drop, stall, flip, ignoreRange, status, drip } mode = Mode::drop;
+    qint64 afterBytes = 0; // of the body: drop or stall after, or flip the byte at; drip: bytes per 20 ms
     int status = 0;
     int retryAfter = 0;
     int times = 1;
@@ -208,6 +209,10 @@ private:
     }
 
     void pump() {
+        if (m_fault && m_fault->mode == MediaFault::Mode::drip) {
+            drip();
+            return;
+        }
         while (m_left > 0 && queued() < kChunkBytes) {
             qint64 want = std::min(kChunkBytes, m_left);
             const bool cuts = m_fault && (m_fault->mode == MediaFault::Mode::drop ||
@@ -241,6 +246,28 @@ private:
         if (m_left == 0) deleteLater();
     }
 
+    // A slow server: a few bytes, then a pause, until the body is out.
+    void drip() {
+        if (m_dripping || m_left == 0) return;
+        const QByteArray chunk = m_file->read(std::min(std::max<qint64>(1, m_fault->afterBytes), m_left));
+        if (chunk.isEmpty()) {
+            m_left = 0;
+            m_socket->abort();
+            return;
+        }
+        m_socket->write(chunk);
+        m_left -= chunk.size();
+        if (m_left == 0) {
+            deleteLater();
+            return;
+        }
+        m_dripping = true;
+        QTimer::singleShot(20, this, [this] {
+            m_dripping = false;
+            drip();
+        });
+    }
+
     // What the socket has yet to send, before and after encryption.
     qint64 queued() const { return m_socket->bytesToWrite() + (m_tls ? m_tls->encryptedBytesToWrite() : 0); }
 
@@ -249,6 +276,7 @@ private:
     std::unique_ptr<QFile> m_file;
     qint64 m_left;
     qint64 m_sent = 0;
+    bool m_dripping = false;
     std::optional<MediaFault> m_fault;
 };
 
@@ -351,7 +379,7 @@ void registerMediaRoutes(QHttpServer &server, EmulatorContext &context) {
                      static const std::pair<std::string_view, MediaFault::Mode> kModes[] = {
                          {"drop", MediaFault::Mode::drop},   {"stall", MediaFault::Mode::stall},
                          {"flip", MediaFault::Mode::flip},   {"ignoreRange", MediaFault::Mode::ignoreRange},
-                         {"status", MediaFault::Mode::status}};
+                         {"status", MediaFault::Mode::status}, {"drip", MediaFault::Mode::drip}};
                      std::optional<MediaFault::Mode> chosen;
                      for (const auto &[name, value] : kModes) {
                          if (mode && *mode == name) chosen = value;

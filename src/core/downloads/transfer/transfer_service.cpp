@@ -242,7 +242,8 @@ bool TransferWorker::enqueue(const TransferTask &task) {
                              " retries, status, progress, expected, http_status, created_us, seq, etag, last_modified,"
                              " durable, renaming, file_path, moving_to, unsignalled)"
                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, NULL, ?, ?, '', '', 0, 0, NULL, '', 0)"),
-              {task.taskId, task.group, task.url, task.filename, task.directory, task.metaData,
+              {task.taskId, task.group, task.url, task.filename, task.directory,
+               task.metaData.isNull() ? QStringLiteral("") : task.metaData,
                std::clamp(task.priority, 0, 10), task.requiresWiFi, std::max(0, task.retries), int(TransferStatus::queued),
                qlonglong(nowMicros()), qlonglong(seq)}))
         return false;
@@ -420,6 +421,9 @@ void TransferWorker::onFinished(const QString &taskId) {
     m_active.remove(taskId);
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const auto error = reply->error();
+    // A range past the end: the partial file holds the whole body or another
+    // representation; either way the safe answer is to start again.
+    if (code == 416) a.restart = true;
     if (a.restart) {
         // The server sent another representation or range: start over from zero.
         a.part->resize(0);
@@ -598,7 +602,8 @@ void TransferWorker::deleteRecord(const QString &taskId) {
 }
 
 void TransferWorker::updateMetaData(const QString &taskId, const QString &metaData) {
-    exec(QStringLiteral("UPDATE tasks SET meta = ? WHERE task_id = ?"), {metaData, taskId});
+    exec(QStringLiteral("UPDATE tasks SET meta = ? WHERE task_id = ?"),
+         {metaData.isNull() ? QStringLiteral("") : metaData, taskId});
 }
 
 QList<TransferRecord> TransferWorker::allRecords(const QString &group) {
