@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <openssl/evp.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,7 +28,7 @@ namespace vel {
 namespace {
 
 constexpr int kSchemaVersion = 1;
-constexpr std::int64_t kSyncBytes = 8 * 1024 * 1024;
+constexpr std::int64_t kSyncBytes = 64 * 1024 * 1024;
 constexpr qint64 kSyncIntervalMs = 1000;
 constexpr qint64 kProgressIntervalMs = 250;
 
@@ -75,6 +77,43 @@ QByteArray sha256Of(const QByteArray &header) {
 }
 
 bool isRetryableHttp(int code) { return code == 408 || code == 429 || code >= 500; }
+
+std::shared_ptr<void> newSha256() {
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    if (!ctx) return {};
+    if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(ctx);
+        return {};
+    }
+    return std::shared_ptr<void>(ctx, [](void *p) { EVP_MD_CTX_free(static_cast<EVP_MD_CTX *>(p)); });
+}
+
+void sha256Add(const std::shared_ptr<void> &hash, const char *data, qint64 size) {
+    if (hash) EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(hash.get()), data, size_t(size));
+}
+
+QByteArray sha256Result(const std::shared_ptr<void> &hash) {
+    if (!hash) return {};
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX *>(hash.get()), out, &length) != 1) return {};
+    return QByteArray(reinterpret_cast<const char *>(out), int(length));
+}
+
+// The hash of the first `length` bytes of `file`, read from its start.
+std::shared_ptr<void> sha256OfPrefix(QFile &file, qint64 length) {
+    auto hash = newSha256();
+    file.seek(0);
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    for (qint64 left = length; left > 0;) {
+        const qint64 got = file.read(buffer.data(), std::min<qint64>(buffer.size(), left));
+        if (got <= 0) return {};
+        sha256Add(hash, buffer.constData(), got);
+        left -= got;
+    }
+    file.seek(length);
+    return hash;
+}
 
 } // namespace
 
@@ -292,6 +331,7 @@ void TransferWorker::start(const QString &taskId) {
     const bool canResume = have > 0 && (!row->etag.isEmpty() || !row->lastModified.isEmpty());
     if (!canResume) have = 0;
     active->part->resize(have);
+    active->hash = have > 0 ? sha256OfPrefix(*active->part, have) : newSha256();
     active->part->seek(have);
     active->offset = have;
 
@@ -350,6 +390,7 @@ void TransferWorker::onHeaders(const QString &taskId) {
         a.offset = 0;
         a.part->resize(0);
         a.part->seek(0);
+        a.hash = newSha256();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) total = length.toLongLong();
     }
@@ -389,6 +430,7 @@ void TransferWorker::onData(const QString &taskId) {
         failOrRetry(taskId, std::nullopt, true, false);
         return;
     }
+    sha256Add(a.hash, data.constData(), data.size());
     a.received += data.size();
     a.unsynced += data.size();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -464,10 +506,7 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
         return false;
     }
     if (!a.digest.isEmpty()) {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        a.part->seek(0);
-        hash.addData(a.part.get());
-        if (hash.result() != a.digest) {
+        if (sha256Result(a.hash) != a.digest) {
             // Corrupt bytes cannot be resumed from: the retry starts at zero.
             a.part->close();
             failOrRetry(taskId, std::nullopt, true, true);

@@ -56,6 +56,9 @@ private:
         std::int64_t total = -1;      // of the whole file; -1 unknown
         std::int64_t unsynced = 0;
         QByteArray digest;            // expected SHA-256, raw
+        // SHA-256 of what the part file holds, kept up as data arrives so the
+        // check at the end needs no second pass over the file.
+        std::shared_ptr<void> hash;
         bool accepted = false;        // headers checked, body goes to the file
         bool restart = false;         // answer unusable: start again from zero
         bool stopping = false;        // paused or canceled by the user
