@@ -21,43 +21,51 @@ bool isAudioKind(MediaKind kind) {
     return kind == MediaKind::Song || kind == MediaKind::Album || kind == MediaKind::Podcast;
 }
 
-QCoro::Task<ManifestDownloadQuality> freshRendition(QString mediaId) {
-    PlaybackService *service = installedPlaybackService();
+struct ProviderDeps {
+    ApiClient *api;
+    std::function<PlaybackService *()> service;
+    std::function<StreamQuality()> quality;
+};
+
+QCoro::Task<ManifestDownloadQuality> freshRendition(std::shared_ptr<ProviderDeps> deps, QString mediaId) {
+    PlaybackService *service = deps->service ? deps->service() : nullptr;
     if (!service) throw std::runtime_error("no remote playback service wired");
     const PlaybackManifestPtr manifest = co_await service->manifest(mediaId, true);
     std::optional<ManifestDownloadQuality> best;
-    if (manifest) best = manifest->bestDownloadFor(demoSettings().downloadQuality());
+    if (manifest) best = manifest->bestDownloadFor(deps->quality ? deps->quality() : StreamQuality::hd);
     if (!best) throw std::runtime_error("no downloadable rendition for " + json::toStd(mediaId));
     ManifestDownloadQuality out = *best;
     co_return out;
 }
 
-QCoro::Task<QString> forEnqueueImpl(QString mediaId, QString) {
-    const ManifestDownloadQuality rendition = co_await freshRendition(mediaId);
+QCoro::Task<QString> forEnqueueImpl(std::shared_ptr<ProviderDeps> deps, QString mediaId) {
+    const ManifestDownloadQuality rendition = co_await freshRendition(deps, mediaId);
     QString url = rendition.url.toString();
     co_return url;
 }
 
-QCoro::Task<FreshDownload> freshDownloadImpl(QString mediaId, QString) {
-    const ManifestDownloadQuality rendition = co_await freshRendition(mediaId);
+QCoro::Task<FreshDownload> freshDownloadImpl(std::shared_ptr<ProviderDeps> deps, QString mediaId) {
+    const ManifestDownloadQuality rendition = co_await freshRendition(deps, mediaId);
     FreshDownload out{rendition.sizeBytes.value_or(0), rendition.url.toString()};
     co_return out;
 }
 
-QCoro::Task<QString> onAuthErrorImpl(QString mediaId, QString quality) {
+QCoro::Task<QString> onAuthErrorImpl(std::shared_ptr<ProviderDeps> deps, QString mediaId, QString quality) {
     std::optional<QString> url;
     try {
         Json body = Json::object();
         body["media_id"] = json::toStd(mediaId);
         body["quality"] = json::toStd(quality);
-        const Json answer = co_await appApiClient().post(QStringLiteral("/downloads/refresh-url"), body, true);
+        const std::optional<Json> payload = body;
+        const QString path = QStringLiteral("/downloads/refresh-url");
+        const Json answer = co_await deps->api->post(path, payload, true);
         const auto value = answer.is_object() ? json::lenient<QString>(answer, "url") : std::nullopt;
         if (value && !value->isEmpty()) url = value;
     } catch (...) {
         // Any refusal falls back to a fresh manifest below.
     }
     if (url) co_return *url;
-    QString fallback = co_await forEnqueueImpl(mediaId, quality);
+    QString fallback = co_await forEnqueueImpl(deps, mediaId);
     co_return fallback;
 }
 
@@ -129,8 +137,22 @@ std::optional<QString> downloadUrlFor(const MediaItem &item) {
     return std::nullopt;
 }
 
+UrlProvider makeDownloadUrlProvider(ApiClient &api, std::function<PlaybackService *()> service,
+                                    std::function<StreamQuality()> quality) {
+    auto deps = std::make_shared<ProviderDeps>(ProviderDeps{&api, std::move(service), std::move(quality)});
+    // The quality argument is not consulted for a fresh rendition: the
+    // download-quality setting decides.
+    return UrlProvider{
+        .forEnqueue = [deps](QString mediaId, QString) { return forEnqueueImpl(deps, std::move(mediaId)); },
+        .onAuthError = [deps](QString mediaId, QString quality) {
+            return onAuthErrorImpl(deps, std::move(mediaId), std::move(quality));
+        },
+        .freshDownload = [deps](QString mediaId, QString) { return freshDownloadImpl(deps, std::move(mediaId)); }};
+}
+
 UrlProvider &appDownloadUrlProvider() {
-    static UrlProvider provider{&forEnqueueImpl, &onAuthErrorImpl, &freshDownloadImpl};
+    static UrlProvider provider = makeDownloadUrlProvider(
+        appApiClient(), [] { return installedPlaybackService(); }, [] { return demoSettings().downloadQuality(); });
     return provider;
 }
 

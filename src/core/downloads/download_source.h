@@ -66,6 +66,12 @@ struct UrlProvider {
     std::function<QCoro::Task<FreshDownload>(QString mediaId, QString quality)> freshDownload;
 };
 
+class ApiClient;
+
+// A provider over `api` (the refresh endpoint), the playback service `service`
+// returns (null: none installed) and the download-quality setting.
+UrlProvider makeDownloadUrlProvider(ApiClient &api, std::function<PlaybackService *()> service,
+                                    std::function<StreamQuality()> quality);
 // Built on first read over the shared API client and the installed playback
 // service, and kept for the process.
 UrlProvider &appDownloadUrlProvider();
