@@ -2,6 +2,7 @@
 // resume, restarts, faults, retries, the holding queue, restarts of the
 // component and moves into the downloads folder.
 #include "core/downloads/transfer/transfer_service.h"
+#include "core/sync/connectivity.h"
 #include "core/utils/json.h"
 #include "support/emulator.h"
 #include "support/test_env.h"
@@ -21,6 +22,19 @@ using namespace vel;
 using namespace std::chrono_literals;
 
 namespace {
+
+// A platform network service a test switches by hand.
+class ManualNetworkType final : public NetworkTypeService {
+public:
+    std::optional<ConnectionTypes> current() override { return types; }
+    void subscribe(std::function<void(const ConnectionTypes &)> l) override { listener = std::move(l); }
+    void set(ConnectionTypes value) {
+        types = value;
+        if (listener) listener(value);
+    }
+    std::optional<ConnectionTypes> types;
+    std::function<void(const ConnectionTypes &)> listener;
+};
 
 QByteArray randomBytes(qint64 size, quint32 seed) {
     QRandomGenerator gen(seed);
@@ -57,13 +71,16 @@ struct Rig {
         restartService();
         return true;
     }
+    NetworkTypeSignal *networkType = nullptr;
+
     void restartService() {
         service.reset();
         service = std::make_unique<TransferService>(TransferService::Options{
             .baseDir = state.filePath(QStringLiteral("docs")),
             .downloadLocation = state.filePath(QStringLiteral("Downloads")),
             .inactivityTimeout = 3000ms,
-            .retryBaseDelay = 50ms});
+            .retryBaseDelay = 50ms,
+            .networkType = networkType});
         QObject::connect(service.get(), &TransferService::update, service.get(),
                          [this](const TransferUpdate &u) { updates.append(u); });
         QDir().mkpath(state.filePath(QStringLiteral("Downloads")));
@@ -321,6 +338,53 @@ private slots:
         QCOMPARE(readFile(rig.finalPath(QStringLiteral("k"))), data);
         const auto log = rig.requests();
         QCOMPARE(log.last()["status"].get<int>(), 206);
+    }
+
+    void wifiOnlyTasksWaitOnAKnownOtherNetwork() {
+        ManualNetworkType *platform = nullptr;
+        NetworkTypeSignal signal([&] {
+            auto service = std::make_unique<ManualNetworkType>();
+            platform = service.get();
+            return service;
+        });
+        signal.attach();
+        QVERIFY(platform);
+        Rig rig;
+        rig.networkType = &signal;
+        writeFile(rig.media.filePath(QStringLiteral("w.bin")), randomBytes(5000, 13));
+        writeFile(rig.media.filePath(QStringLiteral("any.bin")), randomBytes(5000, 14));
+        QVERIFY(rig.start());
+        rig.boot();
+        platform->set({ConnectionType::Mobile});
+        QTRY_COMPARE(signal.onWifi(), std::optional<bool>(false));
+        TransferTask wifiOnly = rig.task(QStringLiteral("w"), QStringLiteral("w.bin"));
+        wifiOnly.requiresWiFi = true;
+        QVERIFY(test::waitForOrThrow(rig.service->enqueue(wifiOnly)));
+        QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("any"), QStringLiteral("any.bin")))));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("any")), std::optional(TransferStatus::complete), 10000);
+        QCOMPARE(rig.lastStatus(QStringLiteral("w")), std::optional(TransferStatus::queued));
+        platform->set({ConnectionType::Ethernet});
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("w")), std::optional(TransferStatus::complete), 10000);
+    }
+
+    void cleanUpKeepsEveryDownloadsOnlyCopy() {
+        Rig rig;
+        writeFile(rig.media.filePath(QStringLiteral("ok.bin")), randomBytes(1000, 15));
+        QVERIFY(rig.start());
+        rig.boot();
+        QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("ok"), QStringLiteral("ok.bin")))));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("ok")), std::optional(TransferStatus::complete), 10000);
+        for (const QString id : {QStringLiteral("gone1"), QStringLiteral("gone2")}) {
+            QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(id, QStringLiteral("missing.bin")))));
+            QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(id), std::optional(TransferStatus::notFound), 10000);
+        }
+        QVERIFY(test::waitForOrThrow(rig.service->pause(QStringLiteral("ok"))) == false);
+        // Beyond the newest record: the not-found ones go, the finished file's record stays.
+        test::waitForOrThrow(rig.service->cleanUpDatabase(10, 1));
+        QStringList left;
+        for (const auto &r : test::waitForOrThrow(rig.service->allRecords(QStringLiteral("vel_downloads"))))
+            left.append(r.task.taskId);
+        QCOMPARE(left, (QStringList{"ok", "gone2"}));
     }
 
     void moveIntoTheDownloadsFolder() {

@@ -63,9 +63,6 @@ bool isSafeRelativeFolder(const QString &folder) {
     return std::all_of(parts.begin(), parts.end(), isSafeName);
 }
 
-// The address without its query: a signed URL's query never reaches a log.
-QString loggable(const QUrl &url) { return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString(); }
-
 // "sha-256=:<base64>:" out of a Repr-Digest header; empty without one.
 QByteArray sha256Of(const QByteArray &header) {
     for (const QByteArray &member : header.split(',')) {
