@@ -3,6 +3,7 @@
 #include "core/downloads/download_housekeeping.h"
 #include "core/downloads/download_store.h"
 #include "core/settings/settings_service.h"
+#include "core/storage/preferences_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_download_engine.h"
 #include "support/test_env.h"
@@ -409,6 +410,32 @@ private slots:
         QCOMPARE(rig.engine.canceled, QStringList{QStringLiteral("old")});
         QCOMPARE(rig.engine.deleted, QStringList{QStringLiteral("old")});
         QCOMPARE(rig.store.items().size(), 1);
+    }
+
+    void storageCapDefaultFollowsExistingDownloads_data() {
+        QTest::addColumn<bool>("downloads");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<bool>("capStored");
+        QTest::newRow("upgraded installation with downloads") << true << qint64(0) << true;
+        QTest::newRow("fresh installation") << false << qint64(10737418240LL) << false;
+    }
+    void storageCapDefaultFollowsExistingDownloads() {
+        QFETCH(bool, downloads);
+        QFETCH(qint64, cap);
+        QFETCH(bool, capStored);
+        Rig rig;
+        if (downloads) rig.restore({make(QStringLiteral("old"), DownloadItemStatus::done)});
+        auto prefs = PreferencesStore::inMemory();
+        SettingsService settings([] { return QLocale::English; });
+        test::waitForOrThrow(settings.hydrate(*prefs));
+        QVERIFY(settings.storageCapMigrationPending());
+        test::waitForOrThrow(migrateStorageCapDefault(settings, rig.store));
+        QCOMPARE(settings.storageCapBytes(), cap);
+        QCOMPARE(prefs->getInt(QStringLiteral("settings.storage_cap_bytes")).has_value(), capStored);
+        // Settled once: a second run changes nothing.
+        settings.setStorageCapBytes(5);
+        test::waitForOrThrow(migrateStorageCapDefault(settings, rig.store));
+        QCOMPARE(settings.storageCapBytes(), 5);
     }
 
     void watchedMarkIsPersisted() {

@@ -261,7 +261,12 @@ bool TransferWorker::enqueue(const TransferTask &task) {
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
     if (task.taskId.isEmpty() || !isSafeName(task.filename) || !isSafeRelativeFolder(task.directory)) return false;
-    if (m_active.contains(task.taskId)) return false;
+    // A new submission of a running id replaces its transfer.
+    if (const auto running = m_active.take(task.taskId)) {
+        running->stopping = true;
+        if (running->reply) running->reply->abort();
+        running->part->close();
+    }
     if (auto timer = m_retryTimers.take(task.taskId)) timer->deleteLater();
     // A new submission of an id starts afresh: its old partial file may be of
     // another address.
