@@ -142,6 +142,23 @@ private slots:
         QCOMPARE(file.readAll(), data);
         QCOMPARE(test::waitForOrThrow(engine.statFile(QStringLiteral("ep 1"))), std::optional<std::int64_t>(data.size()));
 
+        // Ids that clean to one name, queued together, write two files.
+        test::waitForOrThrow(store.enqueue(item, false, {}, good));
+        DownloadItem twin = item;
+        twin.id = twin.mediaId = QStringLiteral("ep_1");
+        test::waitForOrThrow(store.enqueue(twin, false, {}, good));
+        QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep 1"))->status, DownloadItemStatus::done, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep_1"))->status, DownloadItemStatus::done, 10000);
+        const QString first = *store.item(QStringLiteral("ep 1"))->filePath;
+        const QString second = *store.item(QStringLiteral("ep_1"))->filePath;
+        QVERIFY(first != second);
+        for (const QString &path : {first, second}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), data);
+        }
+        test::waitForOrThrow(store.del(QStringLiteral("ep_1")));
+
         test::waitForOrThrow(store.del(QStringLiteral("ep 1")));
         QVERIFY(!QFile::exists(*done->filePath));
         QVERIFY(!test::waitForOrThrow(component.recordForId(QStringLiteral("ep 1"))));
