@@ -110,6 +110,20 @@ private slots:
         QVERIFY2(url.contains(expectedFile), qPrintable(url));
     }
 
+    void refreshNeedsASession() {
+        Rig rig;
+        QVERIFY(rig.start());
+        QNetworkAccessManager http;
+        QNetworkRequest request(QUrl(rig.emulator.apiBase() + QStringLiteral("/downloads/refresh-url")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply = http.post(request, QByteArrayLiteral(R"({"media_id":"m1","quality":"hd"})"));
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+        reply->deleteLater();
+    }
+
     void providerFailures() {
         Rig rig;
         QVERIFY(rig.start());
