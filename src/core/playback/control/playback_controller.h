@@ -133,7 +133,8 @@ public:
         // process-wide store when start-up installed one).
         PreferencesStore *preferences = nullptr;
         // The downloads the completion housekeeping and the prefetch work on;
-        // none (or a null answer): that work is skipped.
+        // unset: the process store (a null answer skips that work). Unset
+        // source resolution goes through the installed playback service.
         std::function<DownloadStore *()> downloadStore;
         std::function<QCoro::Task<ResolvedDownloadSource>(MediaItem item, StreamQuality quality)> resolveDownloadSource;
     };
