@@ -370,6 +370,8 @@ namespace {
 DownloadStore *createDownloadStore() {
     DownloadEngine *engine = nullptr;
     if (QCoreApplication *app = QCoreApplication::instance()) {
+        // Wi-Fi-only transfers follow the platform's network type.
+        networkTypeSignal().attach();
         // Owned by the application, so its thread stops before the process ends.
         auto *component = new TransferService(
             TransferService::Options{
