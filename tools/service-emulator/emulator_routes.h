@@ -48,6 +48,8 @@ bool serveUnroutedHomeExploreRequest(const QHttpServerRequest &request, QHttpSer
 void registerConfigRoutes(QHttpServer &server, EmulatorContext &context);
 // POST /api/v1/client-errors and its test hooks (client_error_routes.cpp)
 void registerClientErrorRoutes(QHttpServer &server, EmulatorContext &context);
+// POST /api/v1/downloads/refresh-url and its test hook (see downloads_routes.cpp)
+void registerDownloadRoutes(QHttpServer &server, EmulatorContext &context);
 
 // Every group in registration order; a new group of endpoints is added to the
 // list in emulator_routes.cpp.

@@ -9,7 +9,10 @@
 
 #include "core/utils/logging.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QHash>
+#include <QHttpServerRequest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,7 @@
 #include <QLocale>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -120,6 +124,65 @@ QByteArray httpDate(const QDateTime &time) {
     return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
 }
 
+// A fault armed by a test for one media file, used up one request at a time.
+struct MediaFault {
+    enum class Mode { drop, stall, flip, ignoreRange, status, drip } mode = Mode::drop;
+    qint64 afterBytes = 0; // of the body: drop or stall after, or flip the byte at; drip: bytes per 20 ms
+    int status = 0;
+    int retryAfter = 0;
+    int times = 1;
+};
+
+// Shared by the plain and the TLS listener: faults are armed on one and may
+// be met on the other.
+QHash<QString, QList<MediaFault>> &mediaFaults() {
+    static QHash<QString, QList<MediaFault>> faults;
+    return faults;
+}
+
+// What the media route was asked, for tests: path, Range, If-Range, status.
+QList<Json> &mediaRequests() {
+    static QList<Json> log;
+    return log;
+}
+
+void logMediaRequest(const QString &relative, const QHttpServerRequest &request, int status) {
+    if (mediaRequests().size() >= 10'000) mediaRequests().removeFirst();
+    Json entry = Json::object();
+    entry["file"] = relative.toStdString();
+    entry["range"] = headerValue(request, "Range").toStdString();
+    entry["ifRange"] = headerValue(request, "If-Range").toStdString();
+    entry["authorization"] = !headerValue(request, "Authorization").isEmpty();
+    entry["status"] = status;
+    mediaRequests().append(std::move(entry));
+}
+
+std::optional<MediaFault> takeFault(const QString &relative) {
+    auto it = mediaFaults().find(relative);
+    if (it == mediaFaults().end() || it->isEmpty()) return std::nullopt;
+    MediaFault fault = it->first();
+    if (--it->first().times <= 0) it->removeFirst();
+    return fault;
+}
+
+// "sha-256=:<base64>:" of the whole file, the representation a range is part
+// of. Kept per path, size and time, so a replaced file gets a new digest.
+QByteArray reprDigest(QFile &file) {
+    static QHash<QString, QByteArray> cache;
+    const QFileInfo info(file);
+    const QString key = info.filePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|') +
+                        QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const qint64 at = file.pos();
+    file.seek(0);
+    hash.addData(&file);
+    file.seek(at);
+    const QByteArray value = "sha-256=:" + hash.result().toBase64() + ':';
+    cache.insert(key, value);
+    return value;
+}
+
 // Copies `length` bytes from the file's current position to the socket a
 // chunk at a time, topping the socket's buffer up only as it drains, so a
 // download holds about two chunks in memory however large the file and however
@@ -128,8 +191,11 @@ QByteArray httpDate(const QDateTime &time) {
 // stream is the socket's child: a client that goes away ends it.
 class FileStream final : public QObject {
 public:
-    static void start(QTcpSocket *socket, std::unique_ptr<QFile> file, qint64 length) {
-        (new FileStream(socket, std::move(file), length))->pump();
+    static void start(QTcpSocket *socket, std::unique_ptr<QFile> file, qint64 length,
+                      std::optional<MediaFault> fault = std::nullopt) {
+        auto *stream = new FileStream(socket, std::move(file), length);
+        stream->m_fault = fault;
+        stream->pump();
     }
 
 private:
@@ -143,8 +209,30 @@ private:
     }
 
     void pump() {
+        if (m_fault && m_fault->mode == MediaFault::Mode::drip) {
+            drip();
+            return;
+        }
         while (m_left > 0 && queued() < kChunkBytes) {
-            const QByteArray chunk = m_file->read(std::min(kChunkBytes, m_left));
+            qint64 want = std::min(kChunkBytes, m_left);
+            const bool cuts = m_fault && (m_fault->mode == MediaFault::Mode::drop ||
+                                          m_fault->mode == MediaFault::Mode::stall);
+            if (cuts && m_sent >= m_fault->afterBytes) {
+                if (m_fault->mode == MediaFault::Mode::drop) {
+                    // Sends what is queued, then closes: a body shorter than its length.
+                    m_socket->disconnectFromHost();
+                }
+                m_left = 0;
+                m_fault.reset();
+                return; // a stall keeps the connection open and silent
+            }
+            if (cuts) want = std::min(want, m_fault->afterBytes - m_sent);
+            QByteArray chunk = m_file->read(want);
+            if (m_fault && m_fault->mode == MediaFault::Mode::flip && m_fault->afterBytes >= m_sent &&
+                m_fault->afterBytes < m_sent + chunk.size()) {
+                chunk[m_fault->afterBytes - m_sent] = char(chunk[m_fault->afterBytes - m_sent] ^ 0xff);
+            }
+            m_sent += chunk.size();
             if (chunk.isEmpty()) {
                 // The length has gone out already: a short body must not pass for a whole one.
                 qCWarning(lcEmulator) << "short read of" << m_file->fileName() << m_file->errorString();
@@ -158,6 +246,28 @@ private:
         if (m_left == 0) deleteLater();
     }
 
+    // A slow server: a few bytes, then a pause, until the body is out.
+    void drip() {
+        if (m_dripping || m_left == 0) return;
+        const QByteArray chunk = m_file->read(std::min(std::max<qint64>(1, m_fault->afterBytes), m_left));
+        if (chunk.isEmpty()) {
+            m_left = 0;
+            m_socket->abort();
+            return;
+        }
+        m_socket->write(chunk);
+        m_left -= chunk.size();
+        if (m_left == 0) {
+            deleteLater();
+            return;
+        }
+        m_dripping = true;
+        QTimer::singleShot(20, this, [this] {
+            m_dripping = false;
+            drip();
+        });
+    }
+
     // What the socket has yet to send, before and after encryption.
     qint64 queued() const { return m_socket->bytesToWrite() + (m_tls ? m_tls->encryptedBytesToWrite() : 0); }
 
@@ -165,6 +275,9 @@ private:
     QSslSocket *m_tls;
     std::unique_ptr<QFile> m_file;
     qint64 m_left;
+    qint64 m_sent = 0;
+    bool m_dripping = false;
+    std::optional<MediaFault> m_fault;
 };
 
 void serveMedia(const EmulatorContext &context, const QHttpServerRequest &request, QHttpServerResponder &responder) {
@@ -175,6 +288,17 @@ void serveMedia(const EmulatorContext &context, const QHttpServerRequest &reques
     if (!file) {
         qCDebug(lcEmulator) << "media refused or missing:" << path;
         writeError(responder, request, StatusCode::NotFound, "not_found");
+        return;
+    }
+
+    const std::optional<MediaFault> fault =
+        request.method() == QHttpServerRequest::Method::Get ? takeFault(relative) : std::nullopt;
+    if (fault && fault->mode == MediaFault::Mode::status) {
+        Headers extra;
+        if (fault->retryAfter > 0) extra.append({QByteArrayLiteral("Retry-After"), QByteArray::number(fault->retryAfter)});
+        extra.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+        logMediaRequest(relative, request, fault->status);
+        writeResponse(responder, request, StatusCode(fault->status), extra, errorBody("scripted"));
         return;
     }
 
@@ -195,12 +319,14 @@ void serveMedia(const EmulatorContext &context, const QHttpServerRequest &reques
         {QByteArrayLiteral("Accept-Ranges"), QByteArrayLiteral("bytes")},
         {QByteArrayLiteral("ETag"), etag},
         {QByteArrayLiteral("Last-Modified"), lastModified},
+        {QByteArrayLiteral("Repr-Digest"), reprDigest(*media)},
     };
 
     RangeDecision range;
     const QByteArray rangeHeader = headerValue(request, "Range");
     const QByteArray ifRange = headerValue(request, "If-Range");
-    if (!rangeHeader.isEmpty() && (ifRange.isEmpty() || ifRangeMatches(ifRange, etag, lastModified)))
+    const bool rangesIgnored = fault && fault->mode == MediaFault::Mode::ignoreRange;
+    if (!rangesIgnored && !rangeHeader.isEmpty() && (ifRange.isEmpty() || ifRangeMatches(ifRange, etag, lastModified)))
         range = decideRange(rangeHeader, size);
 
     StatusCode status = StatusCode::Ok;
@@ -229,8 +355,9 @@ void serveMedia(const EmulatorContext &context, const QHttpServerRequest &reques
         writeError(responder, request, StatusCode::InternalServerError, "unreadable");
         return;
     }
+    logMediaRequest(relative, request, int(status));
     writeResponse(responder, request, status, headers, {}, length);
-    if (body) FileStream::start(responder.socket(), std::move(media), length);
+    if (body) FileStream::start(responder.socket(), std::move(media), length, fault);
 }
 
 } // namespace
@@ -242,6 +369,41 @@ void registerMediaRoutes(QHttpServer &server, EmulatorContext &context) {
                  [&context](const QUrl &, const QHttpServerRequest &request, QHttpServerResponder &&responder) {
                      serveMedia(context, request, responder);
                  });
+    // Test hook: {"file": relative path, "mode": "drop" | "stall" | "flip" |
+    // "ignoreRange" | "status", "afterBytes", "status", "retryAfter", "times"}.
+    server.route(QStringLiteral("/api/v1/_test/media-faults"), QHttpServerRequest::Method::Post,
+                 [](const QHttpServerRequest &request) {
+                     const auto body = json::tryParse(request.body().toStdString());
+                     const auto file = body ? json::lenient<QString>(*body, "file") : std::nullopt;
+                     const auto mode = body ? json::lenient<std::string>(*body, "mode") : std::nullopt;
+                     static const std::pair<std::string_view, MediaFault::Mode> kModes[] = {
+                         {"drop", MediaFault::Mode::drop},   {"stall", MediaFault::Mode::stall},
+                         {"flip", MediaFault::Mode::flip},   {"ignoreRange", MediaFault::Mode::ignoreRange},
+                         {"status", MediaFault::Mode::status}, {"drip", MediaFault::Mode::drip}};
+                     std::optional<MediaFault::Mode> chosen;
+                     for (const auto &[name, value] : kModes) {
+                         if (mode && *mode == name) chosen = value;
+                     }
+                     if (!file || !chosen) return errorResponse(StatusCode::BadRequest, "VALIDATION_ERROR");
+                     MediaFault fault;
+                     fault.mode = *chosen;
+                     fault.afterBytes = std::max<qint64>(0, json::lenient<std::int64_t>(*body, "afterBytes").value_or(0));
+                     fault.status = json::lenient<int>(*body, "status").value_or(500);
+                     fault.retryAfter = json::lenient<int>(*body, "retryAfter").value_or(0);
+                     fault.times = std::max(1, json::lenient<int>(*body, "times").value_or(1));
+                     mediaFaults()[*file].append(fault);
+                     return QHttpServerResponse(StatusCode::NoContent);
+                 });
+    server.route(QStringLiteral("/api/v1/_test/media-requests"), QHttpServerRequest::Method::Get, [] {
+        Json log = Json::array();
+        for (const Json &entry : mediaRequests()) log.push_back(entry);
+        return jsonResponse(Json{{"data", std::move(log)}});
+    });
+    server.route(QStringLiteral("/api/v1/_test/media-faults"), QHttpServerRequest::Method::Delete, [] {
+        mediaFaults().clear();
+        mediaRequests().clear();
+        return QHttpServerResponse(StatusCode::NoContent);
+    });
 }
 
 } // namespace vel::emulator

@@ -8,6 +8,8 @@
 #include "core/playback/decode/decode_stats.h"
 #include "core/playback/mpv_engine.h"
 #include "core/playback/playback_error.h"
+#include "core/downloads/download_store.h"
+#include "core/playback/data/playback_service.h"
 #include "core/playback/queue/offline_playback.h"
 #include "core/settings/settings_service.h"
 #include "core/storage/preferences_store.h"
@@ -74,7 +76,16 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
       m_catalogItems(deps.catalogItems ? std::move(deps.catalogItems)
                                        : PlaybackDefaults::CatalogItems([] { return allCatalogItems(); })),
       m_offlinePlayback(deps.offlinePlayback ? std::move(deps.offlinePlayback) : OfflineResolver(resolveFromDownloads)),
-      m_downloadStore(std::move(deps.downloadStore)), m_resolveDownloadSource(std::move(deps.resolveDownloadSource)),
+      // Without hooks of their own, completion housekeeping and prefetch work on
+      // the process store and the installed playback service.
+      m_downloadStore(deps.downloadStore ? std::move(deps.downloadStore)
+                                         : std::function<DownloadStore *()>([] { return &downloadStore(); })),
+      m_resolveDownloadSource(deps.resolveDownloadSource
+                                  ? std::move(deps.resolveDownloadSource)
+                                  : [](MediaItem item, StreamQuality quality) {
+                                        return resolveDownloadSource(std::move(item), quality,
+                                                                     installedPlaybackService());
+                                    }),
       m_startProbe(
           [](const PlaybackStartSample &sample) {
               if (const auto &logger = playbackDefaults().playbackStartedLogger) logger(sample);

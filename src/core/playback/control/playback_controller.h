@@ -133,9 +133,10 @@ public:
         // process-wide store when start-up installed one).
         PreferencesStore *preferences = nullptr;
         // The downloads the completion housekeeping and the prefetch work on;
-        // none (or a null answer): that work is skipped.
+        // unset: the process store (a null answer skips that work). Unset
+        // source resolution goes through the installed playback service.
         std::function<DownloadStore *()> downloadStore;
-        ResolveDownloadSource resolveDownloadSource;
+        std::function<QCoro::Task<ResolvedDownloadSource>(MediaItem item, StreamQuality quality)> resolveDownloadSource;
     };
 
     using RelatedSource = std::function<QCoro::Task<QList<MediaItem>>(QString itemId, int limit, QString strategy)>;
@@ -455,7 +456,7 @@ private:
     // already left: that item's own position and length.
     std::optional<std::pair<Micros, Micros>> m_recordingOverride;
     std::function<DownloadStore *()> m_downloadStore;
-    ResolveDownloadSource m_resolveDownloadSource;
+    std::function<QCoro::Task<ResolvedDownloadSource>(MediaItem item, StreamQuality quality)> m_resolveDownloadSource;
     LocalHeuristicPolicy m_prefetchPolicy;
     std::unique_ptr<DecodeStruggleStore> m_ownStruggleStore;
     DecodeStruggleStore *m_struggleStore = nullptr;

@@ -1,13 +1,10 @@
 #pragma once
-// What playback asks of the download store: the records as they stand, the
-// watched mark, queuing a transfer, the automatic-deletion sweep, resolving a
-// download address, and the rule that picks episodes to fetch ahead. The
-// downloads area implements these; until it does, playback is handed none and
-// skips the work that needs them.
+// The rule that picks episodes to fetch ahead of playback, over the download
+// store's records.
 
 #include "core/models/media_item.h"
 #include "core/playback/data/playback_manifest.h"
-#include "core/playback/queue/download_items.h"
+#include "core/downloads/download_store.h"
 #include "core/settings/settings_enums.h"
 
 #include <QCoro/QCoroTask>
@@ -21,41 +18,6 @@
 #include <optional>
 
 namespace vel {
-
-// A record to queue, with the fields the store keeps beside the playback view.
-struct DownloadRequest {
-    DownloadItem item;
-    std::optional<int> seasonNumber;
-    std::optional<int> episodeNumber;
-    std::optional<QString> albumId;
-    QString quality;
-    std::int64_t expectedBytes = 0;
-};
-
-class DownloadStore {
-public:
-    virtual ~DownloadStore() = default;
-    // A snapshot of every record.
-    virtual QList<DownloadItem> items() const = 0;
-    // Sets the watched time of the record with this id; nothing without one.
-    virtual void markWatched(const QString &id, const QDateTime &at) = 0;
-    // With a blank address the record is marked failed for want of one.
-    virtual QCoro::Task<> enqueue(DownloadRequest request, bool wifiOnly, QList<ManifestSubtitle> subtitles,
-                                  QString address) = 0;
-    // Deletes every download the automatic-deletion setting reports as expired
-    // at `now`; failures reach the caller.
-    virtual QCoro::Task<> runAutoDeleteSweep(QDateTime now) = 0;
-};
-
-struct ResolvedDownloadSource {
-    std::optional<QString> address;
-    std::int64_t sizeBytes = 0;
-    QString qualityBucket;
-    bool isFallback = false;
-    QList<ManifestSubtitle> subtitles;
-};
-
-using ResolveDownloadSource = std::function<QCoro::Task<ResolvedDownloadSource>(MediaItem item, StreamQuality quality)>;
 
 struct PrefetchContext {
     DownloadItem current;

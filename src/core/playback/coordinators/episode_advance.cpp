@@ -2,6 +2,7 @@
 
 #include "core/playback/coordinators/download_store_seam.h"
 #include "core/playback/coordinators/series_navigation.h"
+#include "core/settings/settings_service.h"
 #include "core/utils/async.h"
 
 #include <QDebug>
@@ -49,10 +50,11 @@ void PlaybackCompletionSweeper::onCompleted(const QString &itemId) {
         if (!store) return;
         bool finished = false;
         for (const auto &record : store->items()) {
-            if (record.id == itemId && record.status == DownloadItemStatus::done) finished = true;
+            if (record->id == itemId && record->status == DownloadItemStatus::done) finished = true;
         }
         if (!finished) return;
-        store->markWatched(itemId, m_clock.now());
+        store->markWatched(itemId,
+                           DownloadTime::localFromEpochMicros(epochMicrosOf(m_clock.now()).time_since_epoch().count()));
         fireAndForget(sweep(store), QStringLiteral("auto-delete sweep after playback-complete failed: "));
     } catch (...) {
         qWarning().noquote() << QStringLiteral("playback-complete housekeeping failed: ") +
@@ -61,7 +63,8 @@ void PlaybackCompletionSweeper::onCompleted(const QString &itemId) {
 }
 
 QCoro::Task<> PlaybackCompletionSweeper::sweep(DownloadStore *store) {
-    co_await store->runAutoDeleteSweep(m_clock.now());
+    SettingsService *settings = m_hooks.settings ? m_hooks.settings() : &demoSettings();
+    co_await runAutoDeleteSweep(*store, *settings, epochMicrosOf(m_clock.now()).time_since_epoch().count());
 }
 
 } // namespace vel

@@ -15,6 +15,7 @@
 namespace vel {
 
 class DownloadStore;
+class SettingsService;
 
 enum class CompletionAdvance { queue, halt, episode };
 
@@ -56,6 +57,8 @@ public:
         std::function<void(const QString &itemId)> prefetchAfter;
         // Null while no download store exists.
         std::function<DownloadStore *()> downloadStore;
+        // The automatic-deletion setting; the app's settings when unset.
+        std::function<SettingsService *()> settings;
     };
 
     PlaybackCompletionSweeper(Hooks hooks, const Clock &clock = systemClock())

@@ -31,7 +31,8 @@ QCoro::Task<> PrefetchRunner::run(QString episodeId) {
     if (!store || !policy || !m_hooks.resolveSource) co_return;
 
     const QString seriesId = location->series.seriesId();
-    const QList<DownloadItem> all = store->items();
+    QList<DownloadItem> all;
+    for (const auto &d : store->items()) all.append(*d);
     QList<DownloadItem> kept;
     for (const auto &d : all) {
         if (d.seriesId == seriesId || d.id == episodeId) kept.append(d);
@@ -54,16 +55,16 @@ QCoro::Task<> PrefetchRunner::run(QString episodeId) {
         const Episode episode = at->episode();
         const MediaItem item = episodeMediaItem(at->series, episode);
         const ResolvedDownloadSource resolved = co_await m_hooks.resolveSource(item, quality);
-        if (!resolved.address || resolved.address->isEmpty()) continue;
-        DownloadRequest request{.item = DownloadItem{.id = id, .seriesId = at->series.seriesId()},
-                                .seasonNumber = episode.seasonNumber(),
-                                .episodeNumber = episode.episodeNumber(),
-                                .albumId = std::nullopt,
-                                .quality = QString(),
-                                .expectedBytes = resolved.sizeBytes};
-        const QList<ManifestSubtitle> subtitles = resolved.subtitles;
-        const QString address = *resolved.address;
-        co_await store->enqueue(request, true, subtitles, address);
+        if (!resolved.url || resolved.url->isEmpty()) continue;
+        DownloadItem request = mediaItemToDownloadItem(item, {.seriesId = at->series.seriesId(),
+                                                              .seasonNumber = episode.seasonNumber(),
+                                                              .episodeNumber = episode.episodeNumber(),
+                                                              .albumId = std::nullopt,
+                                                              .expectedBytes = resolved.sizeBytes,
+                                                              .quality = QString()});
+        const QList<SubtitleTrack> subtitles = resolved.subtitles;
+        const QString url = *resolved.url;
+        co_await store->enqueue(request, true, subtitles, url);
     }
 }
 

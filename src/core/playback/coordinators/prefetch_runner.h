@@ -28,7 +28,7 @@ public:
         std::function<bool()> onWifi;
         std::function<DownloadStore *()> downloadStore;
         std::function<PrefetchPolicy *()> policy;
-        ResolveDownloadSource resolveSource;
+        std::function<QCoro::Task<ResolvedDownloadSource>(MediaItem item, StreamQuality quality)> resolveSource;
     };
 
     explicit PrefetchRunner(Hooks hooks) : m_hooks(std::move(hooks)) {}

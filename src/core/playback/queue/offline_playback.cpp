@@ -1,6 +1,7 @@
 #include "core/playback/queue/offline_playback.h"
 
 #include "app_localizations.h"
+#include "core/downloads/download_store.h"
 #include "core/l10n/l10n_support.h"
 
 #include <QFileInfo>
@@ -12,27 +13,15 @@ namespace vel {
 
 namespace {
 
-class EmptyDownloadItems final : public DownloadItemsSource {
-public:
-    QList<DownloadItem> downloadItems() const override { return {}; }
-};
-
-const DownloadItemsSource *&installedSource() {
-    static const DownloadItemsSource *source = nullptr;
-    return source;
+QList<DownloadItem> recordsOf(const DownloadStore &store) {
+    QList<DownloadItem> out;
+    for (const auto &item : store.items()) out.append(*item);
+    return out;
 }
 
 bool isVtt(const QString &path) { return path.toLower().endsWith(QStringLiteral(".vtt")); }
 
 } // namespace
-
-const DownloadItemsSource &downloadItemsSource() {
-    static const EmptyDownloadItems empty;
-    const auto *source = installedSource();
-    return source ? *source : empty;
-}
-
-void setDownloadItemsSource(const DownloadItemsSource *source) { installedSource() = source; }
 
 QUrl localFileUri(const QString &path) { return QUrl::fromLocalFile(path); }
 
@@ -91,12 +80,8 @@ QCoro::Task<OfflinePlaybackDecision> OfflinePlayback::resolve(MediaItem item) co
 }
 
 OfflinePlayback createOfflinePlayback() {
-    // Looks the source up at each read, so a store installed later is seen.
-    return OfflinePlayback([] { return downloadItemsSource().downloadItems(); }, &offlineFileExists);
-}
-
-OfflinePlayback createOfflinePlayback(const DownloadItemsSource &source) {
-    return OfflinePlayback([&source] { return source.downloadItems(); }, &offlineFileExists);
+    // Looks the store up at each read, so a store installed later is seen.
+    return OfflinePlayback([] { return recordsOf(downloadStore()); }, &offlineFileExists);
 }
 
 std::optional<DownloadBlockReason> DownloadGate::downloadBlockReasonFor(const MediaItem &) const {

@@ -4,7 +4,7 @@
 
 #include "core/models/media_item.h"
 #include "core/playback/data/playback_manifest.h"
-#include "core/playback/queue/download_items.h"
+#include "core/downloads/download_item.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -55,9 +55,8 @@ private:
     FileExists m_fileExists;
 };
 
-// Over the installed download records and the file system.
+// Over the download store's records and the file system.
 OfflinePlayback createOfflinePlayback();
-OfflinePlayback createOfflinePlayback(const DownloadItemsSource &source);
 
 enum class DownloadBlockReason { unauthenticated };
 

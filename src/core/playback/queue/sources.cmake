@@ -6,7 +6,6 @@ target_sources(velcore PRIVATE
   core/playback/queue/playback_queue.h core/playback/queue/playback_queue.cpp
   core/playback/queue/queue_snapshot.h core/playback/queue/queue_snapshot.cpp
   core/playback/queue/queue_store.h core/playback/queue/queue_store.cpp
-  core/playback/queue/download_items.h
   core/playback/queue/offline_playback.h core/playback/queue/offline_playback.cpp
 )
 # The generated QML type registration includes headers by file name.

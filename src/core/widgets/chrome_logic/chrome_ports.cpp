@@ -39,10 +39,6 @@ Slot<SessionPort, InMemorySessionPort> &sessionSlot() {
     static Slot<SessionPort, InMemorySessionPort> slot;
     return slot;
 }
-Slot<DownloadItemsFeed, InMemoryDownloadItemsFeed> &downloadSlot() {
-    static Slot<DownloadItemsFeed, InMemoryDownloadItemsFeed> slot;
-    return slot;
-}
 Slot<PlaylistServicePort, InMemoryPlaylistService> &playlistSlot() {
     static Slot<PlaylistServicePort, InMemoryPlaylistService> slot;
     return slot;
@@ -52,14 +48,6 @@ Slot<PlaylistServicePort, InMemoryPlaylistService> &playlistSlot() {
 
 SessionPort &sessionPort() { return sessionSlot().get(); }
 void installSessionPort(SessionPort *port) { sessionSlot().installed = port; }
-
-void InMemoryDownloadItemsFeed::setItems(QList<DownloadItem> items) {
-    m_items = std::move(items);
-    emit itemsChanged();
-}
-
-DownloadItemsFeed &downloadItemsFeed() { return downloadSlot().get(); }
-void installDownloadItemsFeed(DownloadItemsFeed *feed) { downloadSlot().installed = feed; }
 
 void InMemoryPlaylistService::addItem(const QString &playlistId, const QString &itemId) {
     for (Playlist &playlist : m_playlists) {

@@ -5,7 +5,7 @@
 // Each is a small interface with an in-memory default, so the kit works (and
 // is tested) before the real services exist; start-up installs the real ones.
 
-#include "core/playback/queue/download_items.h"
+#include "core/downloads/download_item.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -62,30 +62,6 @@ SessionPort &sessionPort();
 // Installs the process-wide session (it must outlive its use); nullptr goes
 // back to the in-memory guest.
 void installSessionPort(SessionPort *port);
-
-// The download records and a notice after every change of them.
-class DownloadItemsFeed : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    virtual QList<DownloadItem> items() const = 0;
-signals:
-    void itemsChanged();
-};
-
-class InMemoryDownloadItemsFeed final : public DownloadItemsFeed {
-    Q_OBJECT
-public:
-    using DownloadItemsFeed::DownloadItemsFeed;
-    QList<DownloadItem> items() const override { return m_items; }
-    void setItems(QList<DownloadItem> items);
-
-private:
-    QList<DownloadItem> m_items;
-};
-
-DownloadItemsFeed &downloadItemsFeed();
-void installDownloadItemsFeed(DownloadItemsFeed *feed);
 
 struct Playlist {
     QString id;

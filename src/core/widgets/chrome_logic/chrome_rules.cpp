@@ -99,10 +99,10 @@ bool dismissCommits(qreal progress, qreal velocityY) {
     return progress > kDismissCommitProgress || velocityY > kDismissCommitVelocity;
 }
 
-int activeDownloadCount(const QList<DownloadItem> &items) {
-    return static_cast<int>(std::count_if(items.begin(), items.end(), [](const DownloadItem &item) {
-        return item.status == DownloadItemStatus::resolving || item.status == DownloadItemStatus::queued
-               || item.status == DownloadItemStatus::downloading;
+int activeDownloadCount(const DownloadSnapshot &items) {
+    return static_cast<int>(std::count_if(items.begin(), items.end(), [](const DownloadItemPtr &item) {
+        return item->status == DownloadItemStatus::resolving || item->status == DownloadItemStatus::queued
+               || item->status == DownloadItemStatus::downloading;
     }));
 }
 

@@ -3,7 +3,7 @@
 // the shared sheets, as pure functions: the views and their holders call
 // these instead of deciding anything in bindings.
 
-#include "core/playback/queue/download_items.h"
+#include "core/downloads/download_store.h"
 
 #include <QList>
 #include <QString>
@@ -74,7 +74,7 @@ bool dismissCommits(qreal progress, qreal velocityY);
 
 // More sheet.
 // Downloads still in progress: resolving, queued or downloading.
-int activeDownloadCount(const QList<DownloadItem> &items);
+int activeDownloadCount(const DownloadSnapshot &items);
 // `path` with the one query parameter "from" carrying the location under the
 // sheet, encoded as a query component.
 QString locationWithFrom(const QString &path, const QString &from);

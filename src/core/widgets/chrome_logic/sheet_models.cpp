@@ -54,20 +54,20 @@ QCoro::Task<> mirrorTask(chrome::RemotePlaylistMirror mirror, chrome::Playlist p
 } // namespace
 
 MoreSheetModel::MoreSheetModel(QObject *parent)
-    : MoreSheetModel(appRouter(), appHistory(), chrome::sessionPort(), chrome::downloadItemsFeed(), parent) {}
+    : MoreSheetModel(appRouter(), appHistory(), chrome::sessionPort(), downloadStore(), parent) {}
 
 MoreSheetModel::MoreSheetModel(Router &router, HistoryService &history, chrome::SessionPort &session,
-                               chrome::DownloadItemsFeed &downloads, QObject *parent)
+                               DownloadStore &downloads, QObject *parent)
     : QObject(parent), m_router(router), m_history(history), m_session(session), m_downloads(downloads) {
     connect(&m_session, &chrome::SessionPort::changed, this, &MoreSheetModel::signedInChanged);
-    connect(&m_downloads, &chrome::DownloadItemsFeed::itemsChanged, this, &MoreSheetModel::recount);
+    connect(&m_downloads, &DownloadStore::snapshots, this, &MoreSheetModel::recount);
     m_activeDownloads = chrome::activeDownloadCount(m_downloads.items());
 }
 
 bool MoreSheetModel::signedIn() const { return m_session.hasSession(); }
 
-void MoreSheetModel::recount() {
-    const int count = chrome::activeDownloadCount(m_downloads.items());
+void MoreSheetModel::recount(const DownloadSnapshot &items) {
+    const int count = chrome::activeDownloadCount(items);
     if (count == m_activeDownloads) return;
     m_activeDownloads = count;
     emit activeDownloadsChanged();

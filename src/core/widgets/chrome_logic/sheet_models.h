@@ -16,6 +16,7 @@
 //   addTo(playlistId) and createAndAdd(name) -> the toast text;
 //   cleanName(text) -> the trimmed name ("" for none)
 
+#include "core/downloads/download_store.h"
 #include "core/settings/settings_enums.h"
 
 #include <QObject>
@@ -35,7 +36,6 @@ class Router;
 class SettingsService;
 
 namespace chrome {
-class DownloadItemsFeed;
 class PlaylistServicePort;
 class SessionPort;
 struct Playlist;
@@ -50,7 +50,7 @@ public:
     // Over the application's router, history, session and downloads.
     explicit MoreSheetModel(QObject *parent = nullptr);
     MoreSheetModel(Router &router, HistoryService &history, chrome::SessionPort &session,
-                   chrome::DownloadItemsFeed &downloads, QObject *parent = nullptr);
+                   DownloadStore &downloads, QObject *parent = nullptr);
 
     bool signedIn() const;
     int activeDownloads() const { return m_activeDownloads; }
@@ -66,12 +66,12 @@ signals:
     void signOutFinished(bool ok);
 
 private:
-    void recount();
+    void recount(const DownloadSnapshot &items);
 
     Router &m_router;
     HistoryService &m_history;
     chrome::SessionPort &m_session;
-    chrome::DownloadItemsFeed &m_downloads;
+    DownloadStore &m_downloads;
     int m_activeDownloads = 0;
 };
 

@@ -4,7 +4,9 @@
 #include "core/playback/coordinators/download_store_seam.h"
 #include "core/playback/coordinators/episode_advance.h"
 #include "core/playback/coordinators/series_navigation.h"
+#include "core/settings/settings_service.h"
 #include "support/fake_clock.h"
+#include "support/fake_download_engine.h"
 #include "support/test_env.h"
 #include "support/wait.h"
 
@@ -30,26 +32,14 @@ SeriesDetail gappedSeries(const QString &seriesId) {
                                               episode(seriesId + QStringLiteral("-e5"), 3, 2)})});
 }
 
-class RecordingStore final : public DownloadStore {
-public:
-    QList<DownloadItem> records;
-    QStringList watched;
-    int sweeps = 0;
-    bool sweepFails = false;
-    QList<DownloadRequest> enqueued;
-
-    QList<DownloadItem> items() const override { return records; }
-    void markWatched(const QString &id, const QDateTime &) override { watched.append(id); }
-    QCoro::Task<> enqueue(DownloadRequest request, bool, QList<ManifestSubtitle>, QString) override {
-        enqueued.append(request);
-        co_return;
-    }
-    QCoro::Task<> runAutoDeleteSweep(QDateTime) override {
-        ++sweeps;
-        if (sweepFails) throw std::runtime_error("disk");
-        co_return;
-    }
-};
+DownloadItem download(const QString &id, DownloadItemStatus status, std::optional<DownloadTime> watchedAt = {}) {
+    DownloadItem item;
+    item.id = id;
+    item.mediaId = id;
+    item.status = status;
+    item.watchedAt = watchedAt;
+    return item;
+}
 
 } // namespace
 
@@ -187,21 +177,38 @@ private slots:
 
     void completionSweep() {
         test::FakeClock clock;
-        RecordingStore store;
-        store.records = {DownloadItem{.id = QStringLiteral("done1"), .status = DownloadItemStatus::done},
-                         DownloadItem{.id = QStringLiteral("busy"), .status = DownloadItemStatus::downloading}};
+        const std::int64_t now = epochMicrosOf(clock.now()).time_since_epoch().count();
+        test::FakeDownloadEngine engine;
+        engine.restored.items = {
+            download(QStringLiteral("done1"), DownloadItemStatus::done),
+            download(QStringLiteral("busy"), DownloadItemStatus::downloading),
+            download(QStringLiteral("old"), DownloadItemStatus::done,
+                     DownloadTime::localFromEpochMicros(now - 3 * 86'400'000'000LL))};
+        DownloadStore store(engine, {});
+        test::waitForOrThrow(store.restore());
+        SettingsService settings([] { return QLocale::English; });
+        settings.setDownloadAutoDeleteWatchedDays(1);
         QStringList prefetched;
         PlaybackCompletionSweeper sweeper({.prefetchAfter = [&](const QString &id) { prefetched.append(id); },
-                                           .downloadStore = [&] { return &store; }},
+                                           .downloadStore = [&] { return &store; },
+                                           .settings = [&] { return &settings; }},
                                           clock);
         sweeper.onCompleted(QStringLiteral("busy"));
-        QCOMPARE(store.sweeps, 0);
-        QVERIFY(store.watched.isEmpty());
-        store.sweepFails = true;
+        QVERIFY(!store.item(QStringLiteral("busy"))->watchedAt);
+        QVERIFY(store.item(QStringLiteral("old")));
+
+        // A failing sweep is printed, not passed on; the watched mark stays.
+        engine.deleteThrows = true;
         sweeper.onCompleted(QStringLiteral("done1"));
-        QCOMPARE(store.watched, QStringList{QStringLiteral("done1")});
-        QCOMPARE(store.sweeps, 1);
-        QCOMPARE(prefetched, (QStringList{QStringLiteral("busy"), QStringLiteral("done1")}));
+        QCOMPARE(store.item(QStringLiteral("done1"))->watchedAt->toEpochMicros(), now);
+        QVERIFY(store.item(QStringLiteral("old")));
+
+        engine.deleteThrows = false;
+        sweeper.onCompleted(QStringLiteral("done1"));
+        QCOMPARE(engine.deleted, QStringList{QStringLiteral("old")});
+        QVERIFY(!store.item(QStringLiteral("old")));
+        QVERIFY(store.item(QStringLiteral("done1")));
+        QCOMPARE(prefetched, (QStringList{QStringLiteral("busy"), QStringLiteral("done1"), QStringLiteral("done1")}));
     }
 };
 

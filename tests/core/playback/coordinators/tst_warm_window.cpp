@@ -5,6 +5,7 @@
 #include "core/playback/coordinators/warm_window.h"
 #include "fake_playback_service.h"
 #include "support/fake_clock.h"
+#include "support/fake_download_engine.h"
 #include "support/test_env.h"
 #include "support/wait.h"
 
@@ -48,21 +49,6 @@ struct Rig {
                                 .preferCellularAudio = [] { return false; }},
                                clock,
                                scheduler};
-};
-
-class PrefetchStore final : public DownloadStore {
-public:
-    QList<DownloadItem> records;
-    QStringList enqueued;
-    QList<bool> wifiOnly;
-    QList<DownloadItem> items() const override { return records; }
-    void markWatched(const QString &, const QDateTime &) override {}
-    QCoro::Task<> enqueue(DownloadRequest request, bool wifi, QList<ManifestSubtitle>, QString) override {
-        enqueued.append(request.item.id);
-        wifiOnly.append(wifi);
-        co_return;
-    }
-    QCoro::Task<> runAutoDeleteSweep(QDateTime) override { co_return; }
 };
 
 } // namespace
@@ -147,9 +133,16 @@ private slots:
             episodes.append(Episode(QStringLiteral("tpf-e%1").arg(i), 1, i, QStringLiteral("E%1").arg(i), 1s, MediaSource()));
         }
         registerLiveSeries(SeriesDetail(QStringLiteral("tpf"), {Season(1, episodes)}));
-        PrefetchStore store;
-        store.records = {DownloadItem{.id = QStringLiteral("tpf-e4"), .seriesId = QStringLiteral("tpf"),
-                                      .status = DownloadItemStatus::done, .totalBytes = 10}};
+        test::FakeDownloadEngine engine;
+        engine.restored.items = {DownloadItem{.id = QStringLiteral("tpf-e4"), .seriesId = QStringLiteral("tpf"),
+                                              .status = DownloadItemStatus::done, .totalBytes = 10}};
+        DownloadStore store(engine, {});
+        test::waitForOrThrow(store.restore());
+        auto enqueuedIds = [&] {
+            QStringList ids;
+            for (const auto &r : engine.enqueued) ids.append(r.taskId);
+            return ids;
+        };
         LocalHeuristicPolicy policy;
         std::int64_t count = 2;
         bool wifi = true;
@@ -160,18 +153,19 @@ private slots:
                                .downloadStore = [&] { return &store; },
                                .policy = [&] { return &policy; },
                                .resolveSource = [](MediaItem m, StreamQuality) -> QCoro::Task<ResolvedDownloadSource> {
-                                   ResolvedDownloadSource r{.address = QStringLiteral("https://d/") + m.id(), .sizeBytes = 5};
+                                   ResolvedDownloadSource r{.url = QStringLiteral("https://d/") + m.id(), .sizeBytes = 5};
                                    co_return r;
                                }});
         test::waitForOrThrow(runner.maybePrefetchAfter(QStringLiteral("tpf-e3")));
-        QCOMPARE(store.enqueued, (QStringList{"tpf-e5", "tpf-e6"}));
-        QCOMPARE(store.wifiOnly, (QList<bool>{true, true}));
+        QCOMPARE(enqueuedIds(), (QStringList{"tpf-e5", "tpf-e6"}));
+        QVERIFY(engine.enqueued[0].requiresWiFi && engine.enqueued[1].requiresWiFi);
+        QCOMPARE(store.item(QStringLiteral("tpf-e5"))->expectedBytes, std::int64_t(5));
         wifi = false;
         test::waitForOrThrow(runner.maybePrefetchAfter(QStringLiteral("tpf-e3")));
         count = 0;
         wifi = true;
         test::waitForOrThrow(runner.maybePrefetchAfter(QStringLiteral("tpf-e3")));
-        QCOMPARE(store.enqueued.size(), 2);
+        QCOMPARE(engine.enqueued.size(), 2);
     }
 
     void freeStorage() {

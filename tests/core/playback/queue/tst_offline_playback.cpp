@@ -1,8 +1,11 @@
 #include "app_localizations.h"
 #include "core/l10n/l10n_support.h"
 #include "core/playback/queue/offline_playback.h"
+#include "core/downloads/download_store.h"
+#include "support/fake_download_engine.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QtTest/QtTest>
 
@@ -31,6 +34,12 @@ MediaItem item(const char *id, MediaKind kind, std::optional<MediaSource> source
 
 const MediaSource kRemote(QUrl(QStringLiteral("https://cdn.example/a.m3u8")), QUrl(QStringLiteral("https://cdn.example/v.m3u8")),
                           std::chrono::seconds(200));
+
+// Over a fixed list of records, duplicates included: the choice among several
+// records of one id is part of the rule.
+OfflinePlayback overRecords(QList<DownloadItem> records) {
+    return OfflinePlayback([records] { return records; }, &offlineFileExists);
+}
 
 const OfflinePlayable *playable(const OfflinePlaybackDecision &d) { return std::get_if<OfflinePlayable>(&d); }
 
@@ -63,10 +72,10 @@ void TestOfflinePlayback::localSource() {
     QFETCH(bool, hasSource);
     QFETCH(bool, video);
     const QString path = makeFile(QStringLiteral("item.bin"));
-    FakeDownloadItemsSource downloads({record(QStringLiteral("i1"), DownloadItemStatus::done, path)});
+    const QList<DownloadItem> downloads{record(QStringLiteral("i1"), DownloadItemStatus::done, path)};
     const auto given = item("i1", kind, hasSource ? std::optional(kRemote) : std::nullopt);
 
-    const auto decision = createOfflinePlayback(downloads).resolveNow(given);
+    const auto decision = overRecords(downloads).resolveNow(given);
     const auto *p = playable(decision);
     QVERIFY(p);
     QVERIFY(p->item.source());
@@ -82,7 +91,7 @@ void TestOfflinePlayback::localSource() {
     QVERIFY(!p->manifest->downloadable);
 
     // The asynchronous form answers the same.
-    auto pending = test::launch(createOfflinePlayback(downloads).resolve(given));
+    auto pending = test::launch(overRecords(downloads).resolve(given));
     QVERIFY(pending->done);
     QVERIFY(playable(*pending->value));
     QCOMPARE(playable(*pending->value)->item, p->item);
@@ -109,8 +118,8 @@ void TestOfflinePlayback::recordChoice_data() {
 void TestOfflinePlayback::recordChoice() {
     QFETCH(QList<DownloadItem>, records);
     QFETCH(QString, expectedPath);
-    FakeDownloadItemsSource downloads(records);
-    const auto decision = createOfflinePlayback(downloads).resolveNow(item("m1", MediaKind::Movie, kRemote));
+    const QList<DownloadItem> downloads = records;
+    const auto decision = overRecords(downloads).resolveNow(item("m1", MediaKind::Movie, kRemote));
     if (expectedPath.isEmpty()) {
         QVERIFY(std::holds_alternative<OfflineUnavailable>(decision));
         return;
@@ -134,8 +143,8 @@ void TestOfflinePlayback::subtitles() {
     };
     QCOMPARE(offlineSubtitleSources(r), expected);
 
-    FakeDownloadItemsSource downloads({r});
-    const auto decision = createOfflinePlayback(downloads).resolveNow(item("m1", MediaKind::Movie));
+    const QList<DownloadItem> downloads{r};
+    const auto decision = overRecords(downloads).resolveNow(item("m1", MediaKind::Movie));
     QVERIFY(playable(decision));
     QCOMPARE(playable(decision)->manifest->subtitles, expected);
 }
@@ -145,13 +154,15 @@ void TestOfflinePlayback::readsTheRecordsAtEveryCall() {
     // Nothing installed: no downloads.
     QVERIFY(std::holds_alternative<OfflineUnavailable>(createOfflinePlayback().resolveNow(song)));
 
-    FakeDownloadItemsSource downloads;
-    setDownloadItemsSource(&downloads);
+    test::FakeDownloadEngine engine;
+    DownloadStore store(engine, {});
+    installDownloadStore(&store);
     const auto offline = createOfflinePlayback();
     QVERIFY(std::holds_alternative<OfflineUnavailable>(offline.resolveNow(song)));
-    downloads.setItems({record(QStringLiteral("s1"), DownloadItemStatus::done, makeFile(QStringLiteral("s1.mp3")))});
+    engine.restored.items = {record(QStringLiteral("s1"), DownloadItemStatus::done, makeFile(QStringLiteral("s1.mp3")))};
+    test::waitForOrThrow(store.restore());
     QVERIFY(playable(offline.resolveNow(song)));
-    setDownloadItemsSource(nullptr);
+    installDownloadStore(nullptr);
     QVERIFY(std::holds_alternative<OfflineUnavailable>(offline.resolveNow(song)));
 }
 

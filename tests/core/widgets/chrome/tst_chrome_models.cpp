@@ -7,7 +7,9 @@
 #include "core/widgets/chrome_logic/chrome_ports.h"
 #include "core/widgets/chrome_logic/page_chrome.h"
 #include "core/widgets/chrome_logic/sheet_models.h"
+#include "support/fake_download_engine.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QSignalSpy>
 #include <QUrlQuery>
@@ -189,10 +191,12 @@ private slots:
     void moreSheetFollowsSessionAndDownloads() {
         Rig rig(QStringLiteral("/album/a1?x=1&y=2"));
         chrome::InMemorySessionPort session;
-        chrome::InMemoryDownloadItemsFeed downloads;
-        downloads.setItems({download(QStringLiteral("a"), DownloadItemStatus::failed),
-                            download(QStringLiteral("b"), DownloadItemStatus::done),
-                            download(QStringLiteral("c"), DownloadItemStatus::queued)});
+        test::FakeDownloadEngine engine;
+        engine.restored.items = {download(QStringLiteral("a"), DownloadItemStatus::failed),
+                                 download(QStringLiteral("b"), DownloadItemStatus::done),
+                                 download(QStringLiteral("c"), DownloadItemStatus::queued)};
+        DownloadStore downloads(engine, {});
+        test::waitForOrThrow(downloads.restore());
         MoreSheetModel model(rig.router, rig.history, session, downloads);
         QVERIFY(!model.signedIn());
         QCOMPARE(model.activeDownloads(), 1);
@@ -203,8 +207,10 @@ private slots:
         QVERIFY(model.signedIn());
 
         QSignalSpy counted(&model, &MoreSheetModel::activeDownloadsChanged);
-        downloads.setItems({});
-        QCOMPARE(model.activeDownloads(), 0);
+        for (const QString id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            test::waitForOrThrow(downloads.del(id));
+        }
+        QTRY_COMPARE(model.activeDownloads(), 0);
         QCOMPARE(counted.count(), 1);
     }
 
@@ -212,7 +218,8 @@ private slots:
         Rig rig(QStringLiteral("/"));
         rig.router.go(QStringLiteral("/album/a1?x=1&y=2"));
         chrome::InMemorySessionPort session;
-        chrome::InMemoryDownloadItemsFeed downloads;
+        test::FakeDownloadEngine engine;
+        DownloadStore downloads(engine, {});
         MoreSheetModel model(rig.router, rig.history, session, downloads);
         const QString target = model.downloadsLocation();
         QCOMPARE(target, QStringLiteral("/downloads?from=%2Falbum%2Fa1%3Fx%3D1%26y%3D2"));
@@ -229,7 +236,8 @@ private slots:
         Rig rig(QStringLiteral("/library"));
         chrome::InMemorySessionPort session;
         session.setSignedIn(true);
-        chrome::InMemoryDownloadItemsFeed downloads;
+        test::FakeDownloadEngine engine;
+        DownloadStore downloads(engine, {});
         MoreSheetModel model(rig.router, rig.history, session, downloads);
         QSignalSpy finished(&model, &MoreSheetModel::signOutFinished);
         model.signOut();

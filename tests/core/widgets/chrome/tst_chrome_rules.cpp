@@ -158,7 +158,7 @@ private slots:
         auto item = [](DownloadItemStatus status) {
             DownloadItem d;
             d.status = status;
-            return d;
+            return std::make_shared<const DownloadItem>(d);
         };
         QCOMPARE(activeDownloadCount({}), 0);
         QCOMPARE(activeDownloadCount({item(DownloadItemStatus::done), item(DownloadItemStatus::failed)}), 0);

@@ -1,0 +1,102 @@
+#pragma once
+// What the download store asks of a transfer engine: submit, pause, resume
+// and cancel tasks, reach their files and records, and report what happens
+// to them. Events are delivered on the UI thread, in the order of each task.
+
+#include "core/downloads/download_item.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace vel {
+
+struct EngineDownloadRequest {
+    QString taskId;
+    QString url;
+    QString filename;
+    std::optional<QString> metaData;
+    std::optional<QString> groupId;
+    bool requiresWiFi = false;
+    int priority = 5;
+
+    struct Changes {
+        std::optional<QString> url;
+        std::optional<QString> filename;
+        std::optional<QString> metaData;
+        std::optional<int> priority;
+    };
+    EngineDownloadRequest copyWith(const Changes &c) const {
+        EngineDownloadRequest out = *this;
+        if (c.url) out.url = *c.url;
+        if (c.filename) out.filename = *c.filename;
+        if (c.metaData) out.metaData = c.metaData;
+        if (c.priority) out.priority = *c.priority;
+        return out;
+    }
+    bool operator==(const EngineDownloadRequest &) const = default;
+};
+
+enum class EngineTaskStatus { enqueued, running, complete, failed, canceled, paused, notFound };
+
+struct EngineStatusEvent {
+    QString taskId;
+    EngineTaskStatus status = EngineTaskStatus::enqueued;
+    std::optional<int> statusCode;
+    bool authError = false;
+    std::optional<QString> filePath;
+};
+
+struct EngineProgressEvent {
+    QString taskId;
+    std::int64_t receivedBytes = 0;
+    std::int64_t totalBytes = 0;
+};
+
+struct PendingSubtitleChild {
+    QString language;
+    QString parentId;
+    QString taskId;
+    bool operator==(const PendingSubtitleChild &) const = default;
+};
+
+struct RestoredDownloads {
+    QList<DownloadItem> items;
+    QList<PendingSubtitleChild> pendingSubtitleChildren;
+};
+
+// The status a failed transfer with this HTTP status reports as an expired
+// or refused address, so the store asks for a fresh one.
+inline bool isAuthErrorStatus(int code) { return code == 400 || code == 401 || code == 403 || code == 410; }
+
+class DownloadEngine : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual QCoro::Task<bool> enqueue(EngineDownloadRequest request) = 0;
+    virtual QCoro::Task<bool> cancel(QString taskId) = 0;
+    virtual QCoro::Task<bool> pause(QString taskId) = 0;
+    virtual QCoro::Task<bool> resume(QString taskId) = 0;
+    // Deletes the task's file and its record.
+    virtual QCoro::Task<> deleteFile(QString taskId) = 0;
+    virtual QCoro::Task<std::optional<std::int64_t>> statFile(QString taskId) = 0;
+    virtual QCoro::Task<QString> transportFor(QString taskId) = 0;
+    virtual QCoro::Task<> updateMetaData(QString taskId, QString metaData) = 0;
+    virtual QCoro::Task<std::optional<QString>> moveToSharedStorage(QString taskId, QString subdirectory) = 0;
+    virtual QCoro::Task<RestoredDownloads> restoredItems() = 0;
+
+signals:
+    // Emitted from the event loop, never from inside a call of the store.
+    void statusUpdate(const vel::EngineStatusEvent &event);
+    void progressUpdate(const vel::EngineProgressEvent &event);
+};
+
+// The transport name reported for transfers of this client's own engine.
+inline QString builtInTransportName() { return QStringLiteral("vel_background_transfer"); }
+
+} // namespace vel

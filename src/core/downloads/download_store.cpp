@@ -1,0 +1,401 @@
+#include "core/downloads/download_store.h"
+
+#include "core/downloads/background_downloader_engine.h"
+#include "core/playback/coordinators/series_navigation.h"
+#include "core/sync/connectivity.h"
+#include "core/settings/settings_service.h"
+#include "core/utils/async.h"
+#include "core/utils/logging.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace vel {
+
+namespace {
+
+// For hosts without a background transfer component: nothing is ever
+// transferred, and every answer says so.
+class NoopDownloadEngine final : public DownloadEngine {
+public:
+    QCoro::Task<bool> enqueue(EngineDownloadRequest) override { co_return false; }
+    QCoro::Task<bool> cancel(QString) override { co_return false; }
+    QCoro::Task<bool> pause(QString) override { co_return false; }
+    QCoro::Task<bool> resume(QString) override { co_return false; }
+    QCoro::Task<> deleteFile(QString) override { co_return; }
+    QCoro::Task<std::optional<std::int64_t>> statFile(QString) override { co_return std::nullopt; }
+    QCoro::Task<QString> transportFor(QString) override { co_return builtInTransportName(); }
+    QCoro::Task<> updateMetaData(QString, QString) override { co_return; }
+    QCoro::Task<std::optional<QString>> moveToSharedStorage(QString, QString) override { co_return std::nullopt; }
+    QCoro::Task<RestoredDownloads> restoredItems() override { co_return RestoredDownloads{}; }
+};
+
+DownloadItemStatus itemStatusFor(EngineTaskStatus status) {
+    switch (status) {
+    case EngineTaskStatus::enqueued: return DownloadItemStatus::queued;
+    case EngineTaskStatus::running: return DownloadItemStatus::downloading;
+    case EngineTaskStatus::complete: return DownloadItemStatus::done;
+    case EngineTaskStatus::failed: return DownloadItemStatus::failed;
+    case EngineTaskStatus::canceled: return DownloadItemStatus::canceled;
+    case EngineTaskStatus::paused: return DownloadItemStatus::paused;
+    case EngineTaskStatus::notFound: return DownloadItemStatus::failed;
+    }
+    return DownloadItemStatus::failed;
+}
+
+DownloadEngine *&engineSlot() {
+    static DownloadEngine *slot = nullptr;
+    return slot;
+}
+
+} // namespace
+
+DownloadStore::DownloadStore(DownloadEngine &engine, Options options, QObject *parent)
+    : QObject(parent), m_engine(engine), m_options(std::move(options)) {
+    if (!m_options.clock) m_options.clock = &systemClock();
+    if (!m_options.scheduler) m_options.scheduler = &systemScheduler();
+    m_resubmits = std::make_unique<DownloadResubmitCoordinator>(m_engine, hooks(), m_options.urlProvider);
+    m_retryScheduler =
+        std::make_unique<DownloadRetryScheduler>(hooks(), *m_resubmits, *m_options.clock, *m_options.scheduler);
+    m_integrity = std::make_unique<IntegrityRetryCoordinator>(
+        m_engine, hooks(), [this](QString id) { return m_resubmits->resubmitWithFreshSource(std::move(id)); });
+    m_eviction = std::make_unique<StorageEvictionCoordinator>(
+        m_engine, StorageEvictionCoordinator::Hooks{
+                      .capBytes = [this] { return m_options.storageCapBytes ? m_options.storageCapBytes() : 0; },
+                      .items = [this] { return items(); },
+                      .removeChildrenOf = {},
+                      .removeItem = [this](const QString &id) { removeItem(id); },
+                      .forgetRequest = [this](const QString &id) { m_resubmits->forgetRequest(id); },
+                      .publish = [this] { emitSnapshot(); }});
+    connect(&m_engine, &DownloadEngine::statusUpdate, this, [this](const EngineStatusEvent &event) {
+        try {
+            onStatus(event);
+        } catch (...) {
+            printWithPrefix(QStringLiteral("download status update failed: "),
+                            describeException(std::current_exception()));
+        }
+    });
+    connect(&m_engine, &DownloadEngine::progressUpdate, this, &DownloadStore::onProgress);
+}
+
+DownloadStore::~DownloadStore() = default;
+
+DownloadStoreHooks DownloadStore::hooks() {
+    return {.item = [this](const QString &id) { return item(id); },
+            .put = [this](DownloadItem value) { put(std::move(value)); },
+            .publish = [this] { emitSnapshot(); },
+            .filename = [this](const QString &id, const QString &url) { return filenameFor(id, url); }};
+}
+
+DownloadSnapshot DownloadStore::items() const {
+    DownloadSnapshot out;
+    out.reserve(m_order.size());
+    for (const auto &id : m_order) out.append(m_items.value(id));
+    return out;
+}
+
+bool DownloadStore::isResolving(const QString &id) const {
+    const auto current = item(id);
+    return current && current->status == DownloadItemStatus::resolving;
+}
+
+void DownloadStore::put(DownloadItem value) {
+    const QString id = value.id;
+    if (!m_items.contains(id)) m_order.append(id);
+    m_items.insert(id, std::make_shared<const DownloadItem>(std::move(value)));
+}
+
+void DownloadStore::removeItem(const QString &id) {
+    if (m_items.remove(id)) m_order.removeOne(id);
+    for (auto it = m_filenames.begin(); it != m_filenames.end();) {
+        it = *it == id ? m_filenames.erase(it) : std::next(it);
+    }
+}
+
+void DownloadStore::emitSnapshot() {
+    const DownloadSnapshot copy = items();
+    QMetaObject::invokeMethod(this, [this, copy] { emit snapshots(copy); }, Qt::QueuedConnection);
+}
+
+QString DownloadStore::filenameFor(const QString &id, const QString &url) {
+    QString name = downloadFilename(id, url);
+    const auto holder = m_filenames.constFind(name);
+    if (holder != m_filenames.constEnd() && *holder != id) {
+        const QString tag = QStringLiteral("-%1").arg(std::uint32_t(stableTextHash(id)), 8, 16, QLatin1Char('0'));
+        // The tag goes before the extension the URL added; a point inside the
+        // cleaned id is part of the name.
+        const QString stem = downloadFilename(id, QString());
+        name = stem + tag + name.mid(stem.size());
+    }
+    m_filenames.insert(name, id);
+    return name;
+}
+
+bool DownloadStore::markResolving(DownloadItem value) {
+    const DownloadItemPtr current = item(value.id);
+    if (current && current->status != DownloadItemStatus::failed && current->status != DownloadItemStatus::canceled
+        && current->status != DownloadItemStatus::resolving) {
+        return false;
+    }
+    if (current && current->status != DownloadItemStatus::resolving) {
+        m_beforeResolving.insert(value.id, current);
+    } else if (!current) {
+        m_beforeResolving.remove(value.id);
+    }
+    put(value.copyWith({.status = DownloadItemStatus::resolving}));
+    emitSnapshot();
+    return true;
+}
+
+void DownloadStore::clearResolving(const QString &id) {
+    if (!isResolving(id)) return;
+    if (const DownloadItemPtr before = m_beforeResolving.take(id)) {
+        m_items.insert(id, before);
+    } else {
+        removeItem(id);
+    }
+    emitSnapshot();
+}
+
+void DownloadStore::markFailedNoUrl(const DownloadItem &value) {
+    put(value.copyWith({.status = DownloadItemStatus::failed, .error = QStringLiteral("no download url")}));
+    emitSnapshot();
+}
+
+QCoro::Task<> DownloadStore::enqueue(DownloadItem value, bool requiresWiFi, QList<SubtitleTrack> subtitles,
+                                     QString url) {
+    if (url.trimmed().isEmpty()) {
+        markFailedNoUrl(value);
+        co_return;
+    }
+    co_await m_eviction->evictForIncoming(value);
+    const bool accepted = co_await enqueueOne(value, url, std::nullopt, requiresWiFi);
+    // Subtitle files of a download are fetched by their own coordinator, which
+    // this store does not have yet; the tracks are accepted and not fetched.
+    (void)accepted;
+    (void)subtitles;
+}
+
+QCoro::Task<> DownloadStore::enqueueBatch(QList<DownloadItem> batch, std::optional<QString> groupId,
+                                          bool requiresWiFi, QHash<QString, QList<SubtitleTrack>> subtitles,
+                                          QHash<QString, QString> urls) {
+    for (const auto &value : batch) {
+        if (!urls.contains(value.id)) {
+            throw std::invalid_argument("urls: missing URL for batch item " + value.id.toStdString());
+        }
+    }
+    if (batch.isEmpty()) co_return;
+    std::int64_t bytes = 0;
+    for (const auto &value : batch) {
+        if (urls.value(value.id).trimmed().isEmpty()) continue;
+        bytes += value.totalBytes >= 1 ? value.totalBytes : value.expectedBytes;
+    }
+    co_await m_eviction->evictForIncomingBytes(bytes);
+    const QString group = batch.first().seriesId ? *batch.first().seriesId
+                          : groupId              ? *groupId
+                                                 : QStringLiteral("batch-") + batch.first().id;
+    for (const auto &value : batch) {
+        (void)co_await enqueueOne(value, urls.value(value.id), group, requiresWiFi);
+    }
+    (void)subtitles;
+}
+
+QCoro::Task<bool> DownloadStore::enqueueOne(DownloadItem value, QString url, std::optional<QString> groupId,
+                                            bool requiresWiFi) {
+    if (url.trimmed().isEmpty()) {
+        markFailedNoUrl(value);
+        co_return false;
+    }
+    const QString id = value.id;
+    DownloadItem stored = value.copyWith({.status = DownloadItemStatus::queued, .requiresWiFi = requiresWiFi});
+    stored.sourceHost = downloadUrlHost(url);
+    put(stored);
+    m_integrity->reset(id);
+    m_resubmits->resetAuthBudget(id);
+    m_retryScheduler->reset(id);
+    emitSnapshot();
+    const EngineDownloadRequest request{.taskId = id,
+                                        .url = url,
+                                        .filename = filenameFor(id, url),
+                                        .metaData = stored.metaDataText(),
+                                        .groupId = groupId,
+                                        .requiresWiFi = requiresWiFi,
+                                        .priority = stored.priority};
+    m_resubmits->remember(id, request);
+    const bool accepted = co_await m_engine.enqueue(request);
+    if (!accepted) {
+        if (const DownloadItemPtr current = item(id)) {
+            put(current->copyWith({.status = DownloadItemStatus::failed}));
+            emitSnapshot();
+        }
+    }
+    co_return accepted;
+}
+
+QCoro::Task<> DownloadStore::pause(QString id) { (void)co_await m_engine.pause(id); }
+QCoro::Task<> DownloadStore::resume(QString id) { (void)co_await m_engine.resume(id); }
+
+QCoro::Task<> DownloadStore::cancel(QString id) {
+    m_reprioritising.remove(id);
+    (void)co_await m_engine.cancel(id);
+}
+
+QCoro::Task<> DownloadStore::retry(QString id) {
+    m_integrity->reset(id);
+    m_resubmits->resetAuthBudget(id);
+    m_retryScheduler->reset(id);
+    if (m_resubmits->hasRequest(id)) {
+        co_await m_resubmits->resubmit(id);
+    } else {
+        co_await m_resubmits->rebuildRequestAndResubmit(id);
+    }
+}
+
+QCoro::Task<> DownloadStore::reorder(QString id, int priority) {
+    const DownloadItemPtr current = item(id);
+    if (!current) co_return;
+    const bool wasQueued = current->status == DownloadItemStatus::queued;
+    const DownloadItem updated = current->copyWith({.priority = priority});
+    put(updated);
+    emitSnapshot();
+    persistMetaData(updated);
+    if (!wasQueued) co_return;
+    m_reprioritising.insert(id);
+    (void)co_await m_engine.cancel(id);
+    if (m_resubmits->hasRequest(id)) {
+        co_await m_resubmits->resubmit(id);
+    } else {
+        co_await m_resubmits->rebuildRequestAndResubmit(id);
+    }
+}
+
+void DownloadStore::markWatched(const QString &id, DownloadTime at) {
+    const DownloadItemPtr current = item(id);
+    if (!current) return;
+    const DownloadItem updated = current->copyWith({.watchedAt = at});
+    put(updated);
+    emitSnapshot();
+    persistMetaData(updated);
+}
+
+void DownloadStore::persistMetaData(const DownloadItem &value) {
+    auto write = [](DownloadEngine &engine, QString id, QString text) -> QCoro::Task<> {
+        try {
+            co_await engine.updateMetaData(id, text);
+        } catch (...) {
+            // The record keeps its older metadata; the item in memory is right.
+        }
+    };
+    fireAndForget(write(m_engine, value.id, value.metaDataText()), QStringLiteral("download metadata write failed: "));
+}
+
+QCoro::Task<> DownloadStore::del(QString id) {
+    const DownloadItemPtr current = item(id);
+    (void)co_await m_engine.cancel(id);
+    co_await m_engine.deleteFile(id);
+    removeItem(id);
+    m_resubmits->forgetRequest(id);
+    m_retryScheduler->reset(id);
+    m_reprioritising.remove(id);
+    emitSnapshot();
+}
+
+QCoro::Task<> DownloadStore::restore() {
+    const RestoredDownloads restored = co_await m_engine.restoredItems();
+    bool added = false;
+    for (const auto &value : restored.items) {
+        if (m_items.contains(value.id)) continue;
+        put(value);
+        added = true;
+    }
+    if (added) emitSnapshot();
+}
+
+void DownloadStore::onStatus(const EngineStatusEvent &event) {
+    const QString &id = event.taskId;
+    DownloadItemPtr current = item(id);
+    if (!current) return;
+    if (event.status == EngineTaskStatus::canceled && m_reprioritising.remove(id)) return;
+    if (event.status == EngineTaskStatus::failed && event.authError
+        && m_resubmits->tryRefreshOnAuthError(id, *current)) {
+        return;
+    }
+    if (event.status == EngineTaskStatus::failed) {
+        m_retryScheduler->schedule(id, *current);
+        current = item(id);
+        if (!current) return;
+    }
+    const DownloadItemStatus status = itemStatusFor(event.status);
+    DownloadItem updated = current->copyWith({.status = status});
+    if (event.status == EngineTaskStatus::failed) updated.lastHttpStatus = event.statusCode;
+    if (status == DownloadItemStatus::done && updated.totalBytes > 0) updated.receivedBytes = updated.totalBytes;
+    if (event.filePath) updated.filePath = event.filePath;
+    put(updated);
+    emitSnapshot();
+    if (status == DownloadItemStatus::done) {
+        m_resubmits->resetAuthBudget(id);
+        fireAndForget(afterCompletion(id), QStringLiteral("download completion check failed: "));
+    }
+}
+
+void DownloadStore::onProgress(const EngineProgressEvent &event) {
+    const DownloadItemPtr current = item(event.taskId);
+    if (!current) return;
+    put(current->copyWith({.receivedBytes = event.receivedBytes,
+                           .totalBytes = event.totalBytes >= 1 ? event.totalBytes : current->totalBytes}));
+    emitSnapshot();
+}
+
+QCoro::Task<> DownloadStore::afterCompletion(QString id) { co_await m_integrity->verify(id); }
+
+DownloadEngine *downloadEngineSlot() { return engineSlot(); }
+
+namespace {
+DownloadStore *&installedStore() {
+    static DownloadStore *store = nullptr;
+    return store;
+}
+} // namespace
+
+void installDownloadStore(DownloadStore *store) { installedStore() = store; }
+
+namespace {
+
+// The desktop build always has the background transfer component; a host
+// without one (no application object to own its thread) gets the engine that
+// does nothing.
+DownloadStore *createDownloadStore() {
+    DownloadEngine *engine = nullptr;
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        // Wi-Fi-only transfers follow the platform's network type.
+        networkTypeSignal().attach();
+        // Owned by the application, so its thread stops before the process ends.
+        auto *component = new TransferService(
+            TransferService::Options{
+                .baseDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
+                .downloadLocation = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                .networkType = &networkTypeSignal()},
+            app);
+        auto *background = new BackgroundDownloaderEngine(*component, {}, component);
+        engineSlot() = background;
+        engine = background;
+    } else {
+        engine = new NoopDownloadEngine;
+    }
+    return new DownloadStore(*engine,
+                             DownloadStore::Options{.storageCapBytes = [] { return demoSettings().storageCapBytes(); },
+                                                    .urlProvider = [] { return &appDownloadUrlProvider(); }});
+}
+
+} // namespace
+
+DownloadStore &downloadStore() {
+    if (DownloadStore *installed = installedStore()) return *installed;
+    static DownloadStore *store = createDownloadStore();
+    return *store;
+}
+
+} // namespace vel

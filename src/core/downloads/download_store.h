@@ -1,0 +1,112 @@
+#pragma once
+// The one owner of every download item while the process runs. Every
+// download operation goes through it; it hands transfers to the engine,
+// applies the engine's events and publishes a snapshot after each change.
+
+#include "core/downloads/download_engine.h"
+#include "core/downloads/download_housekeeping.h"
+#include "core/downloads/download_item.h"
+#include "core/downloads/download_source.h"
+#include "core/utils/clock.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vel {
+
+using DownloadSnapshot = QList<DownloadItemPtr>;
+
+class DownloadStore : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // The user's cap in bytes, read at each eviction; 0 means none.
+        std::function<std::int64_t()> storageCapBytes;
+        // The source of fresh addresses; null while there is none.
+        std::function<UrlProvider *()> urlProvider;
+        const Clock *clock = nullptr;
+        Scheduler *scheduler = nullptr;
+    };
+
+    DownloadStore(DownloadEngine &engine, Options options, QObject *parent = nullptr);
+    ~DownloadStore() override;
+
+    DownloadEngine &engine() const { return m_engine; }
+
+    // Every item in the order its id was first stored, built anew on each read.
+    DownloadSnapshot items() const;
+    DownloadItemPtr item(const QString &id) const { return m_items.value(id); }
+    bool isResolving(const QString &id) const;
+
+    bool markResolving(DownloadItem item);
+    void clearResolving(const QString &id);
+    QCoro::Task<> enqueue(DownloadItem item, bool requiresWiFi, QList<SubtitleTrack> subtitles, QString url);
+    // Throws std::invalid_argument ("urls: missing URL for batch item <id>")
+    // before anything changes when an item has no URL.
+    QCoro::Task<> enqueueBatch(QList<DownloadItem> items, std::optional<QString> groupId, bool requiresWiFi,
+                               QHash<QString, QList<SubtitleTrack>> subtitles, QHash<QString, QString> urls);
+
+    QCoro::Task<> pause(QString id);
+    QCoro::Task<> resume(QString id);
+    QCoro::Task<> cancel(QString id);
+    QCoro::Task<> retry(QString id);
+    QCoro::Task<> reorder(QString id, int priority);
+    void markWatched(const QString &id, DownloadTime at);
+    QCoro::Task<> del(QString id);
+    QCoro::Task<> restore();
+
+    DownloadResubmitCoordinator &resubmits() { return *m_resubmits; }
+    DownloadRetryScheduler &retryScheduler() { return *m_retryScheduler; }
+    StorageEvictionCoordinator &eviction() { return *m_eviction; }
+
+signals:
+    // One per change, delivered on a later event-loop turn: a listener that
+    // connects after reading items() misses nothing.
+    void snapshots(const vel::DownloadSnapshot &items);
+
+private:
+    void put(DownloadItem item);
+    void removeItem(const QString &id);
+    void emitSnapshot();
+    QString filenameFor(const QString &id, const QString &url);
+    QCoro::Task<bool> enqueueOne(DownloadItem item, QString url, std::optional<QString> groupId, bool requiresWiFi);
+    void markFailedNoUrl(const DownloadItem &item);
+    void persistMetaData(const DownloadItem &item);
+    void onStatus(const EngineStatusEvent &event);
+    void onProgress(const EngineProgressEvent &event);
+    QCoro::Task<> afterCompletion(QString id);
+    DownloadStoreHooks hooks();
+
+    DownloadEngine &m_engine;
+    Options m_options;
+    QList<QString> m_order;
+    QHash<QString, DownloadItemPtr> m_items;
+    // Task file name to the id it was given to, so two ids that clean to one
+    // name never share a file.
+    QHash<QString, QString> m_filenames;
+    std::unique_ptr<DownloadResubmitCoordinator> m_resubmits;
+    std::unique_ptr<IntegrityRetryCoordinator> m_integrity;
+    std::unique_ptr<DownloadRetryScheduler> m_retryScheduler;
+    std::unique_ptr<StorageEvictionCoordinator> m_eviction;
+    QSet<QString> m_reprioritising;
+    QHash<QString, DownloadItemPtr> m_beforeResolving;
+};
+
+// The process-wide store, created on first read; a store installed by a test
+// stands in for it until uninstalled with nullptr.
+DownloadStore &downloadStore();
+void installDownloadStore(DownloadStore *store);
+// The engine of the background transfer component the store runs over; null
+// when it runs over the engine that does nothing.
+DownloadEngine *downloadEngineSlot();
+
+} // namespace vel

@@ -1,0 +1,930 @@
+#include "core/downloads/transfer/transfer_service.h"
+
+#include "core/downloads/transfer/transfer_worker.h"
+#include "core/sync/connectivity.h"
+#include "core/utils/logging.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
+
+#include <openssl/evp.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr std::int64_t kSyncBytes = 64 * 1024 * 1024;
+constexpr qint64 kSyncIntervalMs = 1000;
+constexpr qint64 kProgressIntervalMs = 250;
+
+std::int64_t nowMicros() { return QDateTime::currentMSecsSinceEpoch() * 1000; }
+
+bool syncFile(QFile &file) {
+    file.flush();
+    return ::fdatasync(file.handle()) == 0;
+}
+
+void syncFolder(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A name the component writes under: no separator, no control character, not
+// "." or "..", and short enough for the file system with the ".part" suffix.
+bool isSafeName(const QString &name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    if (name.toUtf8().size() > 200) return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+    }
+    return true;
+}
+
+bool isSafeRelativeFolder(const QString &folder) {
+    if (folder.isEmpty() || folder.startsWith(QLatin1Char('/'))) return false;
+    const QStringList parts = folder.split(QLatin1Char('/'));
+    return std::all_of(parts.begin(), parts.end(), isSafeName);
+}
+
+// "sha-256=:<base64>:" out of a Repr-Digest header; empty without one.
+QByteArray sha256Of(const QByteArray &header) {
+    for (const QByteArray &member : header.split(',')) {
+        const QByteArray item = member.trimmed();
+        if (!item.startsWith("sha-256=:") || !item.endsWith(':') || item.size() < 11) continue;
+        return QByteArray::fromBase64(item.mid(9, item.size() - 10));
+    }
+    return {};
+}
+
+bool isRetryableHttp(int code) { return code == 408 || code == 429 || code >= 500; }
+
+std::shared_ptr<void> newSha256() {
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    if (!ctx) return {};
+    if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(ctx);
+        return {};
+    }
+    return std::shared_ptr<void>(ctx, [](void *p) { EVP_MD_CTX_free(static_cast<EVP_MD_CTX *>(p)); });
+}
+
+void sha256Add(const std::shared_ptr<void> &hash, const char *data, qint64 size) {
+    if (hash) EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(hash.get()), data, size_t(size));
+}
+
+QByteArray sha256Result(const std::shared_ptr<void> &hash) {
+    if (!hash) return {};
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX *>(hash.get()), out, &length) != 1) return {};
+    return QByteArray(reinterpret_cast<const char *>(out), int(length));
+}
+
+// The hash of the first `length` bytes of `file`, read from its start.
+std::shared_ptr<void> sha256OfPrefix(QFile &file, qint64 length) {
+    auto hash = newSha256();
+    file.seek(0);
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    for (qint64 left = length; left > 0;) {
+        const qint64 got = file.read(buffer.data(), std::min<qint64>(buffer.size(), left));
+        if (got <= 0) return {};
+        sha256Add(hash, buffer.constData(), got);
+        left -= got;
+    }
+    file.seek(length);
+    return hash;
+}
+
+} // namespace
+
+struct TransferWorker::Row {
+    TransferRecord record;
+    QString etag;
+    QString lastModified;
+    std::int64_t durable = 0;
+    bool renaming = false;
+    QString movingTo;
+    std::int64_t sequence = 0;
+};
+
+TransferWorker::TransferWorker(TransferService::Options options)
+    : m_options(std::move(options)), m_connection(QStringLiteral("vel-transfers-") + QUuid::createUuid().toString()) {}
+
+TransferWorker::~TransferWorker() {
+    for (auto &active : m_active) {
+        if (active->reply) {
+            active->stopping = true;
+            active->reply->abort();
+        }
+        if (active->part) syncFile(*active->part);
+    }
+    m_active.clear();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool TransferWorker::exec(const QString &sql, const QVariantList &values) {
+    QSqlQuery q(m_db);
+    if (!q.prepare(sql)) return false;
+    for (const auto &v : values) q.addBindValue(v);
+    if (!q.exec()) {
+        printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("database write failed: ") + q.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+bool TransferWorker::open() {
+    m_network = new QNetworkAccessManager(this);
+    m_network->setCookieJar(nullptr); // no cookies go out with a download
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    QDir().mkpath(m_options.baseDir);
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    m_db.setDatabaseName(QDir(m_options.baseDir).filePath(QStringLiteral("vel_transfers.sqlite")));
+    if (!m_db.open()) return false;
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    q.exec(QStringLiteral("PRAGMA user_version"));
+    const int version = q.next() ? q.value(0).toInt() : 0;
+    if (version >= kSchemaVersion) return true;
+    if (!m_db.transaction()) return false;
+    const bool ok = exec(QStringLiteral(
+                             "CREATE TABLE IF NOT EXISTS tasks (task_id TEXT PRIMARY KEY, grp TEXT NOT NULL, url TEXT NOT NULL,"
+                             " filename TEXT NOT NULL, directory TEXT NOT NULL, meta TEXT NOT NULL, priority INTEGER NOT NULL,"
+                             " wifi INTEGER NOT NULL, retries INTEGER NOT NULL, status INTEGER NOT NULL, progress REAL NOT NULL,"
+                             " expected INTEGER NOT NULL, http_status INTEGER, created_us INTEGER NOT NULL, seq INTEGER NOT NULL,"
+                             " etag TEXT NOT NULL DEFAULT '', last_modified TEXT NOT NULL DEFAULT '',"
+                             " durable INTEGER NOT NULL DEFAULT 0, renaming INTEGER NOT NULL DEFAULT 0, file_path TEXT,"
+                             " moving_to TEXT NOT NULL DEFAULT '', unsignalled INTEGER NOT NULL DEFAULT 0)"),
+                         {}) &&
+                    exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), {});
+    if (!ok || !m_db.commit()) {
+        m_db.rollback();
+        return false;
+    }
+    return true;
+}
+
+std::optional<TransferWorker::Row> TransferWorker::readRow(const QString &taskId) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT task_id, grp, url, filename, directory, meta, priority, wifi, retries, status,"
+                             " progress, expected, http_status, created_us, seq, etag, last_modified, durable, renaming,"
+                             " file_path, moving_to FROM tasks WHERE task_id = ?"));
+    q.addBindValue(taskId);
+    if (!q.exec() || !q.next()) return std::nullopt;
+    Row row;
+    TransferRecord &r = row.record;
+    r.task = TransferTask{q.value(0).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
+                          q.value(1).toString(), q.value(5).toString(), q.value(6).toInt(), q.value(7).toBool(),
+                          q.value(8).toInt()};
+    r.status = TransferStatus(q.value(9).toInt());
+    r.progress = q.value(10).toDouble();
+    r.expectedFileSize = q.value(11).toLongLong();
+    if (!q.value(12).isNull()) r.httpStatus = q.value(12).toInt();
+    r.createdMicros = q.value(13).toLongLong();
+    row.sequence = q.value(14).toLongLong();
+    row.etag = q.value(15).toString();
+    row.lastModified = q.value(16).toString();
+    row.durable = q.value(17).toLongLong();
+    row.renaming = q.value(18).toBool();
+    if (!q.value(19).isNull()) r.filePath = q.value(19).toString();
+    row.movingTo = q.value(20).toString();
+    return row;
+}
+
+QString TransferWorker::partPath(const QString &directory, const QString &filename) const {
+    // A sibling folder on the same file system: the rename stays atomic, and no
+    // task name can clash with a partial file.
+    return QDir(m_options.baseDir).filePath(directory + QStringLiteral(".parts/") + filename + QStringLiteral(".part"));
+}
+
+QString TransferWorker::finalPath(const QString &directory, const QString &filename) const {
+    return QDir(m_options.baseDir).filePath(directory + QLatin1Char('/') + filename);
+}
+
+void TransferWorker::removePart(const Row &row) {
+    QFile::remove(partPath(row.record.task.directory, row.record.task.filename));
+}
+
+bool TransferWorker::writeStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus) {
+    return exec(QStringLiteral("UPDATE tasks SET status = ?, http_status = ?, unsignalled = ? WHERE task_id = ?"),
+                {int(status), httpStatus ? QVariant(*httpStatus) : QVariant(), m_listening ? 0 : 1, taskId});
+}
+
+void TransferWorker::signalStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus) {
+    if (!m_listening) return;
+    TransferUpdate u;
+    u.kind = TransferUpdate::Kind::status;
+    u.taskId = taskId;
+    u.status = status;
+    u.httpStatus = httpStatus;
+    emit update(u);
+}
+
+void TransferWorker::setStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus) {
+    // Committed first, so an update that was seen is never lost by a crash.
+    writeStatus(taskId, status, httpStatus);
+    signalStatus(taskId, status, httpStatus);
+}
+
+void TransferWorker::setMaxConcurrent(int max) {
+    m_maxConcurrent = std::max(1, max);
+    schedule();
+}
+
+void TransferWorker::setWifiBlocked(bool blocked) {
+    m_wifiBlocked = blocked;
+    schedule();
+}
+
+bool TransferWorker::enqueue(const TransferTask &task) {
+    const QUrl url(task.url, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    if (task.taskId.isEmpty() || !isSafeName(task.filename) || !isSafeRelativeFolder(task.directory)) return false;
+    // A new submission of a running id replaces its transfer.
+    if (const auto running = m_active.take(task.taskId)) {
+        running->stopping = true;
+        if (running->reply) running->reply->abort();
+        running->part->close();
+    }
+    if (auto timer = m_retryTimers.take(task.taskId)) timer->deleteLater();
+    // A new submission of an id starts afresh: its old partial file may be of
+    // another address.
+    if (const auto old = readRow(task.taskId)) {
+        removePart(*old);
+        if (old->record.task.filename != task.filename || old->record.task.directory != task.directory)
+            QFile::remove(finalPath(old->record.task.directory, old->record.task.filename));
+    }
+    if (!QDir().mkpath(QFileInfo(partPath(task.directory, task.filename)).absolutePath()) ||
+        !QDir().mkpath(QFileInfo(finalPath(task.directory, task.filename)).absolutePath()))
+        return false;
+    const std::int64_t seq = ++m_sequence + nowMicros();
+    if (!exec(QStringLiteral("INSERT OR REPLACE INTO tasks (task_id, grp, url, filename, directory, meta, priority, wifi,"
+                             " retries, status, progress, expected, http_status, created_us, seq, etag, last_modified,"
+                             " durable, renaming, file_path, moving_to, unsignalled)"
+                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, NULL, ?, ?, '', '', 0, 0, NULL, '', 0)"),
+              {task.taskId, task.group, task.url, task.filename, task.directory,
+               task.metaData.isNull() ? QStringLiteral("") : task.metaData,
+               std::clamp(task.priority, 0, 10), task.requiresWiFi, std::max(0, task.retries), int(TransferStatus::queued),
+               qlonglong(nowMicros()), qlonglong(seq)}))
+        return false;
+    m_attempts.remove(task.taskId);
+    m_pending.insert(task.taskId, seq);
+    signalStatus(task.taskId, TransferStatus::queued);
+    schedule();
+    return true;
+}
+
+void TransferWorker::schedule() {
+    while (m_active.size() < m_maxConcurrent && !m_pending.isEmpty()) {
+        QString best;
+        int bestPriority = 0;
+        std::int64_t bestSeq = 0;
+        for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+            const auto row = readRow(it.key());
+            if (!row) continue;
+            if (row->record.task.requiresWiFi && m_wifiBlocked) continue;
+            const int priority = row->record.task.priority;
+            if (best.isEmpty() || priority < bestPriority || (priority == bestPriority && it.value() < bestSeq)) {
+                best = it.key();
+                bestPriority = priority;
+                bestSeq = it.value();
+            }
+        }
+        if (best.isEmpty()) return;
+        m_pending.remove(best);
+        start(best);
+    }
+}
+
+void TransferWorker::start(const QString &taskId) {
+    const auto row = readRow(taskId);
+    if (!row) return;
+    const TransferTask &task = row->record.task;
+    auto active = std::make_shared<Active>();
+    active->part = std::make_unique<QFile>(partPath(task.directory, task.filename));
+    if (!active->part->open(QIODevice::ReadWrite)) {
+        setStatus(taskId, TransferStatus::failed);
+        schedule();
+        return;
+    }
+    // Only what was synced counts: anything past it may be garbage after a crash.
+    std::int64_t have = std::min<std::int64_t>(active->part->size(), row->durable);
+    const bool canResume = have > 0 && (!row->etag.isEmpty() || !row->lastModified.isEmpty());
+    if (!canResume) have = 0;
+    active->part->resize(have);
+    active->hash = have > 0 ? sha256OfPrefix(*active->part, have) : newSha256();
+    active->part->seek(have);
+    active->offset = have;
+
+    QNetworkRequest request{QUrl(task.url)};
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(int(m_options.inactivityTimeout.count()));
+    if (have > 0) {
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + '-');
+        request.setRawHeader("If-Range", (!row->etag.isEmpty() ? row->etag : row->lastModified).toUtf8());
+    }
+    QNetworkReply *reply = m_network->get(request);
+    active->reply = reply;
+    m_active.insert(taskId, active);
+    // A reply that was stopped may still report; only the task's current one counts.
+    auto current = [this, taskId, reply] {
+        const auto it = m_active.constFind(taskId);
+        return it != m_active.constEnd() && (*it)->reply == reply;
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, taskId, current] {
+        if (current()) onHeaders(taskId);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, taskId, current] {
+        if (current()) onData(taskId);
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, taskId, current, reply] {
+        if (current()) onFinished(taskId);
+        else reply->deleteLater();
+    });
+    setStatus(taskId, TransferStatus::running);
+}
+
+void TransferWorker::onHeaders(const QString &taskId) {
+    const auto it = m_active.find(taskId);
+    if (it == m_active.end() || !(*it)->reply) return;
+    Active &a = **it;
+    QNetworkReply *reply = a.reply;
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (code == 0 || (code >= 300 && code < 400)) return; // a redirect is followed
+    if (code != 200 && code != 206) return;            // an error: handled when it finishes
+    std::int64_t total = -1;
+    if (code == 206) {
+        static const QRegularExpression form(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+)$"));
+        const auto m = form.match(QString::fromLatin1(reply->rawHeader("Content-Range")).trimmed());
+        if (!m.hasMatch() || m.captured(1).toLongLong() != a.offset) {
+            a.restart = true;
+            reply->abort();
+            return;
+        }
+        total = m.captured(3).toLongLong();
+    } else {
+        // A whole answer: whatever the partial file held is of no use.
+        a.offset = 0;
+        a.part->resize(0);
+        a.part->seek(0);
+        a.hash = newSha256();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid()) total = length.toLongLong();
+    }
+    a.total = total;
+    a.digest = sha256Of(reply->rawHeader("Repr-Digest"));
+    a.accepted = true;
+    const QByteArray etag = reply->rawHeader("ETag");
+    const QByteArray lastModified = reply->rawHeader("Last-Modified");
+    exec(QStringLiteral("UPDATE tasks SET etag = ?, last_modified = ?, expected = ?, durable = ? WHERE task_id = ?"),
+         {etag.startsWith("W/") ? QString() : QString::fromLatin1(etag), QString::fromLatin1(lastModified),
+          qlonglong(std::max<std::int64_t>(total, 0)), qlonglong(a.offset), taskId});
+}
+
+void TransferWorker::syncPart(const QString &taskId, Active &a) {
+    if (!syncFile(*a.part)) return;
+    a.unsynced = 0;
+    const std::int64_t have = a.offset + a.received;
+    const double progress = a.total > 0 ? double(have) / double(a.total) : -1;
+    exec(QStringLiteral("UPDATE tasks SET durable = ?, progress = ? WHERE task_id = ?"),
+         {qlonglong(have), progress < 0 ? 0.0 : progress, taskId});
+}
+
+void TransferWorker::onData(const QString &taskId) {
+    const auto it = m_active.find(taskId);
+    if (it == m_active.end() || !(*it)->reply) return;
+    Active &a = **it;
+    if (!a.accepted || a.restart || a.stopping) {
+        a.reply->readAll();
+        return;
+    }
+    const QByteArray data = a.reply->readAll();
+    if (a.part->write(data) != data.size()) {
+        // A full disk: keep what is synced and fail; the retry resumes from it.
+        a.restart = false;
+        a.stopping = true;
+        a.reply->abort();
+        failOrRetry(taskId, std::nullopt, true, false);
+        return;
+    }
+    sha256Add(a.hash, data.constData(), data.size());
+    a.received += data.size();
+    a.unsynced += data.size();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (a.unsynced >= kSyncBytes || now - a.lastSyncMs >= kSyncIntervalMs) {
+        a.lastSyncMs = now;
+        syncPart(taskId, a);
+    }
+    if (now - a.lastProgressMs >= kProgressIntervalMs && m_listening && a.total > 0) {
+        a.lastProgressMs = now;
+        TransferUpdate u;
+        u.kind = TransferUpdate::Kind::progress;
+        u.taskId = taskId;
+        u.progress = double(a.offset + a.received) / double(a.total);
+        u.expectedFileSize = a.total;
+        emit update(u);
+    }
+}
+
+void TransferWorker::onFinished(const QString &taskId) {
+    const auto it = m_active.find(taskId);
+    if (it == m_active.end()) return;
+    std::shared_ptr<Active> active = *it;
+    Active &a = *active;
+    QNetworkReply *reply = a.reply;
+    if (!reply) return;
+    reply->deleteLater();
+    if (a.stopping) return; // pause or cancel has settled the task already
+    if (a.accepted && !a.restart) onData(taskId);
+    if (a.stopping) return;
+    m_active.remove(taskId);
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const auto error = reply->error();
+    // A range past the end: the partial file holds the whole body or another
+    // representation; either way the safe answer is to start again.
+    if (code == 416) a.restart = true;
+    if (a.restart) {
+        // The server sent another representation or range: start over from zero.
+        a.part->resize(0);
+        a.part->close();
+        exec(QStringLiteral("UPDATE tasks SET durable = 0, etag = '', last_modified = '' WHERE task_id = ?"), {taskId});
+        m_pending.insert(taskId, ++m_sequence);
+        schedule();
+        return;
+    }
+    if (code >= 400) {
+        a.part->close();
+        if (code == 404) {
+            setStatus(taskId, TransferStatus::notFound, code);
+            schedule();
+            return;
+        }
+        failOrRetry(taskId, code, isRetryableHttp(code), false);
+        return;
+    }
+    if (error != QNetworkReply::NoError || !a.accepted) {
+        syncPart(taskId, a);
+        a.part->close();
+        failOrRetry(taskId, std::nullopt, true, false);
+        return;
+    }
+    if (!complete(taskId, a)) return;
+    m_attempts.remove(taskId);
+    schedule();
+}
+
+bool TransferWorker::complete(const QString &taskId, Active &a) {
+    const std::int64_t have = a.offset + a.received;
+    if (a.total >= 0 && have != a.total) {
+        qCWarning(lcStorage).noquote() << "[transfers] short body for" << taskId;
+        syncPart(taskId, a);
+        a.part->close();
+        failOrRetry(taskId, std::nullopt, true, false);
+        return false;
+    }
+    if (!a.digest.isEmpty()) {
+        if (sha256Result(a.hash) != a.digest) {
+            // Corrupt bytes cannot be resumed from: the retry starts at zero.
+            a.part->close();
+            failOrRetry(taskId, std::nullopt, true, true);
+            return false;
+        }
+    }
+    if (!syncFile(*a.part)) {
+        a.part->close();
+        failOrRetry(taskId, std::nullopt, true, false);
+        return false;
+    }
+    a.part->close();
+    const auto row = readRow(taskId);
+    if (!row) return false;
+    const QString target = finalPath(row->record.task.directory, row->record.task.filename);
+    // The flag is committed before the rename, so a restart can tell a final
+    // file of this task from a stranger's.
+    exec(QStringLiteral("UPDATE tasks SET renaming = 1, durable = ? WHERE task_id = ?"), {qlonglong(have), taskId});
+    if (::rename(QFile::encodeName(a.part->fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        exec(QStringLiteral("UPDATE tasks SET renaming = 0 WHERE task_id = ?"), {taskId});
+        failOrRetry(taskId, std::nullopt, true, false);
+        return false;
+    }
+    syncFolder(QFileInfo(target).absolutePath());
+    exec(QStringLiteral("UPDATE tasks SET progress = 1, expected = ?, file_path = ? WHERE task_id = ?"),
+         {qlonglong(have), target, taskId});
+    setStatus(taskId, TransferStatus::complete);
+    return true;
+}
+
+void TransferWorker::failOrRetry(const QString &taskId, std::optional<int> httpStatus, bool retryable,
+                                 bool discardPart) {
+    m_active.remove(taskId);
+    const auto row = readRow(taskId);
+    if (!row) return;
+    if (discardPart) {
+        removePart(*row);
+        exec(QStringLiteral("UPDATE tasks SET durable = 0 WHERE task_id = ?"), {taskId});
+    }
+    const int attempt = m_attempts.value(taskId);
+    if (retryable && attempt < row->record.task.retries) {
+        m_attempts[taskId] = attempt + 1;
+        setStatus(taskId, TransferStatus::waitingToRetry, httpStatus);
+        const auto base = m_options.retryBaseDelay.count();
+        const qint64 delay = base * (qint64(1) << attempt) + QRandomGenerator::global()->bounded(qint64(base / 4 + 1));
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, taskId, timer] {
+            if (m_retryTimers.value(taskId) == timer) m_retryTimers.remove(taskId);
+            timer->deleteLater();
+            const auto current = readRow(taskId);
+            if (!current || current->record.status != TransferStatus::waitingToRetry) return;
+            writeStatus(taskId, TransferStatus::queued);
+            m_pending.insert(taskId, ++m_sequence);
+            schedule();
+        });
+        if (auto old = m_retryTimers.take(taskId)) old->deleteLater();
+        m_retryTimers.insert(taskId, timer);
+        timer->start(int(delay));
+    } else {
+        m_attempts.remove(taskId);
+        setStatus(taskId, TransferStatus::failed, httpStatus);
+    }
+    schedule();
+}
+
+bool TransferWorker::pause(const QString &taskId) {
+    const auto row = readRow(taskId);
+    if (!row) return false;
+    if (const auto active = m_active.take(taskId)) {
+        active->stopping = true;
+        if (active->accepted) syncPart(taskId, *active);
+        if (active->reply) active->reply->abort();
+        active->part->close();
+    } else if (!m_pending.remove(taskId) && !m_retryTimers.contains(taskId)) {
+        return false;
+    }
+    if (auto timer = m_retryTimers.take(taskId)) timer->deleteLater();
+    setStatus(taskId, TransferStatus::paused);
+    schedule();
+    return true;
+}
+
+bool TransferWorker::resume(const QString &taskId) {
+    const auto row = readRow(taskId);
+    if (!row || row->record.status != TransferStatus::paused) return false;
+    setStatus(taskId, TransferStatus::queued);
+    m_pending.insert(taskId, ++m_sequence);
+    schedule();
+    return true;
+}
+
+bool TransferWorker::cancel(const QString &taskId) {
+    const auto row = readRow(taskId);
+    if (!row) return false;
+    const TransferStatus s = row->record.status;
+    if (s == TransferStatus::complete || s == TransferStatus::canceled) return false;
+    if (const auto active = m_active.take(taskId)) {
+        active->stopping = true;
+        if (active->reply) active->reply->abort();
+        active->part->close();
+    }
+    m_pending.remove(taskId);
+    if (auto timer = m_retryTimers.take(taskId)) timer->deleteLater();
+    removePart(*row);
+    exec(QStringLiteral("UPDATE tasks SET durable = 0 WHERE task_id = ?"), {taskId});
+    setStatus(taskId, TransferStatus::canceled);
+    schedule();
+    return true;
+}
+
+bool TransferWorker::isActive(const QString &taskId) const {
+    return m_active.contains(taskId) || m_pending.contains(taskId) || m_retryTimers.contains(taskId);
+}
+
+void TransferWorker::deleteRecord(const QString &taskId) {
+    const auto row = readRow(taskId);
+    if (!row) return;
+    if (const auto active = m_active.take(taskId)) {
+        active->stopping = true;
+        if (active->reply) active->reply->abort();
+        active->part->close();
+    }
+    m_pending.remove(taskId);
+    if (auto timer = m_retryTimers.take(taskId)) timer->deleteLater();
+    removePart(*row);
+    // The recorded path is authoritative: a moved file is deleted where it lies.
+    if (row->record.filePath) QFile::remove(*row->record.filePath);
+    else QFile::remove(finalPath(row->record.task.directory, row->record.task.filename));
+    exec(QStringLiteral("DELETE FROM tasks WHERE task_id = ?"), {taskId});
+    schedule();
+}
+
+void TransferWorker::updateMetaData(const QString &taskId, const QString &metaData) {
+    exec(QStringLiteral("UPDATE tasks SET meta = ? WHERE task_id = ?"),
+         {metaData.isNull() ? QStringLiteral("") : metaData, taskId});
+}
+
+QList<TransferRecord> TransferWorker::allRecords(const QString &group) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT task_id FROM tasks WHERE grp = ? ORDER BY seq"));
+    q.addBindValue(group);
+    QStringList ids;
+    if (q.exec()) {
+        while (q.next()) ids.append(q.value(0).toString());
+    }
+    QList<TransferRecord> out;
+    for (const auto &id : ids) {
+        if (auto row = readRow(id)) out.append(row->record);
+    }
+    return out;
+}
+
+std::optional<TransferRecord> TransferWorker::recordForId(const QString &taskId) {
+    auto row = readRow(taskId);
+    if (!row) return std::nullopt;
+    return row->record;
+}
+
+void TransferWorker::trackTasks(bool markComplete) {
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("SELECT task_id FROM tasks"));
+    QStringList ids;
+    while (q.next()) ids.append(q.value(0).toString());
+    for (const auto &id : ids) {
+        const auto row = readRow(id);
+        if (!row) continue;
+        // A move to shared storage cut short: the file is where it was going.
+        if (!row->movingTo.isEmpty()) {
+            const bool arrived = QFileInfo(row->movingTo).isFile() &&
+                                 !(row->record.filePath && QFileInfo(*row->record.filePath).isFile());
+            exec(QStringLiteral("UPDATE tasks SET file_path = CASE WHEN ? THEN ? ELSE file_path END, moving_to = ''"
+                                " WHERE task_id = ?"),
+                 {arrived, row->movingTo, id});
+        }
+        if (!markComplete || row->record.status == TransferStatus::complete || !row->renaming) continue;
+        const QString target = finalPath(row->record.task.directory, row->record.task.filename);
+        if (!QFileInfo(target).isFile()) continue;
+        exec(QStringLiteral("UPDATE tasks SET progress = 1, file_path = ? WHERE task_id = ?"), {target, id});
+        setStatus(id, TransferStatus::complete);
+    }
+}
+
+void TransferWorker::resumeFromBackground() {
+    m_listening = true;
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("SELECT task_id FROM tasks WHERE unsignalled = 1 ORDER BY seq"));
+    QStringList ids;
+    while (q.next()) ids.append(q.value(0).toString());
+    for (const auto &id : ids) {
+        const auto row = readRow(id);
+        if (!row) continue;
+        exec(QStringLiteral("UPDATE tasks SET unsignalled = 0 WHERE task_id = ?"), {id});
+        signalStatus(id, row->record.status, row->record.httpStatus);
+    }
+}
+
+void TransferWorker::rescheduleKilledTasks() {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT task_id, seq FROM tasks WHERE status IN (?, ?, ?) ORDER BY seq"));
+    q.addBindValue(int(TransferStatus::queued));
+    q.addBindValue(int(TransferStatus::running));
+    q.addBindValue(int(TransferStatus::waitingToRetry));
+    if (!q.exec()) return;
+    QList<std::pair<QString, std::int64_t>> found;
+    while (q.next()) found.append({q.value(0).toString(), q.value(1).toLongLong()});
+    for (const auto &[id, seq] : found) {
+        if (isActive(id)) continue;
+        setStatus(id, TransferStatus::queued);
+        m_pending.insert(id, seq);
+    }
+    schedule();
+}
+
+void TransferWorker::cleanUp(int maxAgeDays, int maxRecords) {
+    // Only records that are no download's only copy may go: a finished file's
+    // record is how the download is known after a restart.
+    const std::int64_t oldest = nowMicros() - std::int64_t(maxAgeDays) * 86'400'000'000LL;
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("SELECT task_id, status, created_us, file_path FROM tasks ORDER BY created_us DESC, seq DESC"));
+    QStringList doomed;
+    int rank = 0;
+    while (q.next()) {
+        const auto status = TransferStatus(q.value(1).toInt());
+        const bool prunable = status == TransferStatus::failed || status == TransferStatus::canceled ||
+                              status == TransferStatus::notFound ||
+                              (status == TransferStatus::complete &&
+                               (q.value(3).isNull() || !QFileInfo(q.value(3).toString()).isFile()));
+        if (prunable && (rank >= maxRecords || q.value(2).toLongLong() < oldest)) doomed.append(q.value(0).toString());
+        ++rank;
+    }
+    for (const auto &id : doomed) {
+        if (const auto row = readRow(id)) removePart(*row);
+        exec(QStringLiteral("DELETE FROM tasks WHERE task_id = ?"), {id});
+    }
+}
+
+std::optional<QString> TransferWorker::moveToSharedStorage(const QString &taskId, const QString &subdirectory) {
+    const auto row = readRow(taskId);
+    if (!row || row->record.status != TransferStatus::complete || !row->record.filePath) return std::nullopt;
+    if (m_options.downloadLocation.isEmpty() || !isSafeRelativeFolder(subdirectory)) return std::nullopt;
+    const QString source = *row->record.filePath;
+    if (!QFileInfo(source).isFile()) return std::nullopt;
+    QDir root(m_options.downloadLocation);
+    if (!root.mkpath(subdirectory)) return std::nullopt;
+    const QString rootCanonical = QFileInfo(m_options.downloadLocation).canonicalFilePath();
+    const QString folder = QFileInfo(root.filePath(subdirectory)).canonicalFilePath();
+    if (rootCanonical.isEmpty() || folder.isEmpty() || !(folder + QLatin1Char('/')).startsWith(rootCanonical + QLatin1Char('/')))
+        return std::nullopt;
+    // Already there: a second move changes nothing.
+    if (QFileInfo(source).canonicalPath() == folder) return source;
+    const QFileInfo name(row->record.task.filename);
+    const QString stem = name.completeBaseName();
+    const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+    QString target = folder + QLatin1Char('/') + row->record.task.filename;
+    for (int n = 1; QFileInfo::exists(target); ++n) {
+        target = folder + QLatin1Char('/') + stem + QStringLiteral(" (%1)").arg(n) + suffix;
+    }
+    exec(QStringLiteral("UPDATE tasks SET moving_to = ? WHERE task_id = ?"), {target, taskId});
+    bool moved = false;
+    // link + unlink never replaces a file that appeared meanwhile; a copy
+    // covers another file system.
+    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) {
+        ::unlink(QFile::encodeName(source).constData());
+        moved = true;
+    } else if (QFile::copy(source, target)) {
+        QFile copied(target);
+        if (copied.open(QIODevice::ReadWrite)) syncFile(copied);
+        QFile::remove(source);
+        moved = true;
+    }
+    if (!moved) {
+        exec(QStringLiteral("UPDATE tasks SET moving_to = '' WHERE task_id = ?"), {taskId});
+        return std::nullopt;
+    }
+    syncFolder(folder);
+    exec(QStringLiteral("UPDATE tasks SET file_path = ?, moving_to = '' WHERE task_id = ?"), {target, taskId});
+    return target;
+}
+
+template<typename T>
+void TransferService::WorkerCall<T>::await_suspend(std::coroutine_handle<> handle) {
+    TransferService *owner = service.data();
+    if (!owner || !owner->m_worker) {
+        error = std::make_exception_ptr(std::runtime_error("transfer service stopped"));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        return;
+    }
+    QPointer<TransferService> guard = owner;
+    TransferWorker *worker = owner->m_worker;
+    QMetaObject::invokeMethod(
+        worker,
+        [this, handle, guard, worker] {
+            try {
+                result = call(*worker);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (guard) QMetaObject::invokeMethod(guard.data(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+TransferService::TransferService(Options options, QObject *parent) : QObject(parent), m_options(std::move(options)) {
+    qRegisterMetaType<vel::TransferUpdate>();
+    m_thread.setObjectName(QStringLiteral("vel-transfers"));
+    m_worker = new TransferWorker(m_options);
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &TransferWorker::update, this, &TransferService::update, Qt::QueuedConnection);
+    m_thread.start();
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] {
+        if (!worker->open()) printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("the task database cannot be opened"));
+    }, Qt::QueuedConnection);
+    if (m_options.networkType) {
+        connect(m_options.networkType, &NetworkTypeSignal::changed, this, &TransferService::forwardNetworkType);
+        forwardNetworkType();
+    }
+}
+
+TransferService::~TransferService() {
+    // The worker is deleted on its own thread, which closes the database there.
+    m_thread.quit();
+    m_thread.wait();
+    m_worker = nullptr;
+}
+
+void TransferService::forwardNetworkType() {
+    // Unknown never blocks: only a known network other than Wi-Fi or Ethernet does.
+    const bool blocked = m_options.networkType && m_options.networkType->onWifi() == false;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, blocked] { worker->setWifiBlocked(blocked); },
+                              Qt::QueuedConnection);
+}
+
+QCoro::Task<> TransferService::configureHoldingQueue(int maxConcurrent) {
+    std::function<bool(TransferWorker &)> call = [maxConcurrent](TransferWorker &w) { w.setMaxConcurrent(maxConcurrent); return true; };
+    auto awaiter = onWorker<bool>(std::move(call));
+    (void)co_await awaiter;
+}
+QCoro::Task<> TransferService::trackTasks(bool markComplete) {
+    std::function<bool(TransferWorker &)> call = [markComplete](TransferWorker &w) { w.trackTasks(markComplete); return true; };
+    auto awaiter = onWorker<bool>(std::move(call));
+    (void)co_await awaiter;
+}
+QCoro::Task<> TransferService::resumeFromBackground() {
+    std::function<bool(TransferWorker &)> call = [](TransferWorker &w) { w.resumeFromBackground(); return true; };
+    auto awaiter = onWorker<bool>(std::move(call));
+    (void)co_await awaiter;
+}
+QCoro::Task<> TransferService::rescheduleKilledTasks() {
+    std::function<bool(TransferWorker &)> call = [](TransferWorker &w) { w.rescheduleKilledTasks(); return true; };
+    auto awaiter = onWorker<bool>(std::move(call));
+    (void)co_await awaiter;
+}
+QCoro::Task<> TransferService::cleanUpDatabase(int maxAgeDays, int maxRecords) {
+    std::function<bool(TransferWorker &)> call = [=](TransferWorker &w) { w.cleanUp(maxAgeDays, maxRecords); return true; };
+    auto awaiter = onWorker<bool>(std::move(call));
+    (void)co_await awaiter;
+}
+QCoro::Task<QList<TransferRecord>> TransferService::allRecords(QString group) {
+std::function<QList<TransferRecord>(TransferWorker &)> call = [group](TransferWorker &w) { return w.allRecords(group); };
+    auto awaiter = onWorker<QList<TransferRecord>>(std::move(call));
+    QList<TransferRecord> out = co_await awaiter;
+    co_return out;
+}
+QCoro::Task<std::optional<TransferRecord>> TransferService::recordForId(QString taskId) {
+std::function<std::optional<TransferRecord>(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.recordForId(taskId); };
+    auto awaiter = onWorker<std::optional<TransferRecord>>(std::move(call));
+    std::optional<TransferRecord> out = co_await awaiter;
+    co_return out;
+}
+QCoro::Task<bool> TransferService::enqueueTask(std::shared_ptr<const TransferTask> task) {
+std::function<bool(TransferWorker &)> call = [task](TransferWorker &w) { return w.enqueue(*task); };
+    auto awaiter = onWorker<bool>(std::move(call));
+    const bool ok = co_await awaiter;
+    co_return ok;
+}
+QCoro::Task<bool> TransferService::cancel(QString taskId) {
+std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.cancel(taskId); };
+    auto awaiter = onWorker<bool>(std::move(call));
+    const bool ok = co_await awaiter;
+    co_return ok;
+}
+QCoro::Task<bool> TransferService::pause(QString taskId) {
+std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.pause(taskId); };
+    auto awaiter = onWorker<bool>(std::move(call));
+    const bool ok = co_await awaiter;
+    co_return ok;
+}
+QCoro::Task<bool> TransferService::resume(QString taskId) {
+std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.resume(taskId); };
+    auto awaiter = onWorker<bool>(std::move(call));
+    const bool ok = co_await awaiter;
+    co_return ok;
+}
+QCoro::Task<> TransferService::deleteRecord(QString taskId) {
+    std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { w.deleteRecord(taskId); return true; };
+    auto awaiter = onWorker<bool>(std::move(call));
+    (void)co_await awaiter;
+}
+QCoro::Task<> TransferService::updateMetaData(QString taskId, QString metaData) {
+    std::function<bool(TransferWorker &)> call = [=](TransferWorker &w) { w.updateMetaData(taskId, metaData); return true; };
+    auto awaiter = onWorker<bool>(std::move(call));
+    (void)co_await awaiter;
+}
+QCoro::Task<std::optional<QString>> TransferService::moveToSharedStorage(QString taskId, QString subdirectory) {
+std::function<std::optional<QString>(TransferWorker &)> call = [=](TransferWorker &w) { return w.moveToSharedStorage(taskId, subdirectory); };
+    auto awaiter = onWorker<std::optional<QString>>(std::move(call));
+    std::optional<QString> out = co_await awaiter;
+    co_return out;
+}
+QCoro::Task<bool> TransferService::isActive(QString taskId) {
+std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.isActive(taskId); };
+    auto awaiter = onWorker<bool>(std::move(call));
+    const bool out = co_await awaiter;
+    co_return out;
+}
+
+} // namespace vel

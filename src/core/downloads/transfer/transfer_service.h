@@ -1,0 +1,143 @@
+#pragma once
+// The background transfer component of the desktop build: a holding queue of
+// HTTP downloads with resume, retries and integrity checks, and a task
+// database that outlives the process. A worker thread owns the database
+// connection, its own network access manager and all file I/O; callers on the
+// UI thread get answers as awaited tasks and updates as queued signals.
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include <chrono>
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vel {
+
+class NetworkTypeSignal;
+class TransferWorker;
+
+enum class TransferStatus { queued, running, complete, notFound, failed, canceled, waitingToRetry, paused };
+
+struct TransferTask {
+    QString taskId;
+    QString url;
+    QString filename;
+    QString directory; // relative to the component's base folder
+    QString group;
+    QString metaData;
+    int priority = 5;
+    bool requiresWiFi = false;
+    int retries = 3;
+    bool operator==(const TransferTask &) const = default;
+};
+
+struct TransferRecord {
+    TransferTask task;
+    TransferStatus status = TransferStatus::queued;
+    double progress = 0;            // 0..1; negative while unknown
+    std::int64_t expectedFileSize = 0; // 0 while unknown
+    std::optional<int> httpStatus;  // of a failed transfer
+    std::optional<QString> filePath; // the finished file, where it lies now
+    std::int64_t createdMicros = 0;
+};
+
+struct TransferUpdate {
+    enum class Kind { status, progress } kind = Kind::status;
+    QString taskId;
+    TransferStatus status = TransferStatus::queued;
+    std::optional<int> httpStatus;
+    double progress = 0;
+    std::int64_t expectedFileSize = 0;
+};
+
+class TransferService : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // Where task folders lie ("vel_downloads"); the task database goes
+        // beside it as "vel_transfers.sqlite".
+        QString baseDir;
+        // The user's downloads folder; moved files stay inside it.
+        QString downloadLocation;
+        std::chrono::milliseconds inactivityTimeout{60'000};
+        // First back-off of the component's own retries; doubled each time.
+        std::chrono::milliseconds retryBaseDelay{2'000};
+        // Null: Wi-Fi-only tasks never wait.
+        NetworkTypeSignal *networkType = nullptr;
+    };
+
+    explicit TransferService(Options options, QObject *parent = nullptr);
+    ~TransferService() override;
+
+    QCoro::Task<> configureHoldingQueue(int maxConcurrent);
+    // Keeps records of every task (always on here) and, with markComplete,
+    // completes unfinished records whose rename had begun and whose file
+    // exists; settles a move to shared storage that was cut short.
+    QCoro::Task<> trackTasks(bool markComplete);
+    // Delivers the updates stored while nobody listened.
+    QCoro::Task<> resumeFromBackground();
+    // Queues again tasks the database shows as queued, running or waiting to
+    // retry that no transfer holds; they resume from their partial file.
+    QCoro::Task<> rescheduleKilledTasks();
+    QCoro::Task<> cleanUpDatabase(int maxAgeDays, int maxRecords);
+    QCoro::Task<QList<TransferRecord>> allRecords(QString group);
+    QCoro::Task<std::optional<TransferRecord>> recordForId(QString taskId);
+    // False for an unsafe task (scheme, name) or a database failure.
+    QCoro::Task<bool> enqueue(TransferTask task) { return enqueueTask(std::make_shared<const TransferTask>(std::move(task))); }
+    QCoro::Task<bool> cancel(QString taskId);
+    QCoro::Task<bool> pause(QString taskId);
+    QCoro::Task<bool> resume(QString taskId);
+    // Removes the record, its partial file and its finished file.
+    QCoro::Task<> deleteRecord(QString taskId);
+    QCoro::Task<> updateMetaData(QString taskId, QString metaData);
+    // Moves the finished file into `subdirectory` of the downloads folder and
+    // records its new path; the path, or nothing.
+    QCoro::Task<std::optional<QString>> moveToSharedStorage(QString taskId, QString subdirectory);
+    // Whether the task is queued, running, waiting to retry or paused.
+    QCoro::Task<bool> isActive(QString taskId);
+
+    // Runs `call` on the worker and resumes the caller on this thread.
+    template<typename T>
+    struct WorkerCall {
+        QPointer<TransferService> service;
+        std::function<T(TransferWorker &)> call;
+        std::optional<T> result;
+        std::exception_ptr error;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle);
+        T await_resume() {
+            if (error) std::rethrow_exception(error);
+            return std::move(*result);
+        }
+    };
+
+signals:
+    void update(const vel::TransferUpdate &update);
+
+private:
+    template<typename T>
+    WorkerCall<T> onWorker(std::function<T(TransferWorker &)> call) {
+        return WorkerCall<T>{this, std::move(call), std::nullopt, nullptr};
+    }
+    void forwardNetworkType();
+    // GCC 12 may destroy a class-type argument of a coroutine twice when the
+    // caller passes a temporary; the task travels behind a pointer instead.
+    QCoro::Task<bool> enqueueTask(std::shared_ptr<const TransferTask> task);
+
+    Options m_options;
+    QThread m_thread;
+    TransferWorker *m_worker = nullptr;
+};
+
+} // namespace vel
+
+Q_DECLARE_METATYPE(vel::TransferUpdate)

@@ -1,0 +1,102 @@
+#pragma once
+// The worker side of TransferService: lives on the service's thread and is
+// only ever called there.
+
+#include "core/downloads/transfer/transfer_service.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QTimer>
+
+#include <memory>
+
+namespace vel {
+
+class TransferWorker final : public QObject {
+    Q_OBJECT
+public:
+    explicit TransferWorker(TransferService::Options options);
+    ~TransferWorker() override;
+
+    // Opens the database; false when it cannot be opened or migrated.
+    bool open();
+
+    void setMaxConcurrent(int max);
+    void setWifiBlocked(bool blocked);
+    void trackTasks(bool markComplete);
+    void resumeFromBackground();
+    void rescheduleKilledTasks();
+    void cleanUp(int maxAgeDays, int maxRecords);
+    QList<TransferRecord> allRecords(const QString &group);
+    std::optional<TransferRecord> recordForId(const QString &taskId);
+    bool enqueue(const TransferTask &task);
+    bool cancel(const QString &taskId);
+    bool pause(const QString &taskId);
+    bool resume(const QString &taskId);
+    void deleteRecord(const QString &taskId);
+    void updateMetaData(const QString &taskId, const QString &metaData);
+    std::optional<QString> moveToSharedStorage(const QString &taskId, const QString &subdirectory);
+    bool isActive(const QString &taskId) const;
+
+signals:
+    void update(const vel::TransferUpdate &update);
+
+private:
+    struct Row;
+    struct Active {
+        QPointer<QNetworkReply> reply;
+        std::unique_ptr<QFile> part;
+        std::int64_t offset = 0;      // bytes already in the part file when the answer began
+        std::int64_t received = 0;    // bytes of this answer written
+        std::int64_t total = -1;      // of the whole file; -1 unknown
+        std::int64_t unsynced = 0;
+        QByteArray digest;            // expected SHA-256, raw
+        // SHA-256 of what the part file holds, kept up as data arrives so the
+        // check at the end needs no second pass over the file.
+        std::shared_ptr<void> hash;
+        bool accepted = false;        // headers checked, body goes to the file
+        bool restart = false;         // answer unusable: start again from zero
+        bool stopping = false;        // paused or canceled by the user
+        qint64 lastProgressMs = 0;
+        qint64 lastSyncMs = 0;
+    };
+
+    std::optional<Row> readRow(const QString &taskId);
+    bool writeStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus = std::nullopt);
+    void signalStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus = std::nullopt);
+    void setStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus = std::nullopt);
+    void schedule();
+    void start(const QString &taskId);
+    void onHeaders(const QString &taskId);
+    void onData(const QString &taskId);
+    void onFinished(const QString &taskId);
+    void failOrRetry(const QString &taskId, std::optional<int> httpStatus, bool retryable, bool discardPart);
+    bool complete(const QString &taskId, Active &active);
+    void syncPart(const QString &taskId, Active &active);
+    QString partPath(const QString &directory, const QString &filename) const;
+    QString finalPath(const QString &directory, const QString &filename) const;
+    void removePart(const Row &row);
+    bool exec(const QString &sql, const QVariantList &values);
+
+    TransferService::Options m_options;
+    QString m_connection;
+    QSqlDatabase m_db;
+    QNetworkAccessManager *m_network = nullptr;
+    // Nothing runs until the holding queue is configured, so tasks queued
+    // before it are ordered by priority rather than by arrival.
+    int m_maxConcurrent = 0;
+    bool m_wifiBlocked = false;
+    bool m_listening = false;
+    std::int64_t m_sequence = 0;
+    QHash<QString, std::int64_t> m_pending; // task id to its arrival number
+    QHash<QString, std::shared_ptr<Active>> m_active;
+    QHash<QString, QTimer *> m_retryTimers;
+    QHash<QString, int> m_attempts;
+};
+
+} // namespace vel

@@ -1,0 +1,71 @@
+// A process that downloads a list of emulator files through the transfer
+// component until all are complete, then exits 0. The crash test kills it at
+// random points and starts it again over the same folder.
+//   transfer_child BASE_DIR MEDIA_BASE_URL FILE...
+
+#include "core/downloads/transfer/transfer_service.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+
+using namespace vel;
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<> run(TransferService &service, QString base, QStringList files) {
+    co_await service.configureHoldingQueue(4);
+    co_await service.trackTasks(true);
+    co_await service.resumeFromBackground();
+    co_await service.rescheduleKilledTasks();
+    for (const QString &file : files) {
+        const auto record = co_await service.recordForId(file);
+        if (record) continue; // already known: it resumes, never starts over
+        TransferTask task{.taskId = file,
+                          .url = base + QStringLiteral("/media/") + file,
+                          .filename = file,
+                          .directory = QStringLiteral("vel_downloads"),
+                          .group = QStringLiteral("vel_downloads"),
+                          .metaData = QString(),
+                          .priority = 5,
+                          .requiresWiFi = false,
+                          .retries = 1000};
+        const bool ok = co_await service.enqueue(std::move(task));
+        if (!ok) QCoreApplication::exit(3);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) return 2;
+    TransferService service({.baseDir = args[1],
+                             .downloadLocation = QString(),
+                             .inactivityTimeout = 400ms,
+                             .retryBaseDelay = 20ms});
+    const QStringList files = args.mid(3);
+    auto task = run(service, args[2], files);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        [](TransferService &s, QStringList names) -> QCoro::Task<> {
+            int done = 0;
+            for (const QString &name : names) {
+                const auto record = co_await s.recordForId(name);
+                if (record && record->status == TransferStatus::complete) ++done;
+                if (record && record->status == TransferStatus::failed) {
+                    qWarning("%s failed with HTTP %d", qPrintable(name), record->httpStatus.value_or(0));
+                    QCoreApplication::exit(4);
+                }
+            }
+            if (done == names.size()) QCoreApplication::exit(0);
+        }(service, files);
+    });
+    poll.start(100);
+    return app.exec();
+}
