@@ -13,6 +13,7 @@ std::span<const RouteGroup> routeGroups() {
         &registerHealthRoutes,
         &registerMediaRoutes,
         &registerPlaybackRoutes,
+        &registerAuthRoutes,
     };
     return kGroups;
 }

@@ -29,6 +29,10 @@ void registerMediaRoutes(QHttpServer &server, EmulatorContext &context);
 // (see playback_routes.cpp)
 void registerPlaybackRoutes(QHttpServer &server, EmulatorContext &context);
 
+// /api/v1/auth/*, /api/v1/account, /api/v1/avatar-packs, the OAuth provider
+// under /oauth and the auth test hooks (see auth_routes.cpp)
+void registerAuthRoutes(QHttpServer &server, EmulatorContext &context);
+
 // Every group in registration order; a new group of endpoints is added to the
 // list in emulator_routes.cpp.
 std::span<const RouteGroup> routeGroups();

@@ -1,0 +1,1 @@
+vel_add_test(tst_session SOURCES features/auth/tst_session.cpp)
