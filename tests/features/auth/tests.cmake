@@ -1,1 +1,2 @@
 vel_add_test(tst_session SOURCES features/auth/tst_session.cpp)
+vel_add_test(tst_auth_repository SOURCES features/auth/tst_auth_repository.cpp features/auth/auth_harness.h)
