@@ -9,7 +9,7 @@ namespace vel {
 
 namespace {
 
-const QString kPrefix = QStringLiteral("[auth] ");
+const QString kRemotePrefix = QStringLiteral("[auth] ");
 
 Json textBody(std::initializer_list<std::pair<std::string, QString>> fields) {
     Json body = Json::object();
@@ -81,7 +81,7 @@ QCoro::Task<> RemoteAuthRepository::restore() {
         readable = false;
     }
     if (!readable) {
-        printWithPrefix(kPrefix, QStringLiteral("stored session is unreadable; removing it"));
+        printWithPrefix(kRemotePrefix, QStringLiteral("stored session is unreadable; removing it"));
         co_await m_tokens->clear();
         co_return;
     }
@@ -159,7 +159,7 @@ QCoro::Task<RefreshOutcome> RemoteAuthRepository::refreshSession() {
 }
 
 void RemoteAuthRepository::handleAuthFailure() {
-    fireAndForget(clearSession(), kPrefix + QStringLiteral("sign-out after a dead session failed: "));
+    fireAndForget(clearSession(), kRemotePrefix + QStringLiteral("sign-out after a dead session failed: "));
 }
 
 QCoro::Task<> RemoteAuthRepository::sendPasswordReset(QString email) {
@@ -198,7 +198,7 @@ void RemoteAuthRepository::updateSession(SessionChange change) {
     if (next.signInMethod == SignInMethod::Unknown) next.signInMethod = m_session->signInMethod;
     m_session = next;
     publishToProvider();
-    fireAndForget(m_tokens->writeSessionJson(sessionToJson(next)), kPrefix + QStringLiteral("session write failed: "));
+    fireAndForget(m_tokens->writeSessionJson(sessionToJson(next)), kRemotePrefix + QStringLiteral("session write failed: "));
     publish(AuthEvent::Authenticated);
 }
 

@@ -5,5 +5,7 @@ target_sources(velcore PRIVATE
   features/auth/google_sign_in_factory.h features/auth/google_sign_in_factory.cpp
   features/auth/auth_repository.h features/auth/auth_repository.cpp
   features/auth/remote_auth_repository.h features/auth/remote_auth_repository.cpp
+  features/auth/auth_support.h features/auth/auth_support.cpp
+  features/auth/auth_controller.h features/auth/auth_controller.cpp
 )
 target_include_directories(velcore PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/auth)
