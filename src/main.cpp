@@ -15,6 +15,7 @@
 #include "core/network/secure_store.h"
 #include "core/utils/logging.h"
 #include "core/widgets/chrome_logic/chrome_ports.h"
+#include "features/auth/account.h"
 #include "features/auth/auth_controller.h"
 
 #include <QCommandLineParser>
@@ -86,6 +87,7 @@ int main(int argc, char *argv[]) {
         }
     };
     QCoro::waitFor(installAuth(preferences.get()));
+    vel::initAppAccountRepository();
     vel::chrome::installSessionPort(new vel::AuthSessionPort(vel::demoAuthController(), &app));
 
     QQmlApplicationEngine engine;

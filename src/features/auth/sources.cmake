@@ -7,5 +7,6 @@ target_sources(velcore PRIVATE
   features/auth/remote_auth_repository.h features/auth/remote_auth_repository.cpp
   features/auth/auth_support.h features/auth/auth_support.cpp
   features/auth/auth_controller.h features/auth/auth_controller.cpp
+  features/auth/account.h features/auth/account.cpp features/auth/account_edit_controller.cpp
 )
 target_include_directories(velcore PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/auth)
