@@ -2,6 +2,7 @@
 target_sources(velcore PRIVATE
   features/auth/session.h features/auth/session.cpp
   features/auth/google_auth_gateway.h
+  features/auth/desktop_google_sign_in.h features/auth/desktop_google_sign_in.cpp
   features/auth/google_sign_in_factory.h features/auth/google_sign_in_factory.cpp
   features/auth/auth_repository.h features/auth/auth_repository.cpp
   features/auth/remote_auth_repository.h features/auth/remote_auth_repository.cpp
@@ -10,3 +11,4 @@ target_sources(velcore PRIVATE
   features/auth/account.h features/auth/account.cpp features/auth/account_edit_controller.cpp
 )
 target_include_directories(velcore PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/auth)
+target_link_libraries(velcore PUBLIC Qt6::HttpServer)
