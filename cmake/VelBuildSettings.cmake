@@ -45,7 +45,11 @@ set(VEL_WEB_ORIGIN "${_web}" CACHE STRING "Public web origin")
 set(VEL_CONFIG_MIRRORS "${_mirrors}" CACHE STRING "The twelve configuration mirror hosts (a CMake list)")
 set(VEL_CONFIG_PUBLIC_KEY "${_pub}" CACHE STRING "Ed25519 public key of the signed configuration (base64 SubjectPublicKeyInfo)")
 set(VEL_CONFIG_KEY_ID "${_keyid}" CACHE STRING "Key id of the signed configuration")
-set(VEL_OAUTH_CLIENT_ID "" CACHE STRING "Sign-in client id; empty hides that sign-in")
+set(_oauth_client "")
+if(VEL_PROFILE STREQUAL "local" AND EXISTS "${VEL_STATE_DIR}/keys/oauth-client-secret")
+  set(_oauth_client "velnoria-local") # the client the emulator's provider knows
+endif()
+set(VEL_OAUTH_CLIENT_ID "${_oauth_client}" CACHE STRING "Sign-in client id; empty hides that sign-in")
 # The secret is never a default here: the local profile takes the one that
 # scripts/setup generated for the emulator's provider, a release build passes its own.
 set(_oauth_secret "")
