@@ -190,6 +190,27 @@ private slots:
         QVERIFY(await(h.controller.login(kListenerEmail, QStringLiteral("new-pass-123"))));
     }
 
+    void demoSourceThroughTheController() {
+        DemoAuthRepository demo;
+        PendingIntent intent;
+        AuthController controller(demo, intent, {});
+        QVERIFY(!await(controller.login(QStringLiteral("a@example.com"), QString())));
+        QCOMPARE(controller.errorKeyText(), QStringLiteral("auth.error.invalidCredentials"));
+        QVERIFY(!await(controller.registerAccount(QStringLiteral(" "), QStringLiteral("a@example.com"), QStringLiteral("p"))));
+        QCOMPARE(controller.errorKeyText(), QStringLiteral("auth.error.invalidRegistration"));
+        QVERIFY(await(controller.login(QStringLiteral("ann@example.com"), QStringLiteral("p"))));
+        QCOMPARE(controller.userId(), QStringLiteral("user-") + QString::number(textArtSeed(QStringLiteral("ann@example.com"))));
+        QCOMPARE(controller.displayName(), QStringLiteral("ann"));
+        QVERIFY(!await(controller.deleteAccount(QStringLiteral("delete"), std::nullopt)));
+        QCOMPARE(controller.errorKeyText(), QStringLiteral("auth.error.wrongConfirmation"));
+        QVERIFY(!await(controller.deleteAccount(std::nullopt, QString())));
+        QCOMPARE(controller.errorKeyText(), QStringLiteral("auth.error.wrongPassword"));
+        QVERIFY(await(controller.signInWithSocial()));
+        QCOMPARE(controller.signInMethodName(), QStringLiteral("google"));
+        await(controller.logout(false));
+        QVERIFY(!controller.signedIn());
+    }
+
     void pendingRouteIsConsumedOnce() {
         ControllerHarness h(m_emulator);
         h.intent.set(QStringLiteral("/album/a1"));
