@@ -1,6 +1,6 @@
 #include "features/auth/auth_controller.h"
 
-#include "core/build_config.h"
+#include "core/platform/platform_capabilities.h"
 #include "core/history/watch_history.h"
 #include "core/network/active_profile.h"
 #include "core/playback/queue/queue_store.h"
@@ -266,7 +266,7 @@ QCoro::Task<> AuthController::migrateLocalData(QString fromProfile, QString toPr
 AuthController &demoAuthController() {
     static auto *controller = new AuthController(
         appAuthRepository(), demoPendingIntent(),
-        AuthController::Deps{authPreferences(), nullptr, build::kOAuthClientId[0] != '\0'});
+        AuthController::Deps{authPreferences(), nullptr, kPlatformCapabilities.canGoogleSignIn});
     return *controller;
 }
 
