@@ -40,7 +40,28 @@ set(VEL_CONFIG_MIRRORS "${_mirrors}" CACHE STRING "The twelve configuration mirr
 set(VEL_CONFIG_SIGNING_KEY "${_signing_key}" CACHE FILEPATH
   "Ed25519 private key (PEM) that signs the built-in configuration; kept outside the source tree")
 set(VEL_CONFIG_KEY_ID "${_keyid}" CACHE STRING "Key id of the signed configuration (two characters)")
-set(VEL_OAUTH_CLIENT_ID "" CACHE STRING "Sign-in client id; empty hides that sign-in")
+set(_oauth_client "")
+if(VEL_PROFILE STREQUAL "local" AND EXISTS "${VEL_STATE_DIR}/keys/oauth-client-secret")
+  set(_oauth_client "velnoria-local") # the client the emulator's provider knows
+endif()
+set(VEL_OAUTH_CLIENT_ID "${_oauth_client}" CACHE STRING "Sign-in client id; empty hides that sign-in")
+# The secret is never a default here: the local profile takes the one that
+# scripts/setup generated for the emulator's provider, a release build passes its own.
+set(_oauth_secret "")
+if(VEL_PROFILE STREQUAL "local" AND EXISTS "${VEL_STATE_DIR}/keys/oauth-client-secret")
+  file(READ "${VEL_STATE_DIR}/keys/oauth-client-secret" _oauth_secret)
+  string(STRIP "${_oauth_secret}" _oauth_secret)
+endif()
+set(VEL_OAUTH_CLIENT_SECRET "${_oauth_secret}" CACHE STRING "Sign-in client secret (installed application)")
+if(VEL_PROFILE STREQUAL "local")
+  set(_oauth_authorize "http://127.0.0.1:${VEL_EMULATOR_PORT}/oauth/authorize")
+  set(_oauth_token "http://127.0.0.1:${VEL_EMULATOR_PORT}/oauth/token")
+else()
+  set(_oauth_authorize "https://accounts.google.com/o/oauth2/v2/auth")
+  set(_oauth_token "https://oauth2.googleapis.com/token")
+endif()
+set(VEL_OAUTH_AUTHORIZE_URL "${_oauth_authorize}" CACHE STRING "Sign-in authorization endpoint")
+set(VEL_OAUTH_TOKEN_URL "${_oauth_token}" CACHE STRING "Sign-in token endpoint")
 set(VEL_EXTRA_CA_FILE "${_ca}" CACHE FILEPATH "Extra CA certificate trusted by this build (local emulator)")
 
 # The API of the local emulator cannot listen on 443, so the local profile lets

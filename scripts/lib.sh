@@ -39,6 +39,12 @@ vel_start_xvfb() {
 vel_start_emulator() {
   local port="$1" tls="$2"
   mkdir -p "$STATE/emulator-data"
+  # The provider of the local sign-in accepts the client the local build names.
+  if [ -f "$STATE/keys/oauth-client-secret" ]; then
+    export VEL_EMULATOR_OAUTH_CLIENT_ID=velnoria-local
+    VEL_EMULATOR_OAUTH_CLIENT_SECRET="$(cat "$STATE/keys/oauth-client-secret")"
+    export VEL_EMULATOR_OAUTH_CLIENT_SECRET
+  fi
   "$BUILD/tools/service-emulator/velnoria-service-emulator" \
     --port "$port" --tls-port "$tls" \
     --cert "$STATE/keys/emulator-cert.pem" --key "$STATE/keys/emulator-key.pem" \

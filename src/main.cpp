@@ -13,6 +13,11 @@
 #include "core/playback/session/desktop_media_session.h"
 #include "core/platform/ui/window_fullscreen_port.h"
 #include "core/theme/theme.h"
+#include "core/network/secure_store.h"
+#include "core/utils/logging.h"
+#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "features/auth/account.h"
+#include "features/auth/auth_controller.h"
 
 #include <QCommandLineParser>
 #include <QFont>
@@ -71,6 +76,19 @@ int main(int argc, char *argv[]) {
     };
     applyLanguage();
     QObject::connect(&vel::appLanguage(), &vel::AppLanguage::codeChanged, &app, applyLanguage);
+
+    // The sign-in source first among the data sources: the controller binds
+    // to whatever source exists when the first page reads it.
+    auto installAuth = [](vel::PreferencesStore *store) -> QCoro::Task<> {
+        try {
+            co_await vel::initAppAuthRepository(*store, std::make_shared<vel::KeychainSecureStore>());
+        } catch (const std::exception &e) {
+            vel::printWithPrefix(QStringLiteral("[auth] "), QStringLiteral("start-up failed: ") + QString::fromUtf8(e.what()));
+        }
+    };
+    QCoro::waitFor(installAuth(&vel::appPreferences()));
+    vel::initAppAccountRepository();
+    vel::chrome::installSessionPort(new vel::AuthSessionPort(vel::demoAuthController(), &app));
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/"));

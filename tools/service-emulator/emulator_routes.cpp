@@ -17,6 +17,7 @@ std::span<const RouteGroup> routeGroups() {
         &registerConfigRoutes,
         &registerClientErrorRoutes,
         &registerDownloadRoutes,
+        &registerAuthRoutes,
     };
     return kGroups;
 }

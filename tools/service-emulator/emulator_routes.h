@@ -50,6 +50,9 @@ void registerConfigRoutes(QHttpServer &server, EmulatorContext &context);
 void registerClientErrorRoutes(QHttpServer &server, EmulatorContext &context);
 // POST /api/v1/downloads/refresh-url and its test hook (see downloads_routes.cpp)
 void registerDownloadRoutes(QHttpServer &server, EmulatorContext &context);
+// /api/v1/auth/*, /api/v1/account, /api/v1/avatar-packs, the OAuth provider
+// under /oauth and the auth test hooks (see auth_routes.cpp)
+void registerAuthRoutes(QHttpServer &server, EmulatorContext &context);
 
 // Every group in registration order; a new group of endpoints is added to the
 // list in emulator_routes.cpp.

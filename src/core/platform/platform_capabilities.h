@@ -2,6 +2,8 @@
 // What this platform offers and lacks, and the texts the settings page shows
 // on the rows it cannot offer.
 
+#include "core/build_config.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -24,7 +26,8 @@ struct PlatformCapabilities {
 };
 
 // The values on this platform.
-inline constexpr PlatformCapabilities kPlatformCapabilities{};
+// Google sign-in exists exactly when the build names an OAuth client.
+inline constexpr PlatformCapabilities kPlatformCapabilities{.canGoogleSignIn = build::kOAuthClientId[0] != '\0'};
 
 // A namespace type of its own: QML reads the values as
 // PlatformEnums.NotificationsPush (enum values need an upper-case first letter

@@ -54,7 +54,8 @@ private slots:
         QVERIFY(!caps.hasAnalytics);
         QVERIFY(caps.hasShareAnalyticsSetting);
         QVERIFY(caps.shareAnalyticsCoversErrorReportsOnly);
-        QVERIFY(!caps.canGoogleSignIn);
+        // Exactly when the build names an OAuth client (the local profile may).
+        QCOMPARE(caps.canGoogleSignIn, vel::build::kOAuthClientId[0] != '\0');
         QVERIFY(!PlatformPorts::instance().pendingTabSupported());
         QVERIFY(resolveDiagnosticsOptIn(true));
         QVERIFY(!resolveDiagnosticsOptIn(false));

@@ -1,0 +1,102 @@
+#include "features/auth/auth_support.h"
+
+#include "core/navigation/history_service.h"
+#include "core/navigation/navigation.h"
+#include "core/navigation/router.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace vel {
+
+PendingIntent &demoPendingIntent() {
+    static PendingIntent intent;
+    return intent;
+}
+
+std::optional<QString> authReturnTarget(const QString &from) {
+    if (from.isEmpty() || !from.startsWith(QLatin1Char('/')) || from.startsWith(QLatin1String("//"))) return std::nullopt;
+    const QUrl url(from, QUrl::StrictMode);
+    if (!url.isValid() || !url.scheme().isEmpty() || !url.authority().isEmpty()) return std::nullopt;
+    const QString path = url.path();
+    for (const char *route : {"/login", "/register", "/forgot-password", "/reset-password"}) {
+        const QString r = QString::fromLatin1(route);
+        if (path == r || path.startsWith(r + QLatin1Char('/'))) return std::nullopt;
+    }
+    return from;
+}
+
+QString authLocation(const QString &target, const QString &from) {
+    const std::optional<QString> back = authReturnTarget(from);
+    if (!back) return target;
+    QUrl url(target);
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("from"));
+    // Every reserved character escaped, so the router reads back the same text.
+    query.addQueryItem(QStringLiteral("from"), QString::fromLatin1(QUrl::toPercentEncoding(*back)));
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+void goAuth(Router &router, HistoryService &history, const QString &target, const QString &from) {
+    goOrReplace(router, authLocation(target, from), history);
+}
+
+void goAfterAuth(Router &router, HistoryService &history, const QString &destination, const QString &from) {
+    const std::optional<QString> back = authReturnTarget(from);
+    if (back && *back == destination) appReplace(router, destination, history);
+    else goOrReplace(router, destination, history);
+}
+
+void closeAuth(Router &router, HistoryService &history, const QString &from) {
+    if (const std::optional<QString> back = authReturnTarget(from)) appReplace(router, *back, history);
+    else appBack(router, QStringLiteral("/"), history);
+}
+
+std::optional<QString> validateAuthEmail(const QString &value) {
+    static const QRegularExpression pattern(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+    const QString v = value.trimmed();
+    if (v.isEmpty()) return QStringLiteral("auth.validation.emailRequired");
+    if (!pattern.match(v).hasMatch()) return QStringLiteral("auth.validation.emailInvalid");
+    return std::nullopt;
+}
+
+std::optional<QString> validateDisplayName(const QString &value) {
+    if (value.trimmed().isEmpty()) return QStringLiteral("auth.validation.nameRequired");
+    return std::nullopt;
+}
+
+namespace {
+
+ProfileIdListPort *&watchlistSlot() {
+    static ProfileIdListPort *port = nullptr;
+    return port;
+}
+
+ProfileIdListPort *&favoritesSlot() {
+    static ProfileIdListPort *port = nullptr;
+    return port;
+}
+
+} // namespace
+
+ProfileIdListPort &watchlistPort() {
+    static InMemoryProfileIdList fallback;
+    return watchlistSlot() ? *watchlistSlot() : fallback;
+}
+
+ProfileIdListPort &favoritesPort() {
+    static InMemoryProfileIdList fallback;
+    return favoritesSlot() ? *favoritesSlot() : fallback;
+}
+
+void installWatchlistPort(ProfileIdListPort *port) {
+    watchlistSlot() = port;
+}
+
+void installFavoritesPort(ProfileIdListPort *port) {
+    favoritesSlot() = port;
+}
+
+} // namespace vel

@@ -1,0 +1,76 @@
+#pragma once
+// The small pieces around sign-in: the route to resume afterwards, the rules
+// for the "from" return target of the sign-in pages, the sign-in form checks,
+// and the watch list and likes that a guest's data is copied into.
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vel {
+
+class HistoryService;
+class Router;
+
+// One optional route, set just before a guest is sent to sign in.
+class PendingIntent {
+public:
+    void set(const QString &route) { m_route = route; }
+    std::optional<QString> consume() {
+        std::optional<QString> route = m_route;
+        m_route.reset();
+        return route;
+    }
+    bool has() const { return m_route.has_value(); }
+
+private:
+    std::optional<QString> m_route;
+};
+
+PendingIntent &demoPendingIntent();
+
+// `from` when it is a safe in-app location: begins with one "/", parses, has
+// no scheme or authority, and is none of the sign-in pages or below them.
+std::optional<QString> authReturnTarget(const QString &from);
+// `target` with "from" set to the safe return target, else `target`.
+QString authLocation(const QString &target, const QString &from);
+void goAuth(Router &router, HistoryService &history, const QString &target, const QString &from);
+void goAfterAuth(Router &router, HistoryService &history, const QString &destination, const QString &from);
+void closeAuth(Router &router, HistoryService &history, const QString &from);
+
+// Message keys, or nothing when the value is fine.
+std::optional<QString> validateAuthEmail(const QString &value);
+std::optional<QString> validateDisplayName(const QString &value);
+
+// A per-profile list of item ids (the watch list, the likes). The library
+// owns the real ones; until it lands they live in memory.
+class ProfileIdListPort {
+public:
+    virtual ~ProfileIdListPort() = default;
+    virtual QStringList ids(const QString &profileId) const = 0;
+    // Appends unless present.
+    virtual void add(const QString &profileId, const QString &id) = 0;
+};
+
+class InMemoryProfileIdList final : public ProfileIdListPort {
+public:
+    QStringList ids(const QString &profileId) const override { return m_lists.value(profileId); }
+    void add(const QString &profileId, const QString &id) override {
+        QStringList &list = m_lists[profileId];
+        if (!list.contains(id)) list.append(id);
+    }
+
+private:
+    QHash<QString, QStringList> m_lists;
+};
+
+ProfileIdListPort &watchlistPort();
+ProfileIdListPort &favoritesPort();
+// Start-up installs the library's lists; null goes back to memory.
+void installWatchlistPort(ProfileIdListPort *port);
+void installFavoritesPort(ProfileIdListPort *port);
+
+} // namespace vel

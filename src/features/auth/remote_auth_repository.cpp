@@ -1,0 +1,205 @@
+#include "features/auth/remote_auth_repository.h"
+
+#include "core/network/access_token_provider.h"
+#include "core/network/api_client.h"
+#include "core/utils/async.h"
+#include "core/utils/logging.h"
+
+namespace vel {
+
+namespace {
+
+const QString kRemotePrefix = QStringLiteral("[auth] ");
+
+Json textBody(std::initializer_list<std::pair<std::string, QString>> fields) {
+    Json body = Json::object();
+    for (const auto &[key, value] : fields) body[key] = json::toStd(value);
+    return body;
+}
+
+} // namespace
+
+RemoteAuthRepository::RemoteAuthRepository(ApiClient &client, std::shared_ptr<TokenStore> tokens, Device device,
+                                           std::shared_ptr<NativeGoogleAuthGateway> gateway,
+                                           SessionAccessTokenProvider &provider, QObject *parent)
+    : AuthRepository(parent), m_client(client), m_tokens(std::move(tokens)), m_device(std::move(device)),
+      m_gateway(std::move(gateway)), m_provider(provider) {
+    m_provider.setRefresher([this] { return refreshSession(); });
+}
+
+Json RemoteAuthRepository::withDevice(Json body) const {
+    body["device_id"] = json::toStd(m_device.id);
+    body["device_name"] = json::toStd(m_device.name);
+    body["platform"] = json::toStd(m_device.platform);
+    return body;
+}
+
+void RemoteAuthRepository::publishToProvider() {
+    if (m_session) m_provider.update(m_session->accessToken, m_session->expiresAt, m_session->refreshToken);
+    else m_provider.clear();
+}
+
+QCoro::Task<> RemoteAuthRepository::setSession(Json answer, SignInMethod method, bool restoreOnFailure) {
+    if (!answer.is_object()) throw JsonError(JsonError::Kind::WrongType, "session", "session is not an object");
+    if (auto wire = signInMethod::wire(method)) answer["sign_in_method"] = *wire;
+    Session next = sessionFromJson(answer);
+    std::optional<Session> previous = m_session;
+    m_session = std::move(next);
+    publishToProvider();
+    std::exception_ptr failure;
+    try {
+        co_await m_tokens->writeSessionJson(answer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A sign-in that cannot be kept leaves the previous session in place.
+        if (restoreOnFailure) {
+            m_session = previous;
+            publishToProvider();
+        }
+        std::rethrow_exception(failure);
+    }
+    publish(AuthEvent::Authenticated);
+}
+
+QCoro::Task<> RemoteAuthRepository::clearSession() {
+    ++m_epoch;
+    m_session.reset();
+    m_provider.clear();
+    co_await m_tokens->clear();
+    publish(AuthEvent::Unauthenticated);
+}
+
+QCoro::Task<> RemoteAuthRepository::restore() {
+    const std::optional<Json> stored = co_await m_tokens->readSessionJson();
+    if (!stored) co_return;
+    bool readable = true;
+    try {
+        m_session = sessionFromJson(*stored);
+    } catch (const JsonError &) {
+        readable = false;
+    }
+    if (!readable) {
+        printWithPrefix(kRemotePrefix, QStringLiteral("stored session is unreadable; removing it"));
+        co_await m_tokens->clear();
+        co_return;
+    }
+    publishToProvider();
+    publish(AuthEvent::Authenticated);
+}
+
+QCoro::Task<Session> RemoteAuthRepository::login(QString email, QString password) {
+    Json body = withDevice(textBody({{"email", email}, {"password", password}}));
+    Json answer = co_await m_client.post(QStringLiteral("/auth/login"), std::move(body), false);
+    co_await setSession(std::move(answer), SignInMethod::Password, true);
+    Session session = *m_session;
+    co_return session;
+}
+
+QCoro::Task<Session> RemoteAuthRepository::registerAccount(QString displayName, QString email, QString password) {
+    Json body = withDevice(textBody({{"email", email}, {"password", password}, {"display_name", displayName}}));
+    Json answer = co_await m_client.post(QStringLiteral("/auth/register"), std::move(body), false);
+    co_await setSession(std::move(answer), SignInMethod::Password, true);
+    Session session = *m_session;
+    co_return session;
+}
+
+QCoro::Task<Session> RemoteAuthRepository::completeGoogleSignIn(std::optional<QString> name, QString idToken,
+                                                                QString nonce) {
+    Json body = textBody({{"id_token", idToken}, {"nonce", nonce}});
+    if (name) body["name"] = json::toStd(*name);
+    body = withDevice(std::move(body));
+    Json answer = co_await m_client.post(QStringLiteral("/auth/social/google"), std::move(body), false);
+    co_await setSession(std::move(answer), SignInMethod::Google, true);
+    Session session = *m_session;
+    co_return session;
+}
+
+QCoro::Task<std::optional<Session>> RemoteAuthRepository::signInWithSocial() {
+    if (!m_gateway) throw AuthException(QStringLiteral("auth.error.googleUnavailable"));
+    std::optional<GoogleAuthResult> result = co_await m_gateway->signIn();
+    if (!result) co_return std::nullopt;
+    Session session = co_await completeGoogleSignIn(result->name, result->idToken, result->nonce);
+    co_return session;
+}
+
+void RemoteAuthRepository::cancelSocialSignIn() {
+    if (m_gateway) m_gateway->cancelSignIn();
+}
+
+QCoro::Task<RefreshOutcome> RemoteAuthRepository::refreshSession() {
+    std::optional<QString> token = m_provider.refreshToken();
+    if (!token || token->isEmpty()) token = co_await m_tokens->refreshToken();
+    if (!token || token->isEmpty()) co_return RefreshOutcome::Rejected;
+    const std::uint64_t epoch = m_epoch;
+    Json answer;
+    try {
+        Json body = withDevice(textBody({{"refresh_token", *token}}));
+        answer = co_await m_client.post(QStringLiteral("/auth/refresh"), std::move(body), false);
+    } catch (const ApiException &e) {
+        const int s = e.statusCode();
+        if (e.code() == QLatin1String("INVALID_REFRESH_TOKEN") || s == 401 || s == 403 || s == 422)
+            co_return RefreshOutcome::Rejected;
+        co_return RefreshOutcome::Unavailable;
+    } catch (const NetworkException &) {
+        co_return RefreshOutcome::Unavailable;
+    } catch (const JsonError &) {
+        co_return RefreshOutcome::Unavailable;
+    }
+    // Signed out while the refresh ran: the new tokens belong to nobody now.
+    if (epoch != m_epoch) co_return RefreshOutcome::Rejected;
+    const SignInMethod method = m_session ? m_session->signInMethod : SignInMethod::Unknown;
+    try {
+        co_await setSession(std::move(answer), method, false);
+    } catch (const std::exception &) {
+        co_return RefreshOutcome::Unavailable;
+    }
+    co_return RefreshOutcome::Refreshed;
+}
+
+void RemoteAuthRepository::handleAuthFailure() {
+    fireAndForget(clearSession(), kRemotePrefix + QStringLiteral("sign-out after a dead session failed: "));
+}
+
+QCoro::Task<> RemoteAuthRepository::sendPasswordReset(QString email) {
+    Json body = textBody({{"email", email}});
+    co_await m_client.post(QStringLiteral("/auth/forgot-password"), std::move(body), false);
+}
+
+QCoro::Task<> RemoteAuthRepository::resetPassword(QString email, QString newPassword, QString token) {
+    Json body = textBody(
+        {{"email", email}, {"token", token}, {"password", newPassword}, {"password_confirmation", newPassword}});
+    co_await m_client.post(QStringLiteral("/auth/reset-password"), std::move(body), false);
+}
+
+QCoro::Task<> RemoteAuthRepository::logout(bool allDevices) {
+    Json body = Json::object();
+    body["all_devices"] = allDevices;
+    try {
+        co_await m_client.postNoContent(QStringLiteral("/auth/logout"), std::move(body), true);
+    } catch (const std::exception &) {
+        // The local session ends whatever the service says.
+    }
+    co_await clearSession();
+}
+
+QCoro::Task<> RemoteAuthRepository::deleteAccount(std::optional<QString> confirmation, std::optional<QString> password) {
+    Json body = Json::object();
+    if (confirmation) body["confirmation"] = json::toStd(*confirmation);
+    else body["password"] = json::toStd(password.value_or(QString()));
+    co_await m_client.del(QStringLiteral("/account"), std::move(body));
+    co_await clearSession();
+}
+
+void RemoteAuthRepository::updateSession(SessionChange change) {
+    if (!m_session) return;
+    Session next = change(*m_session);
+    if (next.signInMethod == SignInMethod::Unknown) next.signInMethod = m_session->signInMethod;
+    m_session = next;
+    publishToProvider();
+    fireAndForget(m_tokens->writeSessionJson(sessionToJson(next)), kRemotePrefix + QStringLiteral("session write failed: "));
+    publish(AuthEvent::Authenticated);
+}
+
+} // namespace vel
