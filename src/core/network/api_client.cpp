@@ -137,6 +137,15 @@ QCoro::Task<Json> ApiClient::del(QString path, std::optional<Json> body) {
 
 QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, std::optional<Json> body,
                                   std::optional<QString> profileId, std::optional<Millis> timeout) {
+    // QUrl turns "%2E" back into "." and the request would then climb out of
+    // the API's path with the bearer token: a segment of only dots is refused
+    // before anything is sent, whoever built the path, and never retried.
+    const QString pathOnly = path.section(QLatin1Char('?'), 0, 0);
+    for (const QString &segment : pathOnly.split(QLatin1Char('/'))) {
+        const QString decoded = QUrl::fromPercentEncoding(segment.toLatin1());
+        if (decoded == QLatin1String(".") || decoded == QLatin1String(".."))
+            throw NetworkException(QStringLiteral("refused a path segment of only dots in ") + pathOnly);
+    }
     const QString requestId = makeRequestId();
     const QString profile =
         profileId ? *profileId : (auth && m_viewingProfileId ? m_viewingProfileId() : QString());

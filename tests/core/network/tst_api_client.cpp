@@ -77,6 +77,8 @@ private slots:
     void tokenNeverFollowsCrossOriginRedirect();
     void pathSegmentsAreEncoded_data();
     void pathSegmentsAreEncoded();
+    void dotSegmentsNeverLeave_data();
+    void dotSegmentsNeverLeave();
 };
 
 void TestApiClient::headersFollowTheCallsAuthFlag_data() {
@@ -508,6 +510,31 @@ void TestApiClient::pathSegmentsAreEncoded() {
     QFETCH(QString, id);
     QFETCH(QString, encoded);
     QCOMPARE(encodePathSegment(id), encoded);
+}
+
+void TestApiClient::dotSegmentsNeverLeave_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("encoded dots") << "/tracks/" + encodePathSegment(QStringLiteral("..")) << false;
+    QTest::newRow("encoded dot") << "/tracks/" + encodePathSegment(QStringLiteral(".")) << false;
+    QTest::newRow("raw dots") << "/tracks/../account" << false;
+    QTest::newRow("mixed case escape") << "/tracks/%2e%2E?x=1" << false;
+    QTest::newRow("dots in an id") << "/tracks/" + encodePathSegment(QStringLiteral("a..b")) << true;
+    QTest::newRow("three dots") << "/tracks/" + encodePathSegment(QStringLiteral("...")) << true;
+    QTest::newRow("dots in the query") << "/search?q=.." << true;
+}
+
+// Whatever the caller encoded, a segment that reads as "." or ".." would make
+// the request climb out of the API's path with the token, so it never leaves.
+void TestApiClient::dotSegmentsNeverLeave() {
+    QFETCH(QString, path);
+    QFETCH(bool, sent);
+    Harness h;
+    h.token = QStringLiteral("secret");
+    auto p = launch(h.client->get(path, true));
+    QVERIFY(finish(p));
+    QCOMPARE(h.server.count(), sent ? 1 : 0);
+    if (!sent) QVERIFY(p->errorAs<NetworkException>());
 }
 
 VEL_TEST_MAIN_CORE(TestApiClient)
