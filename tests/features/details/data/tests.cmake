@@ -1,0 +1,1 @@
+vel_add_test(tst_detail_mappers SOURCES features/details/data/tst_detail_mappers.cpp)
