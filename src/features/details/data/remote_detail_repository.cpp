@@ -19,8 +19,11 @@ namespace vel {
 namespace {
 
 // An id as one path segment; an empty id is refused before anything is sent.
+// So is an id of only dots: Qt's URL class turns "%2E" back into "." and the
+// segment would then be resolved as a step up the path.
 QString idSegment(const QString &id) {
     if (id.isEmpty()) throw StateError("empty id in a detail request");
+    if (id.count(QLatin1Char('.')) == id.size()) throw StateError("an id of only dots cannot travel as a path segment");
     return encodePathSegment(id);
 }
 
@@ -136,8 +139,13 @@ std::optional<AlbumBundle> RemoteDetailRepository::peekAlbumBundle(const QString
 QCoro::Task<QList<MediaItem>> RemoteDetailRepository::fetchAlbumTracklistForTrack(QString albumId) {
     bool failed = false;
     try {
-        co_return co_await cachedFetch<QList<MediaItem>>(key("trackAlbumTracklist", albumId),
-                                                         [this, albumId](QString) { return loadAlbumTracks(albumId); });
+        // Named locals: a temporary argument of a coroutine inside co_await
+        // can be destroyed twice with this compiler.
+        const QString plainKey = key("trackAlbumTracklist", albumId);
+        std::function<QCoro::Task<QList<MediaItem>>(QString)> loader = [this, albumId](QString) {
+            return loadAlbumTracks(albumId);
+        };
+        co_return co_await cachedFetch<QList<MediaItem>>(plainKey, std::move(loader));
     } catch (const ApiException &) {
         failed = true;
     } catch (const NetworkException &) {
@@ -191,8 +199,11 @@ QCoro::Task<QList<MediaItem>> RemoteDetailRepository::fetchVideoRelated(MediaIte
     else co_return QList<MediaItem>();
     const QString id = item.id();
     try {
-        co_return co_await cachedFetch<QList<MediaItem>>(
-            key("videoRelated", id), [this, bucket, id](QString) { return loadBucket(bucket, id); });
+        const QString plainKey = key("videoRelated", id);
+        std::function<QCoro::Task<QList<MediaItem>>(QString)> loader = [this, bucket, id](QString) {
+            return loadBucket(bucket, id);
+        };
+        co_return co_await cachedFetch<QList<MediaItem>>(plainKey, std::move(loader));
     } catch (const ApiException &) {
     } catch (const NetworkException &) {
     } catch (const JsonError &) {
@@ -207,8 +218,11 @@ std::optional<QList<MediaItem>> RemoteDetailRepository::peekVideoRelated(const Q
 QCoro::Task<QList<MediaItem>> RemoteDetailRepository::audioStrategy(QString kind, MediaItem item, QString strategy) {
     const QString id = item.id();
     try {
-        co_return co_await cachedFetch<QList<MediaItem>>(
-            key(kind.toLatin1().constData(), id), [this, id, strategy](QString) { return loadStrategy(id, strategy); });
+        const QString plainKey = key(kind.toLatin1().constData(), id);
+        std::function<QCoro::Task<QList<MediaItem>>(QString)> loader = [this, id, strategy](QString) {
+            return loadStrategy(id, strategy);
+        };
+        co_return co_await cachedFetch<QList<MediaItem>>(plainKey, std::move(loader));
     } catch (const ApiException &) {
     } catch (const NetworkException &) {
     } catch (const JsonError &) {
@@ -241,24 +255,28 @@ QCoro::Task<ArtistCatalogPage> RemoteDetailRepository::fetchArtistCatalog(QStrin
 }
 
 QCoro::Task<TrackBundle> RemoteDetailRepository::loadTrack(QString id, QString scope) {
-    const Json answer = co_await showMedia(id, QStringLiteral("track"), scope);
+    const QString type = QStringLiteral("track");
+    const Json answer = co_await showMedia(id, type, scope);
     co_return TrackBundle(songItemFromJson(answer), {}, {}, {}, artistStubFromJson(answer));
 }
 
 QCoro::Task<AlbumBundle> RemoteDetailRepository::loadAlbum(QString id, QString scope) {
-    const Json answer = co_await showMedia(id, QStringLiteral("album"), scope);
+    const QString type = QStringLiteral("album");
+    const Json answer = co_await showMedia(id, type, scope);
     MediaItem album = albumItemFromJson(answer);
     QList<MediaItem> tracks = songsOf(answer, "songs");
     co_return AlbumBundle(std::move(album), std::move(tracks), artistStubFromJson(answer));
 }
 
 QCoro::Task<QList<MediaItem>> RemoteDetailRepository::loadAlbumTracks(QString albumId) {
-    const Json answer = co_await m_client.get(QStringLiteral("/albums/") + idSegment(albumId) + QStringLiteral("/tracks"));
+    const QString path = QStringLiteral("/albums/") + idSegment(albumId) + QStringLiteral("/tracks");
+    const Json answer = co_await m_client.get(path);
     co_return songsOf(answer, "data");
 }
 
 QCoro::Task<ArtistBundle> RemoteDetailRepository::loadArtist(QString id, QString scope) {
-    const Json answer = co_await showMedia(id, QStringLiteral("artist"), scope);
+    const QString type = QStringLiteral("artist");
+    const Json answer = co_await showMedia(id, type, scope);
     MediaItem artist = artistItemFromJson(answer);
     QList<MediaItem> topSongs = songsOf(answer, "songs");
     QList<MediaItem> albums;
@@ -270,12 +288,14 @@ QCoro::Task<ArtistBundle> RemoteDetailRepository::loadArtist(QString id, QString
 }
 
 QCoro::Task<MediaItem> RemoteDetailRepository::loadMovie(QString id, QString scope) {
-    const Json answer = co_await showMedia(id, QStringLiteral("movie"), scope);
+    const QString type = QStringLiteral("movie");
+    const Json answer = co_await showMedia(id, type, scope);
     co_return movieItemFromJson(answer);
 }
 
 QCoro::Task<SeriesBundle> RemoteDetailRepository::loadSeries(QString id, QString scope) {
-    const Json answer = co_await showMedia(id, QStringLiteral("series"), scope);
+    const QString type = QStringLiteral("series");
+    const Json answer = co_await showMedia(id, type, scope);
     MediaItem series = seriesItemFromJson(answer);
     QList<Season> seasons;
     for (const Json &entry : strictObjectList(answer, "seasons")) seasons.push_back(seasonFromJson(entry));
@@ -283,7 +303,8 @@ QCoro::Task<SeriesBundle> RemoteDetailRepository::loadSeries(QString id, QString
 }
 
 QCoro::Task<PodcastBundle> RemoteDetailRepository::loadPodcast(QString id) {
-    const Json answer = co_await m_client.get(QStringLiteral("/podcasts/") + idSegment(id));
+    const QString path = QStringLiteral("/podcasts/") + idSegment(id);
+    const Json answer = co_await m_client.get(path);
     MediaItem podcast = podcastItemFromJson(answer);
     QList<MediaItem> episodes = podcastEpisodeItemsFromJson(answer, podcast);
     co_return PodcastBundle(std::move(podcast), {}, std::move(episodes));
@@ -337,10 +358,12 @@ QCoro::Task<std::optional<SeriesDetail>> EpisodeAdjacencyClient::seriesForEpisod
     DetailRepository &repository = m_repository ? *m_repository : detailRepository();
     std::optional<SeriesDetail> result;
     try {
-        const Json answer = co_await client.get(QStringLiteral("/episode/") + idSegment(episodeId));
+        const QString path = QStringLiteral("/episode/") + idSegment(episodeId);
+        const Json answer = co_await client.get(path);
         const Json &seriesId = jsonField(answer, "series_id");
         if (!seriesId.is_string() || seriesId.get_ref<const std::string &>().empty()) co_return result;
-        const SeriesBundle bundle = co_await repository.fetchSeriesBundle(json::toQString(seriesId.get<std::string>()));
+        const QString id = json::toQString(seriesId.get<std::string>());
+        const SeriesBundle bundle = co_await repository.fetchSeriesBundle(id);
         if (bundle.seasons().isEmpty()) co_return result;
         mediaItemRegistry().registerItem(bundle.series());
         result = SeriesDetail(bundle.series().id(), bundle.seasons());
