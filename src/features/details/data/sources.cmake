@@ -6,4 +6,5 @@ target_sources(velcore PRIVATE
   features/details/data/media_mapper.h features/details/data/media_mapper.cpp
   features/details/data/detail_repository.h features/details/data/detail_repository.cpp
   features/details/data/remote_detail_repository.h features/details/data/remote_detail_repository.cpp
+  features/details/data/detail_wiring.h features/details/data/detail_wiring.cpp
 )
