@@ -228,6 +228,27 @@ private slots:
         QCOMPARE(r.repository.peekRelatedArtists(QStringLiteral("ar1")), QList<MediaItem>());
     }
 
+    void podcastAndSeriesBundles() {
+        Remote r(m_emulator);
+        const auto podcast = r.run(r.repository.fetchPodcastBundle(QStringLiteral("pc1")));
+        QVERIFY(!podcast->error);
+        const QList<MediaItem> &episodes = podcast->value->episodes();
+        QCOMPARE(episodes.size(), 3);
+        QCOMPARE(episodes[2].artSeed(), podcast->value->podcast().artSeed() + 3);
+        QVERIFY(podcast->value->relatedPodcasts().isEmpty());
+        QVERIFY(podcast->value->podcast().source()->audioUrl()->toString().startsWith(m_emulator.baseUrl() + QStringLiteral("/media/")));
+        QCOMPARE(r.repository.peekPodcastBundle(QStringLiteral("pc1")), podcast->value);
+
+        const auto series = r.run(r.repository.fetchSeriesBundle(QStringLiteral("sr1")));
+        QVERIFY(!series->error);
+        QVERIFY(!series->value->seasons().isEmpty());
+        const Season &first = series->value->seasons().first();
+        QCOMPARE(first.episodes().first().seasonNumber(), first.number());
+
+        // A wrong type is not found.
+        QCOMPARE(r.run(r.repository.fetchMovie(QStringLiteral("sr1")))->errorAs<ApiException>()->statusCode(), 404);
+    }
+
     void albumTracksInBothForms_data() {
         QTest::addColumn<QString>("album");
         QTest::newRow("under data") << "al1";
