@@ -5,6 +5,7 @@
 #include "features/details/data/artist_catalog.h"
 #include "features/details/data/artist_facts.h"
 #include "features/details/data/media_mapper.h"
+#include "features/details/data/remote_detail_repository.h"
 
 #include <QtTest/QtTest>
 
@@ -291,6 +292,46 @@ private slots:
         const char *itemsObject = R"({"items":{}})";
         QVERIFY(failsToRead(ArtistCatalogPage::fromJson, pageText));
         QVERIFY(failsToRead(ArtistCatalogPage::fromJson, itemsObject));
+    }
+
+    void launchLocations_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("id"); // empty: none
+        QTest::addColumn<QString>("type");
+        QTest::newRow("album") << "/album/al1" << "al1" << "album";
+        QTest::newRow("trailing slash") << "/track/sg1/" << "sg1" << "track";
+        QTest::newRow("artist slug") << "/artist/nova-rey_2" << "nova-rey_2" << "artist";
+        QTest::newRow("artist with a capital") << "/artist/Nova" << QString() << QString();
+        QTest::newRow("podcast") << "/podcast/pc1" << QString() << QString();
+        QTest::newRow("one segment") << "/album" << QString() << QString();
+        QTest::newRow("three segments") << "/album/al1/x" << QString() << QString();
+    }
+    void launchLocations() {
+        QFETCH(QString, location);
+        QFETCH(QString, id);
+        QFETCH(QString, type);
+        const auto pair = primaryDetailRequestFor(QUrl(location));
+        QCOMPARE(pair.has_value(), !id.isEmpty());
+        if (pair) {
+            QCOMPARE(pair->first, id);
+            QCOMPARE(pair->second, type);
+        }
+        // Only the REST source prefetches.
+        QVERIFY(!prefetchInitialDetail(QUrl(location), nullptr));
+    }
+
+    void slugs_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("slug");
+        QTest::newRow("trimmed") << "  ar-1_x " << "ar-1_x";
+        QTest::newRow("blank") << "   " << QString();
+        QTest::newRow("upper case") << "Ar1" << QString();
+        QTest::newRow("encoded") << "a%2Fb" << QString();
+    }
+    void slugs() {
+        QFETCH(QString, text);
+        QFETCH(QString, slug);
+        QCOMPARE(decodeMediaSlug(text).value_or(QString()), slug);
     }
 
     void linkSafety_data() {
