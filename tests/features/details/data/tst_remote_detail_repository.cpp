@@ -249,6 +249,15 @@ private slots:
         QCOMPARE(r.run(r.repository.fetchMovie(QStringLiteral("sr1")))->errorAs<ApiException>()->statusCode(), 404);
     }
 
+    void detailIdsArePlayable() {
+        Remote r(m_emulator);
+        for (const char *id : {"sg1", "mv1"}) {
+            const QString path = QStringLiteral("/media/") + QLatin1String(id) + QStringLiteral("/playback");
+            const auto p = r.run(r.client.get(path));
+            QVERIFY2(!p->error, id);
+        }
+    }
+
     void albumTracksInBothForms_data() {
         QTest::addColumn<QString>("album");
         QTest::newRow("under data") << "al1";
