@@ -8,6 +8,8 @@
 //       page; besides the sample artists, "ar-500" has 500 songs and "ar-60" 60
 //   GET /api/v1/podcasts/{id}        the podcast with three recent episodes
 //   GET /api/v1/episode/{id}         {"id","series_id"} of a sample episode
+//   GET /covers/{id}.png             a generated cover, the colour picked by the
+//       id's art seed; the detail answers point their artwork at it
 // Unknown ids and a type that does not match answer 404 {"code":"NOT_FOUND"}.
 // Ids arrive as one percent-encoded segment, so these are served from the
 // missing-route handler, which sees the path as sent.
@@ -26,7 +28,12 @@
 #include "emulator_routes.h"
 
 #include "core/data/demo_catalog.h"
+#include "core/utils/text_hash.h"
 #include "features/details/data/artist_catalog.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 
 #include <QHttpServer>
 #include <QPointer>
@@ -76,6 +83,26 @@ std::optional<std::string> streamUrl(const QHttpServerRequest &request, const Me
     return str(origin.toString(QUrl::FullyEncoded));
 }
 
+// This emulator's generated cover of an item.
+std::string coverUrl(const QHttpServerRequest &request, const QString &id) {
+    QUrl origin = request.url();
+    origin.setPath(QStringLiteral("/covers/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) +
+                   QStringLiteral(".png"), QUrl::TolerantMode);
+    origin.setQuery(QString());
+    return str(origin.toString(QUrl::FullyEncoded));
+}
+
+QByteArray coverPng(const QString &id) {
+    QImage image(64, 64, QImage::Format_RGB32);
+    const auto seed = static_cast<quint64>(stableTextHash(id));
+    image.fill(QColor::fromHsv(int(seed % 360), 140, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 qint64 durationMs(const MediaItem &item) {
     return item.source() ? std::chrono::duration_cast<std::chrono::milliseconds>(item.source()->duration()).count() : 0;
 }
@@ -99,7 +126,7 @@ Json songJson(const QHttpServerRequest &request, const MediaItem &song) {
     j["duration_ms"] = durationMs(song);
     if (song.artistId()) j["artist_id"] = str(*song.artistId());
     if (song.albumId()) j["album_id"] = str(*song.albumId());
-    if (song.artworkUrl()) j["artwork_url"] = str(*song.artworkUrl());
+    j["artwork_url"] = coverUrl(request, song.albumId().value_or(song.id()));
     return j;
 }
 
@@ -121,7 +148,7 @@ Json songsJson(const QHttpServerRequest &request, const QList<MediaItem> &songs)
     return out;
 }
 
-void putVideoKeys(Json &j, const MediaItem &item) {
+void putVideoKeys(const QHttpServerRequest &request, Json &j, const MediaItem &item) {
     if (item.genre()) j["genre"] = str(*item.genre());
     if (item.year()) j["year"] = *item.year();
     if (item.rating()) j["rating"] = *item.rating();
@@ -129,8 +156,8 @@ void putVideoKeys(Json &j, const MediaItem &item) {
     Json advisories = Json::array();
     for (const QString &a : item.advisories()) advisories.push_back(str(a));
     j["content_advisory"] = std::move(advisories);
-    if (item.artworkUrl()) j["artwork_url"] = str(*item.artworkUrl());
-    if (item.backdropUrl()) j["backdrop_url"] = str(*item.backdropUrl());
+    j["artwork_url"] = coverUrl(request, item.id());
+    j["backdrop_url"] = coverUrl(request, item.id());
     if (item.contentRating()) j["content_rating"] = item.contentRating()->toJson();
 }
 
@@ -149,14 +176,15 @@ std::optional<Json> mediaAnswer(const QHttpServerRequest &request, const QString
         if (album->genre()) j["genre_slug"] = str(*album->genre());
         if (album->year()) j["year"] = *album->year();
         if (album->artistId()) j["artist_id"] = str(*album->artistId());
-        if (album->artworkUrl()) j["artwork_url"] = str(*album->artworkUrl());
+        j["artwork_url"] = coverUrl(request, album->id());
         j["songs"] = songsJson(request, albumTracks(id));
         return j;
     }
     if (type == QLatin1String("artist")) {
         const auto artist = itemOf(id, MediaKind::Artist);
         if (!artist) return std::nullopt;
-        Json j{{"id", str(artist->id())}, {"name", str(artist->title())}, {"genre", str(artist->genre().value_or(QString()))}};
+        Json j{{"id", str(artist->id())}, {"name", str(artist->title())}, {"genre", str(artist->genre().value_or(QString()))},
+               {"image_url", coverUrl(request, artist->id())}};
         QList<MediaItem> songs, albums;
         if (auto p = demoArtistProfiles().constFind(id); p != demoArtistProfiles().cend()) {
             j["bio"] = str(p->bio());
@@ -181,7 +209,7 @@ std::optional<Json> mediaAnswer(const QHttpServerRequest &request, const QString
         const auto movie = itemOf(id, MediaKind::Movie);
         if (!movie) return std::nullopt;
         Json j{{"id", str(movie->id())}, {"title", str(movie->title())}};
-        putVideoKeys(j, *movie);
+        putVideoKeys(request, j, *movie);
         if (auto url = streamUrl(request, *movie)) j["stream_url"] = *url;
         j["duration_ms"] = durationMs(*movie);
         return j;
@@ -190,7 +218,7 @@ std::optional<Json> mediaAnswer(const QHttpServerRequest &request, const QString
         const auto series = itemOf(id, MediaKind::Series);
         if (!series) return std::nullopt;
         Json j{{"id", str(series->id())}, {"title", str(series->title())}};
-        putVideoKeys(j, *series);
+        putVideoKeys(request, j, *series);
         Json seasons = Json::array();
         if (auto d = demoSeriesDetails().constFind(id); d != demoSeriesDetails().cend())
             for (const Season &season : d->seasons()) {
@@ -276,6 +304,7 @@ std::optional<Json> podcastAnswer(const QHttpServerRequest &request, const QStri
     Json j{{"id", str(podcast->id())}, {"title", str(podcast->title())}, {"author", str(podcast->subtitle())}};
     if (podcast->genre()) j["genre"] = str(*podcast->genre());
     if (podcast->description()) j["description"] = str(*podcast->description());
+    j["artwork_url"] = coverUrl(request, podcast->id());
     Json episodes = Json::array();
     for (int i = 1; i <= 3; ++i) {
         Json e{{"id", str(id) + "-ep" + std::to_string(i)}, {"title", "Episode " + std::to_string(i)},
@@ -402,6 +431,11 @@ bool serveUnroutedDetailRequest(const QHttpServerRequest &request, QHttpServerRe
 }
 
 void registerDetailRoutes(QHttpServer &server, EmulatorContext & /*context*/) {
+    server.route(QStringLiteral("/covers/<arg>"), QHttpServerRequest::Method::Get, [](const QString &name) {
+        if (!name.endsWith(QLatin1String(".png"))) return errorResponse(StatusCode::NotFound, "not_found");
+        const QString id = QUrl::fromPercentEncoding(name.chopped(4).toUtf8());
+        return QHttpServerResponse(QByteArrayLiteral("image/png"), coverPng(id));
+    });
     server.route(QStringLiteral("/api/v1/_test/details/requests"), QHttpServerRequest::Method::Get, [] {
         Json data = Json::array();
         for (const Json &entry : detailState().requests) data.push_back(entry);

@@ -238,6 +238,12 @@ private slots:
         QVERIFY(podcast->value->relatedPodcasts().isEmpty());
         QVERIFY(podcast->value->podcast().source()->audioUrl()->toString().startsWith(m_emulator.baseUrl() + QStringLiteral("/media/")));
         QCOMPARE(r.repository.peekPodcastBundle(QStringLiteral("pc1")), podcast->value);
+        // Its artwork is a generated cover the emulator serves.
+        QNetworkAccessManager network;
+        QNetworkReply *cover = network.get(QNetworkRequest(QUrl(*podcast->value->podcast().artworkUrl())));
+        QVERIFY(QTest::qWaitFor([cover] { return cover->isFinished(); }, kLoopbackWaitMs));
+        QVERIFY(cover->readAll().startsWith("\x89PNG"));
+        cover->deleteLater();
 
         const auto series = r.run(r.repository.fetchSeriesBundle(QStringLiteral("sr1")));
         QVERIFY(!series->error);
