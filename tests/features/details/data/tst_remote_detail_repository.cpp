@@ -24,8 +24,9 @@ public:
     QStringList paths() { return column("path"); }
     QStringList profiles() { return column("profile"); }
     void fail(const QString &path, int status, const std::optional<QByteArray> &body = std::nullopt, int count = 1,
-              const std::string &code = "INTERNAL_ERROR") {
+              const std::string &code = "INTERNAL_ERROR", const std::string &retryAfter = {}) {
         Json b = {{"path", path.toStdString()}, {"status", status}, {"count", count}, {"code", code}};
+        if (!retryAfter.empty()) b["retry_after"] = retryAfter;
         if (body) b["body"] = body->toStdString();
         m_hooks.send("PUT", QStringLiteral("/_test/details/failures"), b);
     }
@@ -161,6 +162,34 @@ private slots:
         const auto p = r.run(r.repository.fetchTrackBundle(id));
         QCOMPARE(p->errorAs<ApiException>()->statusCode(), 404);
         QCOMPARE(m_hooks->paths(), QStringList{path});
+    }
+
+    void serviceErrorsReachTheCaller_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("401") << 401 << "UNAUTHORIZED";
+        QTest::newRow("403 with a code") << 403 << "PROFILE_LOCKED";
+        QTest::newRow("500") << 500 << "INTERNAL_ERROR";
+        QTest::newRow("503") << 503 << "UNAVAILABLE";
+    }
+    void serviceErrorsReachTheCaller() {
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        Remote r(m_emulator);
+        m_hooks->fail(QStringLiteral("/media/mv1"), status, std::nullopt, ApiClient::kMaxGetAttempts, code.toStdString());
+        const auto e = r.run(r.repository.fetchMovie(QStringLiteral("mv1")))->errorAs<ApiException>();
+        QVERIFY(e);
+        QCOMPARE(e->statusCode(), status);
+        QCOMPARE(e->code(), code);
+        QVERIFY(!r.repository.peekMovie(QStringLiteral("mv1")));
+    }
+
+    void aShortRetryAfterIsWaitedOut() {
+        Remote r(m_emulator);
+        m_hooks->fail(QStringLiteral("/media/mv1"), 429, std::nullopt, 1, "RATE_LIMITED", "1");
+        const auto p = r.run(r.repository.fetchMovie(QStringLiteral("mv1")));
+        QVERIFY(!p->error);
+        QCOMPARE(m_hooks->paths().size(), 2);
     }
 
     void emptyAndDotOnlyIdsSendNothing() {
