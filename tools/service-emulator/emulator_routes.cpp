@@ -18,6 +18,7 @@ std::span<const RouteGroup> routeGroups() {
         &registerClientErrorRoutes,
         &registerDownloadRoutes,
         &registerAuthRoutes,
+        &registerDetailRoutes,
     };
     return kGroups;
 }
@@ -26,6 +27,7 @@ void registerAllRoutes(QHttpServer &server, EmulatorContext &context) {
     for (RouteGroup group : routeGroups()) group(server, context);
     server.setMissingHandler([](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         if (serveUnroutedHomeExploreRequest(request, responder)) return;
+        if (serveUnroutedDetailRequest(request, responder)) return;
         // The query is left out: a signed URL's query must never reach a log line.
         qCDebug(lcEmulator) << "no route for" << request.method() << request.url().path();
         writeError(responder, request, StatusCode::NotFound, "not_found");

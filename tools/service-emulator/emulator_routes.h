@@ -44,6 +44,12 @@ void registerHomeExploreRoutes(QHttpServer &server, EmulatorContext &context);
 // The requests of that group that QHttpServer cannot route (a bucket holding an
 // encoded "/"); false when the request is not one of them.
 bool serveUnroutedHomeExploreRequest(const QHttpServerRequest &request, QHttpServerResponder &responder);
+// /api/v1/media/{id}, /media/{id}/related, /albums/{id}/tracks,
+// /artists/{id}/media, /podcasts/{id}, /episode/{id} and their test hooks
+// (detail_routes.cpp); the endpoints themselves are served unrouted, as their
+// ids arrive as one encoded segment
+void registerDetailRoutes(QHttpServer &server, EmulatorContext &context);
+bool serveUnroutedDetailRequest(const QHttpServerRequest &request, QHttpServerResponder &responder);
 // GET /m1/config.json … /m12/config.json and their test hooks (config_routes.cpp)
 void registerConfigRoutes(QHttpServer &server, EmulatorContext &context);
 // POST /api/v1/client-errors and its test hooks (client_error_routes.cpp)

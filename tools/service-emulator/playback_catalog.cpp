@@ -1,7 +1,11 @@
 #include "playback_catalog.h"
 
+#include "core/data/demo_catalog.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
+
+#include <map>
 
 namespace vel::emulator {
 namespace {
@@ -53,7 +57,25 @@ const QList<PlaybackSample> &playbackSamples() {
 const PlaybackSample *findPlaybackSample(const QString &id) {
     for (const PlaybackSample &sample : playbackSamples())
         if (sample.id == id) return &sample;
-    return nullptr;
+    // The sample catalog's playable items, whose detail answers this emulator
+    // serves: one rendition, the item's own media file. Built on first ask and
+    // kept in a map, whose elements never move.
+    static std::map<QString, PlaybackSample> catalogSamples;
+    if (auto it = catalogSamples.find(id); it != catalogSamples.end()) return &it->second;
+    const auto item = demoCatalogById().constFind(id);
+    if (item == demoCatalogById().cend() || !item->source()) return nullptr;
+    const bool isVideo = item->source()->videoUrl().has_value();
+    const auto &url = isVideo ? item->source()->videoUrl() : item->source()->audioUrl();
+    if (!url) return nullptr;
+    const QString file = url->fileName();
+    const PlaybackRendition rendition =
+        isVideo ? video(file, QStringLiteral("sd"), 854, 480, 3200)
+                : PlaybackRendition{file, QStringLiteral("fhd"),
+                                    file.endsWith(QLatin1String(".mp3")) ? QStringLiteral("audio/mpeg")
+                                                                          : QStringLiteral("audio/mp4"),
+                                    0, 0, 256, {}, 0, QStringLiteral("aac")};
+    PlaybackSample sample{id, {rendition}, {}, {}, false, std::nullopt, 3600};
+    return &catalogSamples.emplace(id, std::move(sample)).first->second;
 }
 
 QString signedMediaUrl(const QString &origin, const QString &file, const QDateTime &expiresAt) {

@@ -41,6 +41,8 @@ struct PlaybackSample {
 // "noexp-1" (no expiry), "hls-1" (HLS only), "song-1" (audio) and "odd/id ?#%"
 // (an id that needs percent-encoding).
 const QList<PlaybackSample> &playbackSamples();
+// One of those, else a playable item of the sample catalog (the ids the detail
+// endpoints answer) with its own media file as the one rendition.
 const PlaybackSample *findPlaybackSample(const QString &id);
 
 // `origin` is "http://127.0.0.1:PORT" of the listener that was asked;

@@ -81,9 +81,9 @@ AlbumBundle AlbumBundle::fromJson(const Json &in) {
 }
 
 ArtistBundle::ArtistBundle(MediaItem artist, std::optional<ArtistProfile> profile, QList<MediaItem> topSongs,
-                           QList<MediaItem> albums, Json facts)
+                           QList<MediaItem> albums, ArtistFacts facts)
     : m_artist(std::move(artist)), m_profile(std::move(profile)), m_topSongs(std::move(topSongs)),
-      m_albums(std::move(albums)), m_facts(facts.is_object() ? std::move(facts) : Json::object()) {}
+      m_albums(std::move(albums)), m_facts(std::move(facts)) {}
 
 Json ArtistBundle::toJson() const {
     Json out = Json::object();
@@ -91,7 +91,7 @@ Json ArtistBundle::toJson() const {
     if (m_profile) out["profile"] = m_profile->toJson();
     out["topSongs"] = fields::records(m_topSongs);
     out["albums"] = fields::records(m_albums);
-    if (!m_facts.empty()) out["facts"] = m_facts;
+    if (!m_facts.isEmpty()) out["facts"] = m_facts.toJson();
     return out;
 }
 
@@ -104,7 +104,7 @@ ArtistBundle ArtistBundle::fromJson(const Json &in) {
     auto albums = itemList(in, "albums");
     const auto facts = in.find("facts");
     return ArtistBundle(std::move(artist), std::move(profile), std::move(topSongs), std::move(albums),
-                        facts != in.end() && facts->is_object() ? *facts : Json::object());
+                        facts != in.end() && facts->is_object() ? ArtistFacts::fromJson(*facts) : ArtistFacts());
 }
 
 PodcastBundle::PodcastBundle(MediaItem podcast, QList<MediaItem> relatedPodcasts, QList<MediaItem> episodes)

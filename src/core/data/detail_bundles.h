@@ -6,6 +6,7 @@
 #include "core/models/artist_profile.h"
 #include "core/models/media_item.h"
 #include "core/models/series_models.h"
+#include "features/details/data/artist_facts.h"
 
 #include <QList>
 
@@ -65,20 +66,18 @@ private:
 
 class ArtistBundle {
 public:
-    // `facts` is the artist's facts record in its own JSON form; an empty object
-    // stands for the empty facts. It is carried as JSON so that a bundle read
-    // from disk writes the same facts back.
     ArtistBundle(MediaItem artist, std::optional<ArtistProfile> profile, QList<MediaItem> topSongs,
-                 QList<MediaItem> albums, Json facts = Json::object());
+                 QList<MediaItem> albums, ArtistFacts facts = {});
 
     const MediaItem &artist() const { return m_artist; }
     const std::optional<ArtistProfile> &profile() const { return m_profile; }
     const QList<MediaItem> &topSongs() const { return m_topSongs; }
     const QList<MediaItem> &albums() const { return m_albums; }
-    const Json &facts() const { return m_facts; }
+    const ArtistFacts &facts() const { return m_facts; }
 
     // {"artist", "profile"?, "topSongs", "albums", "facts"? (only when not empty)}.
-    // A stored "facts" that is not an object reads as the empty facts.
+    // A stored "facts" that is not an object reads as the empty facts; one
+    // whose "followersCount" is not a number fails the read.
     Json toJson() const;
     static ArtistBundle fromJson(const Json &json);
 
@@ -89,7 +88,7 @@ private:
     std::optional<ArtistProfile> m_profile;
     QList<MediaItem> m_topSongs;
     QList<MediaItem> m_albums;
-    Json m_facts;
+    ArtistFacts m_facts;
 };
 
 class PodcastBundle {

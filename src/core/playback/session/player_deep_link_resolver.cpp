@@ -5,6 +5,7 @@
 
 #include "core/cache/media_item_registry.h"
 #include "core/data/demo_catalog.h"
+#include "features/details/data/detail_wiring.h"
 
 namespace vel {
 
@@ -68,7 +69,8 @@ QCoro::Task<std::optional<MediaItem>> PlayerDeepLinkResolver::resolve(QString id
 }
 
 PlayerDeepLinkResolver &playerDeepLinkResolver() {
-    static PlayerDeepLinkResolver instance;
+    // The app's resolver fetches through the installed detail source.
+    static PlayerDeepLinkResolver instance(PlayerDeepLinkResolver::Dependencies{.details = appDetailFetchers()});
     return instance;
 }
 

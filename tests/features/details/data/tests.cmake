@@ -1,0 +1,3 @@
+vel_add_test(tst_detail_mappers SOURCES features/details/data/tst_detail_mappers.cpp)
+vel_add_test(tst_detail_repository SOURCES features/details/data/tst_detail_repository.cpp)
+vel_add_test(tst_remote_detail_repository SOURCES features/details/data/tst_remote_detail_repository.cpp)
