@@ -12,4 +12,5 @@ target_sources(velcore PRIVATE
   features/explore/recent_searches_store.h features/explore/recent_searches_store.cpp
   features/explore/explore_controller.h features/explore/explore_controller.cpp
   features/explore/suggest_controller.h features/explore/suggest_controller.cpp
+  features/explore/explore_results_controller.h features/explore/explore_results_controller.cpp
 )
