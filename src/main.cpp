@@ -13,6 +13,12 @@
 #include "core/playback/session/desktop_media_session.h"
 #include "core/platform/ui/window_fullscreen_port.h"
 #include "core/theme/theme.h"
+#include "features/explore/explore_repository.h"
+#include "features/explore/search_facets_repository.h"
+#include "features/explore/search_results_repository.h"
+#include "features/explore/suggest_repository.h"
+#include "features/home/recommendations_repository.h"
+#include "features/home/remote_home_repository.h"
 
 #include <QCommandLineParser>
 #include <QFont>
@@ -58,6 +64,15 @@ int main(int argc, char *argv[]) {
     vel::installWindowFullscreenPort();
     // Created now so it sees the first input event.
     vel::InputModality::instance();
+    // The service's data sources, in the order the start-up gate will keep;
+    // the home feed is asked for at once when the app opens on it.
+    vel::fireAndForget(vel::initAppHomeRepository(), QStringLiteral("home source: "));
+    if (vel::isHomeLocation(initialLocation)) vel::prefetchHomeFeed();
+    vel::fireAndForget(vel::initAppExploreRepository(), QStringLiteral("explore source: "));
+    vel::fireAndForget(vel::initAppSuggestRepository(), QStringLiteral("suggest source: "));
+    vel::fireAndForget(vel::initAppSearchResultsRepository(), QStringLiteral("search source: "));
+    vel::fireAndForget(vel::initAppSearchFacetsRepository(), QStringLiteral("facets source: "));
+    vel::fireAndForget(vel::initAppRecommendationsRepository(), QStringLiteral("recommendations source: "));
     vel::appRouter().go(initialLocation);
     vel::appHistory().attach(&vel::appRouter());
     // Outside the app, the desktop's media controls and media keys reach
