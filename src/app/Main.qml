@@ -38,11 +38,16 @@ Window {
             anchors.right: parent.right
             anchors.left: sidebar.visible ? sidebar.right : parent.left
             focus: true
-            sourceComponent: Router.routeName === "home" ? homePage : null
+            sourceComponent: Router.routeName === "home" ? homePage
+                           : Router.routeName === "explore" ? explorePage : null
         }
         Component {
             id: homePage
             HomeScreen {}
+        }
+        Component {
+            id: explorePage
+            ExploreScreen {}
         }
 
         Text {
