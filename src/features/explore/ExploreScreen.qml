@@ -18,12 +18,39 @@ RoutePageFrame {
 
     title: screenState.pageTitle
 
+    // The suggestions under the field: as wide as it and 8 below it, in both
+    // directions; rows are Tab stops after the field and Enter picks one.
+    SuggestOverlayPanel {
+        id: suggestPanel
+        z: 10
+        x: header.x + searchField.x
+        y: header.y + searchField.y + searchField.height + 8
+        width: searchField.width > 0 ? searchField.width : 300
+        shown: page.screenState.suggestionsShown
+        suggestions: page.screenState.suggestions
+        nextFocus: tabs
+        onChosen: (index) => page.screenState.selectSuggestion(index)
+        onDismissed: page.screenState.dismissSuggestions()
+    }
+    // A tap outside the field and the panel closes the panel.
+    TapHandler {
+        enabled: page.screenState.suggestionsShown
+        onTapped: (point) => {
+            const p = suggestPanel.mapFromItem(page, point.position)
+            const f = searchField.mapFromItem(page, point.position)
+            if (!suggestPanel.contains(p) && !searchField.contains(f)) page.screenState.dismissSuggestions()
+        }
+    }
+
+    Connections {
+        target: page.screenState
+        function onSearchTextChosen(text) { searchField.text = text }
+    }
     Connections {
         target: page.screenState
         // A new location brings its query into the field unless it is there.
-        function onChanged() {
-            if (searchField.text !== page.screenState.query && !searchField.activeFocus)
-                searchField.text = page.screenState.query
+        function onQueryApplied(query) {
+            if (searchField.text !== query) searchField.text = query
         }
     }
 
@@ -48,7 +75,7 @@ RoutePageFrame {
             objectName: "exploreSearchField"
             width: parent.width
             height: 44
-            text: page.screenState.query
+            Component.onCompleted: text = page.screenState.query
             placeholderText: L10n.exploreSearchPlaceholder
             placeholderTextColor: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
             color: Theme.textColor
@@ -62,11 +89,19 @@ RoutePageFrame {
                 border.width: searchField.activeFocus ? 2 : 1
                 border.color: searchField.activeFocus ? Theme.primary : Qt.rgba(1, 1, 1, 0.14)
             }
+            onTextEdited: page.screenState.queryEdited(text)
+            onActiveFocusChanged: page.screenState.setSearchFocused(activeFocus)
             onAccepted: {
                 page.screenState.submitSearch(text)
                 tabs.forceActiveFocus()
             }
-            Keys.onEscapePressed: (event) => { focus = false; event.accepted = true }
+            // Escape closes the open panel first, then leaves the field.
+            Keys.onEscapePressed: (event) => {
+                if (page.screenState.suggestionsShown) page.screenState.dismissSuggestions()
+                else focus = false
+                event.accepted = true
+            }
+            KeyNavigation.tab: page.screenState.suggestionsShown && suggestPanel.firstRow ? suggestPanel.firstRow : tabs
         }
 
         SectionFocusScope {

@@ -12,6 +12,7 @@
 #include "features/explore/explore_repository.h"
 #include "features/explore/explore_results_controller.h"
 #include "features/explore/search_results_repository.h"
+#include "features/explore/suggest_controller.h"
 #include "features/home/viewing_scope.h"
 
 #include <set>
@@ -19,6 +20,9 @@
 namespace vel {
 
 namespace {
+
+// In the order of SuggestType.
+constexpr const char *kTypeNames[] = {"history", "media", "person", "genre"};
 
 const QStringList kFacetTabs{QStringLiteral("tracks"), QStringLiteral("albums"), QStringLiteral("movies"),
                              QStringLiteral("series")};
@@ -109,12 +113,59 @@ ExploreScreenState::ExploreScreenState(Dependencies d, QObject *parent) : QObjec
     ld.authenticated = m_d.authenticated;
     m_landing = std::make_unique<ExploreController>(*m_d.explore, std::move(ld));
     connect(m_landing.get(), &ExploreController::changed, this, &ExploreScreenState::changed);
+    m_suggest = std::make_unique<SuggestController>(appSuggestCache(),
+                                                    m_d.scheduler ? *m_d.scheduler : systemScheduler(), m_d.suggest);
+    connect(m_suggest.get(), &SuggestController::suggestionsChanged, this, [this] {
+        if (m_suggest->suggestions().isEmpty()) setSuggestionsShown(false);
+        else if (m_searchFocused) setSuggestionsShown(true);
+        emit suggestionsChanged();
+    });
 }
 
 ExploreScreenState::~ExploreScreenState() {
     m_disposed = true;
     m_results->dispose();
     m_landing->dispose();
+    m_suggest->dispose();
+}
+
+QVariantList ExploreScreenState::suggestions() const {
+    QVariantList out;
+    for (const SuggestItem &s : m_suggest->suggestions())
+        out.push_back(QVariantMap{{QStringLiteral("key"), QStringLiteral("%1:%2:%3").arg(
+                                       QString::fromLatin1(kTypeNames[static_cast<int>(s.type)]), s.kind, s.id)},
+                                  {QStringLiteral("kind"), s.kind},
+                                  {QStringLiteral("title"), s.title},
+                                  {QStringLiteral("subtitle"), s.subtitle},
+                                  {QStringLiteral("type"), static_cast<int>(s.type)}});
+    return out;
+}
+
+void ExploreScreenState::setSuggestionsShown(bool shown) {
+    if (shown == m_suggestionsShown) return;
+    m_suggestionsShown = shown;
+    emit suggestionsChanged();
+}
+
+void ExploreScreenState::queryEdited(const QString &text) {
+    m_suggest->onQueryChanged(text);
+}
+
+void ExploreScreenState::setSearchFocused(bool focused) {
+    m_searchFocused = focused;
+    if (focused && !m_suggest->suggestions().isEmpty()) setSuggestionsShown(true);
+}
+
+void ExploreScreenState::dismissSuggestions() {
+    setSuggestionsShown(false);
+}
+
+void ExploreScreenState::selectSuggestion(int index) {
+    const QList<SuggestItem> &list = m_suggest->suggestions();
+    if (index < 0 || index >= list.size()) return;
+    const QString title = list.at(index).title;
+    emit searchTextChosen(title);
+    submitSearch(title);
 }
 
 void ExploreScreenState::navigate(const QString &location, bool replace) {
@@ -130,9 +181,11 @@ void ExploreScreenState::navigate(const QString &location, bool replace) {
 void ExploreScreenState::setLocation(const QString &location) {
     if (location == m_location) return;
     m_location = location;
+    const QString previousQuery = m_filter.q;
     m_filter = ExploreResultsFilter::fromUri(location);
     m_results->hydrate(m_filter);
     emit changed();
+    if (m_filter.q != previousQuery) emit queryApplied(m_filter.q);
 }
 
 bool ExploreScreenState::landing() const {
@@ -249,6 +302,8 @@ QString ExploreScreenState::digits(int n) {
 }
 
 void ExploreScreenState::submitSearch(const QString &text) {
+    m_suggest->clear();
+    setSuggestionsShown(false);
     if (!text.trimmed().isEmpty()) m_landing->persistRecent(text);
     if (landing()) {
         m_results->expectUserSearch(text);

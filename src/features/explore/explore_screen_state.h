@@ -21,6 +21,9 @@ class ExploreController;
 class ExploreRepository;
 class ExploreResultsController;
 class SearchResultsRepository;
+class SuggestController;
+class SuggestRepository;
+class Scheduler;
 class MediaItem;
 
 // The tab's label in the current language; an unknown key shows as itself.
@@ -57,6 +60,8 @@ class ExploreScreenState : public QObject {
     Q_PROPERTY(int pageCount READ pageCount NOTIFY changed)
     Q_PROPERTY(QVariantList rails READ rails NOTIFY changed)
     Q_PROPERTY(QVariantList youSections READ youSections NOTIFY changed)
+    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
+    Q_PROPERTY(bool suggestionsShown READ suggestionsShown NOTIFY suggestionsChanged)
 public:
     enum class Body { Landing, Loading, Error, FilteredEmpty, Empty, Results, YouResults };
     Q_ENUM(Body)
@@ -69,6 +74,10 @@ public:
         std::function<bool()> authenticated;
         std::function<void(const QString &location, bool replace)> navigate;
         std::function<void(const MediaItem &item)> openItem;
+        // Defaults: the installed suggestion source over appSuggestCache(),
+        // on the system scheduler.
+        SuggestRepository *suggest = nullptr;
+        Scheduler *scheduler = nullptr;
     };
 
     explicit ExploreScreenState(QObject *parent = nullptr);
@@ -102,6 +111,18 @@ public:
     QVariantList rails() const;
     QVariantList youSections() const;
 
+    QVariantList suggestions() const;
+    // The panel under the field: opened by a non-empty list while the field
+    // has focus (or by focus while one is held); closed by an empty list, a
+    // tap outside or Escape. Losing focus alone keeps it.
+    bool suggestionsShown() const { return m_suggestionsShown; }
+    Q_INVOKABLE void queryEdited(const QString &text);
+    Q_INVOKABLE void setSearchFocused(bool focused);
+    Q_INVOKABLE void dismissSuggestions();
+    // Searches the suggestion's title as if typed and submitted.
+    Q_INVOKABLE void selectSuggestion(int index);
+    SuggestController &suggestController() { return *m_suggest; }
+
     Q_INVOKABLE void submitSearch(const QString &text);
     Q_INVOKABLE void selectTab(const QString &tab);
     Q_INVOKABLE void selectSort(const QString &sort);
@@ -121,13 +142,22 @@ public:
 
 signals:
     void changed();
+    void suggestionsChanged();
+    // A new location was taken over; its query, for the field.
+    void queryApplied(const QString &query);
+    // The chosen suggestion's title, for the field.
+    void searchTextChosen(const QString &text);
 
 private:
     void navigate(const QString &location, bool replace);
+    void setSuggestionsShown(bool shown);
 
     Dependencies m_d;
     std::unique_ptr<ExploreResultsController> m_results;
     std::unique_ptr<ExploreController> m_landing;
+    std::unique_ptr<SuggestController> m_suggest;
+    bool m_searchFocused = false;
+    bool m_suggestionsShown = false;
     QString m_location;
     ExploreResultsFilter m_filter;
     bool m_disposed = false;

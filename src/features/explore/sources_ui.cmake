@@ -3,4 +3,5 @@ qt_target_qml_sources(velui QML_FILES
   features/explore/ExploreScreen.qml
   features/explore/ExploreRailBlock.qml
   features/explore/ExplorePager.qml
+  features/explore/SuggestOverlayPanel.qml
 )
