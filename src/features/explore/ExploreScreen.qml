@@ -135,7 +135,7 @@ RoutePageFrame {
         }
 
         Row {
-            id: toolbar
+            id: toolbarRow
             objectName: "explore-toolbar"
             visible: page.screenState.showToolbar
             width: parent.width
@@ -157,6 +157,44 @@ RoutePageFrame {
                     label: page.screenState.sortLabel
                     semanticLabel: L10n.texts.exploreSortBy(page.screenState.sortLabel)
                     onPressed: sortMenu.open()
+                }
+            }
+        }
+
+        // The active facets as removable chips, then "Clear all".
+        SectionFocusScope {
+            sectionId: "explore:facets"
+            visible: page.screenState.tabShowsFacets && page.screenState.facetChips.length > 0
+            width: parent.width
+            height: visible ? 40 : 0
+            Flickable {
+                anchors.fill: parent
+                contentWidth: facetRow.width
+                flickableDirection: Flickable.HorizontalFlick
+                clip: true
+                Row {
+                    id: facetRow
+                    objectName: "explore-facet-bar-row"
+                    spacing: 8
+                    Repeater {
+                        model: page.screenState.facetChips
+                        delegate: AppChip {
+                            required property var modelData
+                            objectName: "explore-facet-" + modelData.id
+                            label: modelData.label
+                            selected: true
+                            pressable: false
+                            deletable: true
+                            semanticLabel: modelData.semanticLabel
+                            deleteLabel: modelData.deleteLabel
+                            onDeleteRequested: page.screenState.removeFacet(modelData.id)
+                        }
+                    }
+                    AppTextButton {
+                        objectName: "explore-facet-clear"
+                        label: L10n.exploreClearAll
+                        onPressed: page.screenState.clearFilters()
+                    }
                 }
             }
         }

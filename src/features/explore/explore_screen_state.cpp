@@ -2,7 +2,9 @@
 
 #include "app_localizations.h"
 #include "core/l10n/l10n_support.h"
+#include "core/format/copy_tables.h"
 #include "core/format/localized.h"
+#include "core/l10n/app_language.h"
 #include "core/models/media_kind.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/navigation.h"
@@ -80,6 +82,32 @@ QList<int> explorePagerVisiblePages(int current, int count, int radius) {
     return out;
 }
 
+QList<ExploreFacetChip> exploreFacetChips(const ExploreResultsFilter &f, const QString &language) {
+    const AppLocalizations &t = currentLocalizations();
+    const auto list = [](const QString &value, const std::function<QString(const QString &)> &each) {
+        QStringList out;
+        for (const QString &part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) out << each(part.trimmed());
+        return out.join(QStringLiteral(", "));
+    };
+    const auto genre = [&language](const QString &v) { return localizedGenre(language, v); };
+    const auto plain = [](const QString &v) { return v; };
+    QList<ExploreFacetChip> out;
+    if (f.fGenre) out.push_back({QStringLiteral("genre"), t.exploreFacetGenre(), list(*f.fGenre, genre)});
+    if (f.fMood) out.push_back({QStringLiteral("mood"), t.exploreFacetMood(), list(*f.fMood, genre)});
+    if (f.fCountry) out.push_back({QStringLiteral("country"), t.exploreFacetCountry(), list(*f.fCountry, plain)});
+    if (f.fLanguage) out.push_back({QStringLiteral("language"), t.exploreFacetLanguage(), list(*f.fLanguage, plain)});
+    if (f.fArtist) out.push_back({QStringLiteral("artist"), t.exploreFacetArtist(), t.exploreFacetArtist()});
+    if (f.fYear) out.push_back({QStringLiteral("year"), t.exploreFacetYear(), *f.fYear});
+    if (f.fRatingMin || f.fRatingMax) {
+        QString value;
+        if (f.fRatingMin && f.fRatingMax) value = *f.fRatingMin + QLatin1Char('-') + *f.fRatingMax;
+        else if (f.fRatingMin) value = *f.fRatingMin + QLatin1Char('+');
+        else value = QStringLiteral("≤") + *f.fRatingMax;
+        out.push_back({QStringLiteral("rating"), t.exploreFacetRating(), value});
+    }
+    return out;
+}
+
 ExploreResultsFilter clearAllFacets(const ExploreResultsFilter &filter) {
     ExploreResultsFilter::Changes c;
     c.tab = filter.tab;
@@ -127,6 +155,37 @@ ExploreScreenState::~ExploreScreenState() {
     m_results->dispose();
     m_landing->dispose();
     m_suggest->dispose();
+}
+
+QVariantList ExploreScreenState::facetChips() const {
+    QVariantList out;
+    const AppLocalizations &t = currentLocalizations();
+    for (const ExploreFacetChip &chip : exploreFacetChips(m_results->filter(), appLanguage().code()))
+        // Marked left to right, so "7+" and "≤9" keep their order in Persian.
+        out.push_back(QVariantMap{{QStringLiteral("id"), chip.id},
+                                  {QStringLiteral("label"), chip.id == QLatin1String("rating")
+                                                                ? QStringLiteral("\u200E") + chip.value + QStringLiteral("\u200E")
+                                                                : chip.value},
+                                  {QStringLiteral("semanticLabel"), chip.label + QStringLiteral(": ") + chip.value},
+                                  {QStringLiteral("deleteLabel"), t.exploreFacetRemove(chip.value)}});
+    return out;
+}
+
+void ExploreScreenState::removeFacet(const QString &id) {
+    const ExploreResultsFilter &f = m_results->filter();
+    ExploreResultsFilter::Changes c;
+    c.tab = f.tab;
+    if (id == QLatin1String("genre")) c.clearFGenre = true;
+    else if (id == QLatin1String("mood")) c.clearFMood = true;
+    else if (id == QLatin1String("country")) c.clearFCountry = true;
+    else if (id == QLatin1String("language")) c.clearFLanguage = true;
+    else if (id == QLatin1String("artist")) c.clearFArtist = true;
+    else if (id == QLatin1String("year")) c.clearFYear = true;
+    else if (id == QLatin1String("rating")) c.clearFRatingMin = c.clearFRatingMax = true;
+    else return;
+    ExploreResultsFilter next = f.copyWith(c);
+    next.tabExplicit = f.tabExplicit;
+    m_results->applyFacets(next);
 }
 
 QVariantList ExploreScreenState::suggestions() const {

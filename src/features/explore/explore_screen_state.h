@@ -32,6 +32,13 @@ QString exploreResultTabLabel(const QString &tab);
 QString exploreResultSortLabel(const QString &sort);
 // The pager's page numbers around `current`, 0 standing for a gap.
 QList<int> explorePagerVisiblePages(int current, int count, int radius);
+struct ExploreFacetChip {
+    QString id;
+    QString label;
+    QString value;
+};
+// The active facets as the facet bar shows them, in its order.
+QList<ExploreFacetChip> exploreFacetChips(const ExploreResultsFilter &filter, const QString &languageCode);
 // The filter with its eight facet values cleared (query, tab, sort and
 // recency kept, page 1).
 ExploreResultsFilter clearAllFacets(const ExploreResultsFilter &filter);
@@ -60,6 +67,7 @@ class ExploreScreenState : public QObject {
     Q_PROPERTY(int pageCount READ pageCount NOTIFY changed)
     Q_PROPERTY(QVariantList rails READ rails NOTIFY changed)
     Q_PROPERTY(QVariantList youSections READ youSections NOTIFY changed)
+    Q_PROPERTY(QVariantList facetChips READ facetChips NOTIFY changed)
     Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(bool suggestionsShown READ suggestionsShown NOTIFY suggestionsChanged)
 public:
@@ -112,6 +120,10 @@ public:
     QVariantList youSections() const;
 
     QVariantList suggestions() const;
+    // One chip per facet value present: {id, label, semanticLabel, deleteLabel}.
+    QVariantList facetChips() const;
+    // The filter less that facet (rating: both ends).
+    Q_INVOKABLE void removeFacet(const QString &id);
     // The panel under the field: opened by a non-empty list while the field
     // has focus (or by focus while one is held); closed by an empty list, a
     // tap outside or Escape. Losing focus alone keeps it.

@@ -132,6 +132,37 @@ private slots:
         QCOMPARE(ExploreResultsFilter::fromUri(f.went.last()).tab, QStringLiteral("movies"));
     }
 
+    void facetChips_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("min only") << QStringLiteral("f_rating_min=7") << QStringLiteral("rating=7+");
+        QTest::newRow("max only") << QStringLiteral("f_rating_max=9") << QStringLiteral("rating=≤9");
+        QTest::newRow("both") << QStringLiteral("f_rating_min=7&f_rating_max=9") << QStringLiteral("rating=7-9");
+        QTest::newRow("sort only") << QStringLiteral("sort=newest") << QString();
+        QTest::newRow("order") << QStringLiteral("f_year=1999-2005&f_country=ir,us")
+                               << QStringLiteral("country=ir, us|year=1999-2005");
+    }
+    void facetChips() {
+        QFETCH(QString, query);
+        QFETCH(QString, shown);
+        appLanguage().setCode(QStringLiteral("en"));
+        QStringList out;
+        for (const ExploreFacetChip &chip :
+             exploreFacetChips(ExploreResultsFilter::fromUri(QStringLiteral("/explore?tab=movies&") + query),
+                               QStringLiteral("en")))
+            out << chip.id + QLatin1Char('=') + chip.value;
+        QCOMPARE(out.join(QLatin1Char('|')), shown);
+    }
+
+    void removingRatingClearsBothEnds() {
+        Fixture f;
+        f.at(QStringLiteral("/explore?tab=movies&q=a&f_rating_min=7&f_rating_max=9&f_genre=drama"));
+        f.state->removeFacet(QStringLiteral("rating"));
+        const ExploreResultsFilter next = ExploreResultsFilter::fromUri(f.went.last());
+        QVERIFY(!next.fRatingMin && !next.fRatingMax);
+        QCOMPARE(next.fGenre, std::optional<QString>(QStringLiteral("drama")));
+    }
+
     void labelsInBothLanguages() {
         appLanguage().setCode(QStringLiteral("en"));
         QCOMPARE(exploreResultSortLabel(QStringLiteral("whatever")), QStringLiteral("Relevance"));
