@@ -39,7 +39,8 @@ Window {
             anchors.left: sidebar.visible ? sidebar.right : parent.left
             focus: true
             sourceComponent: Router.routeName === "home" ? homePage
-                           : Router.routeName === "explore" ? explorePage : null
+                           : Router.routeName === "explore" ? explorePage
+                           : Router.routeName === "exploreRail" ? exploreRailPage : null
         }
         Component {
             id: homePage
@@ -48,6 +49,10 @@ Window {
         Component {
             id: explorePage
             ExploreScreen {}
+        }
+        Component {
+            id: exploreRailPage
+            ExploreRailScreen {}
         }
 
         Text {

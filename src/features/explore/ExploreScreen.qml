@@ -357,8 +357,10 @@ RoutePageFrame {
                         railId: "explore:rail:" + modelData.key
                         title: modelData.title
                         items: modelData.items !== undefined ? modelData.items : []
+                        actionLabel: page.screenState.railSeeAllLocation(modelData.key) !== "" ? L10n.homeSeeAll : ""
                         padding: page.padding
                         metrics: page.metrics
+                        onSeeAll: page.screenState.seeAllRail(modelData.key)
                         onOpen: (i) => page.screenState.openRailItem(index, i)
                     }
                 }

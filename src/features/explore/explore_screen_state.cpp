@@ -417,6 +417,19 @@ void ExploreScreenState::openRailItem(int rail, int index) {
     m_d.openItem(rails.at(rail).items.at(index));
 }
 
+QString ExploreScreenState::railSeeAllLocation(const QString &key) {
+    if (key == QLatin1String("trending")) return QStringLiteral("/explore/rail/trending");
+    if (key == QLatin1String("popular_week")) return QStringLiteral("/explore/rail/popular_week");
+    if (key == QLatin1String("recently_viewed")) return QStringLiteral("/library/continue-watching");
+    if (key == QLatin1String("following_new")) return QStringLiteral("/library/artists");
+    return {};
+}
+
+void ExploreScreenState::seeAllRail(const QString &key) {
+    const QString location = railSeeAllLocation(key);
+    if (!location.isEmpty()) navigate(location, false);
+}
+
 void ExploreScreenState::seeAllYouSection(int section) {
     const QList<YouSearchSection> &sections = m_results->youSections();
     if (section < 0 || section >= sections.size()) return;

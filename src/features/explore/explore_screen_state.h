@@ -145,6 +145,9 @@ public:
     Q_INVOKABLE void openYouItem(int section, int index);
     Q_INVOKABLE void openRailItem(int rail, int index);
     Q_INVOKABLE void seeAllYouSection(int section);
+    // Where a landing rail's "See all" leads; empty for a rail without one.
+    Q_INVOKABLE static QString railSeeAllLocation(const QString &railKey);
+    Q_INVOKABLE void seeAllRail(const QString &railKey);
     // The number in the current language's digits.
     Q_INVOKABLE static QString digits(int n);
     // 0 stands for a gap.

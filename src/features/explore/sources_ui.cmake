@@ -4,4 +4,5 @@ qt_target_qml_sources(velui QML_FILES
   features/explore/ExploreRailBlock.qml
   features/explore/ExplorePager.qml
   features/explore/SuggestOverlayPanel.qml
+  features/explore/ExploreRailScreen.qml
 )

@@ -123,6 +123,13 @@ private slots:
         QCOMPARE(f.state->pageCount(), 5);
     }
 
+    void railSeeAll() {
+        QCOMPARE(ExploreScreenState::railSeeAllLocation(QStringLiteral("trending")), QStringLiteral("/explore/rail/trending"));
+        QCOMPARE(ExploreScreenState::railSeeAllLocation(QStringLiteral("popular_week")),
+                 QStringLiteral("/explore/rail/popular_week"));
+        QCOMPARE(ExploreScreenState::railSeeAllLocation(QStringLiteral("moods")), QString());
+    }
+
     void submitOnLandingGoesToNewSearch() {
         Fixture f;
         f.at(QStringLiteral("/explore"));
