@@ -18,6 +18,12 @@ RoutePageFrame {
 
     title: screenState.pageTitle
 
+    // The tab row is entered at its selected tab.
+    function selectedTab() {
+        const item = tabRepeater.itemAt(screenState.selectedTabIndex)
+        return item ? item : tabs
+    }
+
     // The suggestions under the field: as wide as it and 8 below it, in both
     // directions; rows are Tab stops after the field and Enter picks one.
     SuggestOverlayPanel {
@@ -28,7 +34,7 @@ RoutePageFrame {
         width: searchField.width > 0 ? searchField.width : 300
         shown: page.screenState.suggestionsShown
         suggestions: page.screenState.suggestions
-        nextFocus: tabs
+        nextFocus: page.selectedTab()
         onChosen: (index) => page.screenState.selectSuggestion(index)
         onDismissed: page.screenState.dismissSuggestions()
     }
@@ -93,7 +99,7 @@ RoutePageFrame {
             onActiveFocusChanged: page.screenState.setSearchFocused(activeFocus)
             onAccepted: {
                 page.screenState.submitSearch(text)
-                tabs.forceActiveFocus()
+                page.selectedTab().forceActiveFocus()
             }
             // Escape closes the open panel first, then leaves the field.
             Keys.onEscapePressed: (event) => {
@@ -101,7 +107,7 @@ RoutePageFrame {
                 else focus = false
                 event.accepted = true
             }
-            KeyNavigation.tab: page.screenState.suggestionsShown && suggestPanel.firstRow ? suggestPanel.firstRow : tabs
+            KeyNavigation.tab: page.screenState.suggestionsShown && suggestPanel.firstRow ? suggestPanel.firstRow : page.selectedTab()
         }
 
         SectionFocusScope {
@@ -120,6 +126,7 @@ RoutePageFrame {
                     objectName: "explore-tab-row"
                     spacing: 8
                     Repeater {
+                        id: tabRepeater
                         model: page.screenState.tabKeys
                         delegate: AppChip {
                             required property int index
