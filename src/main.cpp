@@ -18,6 +18,12 @@
 #include "core/widgets/chrome_logic/chrome_ports.h"
 #include "features/auth/account.h"
 #include "features/auth/auth_controller.h"
+#include "features/explore/explore_repository.h"
+#include "features/explore/search_facets_repository.h"
+#include "features/explore/search_results_repository.h"
+#include "features/explore/suggest_repository.h"
+#include "features/home/recommendations_repository.h"
+#include "features/home/remote_home_repository.h"
 
 #include <QCommandLineParser>
 #include <QFont>
@@ -89,6 +95,15 @@ int main(int argc, char *argv[]) {
     QCoro::waitFor(installAuth(&vel::appPreferences()));
     vel::initAppAccountRepository();
     vel::chrome::installSessionPort(new vel::AuthSessionPort(vel::demoAuthController(), &app));
+    // The service's data sources, in the order the start-up gate will keep;
+    // the home feed is asked for at once when the app opens on it.
+    vel::fireAndForget(vel::initAppHomeRepository(), QStringLiteral("home source: "));
+    if (vel::isHomeLocation(initialLocation)) vel::prefetchHomeFeed();
+    vel::fireAndForget(vel::initAppExploreRepository(), QStringLiteral("explore source: "));
+    vel::fireAndForget(vel::initAppSuggestRepository(), QStringLiteral("suggest source: "));
+    vel::fireAndForget(vel::initAppSearchResultsRepository(), QStringLiteral("search source: "));
+    vel::fireAndForget(vel::initAppSearchFacetsRepository(), QStringLiteral("facets source: "));
+    vel::fireAndForget(vel::initAppRecommendationsRepository(), QStringLiteral("recommendations source: "));
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/"));

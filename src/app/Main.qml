@@ -23,7 +23,40 @@ Window {
         // The kit's text takes the surrounding text colour from the palette.
         palette.windowText: Theme.textColor
 
+        ShellNavigationSidebar {
+            id: sidebar
+            anchors.left: parent.left
+            height: parent.height
+            windowWidth: root.width
+        }
+
+        // The router's page; locations without a page yet keep the title.
+        Loader {
+            id: routePage
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.right: parent.right
+            anchors.left: sidebar.visible ? sidebar.right : parent.left
+            focus: true
+            sourceComponent: Router.routeName === "home" ? homePage
+                           : Router.routeName === "explore" ? explorePage
+                           : Router.routeName === "exploreRail" ? exploreRailPage : null
+        }
+        Component {
+            id: homePage
+            HomeScreen {}
+        }
+        Component {
+            id: explorePage
+            ExploreScreen {}
+        }
+        Component {
+            id: exploreRailPage
+            ExploreRailScreen {}
+        }
+
         Text {
+            visible: routePage.sourceComponent === null
             anchors.centerIn: parent
             text: L10n.appWindowTitle
             color: Theme.textColor

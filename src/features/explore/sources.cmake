@@ -12,4 +12,9 @@ target_sources(velcore PRIVATE
   features/explore/recent_searches_store.h features/explore/recent_searches_store.cpp
   features/explore/explore_controller.h features/explore/explore_controller.cpp
   features/explore/suggest_controller.h features/explore/suggest_controller.cpp
+  features/explore/explore_results_controller.h features/explore/explore_results_controller.cpp
+  features/explore/explore_screen_state.h features/explore/explore_screen_state.cpp
+  features/explore/explore_rail_screen_state.h features/explore/explore_rail_screen_state.cpp
 )
+# Registered with QML by file name.
+target_include_directories(velcore PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/explore)

@@ -4,4 +4,8 @@ target_sources(velcore PRIVATE
   features/home/viewing_scope.h features/home/viewing_scope.cpp
   features/home/remote_home_repository.h features/home/remote_home_repository.cpp
   features/home/recommendations_repository.h features/home/recommendations_repository.cpp
+  features/home/home_screen_state.h features/home/home_screen_state.cpp
+  features/home/home_hero_slider_state.h features/home/home_hero_slider_state.cpp
 )
+# Registered with QML by file name.
+target_include_directories(velcore PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/home)

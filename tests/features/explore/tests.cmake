@@ -1,3 +1,5 @@
 vel_add_test(tst_explore_results_filter SOURCES features/explore/tst_explore_results_filter.cpp)
 vel_add_test(tst_search_sources SOURCES features/explore/tst_search_sources.cpp)
 vel_add_test(tst_explore_controllers SOURCES features/explore/tst_explore_controllers.cpp)
+vel_add_test(tst_explore_results_controller SOURCES features/explore/tst_explore_results_controller.cpp)
+vel_add_test(tst_explore_screen_state SOURCES features/explore/tst_explore_screen_state.cpp)

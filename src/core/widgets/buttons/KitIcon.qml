@@ -29,7 +29,10 @@ Item {
         "download": "M12 4 V15 M7 10 L12 15 L17 10 M5 19.5 H19",
         "playlist": "M4 6 H16 M4 11 H16 M4 16 H11 M15 15 V20 M17.5 17.5 H12.5",
         "settings": "M12 9 A3 3 0 1 1 11.99 9 M12 3 V5 M12 19 V21 M3 12 H5 M19 12 H21 M5.6 5.6 L7 7 M17 17 L18.4 18.4 M5.6 18.4 L7 17 M17 7 L18.4 5.6",
-        "cancel": "M9 9 L15 15 M15 9 L9 15"
+        "cancel": "M9 9 L15 15 M15 9 L9 15",
+        "chevronLeft": "M15 5 L8 12 L15 19",
+        "chevronRight": "M9 5 L16 12 L9 19",
+        "account": "M12 5 A3.5 3.5 0 1 1 11.99 5 M5.5 19.5 C6.5 14.5 17.5 14.5 18.5 19.5"
     })
     readonly property bool filledDisc: name === "cancel"
     readonly property real strokeWidth: name === "more" ? 3 : 2

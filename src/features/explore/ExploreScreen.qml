@@ -1,0 +1,377 @@
+import QtQuick
+import QtQuick.Controls
+import Velnoria
+import Velnoria.Core
+
+// The page of every "/explore" location: heading, search field and tab row,
+// then the landing rails, the "you" rails, or the results with their toolbar
+// and pager. Everything it shows comes from ExploreScreenState; every action
+// goes back to it and returns as a new location.
+RoutePageFrame {
+    id: page
+
+    readonly property ExploreScreenState screenState: ExploreScreenState {
+        location: Router.routeName === "explore" ? Router.location : "/explore"
+    }
+    readonly property cardMetrics metrics: Theme.cardMetrics(width)
+    readonly property real padding: metrics.horizontalPadding
+
+    title: screenState.pageTitle
+
+    // The tab row is entered at its selected tab.
+    function selectedTab() {
+        const item = tabRepeater.itemAt(screenState.selectedTabIndex)
+        return item ? item : tabs
+    }
+
+    // The suggestions under the field: as wide as it and 8 below it, in both
+    // directions; rows are Tab stops after the field and Enter picks one.
+    SuggestOverlayPanel {
+        id: suggestPanel
+        z: 10
+        x: header.x + searchField.x
+        y: header.y + searchField.y + searchField.height + 8
+        width: searchField.width > 0 ? searchField.width : 300
+        shown: page.screenState.suggestionsShown
+        suggestions: page.screenState.suggestions
+        nextFocus: page.selectedTab()
+        onChosen: (index) => page.screenState.selectSuggestion(index)
+        onDismissed: page.screenState.dismissSuggestions()
+    }
+    // A tap outside the field and the panel closes the panel.
+    TapHandler {
+        enabled: page.screenState.suggestionsShown
+        onTapped: (point) => {
+            const p = suggestPanel.mapFromItem(page, point.position)
+            const f = searchField.mapFromItem(page, point.position)
+            if (!suggestPanel.contains(p) && !searchField.contains(f)) page.screenState.dismissSuggestions()
+        }
+    }
+
+    Connections {
+        target: page.screenState
+        function onSearchTextChosen(text) { searchField.text = text }
+    }
+    Connections {
+        target: page.screenState
+        // A new location brings its query into the field unless it is there.
+        function onQueryApplied(query) {
+            if (searchField.text !== query) searchField.text = query
+        }
+    }
+
+    Column {
+        id: header
+        x: page.padding
+        width: page.width - 2 * page.padding
+        spacing: 12
+        topPadding: 8
+
+        KitText {
+            width: parent.width
+            text: L10n.exploreTitle
+            font.pixelSize: 30
+            font.bold: true
+            horizontalAlignment: Text.AlignLeft
+            Accessible.role: Accessible.Heading
+        }
+
+        TextField {
+            id: searchField
+            objectName: "exploreSearchField"
+            width: parent.width
+            height: 44
+            Component.onCompleted: text = page.screenState.query
+            placeholderText: L10n.exploreSearchPlaceholder
+            placeholderTextColor: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
+            color: Theme.textColor
+            font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
+            leftPadding: 16
+            rightPadding: 16
+            horizontalAlignment: TextInput.AlignLeft
+            background: Rectangle {
+                radius: 22
+                color: Qt.rgba(1, 1, 1, 0.08)
+                border.width: searchField.activeFocus ? 2 : 1
+                border.color: searchField.activeFocus ? Theme.primary : Qt.rgba(1, 1, 1, 0.14)
+            }
+            onTextEdited: page.screenState.queryEdited(text)
+            onActiveFocusChanged: page.screenState.setSearchFocused(activeFocus)
+            onAccepted: {
+                page.screenState.submitSearch(text)
+                page.selectedTab().forceActiveFocus()
+            }
+            // Escape closes the open panel first, then leaves the field.
+            Keys.onEscapePressed: (event) => {
+                if (page.screenState.suggestionsShown) page.screenState.dismissSuggestions()
+                else focus = false
+                event.accepted = true
+            }
+            KeyNavigation.tab: page.screenState.suggestionsShown && suggestPanel.firstRow ? suggestPanel.firstRow : page.selectedTab()
+        }
+
+        SectionFocusScope {
+            id: tabs
+            sectionId: "explore:tabs"
+            width: parent.width
+            height: 44
+            Accessible.name: L10n.exploreTabsLabel
+            Flickable {
+                anchors.fill: parent
+                contentWidth: tabRow.width
+                flickableDirection: Flickable.HorizontalFlick
+                clip: true
+                Row {
+                    id: tabRow
+                    objectName: "explore-tab-row"
+                    spacing: 8
+                    Repeater {
+                        id: tabRepeater
+                        model: page.screenState.tabKeys
+                        delegate: AppChip {
+                            required property int index
+                            required property string modelData
+                            objectName: "explore-tab-" + modelData
+                            label: page.screenState.tabLabels[index]
+                            selected: index === page.screenState.selectedTabIndex
+                            onPressed: page.screenState.selectTab(modelData)
+                        }
+                    }
+                }
+            }
+        }
+
+        Row {
+            id: toolbarRow
+            objectName: "explore-toolbar"
+            visible: page.screenState.showToolbar
+            width: parent.width
+            height: visible ? 44 : 0
+            spacing: 8
+            AppPopupMenu {
+                id: sortMenu
+                visible: page.screenState.tabShowsSort
+                items: page.screenState.sortKeys.map((key, i) => ({
+                    key: "explore-sort-" + key,
+                    label: page.screenState.sortLabels[i],
+                    selected: page.screenState.sortLabels[i] === page.screenState.sortLabel,
+                    onSelected: () => page.screenState.selectSort(key)
+                }))
+                AppButton {
+                    objectName: "explore-sort-trigger"
+                    width: 220
+                    icon: "sort"
+                    label: page.screenState.sortLabel
+                    semanticLabel: L10n.texts.exploreSortBy(page.screenState.sortLabel)
+                    onPressed: sortMenu.open()
+                }
+            }
+        }
+
+        // The active facets as removable chips, then "Clear all".
+        SectionFocusScope {
+            sectionId: "explore:facets"
+            visible: page.screenState.tabShowsFacets && page.screenState.facetChips.length > 0
+            width: parent.width
+            height: visible ? 40 : 0
+            Flickable {
+                anchors.fill: parent
+                contentWidth: facetRow.width
+                flickableDirection: Flickable.HorizontalFlick
+                clip: true
+                Row {
+                    id: facetRow
+                    objectName: "explore-facet-bar-row"
+                    spacing: 8
+                    Repeater {
+                        model: page.screenState.facetChips
+                        delegate: AppChip {
+                            required property var modelData
+                            objectName: "explore-facet-" + modelData.id
+                            label: modelData.label
+                            selected: true
+                            pressable: false
+                            deletable: true
+                            semanticLabel: modelData.semanticLabel
+                            deleteLabel: modelData.deleteLabel
+                            onDeleteRequested: page.screenState.removeFacet(modelData.id)
+                        }
+                    }
+                    AppTextButton {
+                        objectName: "explore-facet-clear"
+                        label: L10n.exploreClearAll
+                        onPressed: page.screenState.clearFilters()
+                    }
+                }
+            }
+        }
+    }
+
+    Loader {
+        id: body
+        anchors.top: header.bottom
+        anchors.topMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        sourceComponent: {
+            switch (page.screenState.body) {
+            case ExploreScreenState.Landing: return landingBody
+            case ExploreScreenState.Loading: return loadingBody
+            case ExploreScreenState.Error: return errorBody
+            case ExploreScreenState.FilteredEmpty: return filteredEmptyBody
+            case ExploreScreenState.Empty: return emptyBody
+            case ExploreScreenState.YouResults: return youBody
+            default: return resultsBody
+            }
+        }
+    }
+
+    Component {
+        id: loadingBody
+        Item {
+            KitSpinner { anchors.centerIn: parent; width: 32; height: 32 }
+        }
+    }
+    Component {
+        id: errorBody
+        StatePanel {
+            objectName: "explore-error"
+            icon: "cloudOff"
+            title: L10n.exploreErrorTitle
+            message: L10n.exploreErrorMessage
+            actionLabel: L10n.homeRetry
+            actionEnabled: true
+            onAction: page.screenState.retry()
+        }
+    }
+    Component {
+        id: filteredEmptyBody
+        StatePanel {
+            objectName: "explore-filtered-empty"
+            variant: KitEnums.StatePanelVariant.compact
+            icon: "sort"
+            title: L10n.exploreFilteredEmptyTitle
+            message: L10n.exploreFilteredEmptyMessage
+            actionLabel: L10n.exploreClearFilters
+            actionEnabled: true
+            onAction: page.screenState.clearFilters()
+        }
+    }
+    Component {
+        id: emptyBody
+        StatePanel {
+            objectName: "explore-empty"
+            variant: KitEnums.StatePanelVariant.compact
+            icon: "inbox"
+            title: L10n.exploreNoResultsTitle
+            message: L10n.exploreNoResultsMessage
+        }
+    }
+
+    Component {
+        id: resultsBody
+        Flickable {
+            id: flick
+            contentWidth: width
+            contentHeight: resultsColumn.height
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            clip: true
+            Column {
+                id: resultsColumn
+                width: flick.width
+                spacing: 24
+                readonly property cardGridLayout grid: Theme.cardGrid(width - 2 * page.padding)
+                Grid {
+                    objectName: "explore-results-grid"
+                    x: (parent.width - width) / 2
+                    columns: Math.max(1, resultsColumn.grid.columns)
+                    columnSpacing: 20
+                    rowSpacing: 24
+                    Repeater {
+                        model: page.screenState.items
+                        delegate: GlassMediaCard {
+                            required property var modelData
+                            required property int index
+                            width: resultsColumn.grid.cardWidth
+                            item: modelData
+                            shape: page.screenState.itemShape
+                            onTapped: page.screenState.openItem(index)
+                        }
+                    }
+                }
+                ExplorePager {
+                    width: parent.width
+                    current: page.screenState.page
+                    count: page.screenState.pageCount
+                    windowWidth: page.width
+                    rules: page.screenState
+                    onPageRequested: (n) => page.screenState.goToPage(n)
+                }
+                Item { width: 1; height: 24 + Platform.safeAreaBottom }
+            }
+        }
+    }
+
+    Component {
+        id: youBody
+        Flickable {
+            id: youFlick
+            contentWidth: width
+            contentHeight: youColumn.height
+            clip: true
+            Column {
+                id: youColumn
+                width: youFlick.width
+                Repeater {
+                    model: page.screenState.youSections
+                    delegate: ExploreRailBlock {
+                        required property var modelData
+                        required property int index
+                        width: youColumn.width
+                        railId: "explore:you-search:" + modelData.tab
+                        title: modelData.title
+                        items: modelData.items
+                        actionLabel: L10n.homeSeeAll
+                        padding: page.padding
+                        metrics: page.metrics
+                        onSeeAll: page.screenState.seeAllYouSection(index)
+                        onOpen: (i) => page.screenState.openYouItem(index, i)
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: landingBody
+        Flickable {
+            id: landingFlick
+            contentWidth: width
+            contentHeight: landingColumn.height
+            clip: true
+            Column {
+                id: landingColumn
+                width: landingFlick.width
+                Repeater {
+                    model: page.screenState.rails
+                    delegate: ExploreRailBlock {
+                        required property var modelData
+                        required property int index
+                        visible: modelData.layout !== "chips" && modelData.items !== undefined
+                                 && modelData.items.length > 0
+                        width: landingColumn.width
+                        railId: "explore:rail:" + modelData.key
+                        title: modelData.title
+                        items: modelData.items !== undefined ? modelData.items : []
+                        actionLabel: page.screenState.railSeeAllLocation(modelData.key) !== "" ? L10n.homeSeeAll : ""
+                        padding: page.padding
+                        metrics: page.metrics
+                        onSeeAll: page.screenState.seeAllRail(modelData.key)
+                        onOpen: (i) => page.screenState.openRailItem(index, i)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,8 @@
+# Explore: the page, its rails and pager (velui).
+qt_target_qml_sources(velui QML_FILES
+  features/explore/ExploreScreen.qml
+  features/explore/ExploreRailBlock.qml
+  features/explore/ExplorePager.qml
+  features/explore/SuggestOverlayPanel.qml
+  features/explore/ExploreRailScreen.qml
+)

@@ -1,0 +1,52 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The page title with the account button.
+Item {
+    id: header
+
+    property real horizontalPadding: 16
+
+    signal accountRequested()
+
+    implicitHeight: row.implicitHeight + 16 + Platform.safeAreaTop
+
+    Row {
+        id: row
+        x: header.horizontalPadding
+        y: 8 + Platform.safeAreaTop
+        width: header.width - 2 * header.horizontalPadding
+        spacing: 12
+
+        KitText {
+            id: title
+            width: row.width - account.width - row.spacing
+            height: account.height
+            text: L10n.homeTitle
+            font.pixelSize: 30
+            font.bold: true
+            font.letterSpacing: L10n.rightToLeft ? 0 : -0.5
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            horizontalAlignment: Text.AlignLeft
+            Accessible.role: Accessible.Heading
+        }
+
+        SectionFocusScope {
+            id: account
+            sectionId: "home:header"
+            width: button.width
+            height: button.height
+
+            AppIconButton {
+                id: button
+                objectName: "homeAccountButton"
+                icon: "account"
+                style: KitEnums.AppIconButtonStyle.glass
+                label: L10n.homeSignIn
+                onPressed: header.accountRequested()
+            }
+        }
+    }
+}

@@ -1,0 +1,190 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The featured carousel: a full-width pager below 600 wide, a looping peek
+// carousel from 600. One focus stop; arrows move in reading order and never
+// wrap, Enter or Space opens the current slide. The rules live in
+// HomeHeroSliderState; this file only paints where they say.
+FocusScope {
+    id: slider
+
+    property var slides: []
+    property real horizontalPadding: 16
+
+    signal open(int index)
+
+    readonly property HomeHeroSliderState sliderState: HomeHeroSliderState {
+        count: slider.slides.length
+        width: slider.width
+        height: slider.height
+        rightToLeft: slider.LayoutMirroring.enabled
+    }
+    // The fractional page on screen; settles on the state's current page.
+    property real position: sliderState.currentPage
+    readonly property bool highlighted: activeFocus && InputModality.isKeyDriven
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: L10n.texts.homeFeatured(slides.length > 0 ? String(slides[sliderState.currentSlide].title) : "")
+    Accessible.onPressAction: slider.open(sliderState.currentSlide)
+
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            slider.open(sliderState.currentSlide)
+            event.accepted = true
+        } else {
+            event.accepted = sliderState.handleKey(event.key)
+        }
+    }
+
+    Connections {
+        target: slider.sliderState
+        function onAnimateTo(page) {
+            move.stop()
+            move.from = slider.position
+            move.to = page
+            move.start()
+        }
+        function onCurrentPageChanged() {}
+    }
+    NumberAnimation {
+        id: move
+        target: slider
+        property: "position"
+        duration: 300
+        easing.type: Easing.OutCubic
+        onFinished: slider.sliderState.onPageChanged(Math.round(slider.position))
+    }
+    // A rebuilt carousel (new slides, a width across 600) jumps, unanimated.
+    Connections {
+        target: slider.sliderState
+        function onChanged() {
+            if (!move.running) slider.position = slider.sliderState.currentPage
+        }
+    }
+
+    // Phone pager: one slide at a time, full width.
+    Item {
+        anchors.fill: parent
+        visible: !slider.sliderState.peek
+        clip: true
+
+        Rectangle {
+            anchors.fill: parent
+            visible: slider.highlighted
+            color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: Qt.rgba(1, 1, 1, 0.5)
+            border.width: 1
+        }
+        Repeater {
+            model: slider.sliderState.peek ? 0 : slider.slides.length
+            delegate: ArtworkImage {
+                required property int index
+                property real inset: slider.highlighted ? 10 : 0
+                readonly property real offset: (index - slider.position) * slider.width
+                x: (slider.LayoutMirroring.enabled ? -offset : offset) + inset
+                y: inset
+                width: slider.width - 2 * inset
+                height: slider.height - 2 * inset
+                visible: Math.abs(index - slider.position) < 1
+                artSeed: slider.slides[index].artSeed
+                artworkUrl: slider.sliderState.pictureOf(slider.slides[index])
+                Behavior on inset { NumberAnimation { duration: 150 } }
+                TapHandler { onTapped: slider.open(index) }
+            }
+        }
+    }
+
+    // Peek carousel: the current card in the middle, neighbours smaller and veiled.
+    Item {
+        id: peekArea
+        y: 16
+        width: slider.width
+        height: slider.sliderState.cardHeight
+        visible: slider.sliderState.peek
+
+        Repeater {
+            // Farthest first, so the nearest card lies on top.
+            model: slider.sliderState.peek ? slider.sliderState.byDistance(slider.position).reverse() : []
+            delegate: Item {
+                id: card
+                required property int modelData
+                readonly property real distance: modelData - slider.position
+                readonly property rect box: slider.sliderState.rectFor(modelData, slider.position)
+                readonly property var slide: slider.slides[slider.sliderState.realOf(modelData)]
+                objectName: "hero-peek-card-" + (modelData - slider.sliderState.loopBase)
+                x: box.x
+                y: box.y
+                width: box.width
+                height: box.height
+                opacity: slider.sliderState.opacityAt(distance)
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.topMargin: 10
+                    radius: 16
+                    color: "black"
+                    opacity: slider.sliderState.shadowAt(card.distance) * 0.6
+                }
+                ArtworkImage {
+                    anchors.fill: parent
+                    borderRadius: 16
+                    artSeed: card.slide ? card.slide.artSeed : 0
+                    artworkUrl: card.slide ? slider.sliderState.pictureOf(card.slide) : ""
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 16
+                    color: "black"
+                    opacity: slider.sliderState.veilAt(card.distance)
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 16
+                    color: "transparent"
+                    border.width: 3
+                    border.color: slider.highlighted && card.modelData === slider.sliderState.currentPage
+                                  ? "white" : "transparent"
+                    Behavior on border.color { ColorAnimation { duration: 150 } }
+                }
+            }
+        }
+        TapHandler {
+            onTapped: (point) => {
+                const page = slider.sliderState.hitTest(point.position, slider.position)
+                if (page >= 0 && slider.sliderState.tapPage(page))
+                    slider.open(slider.sliderState.currentSlide)
+            }
+        }
+    }
+
+    // Page dots: a tap anywhere on their pad moves to the next slide.
+    Item {
+        id: dots
+        visible: slider.slides.length > 1
+        Accessible.ignored: true
+        width: dotRow.width + 16
+        height: 44
+        y: slider.sliderState.peek ? slider.height - height : slider.height - height - 10 + 12
+        x: slider.sliderState.peek ? (slider.width - width) / 2
+           : (slider.LayoutMirroring.enabled ? slider.horizontalPadding : slider.width - width - slider.horizontalPadding)
+        Row {
+            id: dotRow
+            anchors.centerIn: parent
+            spacing: 6
+            Repeater {
+                model: slider.slides.length
+                delegate: Rectangle {
+                    required property int index
+                    width: index === slider.sliderState.currentSlide ? 16 : 7
+                    height: 7
+                    radius: 3.5
+                    color: Qt.rgba(1, 1, 1, index === slider.sliderState.currentSlide ? 0.95 : 0.45)
+                    Behavior on width { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+                }
+            }
+        }
+        TapHandler { onTapped: slider.sliderState.advanceSlide() }
+    }
+}

@@ -1,0 +1,79 @@
+import QtQuick
+import QtTest
+import Velnoria
+import Velnoria.Core
+
+// The hero slider by real keys: arrows in reading order that never wrap, and
+// Enter opening the current slide, in both directions.
+Item {
+    id: scene
+    width: 900
+    height: 500
+
+    property int opened: -1
+
+    Item {
+        id: holder
+        anchors.fill: parent
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
+        HomeHeroSlider {
+            id: hero
+            width: 800
+            height: 420
+            slides: [{ title: "A", artSeed: 1 }, { title: "B", artSeed: 2 }, { title: "C", artSeed: 3 }]
+            onOpen: (index) => scene.opened = index
+        }
+    }
+
+    TestCase {
+        name: "HomeHero"
+        when: windowShown
+
+        function init() {
+            holder.LayoutMirroring.enabled = false
+            hero.width = 800
+            hero.sliderState.onPageChanged(hero.sliderState.loopBase)
+            hero.forceActiveFocus()
+            scene.opened = -1
+        }
+
+        function step(key, slide) {
+            keyClick(key)
+            tryCompare(hero.sliderState, "currentSlide", slide, 2000)
+        }
+
+        function test_leftToRight() {
+            step(Qt.Key_Right, 1)
+            step(Qt.Key_Right, 2)
+            keyClick(Qt.Key_Right)
+            wait(400)
+            compare(hero.sliderState.currentSlide, 2)
+            step(Qt.Key_Left, 1)
+            keyClick(Qt.Key_Return)
+            compare(scene.opened, 1)
+        }
+
+        function test_rightToLeft() {
+            holder.LayoutMirroring.enabled = true
+            step(Qt.Key_Left, 1)
+            const next = hero.sliderState.rectFor(hero.sliderState.currentPage + 1, hero.sliderState.currentPage)
+            verify(next.x + next.width / 2 < hero.width / 2)
+            keyClick(Qt.Key_Right)
+            tryCompare(hero.sliderState, "currentSlide", 0, 2000)
+            keyClick(Qt.Key_Right)
+            wait(400)
+            compare(hero.sliderState.currentSlide, 0)
+        }
+
+        function test_narrowKeepsSlide() {
+            step(Qt.Key_Right, 1)
+            step(Qt.Key_Right, 2)
+            hero.width = 500
+            compare(hero.sliderState.peek, false)
+            compare(hero.sliderState.currentSlide, 2)
+            hero.width = 800
+            compare(hero.sliderState.currentSlide, 2)
+        }
+    }
+}
