@@ -23,14 +23,9 @@ Window {
         // The kit's text takes the surrounding text colour from the palette.
         palette.windowText: Theme.textColor
 
-        Text {
-            anchors.centerIn: parent
-            text: L10n.appWindowTitle
-            color: Theme.textColor
-            font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
-            font.pixelSize: 48
-            font.letterSpacing: L10n.rightToLeft ? 0 : 8
-            textFormat: Text.PlainText
+        RouteHost {
+            anchors.fill: parent
+            focus: true
         }
     }
 

@@ -24,14 +24,13 @@ namespace chrome {
 class DownloadItemsFeed;
 }
 
-class ShellEnums {
-    Q_GADGET
-    QML_ELEMENT
-    QML_UNCREATABLE("enums only")
-public:
-    enum class LayoutClass { Compact, Collapsed, Wide };
-    Q_ENUM(LayoutClass)
-};
+// QML reads the values as ShellEnums.Compact.
+namespace ShellEnums {
+Q_NAMESPACE
+QML_ELEMENT
+enum class LayoutClass { Compact, Collapsed, Wide };
+Q_ENUM_NS(LayoutClass)
+} // namespace ShellEnums
 
 class ShellController : public QObject {
     Q_OBJECT

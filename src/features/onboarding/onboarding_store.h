@@ -9,7 +9,7 @@ namespace vel {
 
 class PreferencesStore;
 
-inline constexpr auto kOnboardingCompletedKey = "onboarding_completed";
+inline constexpr auto kOnboardingCompletedKey = "onboarding.completed";
 
 bool onboardingCompleted();
 // Reads the stored flag (absent: not completed).
