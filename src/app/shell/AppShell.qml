@@ -25,6 +25,18 @@ FocusScope {
         onDeepLinkFailed: (message) => toast.showText(message, "", 3000, null)
     }
 
+    readonly property RootBackInterceptor rootBack: RootBackInterceptor {
+        onExitMessageRequested: (ms) => exitToast.showText(L10n.shellPressBackAgain, "", ms, null)
+        onExitMessageDismissed: exitToast.dismiss()
+    }
+    // A system back that no page took.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+            event.accepted = true
+            shell.rootBack.handleBack()
+        }
+    }
+
     Binding { target: AppShellScope; property: "isInShell"; value: true }
     Binding { target: AppShellScope; property: "dockClearance"; value: ctl.dockClearance }
     Binding { target: AppShellScope; property: "controller"; value: ctl }
@@ -44,6 +56,12 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         color: Theme.background
+    }
+    // Other buttons pass through to what lies under the pointer.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: shell.rootBack.handleBack()
     }
 
     Item {
@@ -253,6 +271,14 @@ FocusScope {
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.topMargin: 24
+    }
+
+    ShellToast {
+        id: exitToast
+        objectName: "shell-exit-toast"
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottomMargin: ctl.dockClearance + 24
     }
 
     Component {

@@ -1,6 +1,7 @@
 # The app shell: its controller (velcore) beside its views (shell_ui.cmake).
 target_sources(velcore PRIVATE
   app/shell/shell_controller.h app/shell/shell_controller.cpp
+  app/shell/root_back_interceptor.h app/shell/root_back_interceptor.cpp
 )
 # The generated QML type registration includes headers by file name.
 target_include_directories(velcore PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app/shell)
