@@ -34,6 +34,15 @@ RoutePageFrame {
         activeFocusOnTab: true
         focus: true
 
+        // The shell hides its compact tab bar from these reports.
+        property real lastY: 0
+        onContentYChanged: {
+            if (AppShellScope.controller && flick.dragging)
+                AppShellScope.controller.scrollUpdate(contentY - lastY, contentY, true)
+            lastY = contentY
+        }
+        onMovementEnded: if (AppShellScope.controller) AppShellScope.controller.scrollEnd(contentY, originY)
+
         Column {
             id: column
             x: 32
