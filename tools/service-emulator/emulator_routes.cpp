@@ -16,6 +16,7 @@ std::span<const RouteGroup> routeGroups() {
         &registerHomeExploreRoutes,
         &registerConfigRoutes,
         &registerClientErrorRoutes,
+        &registerDeviceTokenRoutes,
     };
     return kGroups;
 }

@@ -48,6 +48,8 @@ bool serveUnroutedHomeExploreRequest(const QHttpServerRequest &request, QHttpSer
 void registerConfigRoutes(QHttpServer &server, EmulatorContext &context);
 // POST /api/v1/client-errors and its test hooks (client_error_routes.cpp)
 void registerClientErrorRoutes(QHttpServer &server, EmulatorContext &context);
+// POST|DELETE /api/v1/devices/fcm-token and its test hooks (device_token_routes.cpp)
+void registerDeviceTokenRoutes(QHttpServer &server, EmulatorContext &context);
 
 // Every group in registration order; a new group of endpoints is added to the
 // list in emulator_routes.cpp.
