@@ -112,7 +112,7 @@ FocusScope {
                     width: content.width
                     height: content.height
                     focus: true
-                    sourceComponent: shell.pages[Router.routeName] || placeholder
+                    sourceComponent: shell.pages[Router.routeName] || (Router.unit !== "" ? deferredPlaceholder : placeholder)
                 }
             }
         }
@@ -281,6 +281,14 @@ FocusScope {
         anchors.bottomMargin: ctl.dockClearance + 24
     }
 
+    Component {
+        id: deferredPlaceholder
+        DeferredRoute {
+            unit: Router.unit
+            source: Qt.resolvedUrl("RoutePlaceholderPage.qml")
+            pageProperties: ({ routeName: Router.routeName })
+        }
+    }
     Component {
         id: placeholder
         RoutePlaceholderPage { routeName: Router.routeName }

@@ -7,4 +7,5 @@ qt_target_qml_sources(velui QML_FILES
   app/shell/RoutePlaceholderPage.qml
   app/shell/MiniPlayerPill.qml
   app/shell/ShellToast.qml
+  app/shell/DeferredRoute.qml
 )

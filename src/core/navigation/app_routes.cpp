@@ -11,9 +11,15 @@ using Options = Router::RouteOptions;
 
 QString text(const char *latin) { return QString::fromLatin1(latin); }
 
-Options redirectTo(Router::Redirect redirect) {
+Options redirectTo(Router::Redirect redirect, const char *unitName = "") {
     Options options;
     options.redirect = std::move(redirect);
+    options.unit = QString::fromLatin1(unitName);
+    return options;
+}
+
+Options unit(const char *name, Options options = {}) {
+    options.unit = QString::fromLatin1(name);
     return options;
 }
 
@@ -41,11 +47,11 @@ void installAppRoutes(Router &router) {
     // explore query (the older-location rewrite below); "rail/:key" is a page.
     router.addChildRoute(text("/explore"), text("results"), QString());
     router.addChildRoute(text("/explore"), text("rail"), QString());
-    router.addChildRoute(text("/explore/rail"), text(":key"), text("exploreRail"));
+    router.addChildRoute(text("/explore/rail"), text(":key"), text("exploreRail"), unit("explore_rail"));
     router.addChildRoute(text("/explore"), text(":kind"), QString());
 
     router.addRoute(text("/library"), text("library"));
-    router.addChildRoute(text("/library"), text("playlist/:id"), text("libraryPlaylist"));
+    router.addChildRoute(text("/library"), text("playlist/:id"), text("libraryPlaylist"), unit("playlist_detail"));
     router.addChildRoute(text("/library"), text("artists"), text("libraryArtists"));
     router.addChildRoute(text("/library"), text(":section"), text("librarySection"),
                          redirectTo([](const QString &, const std::optional<RouteMatch> &match) -> std::optional<QString> {
@@ -53,7 +59,7 @@ void installAppRoutes(Router &router) {
                                                                text("likes"), text("playlists")};
                              if (match && sections.contains(match->params.value(text("section")))) return std::nullopt;
                              return text("/library");
-                         }));
+                         }, "library_section"));
 
     router.addRoute(text("/track/:id"), text("trackDetail"), detailPage());
     router.addRoute(text("/album/:id"), text("albumDetail"), detailPage());
@@ -69,30 +75,30 @@ void installAppRoutes(Router &router) {
                         return std::optional(id.isEmpty() ? text("/auth") : text("/profile/") + Router::encodeSegment(id));
                     }));
     router.addRoute(text("/profile/:id"), text("profile"),
-                    redirectTo([](const QString &location, const std::optional<RouteMatch> &match) {
+                    unit("playback_profile", redirectTo([](const QString &location, const std::optional<RouteMatch> &match) {
                         return profileSwitchRedirect(location, match->params.value(text("id")));
-                    }));
+                    })));
     router.addRoute(text("/auth/edit"), text("accountEdit"), redirectTo([](const QString &, const std::optional<RouteMatch> &) {
                         return chrome::sessionPort().hasSession() ? std::nullopt : std::optional(text("/auth"));
-                    }));
-    router.addRoute(text("/profiles"), text("profilesManage"));
+                    }, "account_edit"));
+    router.addRoute(text("/profiles"), text("profilesManage"), unit("profile_management"));
     router.addChildRoute(text("/profiles"), text("new"), text("profileCreate"),
                          redirectTo([](const QString &location, const std::optional<RouteMatch> &) {
                              return profileAdminRedirect(location, std::nullopt);
-                         }));
+                         }, "profile_editor"));
     router.addChildRoute(text("/profiles"), text(":id/edit"), text("profileEdit"),
                          redirectTo([](const QString &location, const std::optional<RouteMatch> &match) {
                              return profileAdminRedirect(location, match->params.value(text("id")));
-                         }));
+                         }, "profile_editor"));
 
-    router.addRoute(text("/settings"), text("settings"));
-    router.addRoute(text("/downloads"), text("downloads"));
-    router.addRoute(text("/devices"), text("devices"));
-    router.addRoute(text("/releases"), text("releases"));
+    router.addRoute(text("/settings"), text("settings"), unit("settings"));
+    router.addRoute(text("/downloads"), text("downloads"), unit("downloads"));
+    router.addRoute(text("/devices"), text("devices"), unit("devices"));
+    router.addRoute(text("/releases"), text("releases"), unit("releases"));
     router.addRoute(text("/login"), text("login"));
-    router.addRoute(text("/register"), text("register"));
-    router.addRoute(text("/forgot-password"), text("forgotPassword"));
-    router.addRoute(text("/reset-password"), text("resetPassword"));
+    router.addRoute(text("/register"), text("register"), unit("register"));
+    router.addRoute(text("/forgot-password"), text("forgotPassword"), unit("forgot_password"));
+    router.addRoute(text("/reset-password"), text("resetPassword"), unit("reset_password"));
 
     Options outsideShell;
     outsideShell.inShell = false;

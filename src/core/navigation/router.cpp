@@ -158,6 +158,13 @@ QString Router::pageKey() const {
     return m_location;
 }
 
+QString Router::unit() const {
+    if (m_match && !m_match->name.isEmpty()) {
+        if (const Route *route = routeFor(m_match->pattern)) return route->options.unit;
+    }
+    return QString();
+}
+
 QString Router::inAppQueryValue(const QString &name) const {
     const QString value = queryValue(name);
     return isInAppLocation(value) ? value : QString();

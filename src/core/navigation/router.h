@@ -44,6 +44,7 @@ class Router : public QObject {
     Q_PROPERTY(bool notFound READ notFound NOTIFY locationChanged)
     Q_PROPERTY(bool inShell READ inShell NOTIFY locationChanged)
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY locationChanged)
+    Q_PROPERTY(QString unit READ unit NOTIFY locationChanged)
 public:
     // Given a location and the matched route (absent when no route matches),
     // the location to go to instead, or nothing to keep it.
@@ -62,6 +63,8 @@ public:
         // The page keeps one key while only the player keys of its location
         // change (see uriPageKey).
         bool uriPageKey = false;
+        // The separately loaded unit the page comes from; "" for none.
+        QString unit;
     };
     // Patterns are paths whose segments are literal or ":name". The first
     // route whose pattern matches the whole path wins. A route without a
@@ -94,6 +97,7 @@ public:
     bool notFound() const { return !m_match || m_match->name.isEmpty(); }
     bool inShell() const { return m_match && !m_match->name.isEmpty() ? m_match->inShell : false; }
     QString pageKey() const;
+    QString unit() const;
     // A query value of the current location that is itself an in-app
     // location; "" when absent or not one (for "from" of standalone pages).
     Q_INVOKABLE QString inAppQueryValue(const QString &name) const;
