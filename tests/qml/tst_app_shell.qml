@@ -35,6 +35,8 @@ Item {
             moreSpy.clear()
         }
         function cleanup() {
+            testHistory.reset()
+            Navigation.go("/")
             testLanguage.set("en")
             scene.width = 500
             while (ModalController.dismissTop()) {}

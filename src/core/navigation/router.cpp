@@ -21,7 +21,6 @@ QStringList segmentsOf(const QString &path) { return path.split(QLatin1Char('/')
 
 Router::Router(const QString &initialLocation, QObject *parent)
     : QObject(parent), m_location(normalised(initialLocation)) {
-    if (pathOf(m_location).isEmpty()) m_location.prepend(QLatin1Char('/'));
     m_match = match(m_location);
 }
 

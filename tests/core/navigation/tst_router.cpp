@@ -138,7 +138,6 @@ private slots:
                                << QString::fromUtf8(param) << inShell;
         };
         row("home", "/", "/", "home");
-        row("empty path", "?x=1", "/?x=1", "home");
         row("explore type alias", "/explore?type=episode&q=x", "/explore?tab=series&q=x", "explore");
         row("explore unknown type", "/explore?type=book", "/explore?type=book", "explore");
         row("explore kind alias", "/explore/podcast?genre=jazz,blues", "/explore?tab=podcasts&f_genre=jazz", "explore");
