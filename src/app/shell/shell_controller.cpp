@@ -35,7 +35,15 @@ const QStringList kTabLocations{QStringLiteral("/"), QStringLiteral("/library"),
 const QStringList kSidebarLocations{QStringLiteral("/"), QStringLiteral("/explore"), QStringLiteral("/library")};
 } // namespace
 
-ShellController::ShellController(QObject *parent) : ShellController(Dependencies{}, parent) {}
+namespace {
+ShellController::Dependencies appDependencies() {
+    ShellController::Dependencies deps;
+    deps.sync = &demoSync();
+    return deps;
+}
+} // namespace
+
+ShellController::ShellController(QObject *parent) : ShellController(appDependencies(), parent) {}
 
 ShellController::ShellController(Dependencies deps, QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_router(m_deps.router ? *m_deps.router : appRouter()),

@@ -69,7 +69,7 @@ public:
         Router *router = nullptr;               // null: appRouter()
         HistoryService *history = nullptr;       // null: appHistory()
         chrome::DownloadItemsFeed *downloads = nullptr; // null: chrome::downloadItemsFeed()
-        SyncService *sync = nullptr;            // null: no message
+        SyncService *sync = nullptr;            // null: no message (QML's shell uses the app's)
         Scheduler *scheduler = nullptr;         // null: the system scheduler
         DeepLinkOpener openDeepLink;            // empty: the app's overlay
     };
