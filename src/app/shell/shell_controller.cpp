@@ -56,6 +56,7 @@ ShellController::ShellController(Dependencies deps, QObject *parent)
                                       std::move(start));
         };
     }
+    if (!m_deps.closeOverlay) m_deps.closeOverlay = [] { demoPlayerOverlay().close(); };
     connect(&m_router, &Router::locationChanged, this, &ShellController::onLocationChanged);
     connect(m_deps.downloads, &chrome::DownloadItemsFeed::itemsChanged, this, &ShellController::refreshDownloads);
     if (m_deps.sync) connect(m_deps.sync, &SyncService::changed, this, [this] { noteSyncChange(m_deps.sync->hasPending()); });
@@ -78,6 +79,7 @@ ShellEnums::LayoutClass ShellController::layoutClass() const {
 void ShellController::setPlaybackActive(bool active) {
     if (active == m_playbackActive) return;
     m_playbackActive = active;
+    if (!active) m_deps.closeOverlay();
     emit layoutChanged();
 }
 

@@ -72,6 +72,7 @@ public:
         SyncService *sync = nullptr;            // null: no message (QML's shell uses the app's)
         Scheduler *scheduler = nullptr;         // null: the system scheduler
         DeepLinkOpener openDeepLink;            // empty: the app's overlay
+        std::function<void()> closeOverlay;     // empty: the app's overlay
     };
 
     explicit ShellController(QObject *parent = nullptr);
@@ -84,6 +85,8 @@ public:
     bool sidebarExpanded() const { return layoutClass() == ShellEnums::LayoutClass::Wide && !m_sidebarCollapsed; }
     bool sidebarToggleAvailable() const { return layoutClass() == ShellEnums::LayoutClass::Wide; }
     bool playbackActive() const { return m_playbackActive; }
+    // The playback controller's started flag; when it ends the full player
+    // closes with it.
     void setPlaybackActive(bool active);
     qreal dockClearance() const;
     int selectedSidebarIndex() const { return m_sidebarIndex; }

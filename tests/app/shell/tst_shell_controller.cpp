@@ -33,6 +33,7 @@ struct Rig {
     chrome::InMemoryDownloadItemsFeed downloads;
     QList<OpenCall> opened;
     bool opens = true;
+    int overlayCloses = 0;
     std::unique_ptr<ShellController> shell;
 
     explicit Rig(const QString &start = QStringLiteral("/"), qreal width = 1280) : router(start) {
@@ -47,6 +48,7 @@ struct Rig {
             opened.append({id, kind, start});
             co_return opens;
         };
+        deps.closeOverlay = [this] { ++overlayCloses; };
         shell = std::make_unique<ShellController>(deps);
         shell->setWindowWidth(width);
     }
@@ -119,6 +121,16 @@ private slots:
             rig.shell->toggleSidebar();
             QVERIFY(!rig.shell->sidebarExpanded());
         }
+    }
+
+    void endingThePlaybackSessionClosesThePlayer() {
+        Rig rig(QStringLiteral("/"), 400);
+        rig.shell->setPlaybackActive(true);
+        QCOMPARE(rig.overlayCloses, 0);
+        QCOMPARE(rig.shell->dockClearance(), 68.0 + 44 + 8);
+        rig.shell->setPlaybackActive(false);
+        QCOMPARE(rig.overlayCloses, 1);
+        QCOMPARE(rig.shell->dockClearance(), 68.0);
     }
 
     void scrollingHidesAndShowsTheCompactTabBar() {
