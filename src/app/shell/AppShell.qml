@@ -16,6 +16,7 @@ FocusScope {
         id: ctl
         windowWidth: shell.width
         playbackActive: Playback.hasStarted
+        overlayOpen: PlayerOverlayController.isOpen
         tabBarHasFocus: tabBar.activeFocus
         sidebarHasFocus: sidebar.activeFocus
         onMoreRequested: MoreSheet.show()

@@ -13,7 +13,10 @@
 #include "core/widgets/chrome_logic/chrome_ports.h"
 #include "core/widgets/chrome_logic/chrome_rules.h"
 
+#include "core/playback/control/playback_controller.h"
+
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 namespace vel {
@@ -57,6 +60,13 @@ ShellController::ShellController(Dependencies deps, QObject *parent)
         };
     }
     if (!m_deps.closeOverlay) m_deps.closeOverlay = [] { demoPlayerOverlay().close(); };
+    if (!m_deps.shownItem) {
+        m_deps.shownItem = []() -> std::optional<MediaItem> {
+            if (auto pending = demoPlayback().phase().pendingItem()) return *pending;
+            const MediaItem &current = demoPlayback().currentItem();
+            return current.id().isEmpty() ? std::nullopt : std::optional(current);
+        };
+    }
     connect(&m_router, &Router::locationChanged, this, &ShellController::onLocationChanged);
     connect(m_deps.downloads, &chrome::DownloadItemsFeed::itemsChanged, this, &ShellController::refreshDownloads);
     if (m_deps.sync) connect(m_deps.sync, &SyncService::changed, this, [this] { noteSyncChange(m_deps.sync->hasPending()); });
@@ -154,6 +164,10 @@ void ShellController::handleDeepLink() {
     const QString key = id + QLatin1Char('@') + QString::number(start ? start->count() / 1'000'000 : 0);
     if (m_lastDeepLink == key) return;
     m_lastDeepLink = key;
+    if (m_overlayOpen) {
+        const std::optional<MediaItem> shown = m_deps.shownItem();
+        if (shown && shown->id() == id) return;
+    }
     // Stepping through the history never reopens the player.
     const HistoryMove move = m_history.lastMove();
     if (move == HistoryMove::Back || move == HistoryMove::Forward) return;
@@ -183,6 +197,25 @@ void ShellController::noteSyncChange(bool homeFeedPending) {
     emit contentUpdatedRequested(int(kSyncMessageShown.count()));
     m_syncTimer.cancel();
     m_syncTimer = m_deps.scheduler->singleShot(kSyncMessageQuiet, [this] { m_syncMessageShown = false; });
+}
+
+void ShellController::setOverlayOpen(bool open) {
+    if (open == m_overlayOpen) return;
+    m_overlayOpen = open;
+    emit overlayOpenChanged();
+    // After the frame, and only if the player is still in that state.
+    QTimer::singleShot(0, this, [this, open] {
+        if (m_overlayOpen != open) return;
+        writePlayerLocation(open ? m_deps.shownItem() : std::nullopt);
+    });
+}
+
+void ShellController::writePlayerLocation(const std::optional<MediaItem> &item) {
+    const QString next = playerLocation(m_router.location(), item);
+    if (next == m_router.location()) return;
+    // The write must not reopen the player it describes.
+    if (item) m_lastDeepLink = item->id() + QStringLiteral("@0");
+    appReplace(m_router, next, m_history);
 }
 
 void ShellController::setMinimized(bool minimized) {

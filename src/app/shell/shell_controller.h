@@ -6,6 +6,7 @@
 // Downloads button, the "Content updated" message and the player deep link of
 // the location. AppShell.qml lays these out.
 
+#include "core/models/media_item.h"
 #include "core/utils/clock.h"
 
 #include <QObject>
@@ -49,6 +50,9 @@ class ShellController : public QObject {
     Q_PROPERTY(bool downloadsButtonShown READ downloadsButtonShown NOTIFY selectionChanged)
     Q_PROPERTY(qreal downloadsButtonBottom READ downloadsButtonBottom NOTIFY layoutChanged)
     Q_PROPERTY(int activeDownloads READ activeDownloads NOTIFY downloadsChanged)
+    // The full player's open state: the location follows it (player keys
+    // written while open, removed when closed).
+    Q_PROPERTY(bool overlayOpen READ overlayOpen WRITE setOverlayOpen NOTIFY overlayOpenChanged)
     Q_PROPERTY(bool tabBarHasFocus MEMBER m_tabBarHasFocus)
     Q_PROPERTY(bool sidebarHasFocus MEMBER m_sidebarHasFocus)
     Q_PROPERTY(bool accessibleNavigation MEMBER m_accessibleNavigation)
@@ -73,6 +77,9 @@ public:
         Scheduler *scheduler = nullptr;         // null: the system scheduler
         DeepLinkOpener openDeepLink;            // empty: the app's overlay
         std::function<void()> closeOverlay;     // empty: the app's overlay
+        // The item the open player shows (pending, else current); empty:
+        // the app's playback.
+        std::function<std::optional<MediaItem>()> shownItem;
     };
 
     explicit ShellController(QObject *parent = nullptr);
@@ -96,6 +103,8 @@ public:
     bool downloadsButtonShown() const;
     qreal downloadsButtonBottom() const;
     int activeDownloads() const { return m_activeDownloads; }
+    bool overlayOpen() const { return m_overlayOpen; }
+    void setOverlayOpen(bool open);
 
     // Selection rules for a path (pure, with the remembered indexes).
     static int sidebarIndexFor(const QString &path, std::optional<int> remembered);
@@ -127,6 +136,7 @@ signals:
     void contentUpdatedRequested(int ms);
     // A deep link named nothing playable.
     void deepLinkFailed(const QString &message);
+    void overlayOpenChanged();
 
 private:
     void onLocationChanged();
@@ -134,6 +144,7 @@ private:
 
     void setMinimized(bool minimized);
     void refreshDownloads();
+    void writePlayerLocation(const std::optional<MediaItem> &item);
 
     Dependencies m_deps;
     Router &m_router;
@@ -146,6 +157,7 @@ private:
     bool m_tabBarHasFocus = false;
     bool m_sidebarHasFocus = false;
     bool m_accessibleNavigation = false;
+    bool m_overlayOpen = false;
     std::optional<int> m_rememberedSidebar;
     std::optional<int> m_rememberedTab;
     int m_sidebarIndex = 0;

@@ -34,6 +34,7 @@ struct Rig {
     QList<OpenCall> opened;
     bool opens = true;
     int overlayCloses = 0;
+    std::optional<MediaItem> shown;
     std::unique_ptr<ShellController> shell;
 
     explicit Rig(const QString &start = QStringLiteral("/"), qreal width = 1280) : router(start) {
@@ -49,6 +50,7 @@ struct Rig {
             co_return opens;
         };
         deps.closeOverlay = [this] { ++overlayCloses; };
+        deps.shownItem = [this] { return shown; };
         shell = std::make_unique<ShellController>(deps);
         shell->setWindowWidth(width);
     }
@@ -228,6 +230,26 @@ private slots:
         rig.router.go(QStringLiteral("/track/5?player=6"));
         settle();
         QCOMPARE(rig.opened.size(), 2);
+    }
+
+    void openPlayerWritesItsKeysWithoutReopening() {
+        Rig rig(QStringLiteral("/"));
+        rig.router.go(QStringLiteral("/library?x=1"));
+        rig.shown = MediaItem(QStringLiteral("5"), QStringLiteral("T"), QString(), MediaKind::Song, 1);
+        rig.shell->setOverlayOpen(true);
+        settle();
+        QCOMPARE(rig.router.location(), QStringLiteral("/library?x=1&player=5&kind=song"));
+        QCOMPARE(rig.history.entries().size(), 2);
+        QVERIFY(rig.opened.isEmpty());
+        rig.shell->setOverlayOpen(false);
+        settle();
+        QCOMPARE(rig.router.location(), QStringLiteral("/library?x=1"));
+        // Opened and closed again before the write: nothing is written.
+        rig.shell->setOverlayOpen(true);
+        rig.shell->setOverlayOpen(false);
+        settle();
+        QCOMPARE(rig.router.location(), QStringLiteral("/library?x=1"));
+        QVERIFY(rig.opened.isEmpty());
     }
 
     void deepLinkWithoutItemShowsTheMessageAndDropsTheKeys() {
