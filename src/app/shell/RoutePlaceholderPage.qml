@@ -65,6 +65,9 @@ RoutePageFrame {
                 width: parent.width
                 // Locations are Latin; they read left to right in either language.
                 text: "\u2066" + Router.location + "\u2069"
+                // The isolate reads left to right; the line still starts at
+                // the page's leading edge.
+                horizontalAlignment: Text.AlignLeft
                 textFormat: Text.PlainText
                 opacity: 0.54
                 wrapMode: Text.WrapAnywhere
