@@ -24,6 +24,7 @@
 #include "features/explore/suggest_repository.h"
 #include "features/home/recommendations_repository.h"
 #include "features/home/remote_home_repository.h"
+#include "features/onboarding/onboarding_store.h"
 
 #include <QCommandLineParser>
 #include <QFont>
@@ -34,6 +35,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
 Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
@@ -58,7 +60,12 @@ int main(int argc, char *argv[]) {
     parser.addPositionalArgument(QStringLiteral("location"), QStringLiteral("In-app location to open, such as /track/42"),
                                  QStringLiteral("[location]"));
     parser.process(app);
-    const QString initialLocation = parser.positionalArguments().value(0, QStringLiteral("/"));
+    // A location from outside may only name a page of this app.
+    QString initialLocation = parser.positionalArguments().value(0, QStringLiteral("/"));
+    if (!vel::isInAppLocation(initialLocation)) {
+        std::fprintf(stderr, "velnoria: not an in-app location, opening \"/\" instead\n");
+        initialLocation = QStringLiteral("/");
+    }
 
     // The user's settings decide the language before the first frame; the
     // start-up gate takes over this wiring once it exists.
@@ -69,6 +76,8 @@ int main(int argc, char *argv[]) {
     vel::installWindowFullscreenPort();
     // Created now so it sees the first input event.
     vel::InputModality::instance();
+    // The start-up gate takes this over once it exists.
+    vel::loadOnboardingState(vel::appPreferences());
     vel::appRouter().go(initialLocation);
     vel::appHistory().attach(&vel::appRouter());
     // Outside the app, the desktop's media controls and media keys reach

@@ -23,24 +23,10 @@ Window {
         // The kit's text takes the surrounding text colour from the palette.
         palette.windowText: Theme.textColor
 
-        ShellNavigationSidebar {
-            id: sidebar
-            anchors.left: parent.left
-            height: parent.height
-            windowWidth: root.width
-        }
-
-        // The router's page; locations without a page yet keep the title.
-        Loader {
-            id: routePage
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
-            anchors.right: parent.right
-            anchors.left: sidebar.visible ? sidebar.right : parent.left
+        RouteHost {
+            anchors.fill: parent
             focus: true
-            sourceComponent: Router.routeName === "home" ? homePage
-                           : Router.routeName === "explore" ? explorePage
-                           : Router.routeName === "exploreRail" ? exploreRailPage : null
+            pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage })
         }
         Component {
             id: homePage
@@ -53,17 +39,6 @@ Window {
         Component {
             id: exploreRailPage
             ExploreRailScreen {}
-        }
-
-        Text {
-            visible: routePage.sourceComponent === null
-            anchors.centerIn: parent
-            text: L10n.appWindowTitle
-            color: Theme.textColor
-            font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
-            font.pixelSize: 48
-            font.letterSpacing: L10n.rightToLeft ? 0 : 8
-            textFormat: Text.PlainText
         }
     }
 

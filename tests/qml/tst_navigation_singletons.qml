@@ -14,8 +14,8 @@ Item {
 
         function test_routerBindingsFollowTheLocation() {
             Navigation.go("/album/" + Router.encodeSegment("a/b"))
-            compare(Router.routeName, "album")
-            compare(routeLabel.text, "album:a/b")
+            compare(Router.routeName, "albumDetail")
+            compare(routeLabel.text, "albumDetail:a/b")
             Navigation.go("/explore?tab=" + encodeURIComponent("new & hot"))
             compare(Router.query.tab, "new & hot")
             compare(Navigation.parentLocationOf("/library/playlist/1"), "/library")

@@ -19,6 +19,7 @@ std::span<const RouteGroup> routeGroups() {
         &registerDownloadRoutes,
         &registerAuthRoutes,
         &registerDetailRoutes,
+        &registerDeviceTokenRoutes,
     };
     return kGroups;
 }

@@ -59,6 +59,8 @@ void registerDownloadRoutes(QHttpServer &server, EmulatorContext &context);
 // /api/v1/auth/*, /api/v1/account, /api/v1/avatar-packs, the OAuth provider
 // under /oauth and the auth test hooks (see auth_routes.cpp)
 void registerAuthRoutes(QHttpServer &server, EmulatorContext &context);
+// POST|DELETE /api/v1/devices/fcm-token and its test hooks (device_token_routes.cpp)
+void registerDeviceTokenRoutes(QHttpServer &server, EmulatorContext &context);
 
 // Every group in registration order; a new group of endpoints is added to the
 // list in emulator_routes.cpp.

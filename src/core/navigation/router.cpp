@@ -10,7 +10,6 @@
 namespace vel {
 
 namespace {
-constexpr int kMaxRedirectHops = 8;
 
 QString normalised(const QString &location) {
     if (location.isEmpty() || location.startsWith(QLatin1Char('/'))) return location;
@@ -33,9 +32,28 @@ Router *Router::create(QQmlEngine *, QJSEngine *) {
     return instance;
 }
 
-void Router::addRoute(const QString &pattern, const QString &name) {
-    m_routes.append({pattern, name, segmentsOf(pattern)});
+void Router::addRoute(const QString &pattern, const QString &name, RouteOptions options) {
+    m_routes.append({pattern, name, segmentsOf(pattern), std::move(options), QString()});
     m_match = match(m_location);
+}
+
+void Router::addChildRoute(const QString &parentPattern, const QString &pattern, const QString &name,
+                           RouteOptions options) {
+    const QString full = (parentPattern == QLatin1String("/") ? QString() : parentPattern) + QLatin1Char('/') + pattern;
+    m_routes.append({full, name, segmentsOf(full), std::move(options), parentPattern});
+    m_match = match(m_location);
+}
+
+void Router::addRoute(const QString &pattern, const QString &name) { addRoute(pattern, name, RouteOptions{}); }
+void Router::addChildRoute(const QString &parentPattern, const QString &pattern, const QString &name) {
+    addChildRoute(parentPattern, pattern, name, RouteOptions{});
+}
+
+const Router::Route *Router::routeFor(const QString &pattern) const {
+    for (const Route &route : m_routes) {
+        if (route.pattern == pattern) return &route;
+    }
+    return nullptr;
 }
 
 void Router::addRedirect(Redirect redirect) {
@@ -46,37 +64,51 @@ void Router::go(const QString &location) { navigate(location, false); }
 void Router::replace(const QString &location) { navigate(location, true); }
 
 void Router::navigate(const QString &location, bool replace) {
-    const QString next = redirected(normalised(location));
-    if (next.isEmpty() || next == m_location) return;
-    m_location = next;
-    m_match = match(next);
+    const QString asked = normalised(location);
+    if (asked.isEmpty()) return;
+    const std::optional<QString> next = redirected(asked);
+    const QString taken = next.value_or(asked);
+    if (taken == m_location && m_redirectFailed == !next.has_value()) return;
+    m_location = taken;
+    m_redirectFailed = !next.has_value();
+    m_match = next ? match(taken) : std::nullopt;
     m_lastWasReplace = replace;
     emit locationChanged();
 }
 
-QString Router::redirected(QString location) const {
-    if (location.isEmpty()) return location;
-    for (int hop = 0; hop < kMaxRedirectHops; ++hop) {
-        bool changed = false;
-        const std::optional<RouteMatch> matched = match(location);
-        for (const Redirect &redirect : m_redirects) {
-            std::optional<QString> target;
-            try {
-                target = redirect(location, matched);
-            } catch (...) {
-                printWithPrefix(QStringLiteral("[router] "), QStringLiteral("a redirect failed for ") + pathOf(location));
-                continue;
-            }
-            if (target && !target->isEmpty() && normalised(*target) != location) {
-                location = normalised(*target);
-                changed = true;
-                break;
-            }
-        }
-        if (!changed) return location;
+std::optional<QString> Router::applyRedirects(const QString &location, const std::optional<RouteMatch> &matched) const {
+    QList<const Redirect *> chain;
+    // A parent's redirect also guards its children, the outermost first.
+    for (const Route *route = matched ? routeFor(matched->pattern) : nullptr; route;
+         route = route->parentPattern.isEmpty() ? nullptr : routeFor(route->parentPattern)) {
+        if (route->options.redirect) chain.prepend(&route->options.redirect);
     }
-    printWithPrefix(QStringLiteral("[router] "), QStringLiteral("redirects do not settle at ") + pathOf(location));
-    return location;
+    for (const Redirect &redirect : m_redirects) chain.append(&redirect);
+    for (const Redirect *redirect : chain) {
+        const std::optional<QString> target = (*redirect)(location, matched);
+        if (target && !target->isEmpty() && normalised(*target) != location) return normalised(*target);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Router::redirected(QString location) const {
+    QStringList seen{location};
+    for (int hop = 0;; ++hop) {
+        std::optional<QString> target;
+        try {
+            target = applyRedirects(location, match(location));
+        } catch (...) {
+            printWithPrefix(QStringLiteral("[router] "), QStringLiteral("a redirect failed for ") + pathOf(location));
+            return std::nullopt;
+        }
+        if (!target) return location;
+        if (hop >= kMaxRedirects || seen.contains(*target)) {
+            printWithPrefix(QStringLiteral("[router] "), QStringLiteral("redirects do not settle at ") + pathOf(location));
+            return std::nullopt;
+        }
+        seen.append(*target);
+        location = *target;
+    }
 }
 
 QString Router::queryValue(const QString &name) const {
@@ -103,7 +135,7 @@ std::optional<RouteMatch> Router::match(const QString &location) const {
         QString queryText = q < 0 ? QString() : location.mid(q + 1);
         const qsizetype hash = queryText.indexOf(QLatin1Char('#'));
         if (hash >= 0) queryText.truncate(hash);
-        return RouteMatch{route.name, route.pattern, path, params, QUrlQuery(queryText)};
+        return RouteMatch{route.name, route.pattern, path, params, QUrlQuery(queryText), route.options.inShell};
     }
     return std::nullopt;
 }
@@ -115,6 +147,45 @@ QString Router::pathOf(const QString &location) {
         if (at >= 0 && at < end) end = at;
     }
     return location.left(end);
+}
+
+QString Router::pageKey() const {
+    if (m_match && !m_match->name.isEmpty()) {
+        if (const Route *route = routeFor(m_match->pattern); route && route->options.uriPageKey)
+            return uriPageKey(m_location);
+    }
+    return m_location;
+}
+
+QString Router::unit() const {
+    if (m_match && !m_match->name.isEmpty()) {
+        if (const Route *route = routeFor(m_match->pattern)) return route->options.unit;
+    }
+    return QString();
+}
+
+QString Router::inAppQueryValue(const QString &name) const {
+    const QString value = queryValue(name);
+    return isInAppLocation(value) ? value : QString();
+}
+
+QString Router::withoutOverlayParameters(const QString &location) {
+    const qsizetype hash = location.indexOf(QLatin1Char('#'));
+    const QString fragment = hash >= 0 ? location.mid(hash) : QString();
+    const QString beforeFragment = hash >= 0 ? location.left(hash) : location;
+    const qsizetype q = beforeFragment.indexOf(QLatin1Char('?'));
+    if (q < 0) return location;
+    QStringList kept;
+    for (const QString &item : beforeFragment.mid(q + 1).split(QLatin1Char('&'))) {
+        const QString key = QUrl::fromPercentEncoding(item.section(QLatin1Char('='), 0, 0).toUtf8());
+        if (key == QLatin1String("player") || key == QLatin1String("kind") || key == QLatin1String("t")) continue;
+        kept.append(item);
+    }
+    QString out = beforeFragment.left(q);
+    if (!kept.isEmpty()) out += QLatin1Char('?') + kept.join(QLatin1Char('&'));
+    // An empty fragment ("#") says nothing and is dropped with the query.
+    if (fragment.size() > 1) out += fragment;
+    return out;
 }
 
 QString Router::encodeSegment(const QString &id) {
@@ -145,6 +216,25 @@ QVariantMap Router::queryForQml() const {
         for (const auto &[key, value] : m_match->query.queryItems(QUrl::FullyDecoded)) out.insert(key, value);
     }
     return out;
+}
+
+bool isInAppLocation(const QString &text) {
+    if (!text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1String("//"))) return false;
+    // Browsers and URL parsers read a backslash as a slash: "/\\host" is
+    // another site.
+    if (text.startsWith(QLatin1String("/\\"))) return false;
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && url.scheme().isEmpty() && url.authority().isEmpty() && !url.isEmpty();
+}
+
+std::optional<QString> authReturnTarget(const QString &from) {
+    if (!isInAppLocation(from)) return std::nullopt;
+    const QString path = Router::pathOf(from);
+    for (const char *page : {"/login", "/register", "/forgot-password", "/reset-password"}) {
+        const QLatin1String prefix(page);
+        if (path == prefix || path.startsWith(prefix + QLatin1Char('/'))) return std::nullopt;
+    }
+    return from;
 }
 
 Router &appRouter() {

@@ -27,6 +27,7 @@ struct RouteMatch {
     QString path;     // the location's path, still percent-encoded
     QHash<QString, QString> params; // decoded ":name" segments
     QUrlQuery query;
+    bool inShell = true; // shown inside the app shell
 };
 
 class Router : public QObject {
@@ -38,6 +39,12 @@ class Router : public QObject {
     Q_PROPERTY(QString routeName READ routeName NOTIFY locationChanged)
     Q_PROPERTY(QVariantMap params READ paramsForQml NOTIFY locationChanged)
     Q_PROPERTY(QVariantMap query READ queryForQml NOTIFY locationChanged)
+    // The page to show: a route name, or "" for Not Found (no route, a
+    // redirect loop, too many redirects or a failing redirect).
+    Q_PROPERTY(bool notFound READ notFound NOTIFY locationChanged)
+    Q_PROPERTY(bool inShell READ inShell NOTIFY locationChanged)
+    Q_PROPERTY(QString pageKey READ pageKey NOTIFY locationChanged)
+    Q_PROPERTY(QString unit READ unit NOTIFY locationChanged)
 public:
     // Given a location and the matched route (absent when no route matches),
     // the location to go to instead, or nothing to keep it.
@@ -48,10 +55,30 @@ public:
     explicit Router(const QString &initialLocation, QObject *parent = nullptr);
     static Router *create(QQmlEngine *, QJSEngine *);
 
-    // Patterns are paths whose segments are literal or ":name".
+    struct RouteOptions {
+        // Runs for this route and for its child routes (the outermost
+        // parent's first), before the global redirects.
+        Redirect redirect;
+        bool inShell = true;
+        // The page keeps one key while only the player keys of its location
+        // change (see uriPageKey).
+        bool uriPageKey = false;
+        // The separately loaded unit the page comes from; "" for none.
+        QString unit;
+    };
+    // Patterns are paths whose segments are literal or ":name". The first
+    // route whose pattern matches the whole path wins. A route without a
+    // name only redirects; staying on it shows Not Found.
+    void addRoute(const QString &pattern, const QString &name, RouteOptions options);
     void addRoute(const QString &pattern, const QString &name);
+    // A child route: its pattern is relative to the parent's.
+    void addChildRoute(const QString &parentPattern, const QString &pattern, const QString &name,
+                       RouteOptions options);
+    void addChildRoute(const QString &parentPattern, const QString &pattern, const QString &name);
     // Redirects run in the order added, again after each one that changed the
-    // location, up to a fixed number of hops (a loop stops there).
+    // location, for at most kMaxRedirects hops; a loop, a longer chain or a
+    // redirect that throws ends on Not Found for the location asked for.
+    static constexpr int kMaxRedirects = 5;
     void addRedirect(Redirect redirect);
 
     // Takes the location (after redirects). Nothing happens for an empty
@@ -67,6 +94,13 @@ public:
     QString path() const { return pathOf(m_location); }
     QString routeName() const { return m_match ? m_match->name : QString(); }
     const std::optional<RouteMatch> &currentMatch() const { return m_match; }
+    bool notFound() const { return !m_match || m_match->name.isEmpty(); }
+    bool inShell() const { return m_match && !m_match->name.isEmpty() ? m_match->inShell : false; }
+    QString pageKey() const;
+    QString unit() const;
+    // A query value of the current location that is itself an in-app
+    // location; "" when absent or not one (for "from" of standalone pages).
+    Q_INVOKABLE QString inAppQueryValue(const QString &name) const;
     // A query parameter of the current location; "" when absent.
     Q_INVOKABLE QString queryValue(const QString &name) const;
 
@@ -77,6 +111,13 @@ public:
     // An id as one path segment: every reserved character percent-encoded,
     // and a segment of dots only encoded as well so it can never climb.
     Q_INVOKABLE static QString encodeSegment(const QString &id);
+    // The location without the player keys "player", "kind" and "t": the
+    // other query items keep their order and text, an empty query leaves no
+    // "?", a fragment stays.
+    static QString withoutOverlayParameters(const QString &location);
+    // The key of a detail page: writing or removing the player keys never
+    // replaces the page under the player.
+    static QString uriPageKey(const QString &location) { return withoutOverlayParameters(location); }
     // A pattern filled with encoded parameters ("/album/:id" → "/album/a%2Fb").
     static QString fill(const QString &pattern, const QHash<QString, QString> &params);
 
@@ -88,9 +129,14 @@ private:
         QString pattern;
         QString name;
         QStringList segments;
+        RouteOptions options;
+        QString parentPattern; // the full pattern of the parent route, if any
     };
     void navigate(const QString &location, bool replace);
-    QString redirected(QString location) const;
+    // The location to take, or none for Not Found.
+    std::optional<QString> redirected(QString location) const;
+    std::optional<QString> applyRedirects(const QString &location, const std::optional<RouteMatch> &matched) const;
+    const Route *routeFor(const QString &pattern) const;
     QVariantMap paramsForQml() const;
     QVariantMap queryForQml() const;
 
@@ -99,12 +145,25 @@ private:
     QString m_location;
     std::optional<RouteMatch> m_match;
     bool m_lastWasReplace = false;
+    bool m_redirectFailed = false;
 };
 
 // The application's router with its route table (app_routes.cpp), created on
 // first use at "/".
 Router &appRouter();
+
+// A location from outside (command line, notification, "from" query) that
+// stays inside the app: starts with "/" but not "//" or "/\\", carries no
+// scheme or authority and parses.
+bool isInAppLocation(const QString &text);
+// The sign-in pages' return target: an in-app location that is not a sign-in
+// page itself (nor below one).
+std::optional<QString> authReturnTarget(const QString &from);
 // The application's routes and redirects; the one place that lists them.
 void installAppRoutes(Router &router);
+// The profile guards of the route table (profile id being switched to or
+// edited; none for a new profile): where to go instead, or none to stay.
+std::optional<QString> profileSwitchRedirect(const QString &location, const std::optional<QString> &profileId);
+std::optional<QString> profileAdminRedirect(const QString &location, const std::optional<QString> &profileId);
 
 } // namespace vel

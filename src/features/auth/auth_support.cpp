@@ -15,18 +15,6 @@ PendingIntent &demoPendingIntent() {
     return intent;
 }
 
-std::optional<QString> authReturnTarget(const QString &from) {
-    if (from.isEmpty() || !from.startsWith(QLatin1Char('/')) || from.startsWith(QLatin1String("//"))) return std::nullopt;
-    const QUrl url(from, QUrl::StrictMode);
-    if (!url.isValid() || !url.scheme().isEmpty() || !url.authority().isEmpty()) return std::nullopt;
-    const QString path = url.path();
-    for (const char *route : {"/login", "/register", "/forgot-password", "/reset-password"}) {
-        const QString r = QString::fromLatin1(route);
-        if (path == r || path.startsWith(r + QLatin1Char('/'))) return std::nullopt;
-    }
-    return from;
-}
-
 QString authLocation(const QString &target, const QString &from) {
     const std::optional<QString> back = authReturnTarget(from);
     if (!back) return target;

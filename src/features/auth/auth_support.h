@@ -3,6 +3,7 @@
 // for the "from" return target of the sign-in pages, the sign-in form checks,
 // and the watch list and likes that a guest's data is copied into.
 
+#include "core/navigation/router.h" // authReturnTarget
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -32,9 +33,6 @@ private:
 
 PendingIntent &demoPendingIntent();
 
-// `from` when it is a safe in-app location: begins with one "/", parses, has
-// no scheme or authority, and is none of the sign-in pages or below them.
-std::optional<QString> authReturnTarget(const QString &from);
 // `target` with "from" set to the safe return target, else `target`.
 QString authLocation(const QString &target, const QString &from);
 void goAuth(Router &router, HistoryService &history, const QString &target, const QString &from);

@@ -1,0 +1,83 @@
+// Navigating inside the shell against swapping the same placeholder page in a
+// bare window: from the request to the first frame that shows the new page.
+// Run under Xvfb with OpenGL:
+//   xvfb-run -a -s "-screen 0 1280x800x24" bench_shell --rounds 200 [--width 500]
+#include "app/app_fonts.h"
+#include "core/navigation/router.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+namespace {
+// Median milliseconds from `step` to the next swapped frame.
+double measure(QQuickView &view, int rounds, const std::function<void(int)> &step) {
+    std::vector<double> samples;
+    QElapsedTimer clock;
+    bool swapped = false;
+    auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; }, Qt::DirectConnection);
+    for (int i = 0; i < rounds; ++i) {
+        QTest::qWait(20);
+        swapped = false;
+        clock.start();
+        step(i);
+        while (!swapped && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        samples.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    QObject::disconnect(connection);
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QCommandLineParser parser;
+    QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Navigations per side"), QStringLiteral("n"), QStringLiteral("200"));
+    QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("Window width (below 600: the tab bar)"),
+                                   QStringLiteral("px"), QStringLiteral("1280"));
+    parser.addOptions({rounds, widthOption});
+    parser.process(app);
+    vel::loadAppFonts();
+    const int n = std::max(1, parser.value(rounds).toInt());
+
+    const int width = std::max(320, parser.value(widthOption).toInt());
+    auto open = [width](bool bare) {
+        auto view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral(":/"));
+        view->setInitialProperties({{QStringLiteral("bare"), bare}});
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(width, 800);
+        view->setSource(QUrl::fromLocalFile(QStringLiteral(VEL_BENCH_DIR "/shell_bench.qml")));
+        view->show();
+        QTest::qWait(500);
+        return view;
+    };
+    vel::appRouter().go(QStringLiteral("/library"));
+    auto shellView = open(false);
+    const double shell = measure(*shellView, n, [](int i) {
+        vel::appRouter().go(i % 2 == 0 ? QStringLiteral("/explore") : QStringLiteral("/library"));
+    });
+    shellView.reset();
+    auto bareView = open(true);
+    QQuickItem *root = bareView->rootObject();
+    const double bare = measure(*bareView, n, [root](int i) { root->setProperty("swap", i + 1); });
+    std::printf("rounds=%d shell_median_ms=%.2f bare_median_ms=%.2f ratio=%.2f\n", n, shell, bare, shell / bare);
+    return 0;
+}

@@ -1,0 +1,297 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The frame around every in-shell page: the sidebar from 600 wide or the tab
+// bar below it, the Downloads button, the offline pill, the docked player
+// pill, the player layer and the shell's messages. ShellController decides;
+// this only lays out.
+FocusScope {
+    id: shell
+
+    // Route name → page Component; a route without one shows its placeholder.
+    property var pages: ({})
+
+    readonly property ShellController controller: ShellController {
+        id: ctl
+        windowWidth: shell.width
+        playbackActive: Playback.hasStarted
+        overlayOpen: PlayerOverlayController.isOpen
+        tabBarHasFocus: tabBar.activeFocus
+        sidebarHasFocus: sidebar.activeFocus
+        onMoreRequested: MoreSheet.show()
+        onTabBarFocusRequested: Qt.callLater(() => tabBar.forceActiveFocus())
+        onContentUpdatedRequested: (ms) => toast.showText(L10n.shellContentUpdated, L10n.shellRefresh, ms,
+                                                          () => SyncService.applyPending())
+        onDeepLinkFailed: (message) => toast.showText(message, "", 3000, null)
+    }
+
+    readonly property RootBackInterceptor rootBack: RootBackInterceptor {
+        onExitMessageRequested: (ms) => exitToast.showText(L10n.shellPressBackAgain, "", ms, null)
+        onExitMessageDismissed: exitToast.dismiss()
+    }
+    // A system back that no page took.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+            event.accepted = true
+            shell.rootBack.handleBack()
+        }
+    }
+
+    Binding { target: AppShellScope; property: "isInShell"; value: true }
+    Binding { target: AppShellScope; property: "dockClearance"; value: ctl.dockClearance }
+    Binding { target: AppShellScope; property: "controller"; value: ctl }
+    Binding {
+        target: AppShellScope
+        property: "downloadsFabPosition"
+        value: downloadsButton.visible
+               ? downloadsButton.mapToItem(null, downloadsButton.width / 2, downloadsButton.height / 2) : null
+    }
+    Component.onDestruction: {
+        AppShellScope.isInShell = false
+        AppShellScope.dockClearance = 0
+        AppShellScope.controller = null
+        AppShellScope.downloadsFabPosition = null
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+    // Other buttons pass through to what lies under the pointer.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: shell.rootBack.handleBack()
+    }
+
+    Item {
+        id: frame
+        anchors.fill: parent
+        Accessible.ignored: PlayerOverlayController.isOpen
+
+        NavigationSidebar {
+            id: sidebar
+            objectName: "shell-sidebar"
+            visible: !ctl.compact
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            items: [
+                { icon: "home", selectedIcon: "homeFilled", label: L10n.chromeNavHome },
+                { icon: "search", label: L10n.chromeNavExplore },
+                { icon: "collections", selectedIcon: "collectionsFilled", label: L10n.chromeNavLibrary }
+            ]
+            selectedIndex: ctl.selectedSidebarIndex
+            expanded: ctl.sidebarExpanded
+            toggleAvailable: ctl.sidebarToggleAvailable
+            headerTitle: L10n.appWindowTitle
+            headerIcon: "musicNotes"
+            headerSubtitle: L10n.chromeSidebarSubtitle
+            expandLabel: L10n.chromeSidebarExpand
+            collapseLabel: L10n.chromeSidebarCollapse
+            onSelect: (index) => ctl.selectSidebar(index)
+            onToggle: ctl.toggleSidebar()
+            KeyNavigation.right: content
+        }
+
+        FocusScope {
+            id: content
+            objectName: "shell-content"
+            anchors.left: sidebar.visible ? sidebar.right : parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            focus: true
+            KeyNavigation.left: sidebar.visible ? sidebar : null
+            KeyNavigation.down: ctl.compact ? tabBar : null
+
+            Repeater {
+                // One page per page key: a new key builds the page anew.
+                model: [Router.pageKey]
+                delegate: Loader {
+                    width: content.width
+                    height: content.height
+                    focus: true
+                    sourceComponent: shell.pages[Router.routeName] || (Router.unit !== "" ? deferredPlaceholder : placeholder)
+                }
+            }
+        }
+
+        Column {
+            id: dock
+            objectName: "shell-dock"
+            visible: ctl.compact
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            spacing: 8
+
+            Item {
+                width: parent.width
+                height: 44
+                visible: Playback.hasStarted
+                MiniPlayerPill { anchors.fill: parent; anchors.leftMargin: 12; anchors.rightMargin: 12; showClose: false }
+            }
+
+            Item {
+                id: tabSlot
+                objectName: "app-shell-tab-bar-slot"
+                width: parent.width
+                height: 68 * shown
+                clip: true
+                property real shown: ctl.tabBarMinimized ? 0 : 1
+                Behavior on shown { enabled: !Theme.reducedMotion; NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
+                opacity: shown
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: Theme.surface
+                }
+                DpadTabBar {
+                    id: tabBar
+                    objectName: "shell-tab-bar"
+                    anchors.fill: parent
+                    count: 5
+                    selectedIndex: ctl.selectedTabIndex
+                    enabled: !ctl.tabBarMinimized
+                    onSelect: (index) => ctl.selectTab(index)
+                    onActiveFocusChanged: if (activeFocus && InputModality.isKeyDriven) ctl.tabBarHighlighted()
+                    KeyNavigation.up: content
+
+                    Row {
+                        anchors.fill: parent
+                        Repeater {
+                            model: [
+                                { icon: "home", label: L10n.chromeNavHome },
+                                { icon: "collections", label: L10n.chromeNavLibrary },
+                                { icon: "search", label: L10n.chromeNavExplore },
+                                { icon: "profile", label: L10n.shellTabProfile },
+                                { icon: "ellipsis", label: L10n.shellTabMore }
+                            ]
+                            delegate: Item {
+                                required property var modelData
+                                required property int index
+                                width: tabBar.width / 5
+                                height: tabBar.height
+                                readonly property bool selected: index === tabBar.selectedIndex
+                                Accessible.role: Accessible.PageTab
+                                Accessible.name: index === 4 && ctl.activeDownloads > 0
+                                                 ? modelData.label + ", " + L10n.texts.shellItemCount(ctl.activeDownloads)
+                                                 : modelData.label
+                                Column {
+                                    anchors.centerIn: parent
+                                    spacing: 2
+                                    ChromeIcon {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        name: modelData.icon
+                                        size: 24
+                                        color: selected ? Theme.accent : Theme.textColor
+                                        CountBadge {
+                                            visible: index === 4 && ctl.activeDownloads > 0
+                                            count: ctl.activeDownloads
+                                            x: parent.width + 10 - width
+                                            y: -6
+                                        }
+                                    }
+                                    KitText {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        text: modelData.label
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 12
+                                        color: selected ? Theme.accent : Theme.textColor
+                                    }
+                                }
+                                TapHandler { onTapped: ctl.selectTab(index) }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        MiniPlayerPill {
+            visible: !ctl.compact && Playback.hasStarted
+            width: 340
+            height: 44
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 24
+            anchors.bottomMargin: 24
+            showClose: true
+        }
+    }
+
+    OfflineIndicator {
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        Accessible.ignored: PlayerOverlayController.isOpen
+    }
+
+    AppIconButton {
+        id: downloadsButton
+        objectName: "app-shell-downloads-fab-slot"
+        visible: ctl.downloadsButtonShown
+        style: KitEnums.AppIconButtonStyle.glass
+        icon: "download"
+        label: L10n.shellDownloads
+        badgeCount: ctl.activeDownloads
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: ctl.downloadsButtonBottom
+        Behavior on anchors.bottomMargin { enabled: !Theme.reducedMotion; NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
+        Accessible.ignored: PlayerOverlayController.isOpen
+        onPressed: ctl.openDownloads()
+    }
+
+    // The full player arrives with its own work; until then the layer slides
+    // a plain placeholder that closes on Escape.
+    Rectangle {
+        id: playerLayer
+        objectName: "shell-player-layer"
+        width: shell.width
+        height: shell.height
+        y: PlayerOverlayController.isOpen ? 0 : shell.height
+        visible: PlayerOverlayController.isOpen || y < shell.height
+        enabled: PlayerOverlayController.isOpen
+        color: Theme.background
+        Behavior on y { enabled: !Theme.reducedMotion; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
+        KitText {
+            anchors.centerIn: parent
+            text: Playback.currentItem ? Playback.currentItem.title : ""
+            textFormat: Text.PlainText
+            font.pixelSize: 24
+        }
+        Keys.onEscapePressed: PlayerOverlayController.close()
+    }
+
+    ShellToast {
+        id: toast
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 24
+    }
+
+    ShellToast {
+        id: exitToast
+        objectName: "shell-exit-toast"
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottomMargin: ctl.dockClearance + 24
+    }
+
+    Component {
+        id: deferredPlaceholder
+        DeferredRoute {
+            unit: Router.unit
+            source: Qt.resolvedUrl("RoutePlaceholderPage.qml")
+            pageProperties: ({ routeName: Router.routeName })
+        }
+    }
+    Component {
+        id: placeholder
+        RoutePlaceholderPage { routeName: Router.routeName }
+    }
+}

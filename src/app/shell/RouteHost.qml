@@ -1,0 +1,39 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// Shows the router's location: the shell with its page, or a page outside
+// the shell (onboarding, Not Found).
+FocusScope {
+    id: host
+
+    // Route name → page Component for in-shell routes built elsewhere.
+    property var pages: ({})
+
+    Loader {
+        id: shellLoader
+        anchors.fill: parent
+        active: Router.inShell
+        focus: Router.inShell
+        sourceComponent: AppShell { pages: host.pages; focus: true }
+    }
+    Loader {
+        anchors.fill: parent
+        active: !Router.inShell
+        focus: !Router.inShell
+        sourceComponent: Router.notFound ? notFound : onboarding
+    }
+
+    Component {
+        id: notFound
+        StubScreen {
+            title: L10n.shellNotFoundTitle
+            subtitle: Router.path
+            focus: true
+        }
+    }
+    Component {
+        id: onboarding
+        OnboardingScreen { focus: true }
+    }
+}

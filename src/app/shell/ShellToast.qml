@@ -1,0 +1,55 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// One informational message at a time with an optional action; the kit's
+// ChromeToasts requests show here too.
+Rectangle {
+    id: toast
+
+    property string text: ""
+    property string actionLabel: ""
+    property var action: null
+
+    function showText(message, label, ms, onAction) {
+        text = message
+        actionLabel = label
+        action = onAction
+        timer.interval = ms
+        timer.restart()
+    }
+    function dismiss() { timer.stop(); text = "" }
+
+    visible: text !== ""
+    width: Math.min(row.implicitWidth + 32, parent ? parent.width - 32 : 480)
+    height: 48
+    radius: 24
+    color: Theme.surface
+    border.color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.12)
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: text
+
+    Timer { id: timer; onTriggered: toast.text = "" }
+    Connections {
+        target: ChromeToasts
+        function onRequested() { toast.showText(ChromeToasts.lastText, "", 3000, null) }
+    }
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 16
+        KitText {
+            objectName: "shell-toast-text"
+            anchors.verticalCenter: parent.verticalCenter
+            text: toast.text
+            textFormat: Text.PlainText
+        }
+        AppTextButton {
+            visible: toast.actionLabel !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            label: toast.actionLabel
+            onPressed: { const act = toast.action; toast.dismiss(); if (act) act() }
+        }
+    }
+}

@@ -1,0 +1,120 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The first-run pages outside the shell: "Skip" at the top, the pages, their
+// dots and "Next" or "Get Started" / "Add Profile" below.
+FocusScope {
+    id: screen
+
+    readonly property OnboardingController controller: OnboardingController { id: ctl }
+    readonly property var pages: [
+        { icon: "play", title: L10n.onboardingTitle1, body: L10n.onboardingBody1 },
+        { icon: "download", title: L10n.onboardingTitle2, body: L10n.onboardingBody2 },
+        { icon: "profile", title: L10n.onboardingTitle3, body: L10n.onboardingBody3 }
+    ]
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    AppTextButton {
+        id: skip
+        objectName: "onboarding-skip"
+        anchors.top: parent.top
+        anchors.topMargin: 12
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        label: L10n.onboardingSkip
+        enabled: !ctl.finishing
+        onPressed: ctl.finish(false)
+        KeyNavigation.down: primary
+    }
+
+    ListView {
+        id: pager
+        objectName: "onboarding-pager"
+        anchors.top: skip.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: dots.top
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapOneItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        highlightMoveDuration: Theme.reducedMotion ? 0 : 300
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        model: screen.pages
+        currentIndex: ctl.pageIndex
+        onCurrentIndexChanged: ctl.pageIndex = currentIndex
+        delegate: OnboardingPage {
+            required property var modelData
+            width: pager.width
+            height: pager.height
+            icon: modelData.icon
+            title: modelData.title
+            body: modelData.body
+        }
+    }
+
+    Row {
+        id: dots
+        anchors.bottom: actions.top
+        anchors.bottomMargin: 20
+        anchors.horizontalCenter: parent.horizontalCenter
+        height: 32
+        spacing: 7
+        Accessible.role: Accessible.StaticText
+        Accessible.name: L10n.texts.onboardingPageOf(ctl.pageIndex + 1, ctl.pageCount)
+        Repeater {
+            model: ctl.pageCount
+            delegate: Rectangle {
+                required property int index
+                anchors.verticalCenter: parent.verticalCenter
+                width: index === ctl.pageIndex ? 18 : 6
+                height: 6
+                radius: 3
+                color: index === ctl.pageIndex ? Theme.accent : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.3)
+                Behavior on width { enabled: !Theme.reducedMotion; NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+                TapHandler { onTapped: ctl.pageIndex = index }
+            }
+        }
+    }
+
+    Column {
+        id: actions
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 12
+
+        AppButton {
+            id: primary
+            objectName: "onboarding-primary"
+            width: 200
+            size: KitEnums.AppButtonSize.large
+            style: KitEnums.AppButtonStyle.primary
+            label: ctl.isLastPage ? L10n.onboardingGetStarted : L10n.onboardingNext
+            enabled: !ctl.finishing
+            focus: true
+            onPressed: ctl.isLastPage ? ctl.finish(false) : ctl.next()
+            KeyNavigation.down: addProfile.visible ? addProfile : null
+            KeyNavigation.up: skip
+        }
+        AppButton {
+            id: addProfile
+            objectName: "onboarding-add-profile"
+            visible: ctl.isLastPage
+            width: 200
+            size: KitEnums.AppButtonSize.large
+            style: KitEnums.AppButtonStyle.secondary
+            label: L10n.onboardingAddProfile
+            enabled: !ctl.finishing
+            onPressed: ctl.finish(true)
+            KeyNavigation.up: primary
+        }
+    }
+    focus: true
+    Component.onCompleted: primary.forceActiveFocus()
+}

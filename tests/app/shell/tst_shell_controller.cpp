@@ -1,0 +1,276 @@
+#include "app/shell/shell_controller.h"
+#include "app_localizations.h"
+#include "core/l10n/l10n_support.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "core/navigation/scroll_state.h"
+#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "support/fake_download_engine.h"
+#include "support/wait.h"
+#include "support/fake_clock.h"
+#include "support/test_env.h"
+
+#include <QSignalSpy>
+
+using namespace vel;
+using vel::test::FakeClock;
+using vel::test::FakeScheduler;
+
+namespace {
+
+struct OpenCall {
+    QString id;
+    std::optional<QString> kind;
+    std::optional<QString> start;
+};
+
+// A shell over its own router, history, downloads and scheduler; the player
+// opener records its calls and answers `opens`.
+struct Rig {
+    FakeClock clock;
+    FakeScheduler scheduler{clock};
+    ScrollStateRegistry scroll;
+    Router router;
+    HistoryService history{scroll};
+    test::FakeDownloadEngine engine;
+    DownloadStore downloads{engine, {}};
+    QList<OpenCall> opened;
+    bool opens = true;
+    int overlayCloses = 0;
+    std::optional<MediaItem> shown;
+    std::unique_ptr<ShellController> shell;
+
+    explicit Rig(const QString &start = QStringLiteral("/"), qreal width = 1280) : router(start) {
+        installAppRoutes(router);
+        history.attach(&router);
+        ShellController::Dependencies deps;
+        deps.router = &router;
+        deps.history = &history;
+        deps.downloads = &downloads;
+        deps.scheduler = &scheduler;
+        deps.openDeepLink = [this](QString id, std::optional<QString> kind, std::optional<QString> start) -> QCoro::Task<bool> {
+            opened.append({id, kind, start});
+            co_return opens;
+        };
+        deps.closeOverlay = [this] { ++overlayCloses; };
+        deps.shownItem = [this] { return shown; };
+        shell = std::make_unique<ShellController>(deps);
+        shell->setWindowWidth(width);
+    }
+};
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestShellController : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A walk of locations and the sidebar entry and tab each selects; a
+    // detail page keeps the section it was opened from.
+    void selectionFollowsTheLocation_data() {
+        QTest::addColumn<QStringList>("walk");
+        QTest::addColumn<int>("sidebar");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("home") << QStringList{"/"} << 0 << 0;
+        QTest::newRow("explore") << QStringList{"/explore?q=x"} << 1 << 2;
+        QTest::newRow("library section") << QStringList{"/library/likes"} << 2 << 1;
+        QTest::newRow("detail from library") << QStringList{"/library", "/movie/9"} << 2 << 1;
+        QTest::newRow("detail from explore, then another") << QStringList{"/explore", "/movie/9", "/album/2"} << 1 << 2;
+        QTest::newRow("detail as first location") << QStringList{"/movie/9"} << 0 << 0;
+        QTest::newRow("settings") << QStringList{"/settings"} << -1 << 4;
+        QTest::newRow("downloads") << QStringList{"/downloads"} << -1 << 4;
+        QTest::newRow("account edit") << QStringList{"/auth/edit"} << -1 << 3;
+        QTest::newRow("profiles") << QStringList{"/profiles/new"} << -1 << 3;
+        QTest::newRow("detail after settings") << QStringList{"/settings", "/track/1"} << -1 << 4;
+        QTest::newRow("settings lookalike") << QStringList{"/settingsx"} << 0 << 0;
+    }
+    void selectionFollowsTheLocation() {
+        QFETCH(QStringList, walk);
+        QFETCH(int, sidebar);
+        QFETCH(int, tab);
+        Rig rig(QStringLiteral("/onboarding"));
+        for (const QString &location : walk) rig.router.go(location);
+        QCOMPARE(rig.shell->selectedSidebarIndex(), sidebar);
+        QCOMPARE(rig.shell->selectedTabIndex(), tab);
+    }
+
+    void layoutAndClearance_data() {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<qreal>("clearance");
+        QTest::addColumn<bool>("toggle");
+        QTest::newRow("compact idle") << 599.9 << false << int(ShellEnums::LayoutClass::Compact) << 68.0 << false;
+        QTest::newRow("compact playing") << 599.9 << true << int(ShellEnums::LayoutClass::Compact) << 68.0 + 44 + 8 << false;
+        QTest::newRow("collapsed idle") << 600.0 << false << int(ShellEnums::LayoutClass::Collapsed) << 0.0 << false;
+        QTest::newRow("collapsed playing") << 1023.0 << true << int(ShellEnums::LayoutClass::Collapsed) << 44.0 + 48 << false;
+        QTest::newRow("wide") << 1024.0 << false << int(ShellEnums::LayoutClass::Wide) << 0.0 << true;
+    }
+    void layoutAndClearance() {
+        QFETCH(qreal, width);
+        QFETCH(bool, active);
+        QFETCH(int, layout);
+        QFETCH(qreal, clearance);
+        QFETCH(bool, toggle);
+        Rig rig(QStringLiteral("/"), width);
+        rig.shell->setPlaybackActive(active);
+        QCOMPARE(int(rig.shell->layoutClass()), layout);
+        QCOMPARE(rig.shell->dockClearance(), clearance);
+        QCOMPARE(rig.shell->sidebarToggleAvailable(), toggle);
+        QCOMPARE(rig.shell->sidebarExpanded(), toggle);
+        if (toggle) {
+            rig.shell->toggleSidebar();
+            QVERIFY(!rig.shell->sidebarExpanded());
+        }
+    }
+
+    void endingThePlaybackSessionClosesThePlayer() {
+        Rig rig(QStringLiteral("/"), 400);
+        rig.shell->setPlaybackActive(true);
+        QCOMPARE(rig.overlayCloses, 0);
+        QCOMPARE(rig.shell->dockClearance(), 68.0 + 44 + 8);
+        rig.shell->setPlaybackActive(false);
+        QCOMPARE(rig.overlayCloses, 1);
+        QCOMPARE(rig.shell->dockClearance(), 68.0);
+    }
+
+    void scrollingHidesAndShowsTheCompactTabBar() {
+        Rig rig(QStringLiteral("/"), 400);
+        const qreal bottom = rig.shell->downloadsButtonBottom();
+        rig.shell->scrollUpdate(5, 48, true);
+        QVERIFY(!rig.shell->tabBarMinimized());
+        rig.shell->scrollUpdate(5, 49, false);
+        QVERIFY(!rig.shell->tabBarMinimized());
+        rig.shell->scrollUpdate(5, 49, true);
+        QVERIFY(rig.shell->tabBarMinimized());
+        QCOMPARE(rig.shell->downloadsButtonBottom(), bottom - 68);
+        rig.shell->scrollUpdate(-4, 30, true);
+        QVERIFY(rig.shell->tabBarMinimized());
+        rig.shell->scrollEnd(10, 0);
+        QVERIFY(rig.shell->tabBarMinimized());
+        rig.shell->scrollEnd(0, 0);
+        QVERIFY(!rig.shell->tabBarMinimized());
+        // A navigation shows it too; wide windows never hide it.
+        rig.shell->scrollUpdate(5, 49, true);
+        rig.router.go(QStringLiteral("/library"));
+        QVERIFY(!rig.shell->tabBarMinimized());
+        rig.shell->setWindowWidth(800);
+        rig.shell->scrollUpdate(5, 49, true);
+        QVERIFY(!rig.shell->tabBarMinimized());
+    }
+
+    void tabsAndEntriesNavigate() {
+        Rig rig(QStringLiteral("/"), 400);
+        QSignalSpy more(rig.shell.get(), &ShellController::moreRequested);
+        QSignalSpy focusTabBar(rig.shell.get(), &ShellController::tabBarFocusRequested);
+        const int generation = rig.shell->focusGeneration();
+        rig.shell->selectTab(1);
+        QCOMPARE(rig.router.location(), QStringLiteral("/library"));
+        QCOMPARE(rig.shell->focusGeneration(), generation + 1);
+        QCOMPARE(focusTabBar.count(), 1);
+        rig.shell->selectTab(1);
+        QCOMPARE(rig.history.entries().size(), 2);
+        rig.shell->selectTab(4);
+        QCOMPARE(more.count(), 1);
+        rig.shell->selectSidebar(1);
+        QCOMPARE(rig.router.location(), QStringLiteral("/explore"));
+        // A page's own navigation does not move the shell's focus.
+        rig.router.go(QStringLiteral("/album/1"));
+        QCOMPARE(rig.shell->focusGeneration(), generation + 2);
+    }
+
+    void downloadsButton() {
+        Rig rig(QStringLiteral("/"));
+        rig.router.go(QStringLiteral("/library/likes?sort=a&b=1"));
+        const auto item = [](const char *id, DownloadItemStatus status) {
+            DownloadItem d;
+            d.id = QString::fromLatin1(id);
+            d.status = status;
+            return d;
+        };
+        rig.engine.restored.items = {item("a", DownloadItemStatus::downloading), item("b", DownloadItemStatus::done),
+                                     item("c", DownloadItemStatus::downloading)};
+        QSignalSpy changed(rig.shell.get(), &ShellController::downloadsChanged);
+        test::waitForOrThrow(rig.downloads.restore());
+        QTRY_COMPARE(rig.shell->activeDownloads(), 2);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(rig.shell->downloadsButtonShown());
+        rig.shell->openDownloads();
+        QCOMPARE(rig.router.path(), QStringLiteral("/downloads"));
+        QCOMPARE(rig.router.queryValue(QStringLiteral("from")), QStringLiteral("/library/likes?sort=a&b=1"));
+        QVERIFY(!rig.shell->downloadsButtonShown());
+    }
+
+    void contentUpdatedShowsOncePerQuietSpell() {
+        Rig rig;
+        QSignalSpy shown(rig.shell.get(), &ShellController::contentUpdatedRequested);
+        rig.shell->noteSyncChange(false);
+        QCOMPARE(shown.count(), 0);
+        rig.shell->noteSyncChange(true);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().first().toInt(), 8000);
+        rig.scheduler.advance(Millis(5000));
+        rig.shell->noteSyncChange(true);
+        QCOMPARE(shown.count(), 1);
+        rig.scheduler.advance(Millis(5000));
+        rig.shell->noteSyncChange(true);
+        QCOMPARE(shown.count(), 2);
+    }
+
+    void deepLinkOpensOnceAndNotThroughHistory() {
+        Rig rig(QStringLiteral("/track/5?player=5&kind=song&t=30"));
+        settle();
+        QCOMPARE(rig.opened.size(), 1);
+        QCOMPARE(rig.opened.first().id, QStringLiteral("5"));
+        QCOMPARE(rig.opened.first().kind, std::optional(QStringLiteral("song")));
+        QCOMPARE(rig.opened.first().start, std::optional(QStringLiteral("30")));
+        rig.router.go(QStringLiteral("/library"));
+        rig.history.backWithRouter(rig.router);
+        settle();
+        QCOMPARE(rig.router.location(), QStringLiteral("/track/5?player=5&kind=song&t=30"));
+        QCOMPARE(rig.opened.size(), 1);
+        // A new link through ordinary navigation opens again.
+        rig.router.go(QStringLiteral("/track/5?player=6"));
+        settle();
+        QCOMPARE(rig.opened.size(), 2);
+    }
+
+    void openPlayerWritesItsKeysWithoutReopening() {
+        Rig rig(QStringLiteral("/"));
+        rig.router.go(QStringLiteral("/library?x=1"));
+        rig.shown = MediaItem(QStringLiteral("5"), QStringLiteral("T"), QString(), MediaKind::Song, 1);
+        rig.shell->setOverlayOpen(true);
+        settle();
+        QCOMPARE(rig.router.location(), QStringLiteral("/library?x=1&player=5&kind=song"));
+        QCOMPARE(rig.history.entries().size(), 2);
+        QVERIFY(rig.opened.isEmpty());
+        rig.shell->setOverlayOpen(false);
+        settle();
+        QCOMPARE(rig.router.location(), QStringLiteral("/library?x=1"));
+        // Opened and closed again before the write: nothing is written.
+        rig.shell->setOverlayOpen(true);
+        rig.shell->setOverlayOpen(false);
+        settle();
+        QCOMPARE(rig.router.location(), QStringLiteral("/library?x=1"));
+        QVERIFY(rig.opened.isEmpty());
+    }
+
+    void deepLinkWithoutItemShowsTheMessageAndDropsTheKeys() {
+        Rig rig(QStringLiteral("/"));
+        rig.opens = false;
+        QSignalSpy failed(rig.shell.get(), &ShellController::deepLinkFailed);
+        rig.router.go(QStringLiteral("/movie/9?x=1&player=nope&kind=movie"));
+        settle();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), currentLocalizations().playerDeepLinkNoStream());
+        QCOMPARE(rig.router.location(), QStringLiteral("/movie/9?x=1"));
+        QCOMPARE(rig.history.entries().size(), 2);
+    }
+};
+
+VEL_TEST_MAIN_CORE(TestShellController)
+#include "tst_shell_controller.moc"

@@ -1,0 +1,101 @@
+import QtQuick
+import QtTest
+import Velnoria
+import Velnoria.Core
+
+// The shell walked by keys only: the tab bar and More in the compact layout,
+// the sidebar and the content in the wide one, Escape at the root, in both
+// languages.
+Item {
+    id: scene
+    width: 500
+    height: 700
+
+    Item {
+        anchors.fill: parent
+        LayoutMirroring.enabled: L10n.rightToLeft
+        LayoutMirroring.childrenInherit: true
+        AppShell {
+            id: shell
+            anchors.fill: parent
+            focus: true
+        }
+    }
+
+    SignalSpy { id: moreSpy; target: shell.controller; signalName: "moreRequested" }
+
+    TestCase {
+        name: "AppShellKeys"
+        when: windowShown
+
+        function init() {
+            testHistory.reset()
+            Navigation.go("/")
+            testHistory.attachAppRouter()
+            moreSpy.clear()
+        }
+        function cleanup() {
+            testHistory.reset()
+            Navigation.go("/")
+            testLanguage.set("en")
+            scene.width = 500
+            while (ModalController.dismissTop()) {}
+        }
+
+        function tabBar() { return findChild(shell, "shell-tab-bar") }
+
+        function walkTabs(rightToLeft) {
+            Navigation.go("/library")
+            compare(shell.controller.selectedTabIndex, 1)
+            tabBar().forceActiveFocus()
+            verify(tabBar().activeFocus)
+            // Towards Explore: right in English, left in Persian.
+            keyClick(rightToLeft ? Qt.Key_Left : Qt.Key_Right)
+            keyClick(Qt.Key_Return)
+            compare(Router.location, "/explore")
+            // On to More and open it.
+            keyClick(rightToLeft ? Qt.Key_Left : Qt.Key_Right)
+            keyClick(rightToLeft ? Qt.Key_Left : Qt.Key_Right)
+            keyClick(Qt.Key_Return)
+            compare(moreSpy.count, 1)
+            while (ModalController.dismissTop()) {}
+            // Up leaves the bar for the page; Escape steps back.
+            tabBar().forceActiveFocus()
+            keyClick(Qt.Key_Up)
+            verify(!tabBar().activeFocus)
+            keyClick(Qt.Key_Escape)
+            compare(Router.location, "/library")
+        }
+
+        function test_compactTabBarByKeys() { walkTabs(false) }
+
+        function test_compactTabBarByKeysInPersian() {
+            testLanguage.set("fa")
+            walkTabs(true)
+        }
+
+        function test_wideSidebarAndContent() {
+            scene.width = 1280
+            tryCompare(findChild(shell, "shell-sidebar"), "visible", true)
+            verify(!tabBar().visible || !findChild(shell, "shell-dock").visible)
+            const entry = findChild(shell, "nav-sidebar-entry-1")
+            entry.control.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(Router.location, "/explore")
+            compare(shell.controller.selectedSidebarIndex, 1)
+            // A navigation made from the sidebar moves the sidebar's focus on.
+            verify(shell.controller.focusGeneration > 0)
+        }
+
+        function test_escapeAtTheRootAsksOnce() {
+            const toast = findChild(shell, "shell-exit-toast")
+            findChild(shell, "shell-content").forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            compare(Router.location, "/")
+            verify(toast.visible)
+            compare(toast.text, L10n.shellPressBackAgain)
+            Navigation.go("/library")
+            verify(!toast.visible)
+        }
+    }
+}
