@@ -32,7 +32,8 @@ Item {
     readonly property bool loading: image.status === Image.Loading
     readonly property bool showsImage: image.status === Image.Ready
 
-    Accessible.ignored: true
+    // Decoration only: none of its parts asks to be in the accessibility
+    // tree (the shimmer says so itself), so the card's label speaks for it.
 
     RoundedClip {
         id: placeholder
