@@ -119,6 +119,25 @@ Item {
             compare(wideClip.effectiveRadius, 50)
         }
 
+        function test_partsBuiltWhenNeeded() {
+            // The shimmer and the action tooltips are loaded by address only
+            // when asked for; the addresses must still lead to them.
+            const shimmer = findChild(bare, "artworkShimmer")
+            compare(shimmer.status, Loader.Null)
+            shimmer.active = true
+            compare(shimmer.status, Loader.Ready)
+            compare(shimmer.item.radius, 0)
+            shimmer.active = false
+            const play = findChild(poster, "playAction")
+            mouseMove(play, play.width / 2, play.height / 2)
+            tryVerify(() => findChild(play, "cardActionTip") !== null)
+            const tip = findChild(play, "cardActionTip")
+            compare(tip.text, L10n.texts.kitFocusCardPlay(poster.title))
+            tryVerify(() => tip.opened, 2000)
+            mouseMove(scene, scene.width - 1, scene.height - 1)
+            tryVerify(() => findChild(play, "cardActionTip") === null)
+        }
+
         function test_persianMirrorsTheCard() {
             const pill = findChild(poster, "actionPill")
             const endX = pill.mapToItem(poster, pill.width, 0).x

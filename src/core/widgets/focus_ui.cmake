@@ -31,6 +31,7 @@ qt_target_qml_sources(velui QML_FILES
   core/widgets/media/ArtworkImage.qml
   core/widgets/media/GlassMediaCard.qml
   core/widgets/media/CardActionGroup.qml
+  core/widgets/media/CardActionTip.qml
   core/widgets/media/GlassSectionHeader.qml
   core/widgets/media/ResumeFractionBar.qml
   core/widgets/media/ExplicitBadge.qml

@@ -56,11 +56,15 @@ Item {
     }
 
     // Built only while a picture loads: its animated layer is the one
-    // offscreen buffer a card may hold, and only for that while.
+    // offscreen buffer a card may hold, and only for that while. Loaded by
+    // address, so a page whose pictures are all at hand never loads it (nor
+    // the Shapes module it draws with).
     Loader {
+        objectName: "artworkShimmer"
         anchors.fill: parent
         active: art.loading
-        sourceComponent: ShimmerPlaceholder { radius: 0 }
+        source: "../panels/ShimmerPlaceholder.qml"
+        onLoaded: item.radius = 0
     }
 
     // The picture of the previous address stays up while a new one loads,

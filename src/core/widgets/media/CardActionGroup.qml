@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velnoria
 import Velnoria.Core
 
@@ -61,9 +60,6 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: label
                 Accessible.onPressAction: slot.run()
-                ToolTip.visible: hit.containsMouse
-                ToolTip.delay: Theme.tooltipDelayMs
-                ToolTip.text: label
 
                 function run() {
                     if (modelData === "play") group.playRequested()
@@ -87,6 +83,12 @@ Item {
                 FocusFrameOverlay {
                     shown: slot.activeFocus && InputModality.isKeyDriven
                     radius: width / 2
+                }
+                Loader {
+                    anchors.fill: parent
+                    active: hit.containsMouse
+                    source: "CardActionTip.qml"
+                    onLoaded: item.text = Qt.binding(() => slot.label)
                 }
                 MouseArea {
                     id: hit

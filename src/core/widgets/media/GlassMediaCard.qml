@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Velnoria
 import Velnoria.Core
 
@@ -84,31 +83,40 @@ MediaFocusable {
         }
     }
 
-    // Its content is part of the card's label already.
-    RowLayout {
+    // Its content is part of the card's label already. A Row, not a
+    // RowLayout, placing its parts as the layout did: texts whole pixels wide
+    // at the top of the line, the eye centred on the taller of the line and
+    // the text (a Persian line is taller than the row), and the date taking
+    // the width that is left and eliding.
+    Row {
         id: metaRow
         objectName: "cardMeta"
         visible: !card.isCircle
         y: texts.y + texts.height
         width: card.width
         height: FocusKit.metaHeight(card.shape, card.textScale)
-        spacing: 0
         Accessible.ignored: true
 
         MediaGlyph {
+            id: eye
             visible: card.meta.views !== ""
             name: "eye"
             size: FocusKit.metrics.metaIconSize
+            height: Math.max(metaRow.height, views.height)
             color: card.secondaryColor
-            Layout.alignment: Qt.AlignVCenter
         }
         Item {
+            id: eyeGap
             visible: card.meta.views !== ""
-            implicitWidth: FocusKit.metrics.metaIconGap
+            width: FocusKit.metrics.metaIconGap
+            height: 1
         }
         KitText {
+            id: views
             objectName: "cardViews"
             visible: card.meta.views !== ""
+            width: Math.ceil(implicitWidth)
+            height: Math.ceil(implicitHeight)
             text: card.meta.views
             color: card.secondaryColor
             font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
@@ -118,7 +126,10 @@ MediaFocusable {
         // Its own item, so the bidirectional order of a Persian line cannot
         // move it to the far side of the count.
         KitText {
+            id: separator
             visible: card.meta.views !== "" && card.meta.date !== ""
+            width: Math.ceil(implicitWidth)
+            height: Math.ceil(implicitHeight)
             text: L10n.kitFocusMetaSeparator
             color: card.secondaryColor
             font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
@@ -127,6 +138,9 @@ MediaFocusable {
         KitText {
             objectName: "cardDate"
             visible: card.meta.date !== ""
+            width: Math.max(0, metaRow.width - (views.visible ? eye.width + eyeGap.width + views.width : 0)
+                               - (separator.visible ? separator.width : 0))
+            height: Math.ceil(implicitHeight)
             text: card.meta.date
             color: card.secondaryColor
             font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
@@ -134,10 +148,7 @@ MediaFocusable {
             elide: Text.ElideRight
             maximumLineCount: 1
             horizontalAlignment: Text.AlignLeft
-            Layout.fillWidth: true
-            Layout.minimumWidth: 0
         }
-        Item { Layout.fillWidth: card.meta.date === "" }
     }
 
     CardActionGroup {
