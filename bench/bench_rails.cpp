@@ -2,8 +2,10 @@
 // memory and frame times while a rail is scrolled card by card with the
 // keyboard, for a given number of cards per rail. Run under Xvfb with OpenGL:
 //   xvfb-run -a -s "-screen 0 1280x800x24" bench_rails --cards 1000 --keys 200
-// `--bare` shows an empty window of the same size instead, the baseline the
-// figures are divided by; bench/run_rails runs both side by side.
+// `--bare` shows an empty window of the same size instead: with the app's
+// libraries and fonts loaded, it tells what the page itself costs.
+// bench/run_rails runs it, bench_bare_window (a Qt Quick program and nothing
+// else) and the rails side by side and prints the ratios.
 #include "app/app_fonts.h"
 
 #include <QCommandLineParser>
