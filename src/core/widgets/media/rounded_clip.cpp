@@ -270,7 +270,8 @@ QSGNode *RoundedClip::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {
     const QSizeF size(width(), height());
     QSGTextureProvider *provider = m_source ? watchProvider() : nullptr;
     QSGTexture *picture = provider ? provider->texture() : nullptr;
-    if (size.isEmpty() || (m_source && !picture)) {
+    const bool clear = !m_source && m_gradientStart.alpha() == 0 && m_gradientEnd.alpha() == 0;
+    if (size.isEmpty() || clear || (m_source && (!picture || picture->textureSize().isEmpty()))) {
         delete oldNode;
         return nullptr;
     }
@@ -302,7 +303,7 @@ QSGNode *RoundedClip::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {
                                        shown));
         } else {
             const qreal ratio = window()->effectiveDevicePixelRatio();
-            QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            QImage image((size * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
             image.fill(Qt::transparent);
             QPainter painter(&image);
@@ -332,9 +333,9 @@ QSGNode *RoundedClip::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {
         material.provider = provider;
         material.size = size;
         material.fallback = sharedWindowTexture(window(), QStringLiteral("rounded-clip:transparent"), [] {
-            QImage clear(1, 1, QImage::Format_ARGB32_Premultiplied);
-            clear.fill(Qt::transparent);
-            return clear;
+            QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+            pixel.fill(Qt::transparent);
+            return pixel;
         });
         node->markDirty(QSGNode::DirtyMaterial);
     }
