@@ -34,8 +34,8 @@ int main(int argc, char **argv) {
     double rssMb = -1;
     if (statm.open(QIODevice::ReadOnly))
         rssMb = statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-    std::printf("scene=qt-bare cards=0 first_frame_ms=%.1f rss_mb=%.1f presses=0 frames=0 mean_frame_ms=0.00 "
-                "p95_frame_ms=0.00 focused=no\n",
-                firstFrame / 1e6, rssMb);
+    std::printf("scene=qt-bare cards=0 first_frame_ms=%.1f rss_mb=%.1f rss_end_mb=%.1f presses=0 frames=0 "
+                "mean_frame_ms=0.00 p95_frame_ms=0.00 focused=no\n",
+                firstFrame / 1e6, rssMb, rssMb);
     return 0;
 }

@@ -81,6 +81,8 @@ int main(int argc, char **argv) {
         QTest::qWait(40);
     }
     QTest::qWait(400);
+    // After the scroll: a virtualised rail holds as much as it did before.
+    const double rssEndMb = residentMegabytes();
     std::vector<double> intervals;
     for (size_t i = before + 1; i < swaps.size(); ++i) intervals.push_back((swaps[i] - swaps[i - 1]) / 1e6);
     std::sort(intervals.begin(), intervals.end());
@@ -88,8 +90,8 @@ int main(int argc, char **argv) {
     for (double v : intervals) mean += v;
     if (!intervals.empty()) mean /= double(intervals.size());
     const double p95 = intervals.empty() ? 0 : intervals[size_t(double(intervals.size() - 1) * 0.95)];
-    std::printf("scene=%s cards=%d first_frame_ms=%.1f rss_mb=%.1f presses=%d frames=%zu mean_frame_ms=%.2f p95_frame_ms=%.2f focused=%s\n",
-                isBare ? "bare" : "rails", isBare ? 0 : parser.value(cards).toInt(), firstFrameMs, rssMb, presses, intervals.size(), mean, p95,
+    std::printf("scene=%s cards=%d first_frame_ms=%.1f rss_mb=%.1f rss_end_mb=%.1f presses=%d frames=%zu mean_frame_ms=%.2f p95_frame_ms=%.2f focused=%s\n",
+                isBare ? "bare" : "rails", isBare ? 0 : parser.value(cards).toInt(), firstFrameMs, rssMb, rssEndMb, presses, intervals.size(), mean, p95,
                 focused.toBool() ? "yes" : "no");
     return 0;
 }
