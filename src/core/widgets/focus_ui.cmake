@@ -14,6 +14,7 @@ qt_add_shaders(velui "vel_media_shaders"
   PREFIX "/velnoria"
   BASE core/widgets/media
   BATCHABLE
+  SILENT
   FILES
     core/widgets/media/shaders/rounded_clip.vert
     core/widgets/media/shaders/rounded_clip_fill.frag
