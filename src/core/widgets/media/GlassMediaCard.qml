@@ -123,31 +123,38 @@ MediaFocusable {
             lineHeight: FocusKit.metrics.metaLineHeight
             maximumLineCount: 1
         }
-        // Its own item, so the bidirectional order of a Persian line cannot
-        // move it to the far side of the count.
-        KitText {
-            id: separator
-            visible: card.meta.views !== "" && card.meta.date !== ""
-            width: Math.ceil(implicitWidth)
-            height: Math.ceil(implicitHeight)
-            text: L10n.kitFocusMetaSeparator
-            color: card.secondaryColor
-            font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
-            lineHeight: FocusKit.metrics.metaLineHeight
-        }
-        KitText {
-            objectName: "cardDate"
-            visible: card.meta.date !== ""
-            width: Math.max(0, metaRow.width - (views.visible ? eye.width + eyeGap.width + views.width : 0)
-                               - (separator.visible ? separator.width : 0))
-            height: Math.ceil(implicitHeight)
-            text: card.meta.date
-            color: card.secondaryColor
-            font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
-            lineHeight: FocusKit.metrics.metaLineHeight
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            horizontalAlignment: Text.AlignLeft
+        // Built only for an item that has a date. The separator is its own
+        // item, so the bidirectional order of a Persian line cannot move it
+        // to the far side of the count.
+        Loader {
+            id: dated
+            active: card.meta.date !== ""
+            visible: active
+            width: Math.max(0, metaRow.width - (views.visible ? eye.width + eyeGap.width + views.width : 0))
+            sourceComponent: Row {
+                KitText {
+                    id: separator
+                    visible: card.meta.views !== ""
+                    width: Math.ceil(implicitWidth)
+                    height: Math.ceil(implicitHeight)
+                    text: L10n.kitFocusMetaSeparator
+                    color: card.secondaryColor
+                    font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
+                    lineHeight: FocusKit.metrics.metaLineHeight
+                }
+                KitText {
+                    objectName: "cardDate"
+                    width: Math.max(0, dated.width - (separator.visible ? separator.width : 0))
+                    height: Math.ceil(implicitHeight)
+                    text: card.meta.date
+                    color: card.secondaryColor
+                    font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
+                    lineHeight: FocusKit.metrics.metaLineHeight
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
         }
     }
 
