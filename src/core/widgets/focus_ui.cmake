@@ -19,6 +19,8 @@ qt_add_shaders(velui "vel_media_shaders"
     core/widgets/media/shaders/rounded_clip.vert
     core/widgets/media/shaders/rounded_clip_fill.frag
     core/widgets/media/shaders/rounded_clip_texture.frag
+    core/widgets/media/shaders/rounded_clip_fill_interior.frag
+    core/widgets/media/shaders/rounded_clip_texture_interior.frag
 )
 qt_target_qml_sources(velui QML_FILES
   core/widgets/focus/SectionFocusScope.qml

@@ -15,14 +15,17 @@
 #include <QVector4D>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace vel {
 namespace {
 
-// One corner of the quad. `local` is measured from the shape's centre, so the
-// fragment shader can tell how far a pixel lies outside the shape after the
-// renderer has merged many quads into one buffer; `uv` spans the item 0..1.
+// One corner of a cell of the shape. `local` is measured from the shape's
+// centre, so the fragment shader can tell how far a pixel lies outside the
+// shape after the renderer has merged many shapes into one buffer; `uv` spans
+// the item 0..1.
 struct ClipVertex {
     float x, y;
     float localX, localY;
@@ -43,14 +46,16 @@ const QSGGeometry::AttributeSet &clipAttributes() {
     return set;
 }
 
+// The edge ring of a shape measures each pixel's coverage; its interior,
+// where every pixel is covered, skips that work, and a fill with opaque
+// colours draws it without blending.
 class ClipMaterial : public QSGMaterial {
 public:
-    explicit ClipMaterial(bool textured) : m_textured(textured) { setFlag(Blending); }
+    ClipMaterial(bool textured, bool interior) : m_textured(textured), m_interior(interior) { setFlag(Blending); }
 
     QSGMaterialType *type() const override {
-        static QSGMaterialType fill;
-        static QSGMaterialType picture;
-        return m_textured ? &picture : &fill;
+        static QSGMaterialType types[4];
+        return &types[(m_textured ? 2 : 0) + (m_interior ? 1 : 0)];
     }
     QSGMaterialShader *createShader(QSGRendererInterface::RenderMode) const override;
     // Fills carry everything in their vertices, so any two merge; pictures
@@ -67,6 +72,7 @@ public:
     }
 
     bool textured() const { return m_textured; }
+    bool interior() const { return m_interior; }
     QSGTexture *texture() const {
         QSGTexture *live = provider ? provider->texture() : nullptr;
         return live ? live : fallback;
@@ -80,6 +86,7 @@ public:
 
 private:
     bool m_textured;
+    bool m_interior;
 };
 
 // The part of the texture that covers the item: the middle of the picture,
@@ -98,10 +105,11 @@ QVector4D coverRect(QSGTexture *texture, QSizeF item) {
 
 class ClipShader : public QSGMaterialShader {
 public:
-    explicit ClipShader(bool textured) {
+    ClipShader(bool textured, bool interior) {
         setShaderFileName(VertexStage, QStringLiteral(":/velnoria/shaders/rounded_clip.vert.qsb"));
-        setShaderFileName(FragmentStage, textured ? QStringLiteral(":/velnoria/shaders/rounded_clip_texture.frag.qsb")
-                                                  : QStringLiteral(":/velnoria/shaders/rounded_clip_fill.frag.qsb"));
+        setShaderFileName(FragmentStage, QStringLiteral(":/velnoria/shaders/rounded_clip_%1%2.frag.qsb")
+                                             .arg(textured ? QStringLiteral("texture") : QStringLiteral("fill"),
+                                                  interior ? QStringLiteral("_interior") : QString()));
     }
 
     // std140: mat4 qt_Matrix at 0, float qt_Opacity at 64, vec4 uvRect at 80.
@@ -143,21 +151,27 @@ public:
 };
 
 QSGMaterialShader *ClipMaterial::createShader(QSGRendererInterface::RenderMode) const {
-    return new ClipShader(m_textured);
+    return new ClipShader(m_textured, m_interior);
 }
 
 class ClipNode : public QSGGeometryNode {
 public:
-    explicit ClipNode(bool textured) : m_geometry(clipAttributes(), 4, 6), m_material(textured) {
+    ClipNode(bool textured, bool interior) : m_geometry(clipAttributes(), 0, 0), m_material(textured, interior) {
         m_geometry.setDrawingMode(QSGGeometry::DrawTriangles);
-        quint16 *index = m_geometry.indexDataAsUShort();
-        const quint16 quad[6] = {0, 1, 2, 2, 1, 3};
-        std::copy(std::begin(quad), std::end(quad), index);
         setGeometry(&m_geometry);
         setMaterial(&m_material);
     }
     QSGGeometry m_geometry;
     ClipMaterial m_material;
+};
+
+// The edge ring of a shape, with the interior as its child.
+class ShapeNode : public ClipNode {
+public:
+    explicit ShapeNode(bool textured) : ClipNode(textured, false), interior(new ClipNode(textured, true)) {
+        appendChildNode(interior);
+    }
+    ClipNode *interior;
 };
 
 // The gradient of the placeholder runs corner to corner over the item; a
@@ -326,43 +340,95 @@ QSGNode *RoundedClip::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {
         return node;
     }
 
-    auto *node = static_cast<ClipNode *>(oldNode);
-    if (!node) node = new ClipNode(m_source != nullptr);
-    ClipMaterial &material = node->m_material;
+    auto *node = static_cast<ShapeNode *>(oldNode);
+    if (!node) node = new ShapeNode(m_source != nullptr);
     if (m_source) {
-        material.provider = provider;
-        material.size = size;
-        material.fallback = sharedWindowTexture(window(), QStringLiteral("rounded-clip:transparent"), [] {
+        QSGTexture *fallback = sharedWindowTexture(window(), QStringLiteral("rounded-clip:transparent"), [] {
             QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
             pixel.fill(Qt::transparent);
             return pixel;
         });
-        node->markDirty(QSGNode::DirtyMaterial);
+        for (ClipNode *part : {static_cast<ClipNode *>(node), node->interior}) {
+            part->m_material.provider = provider;
+            part->m_material.size = size;
+            part->m_material.fallback = fallback;
+            part->markDirty(QSGNode::DirtyMaterial);
+        }
+    } else {
+        const bool opaque = m_gradientStart.alpha() == 255 && m_gradientEnd.alpha() == 255;
+        if (node->interior->m_material.flags().testFlag(QSGMaterial::Blending) == opaque) {
+            node->interior->m_material.setFlag(QSGMaterial::Blending, !opaque);
+            node->interior->markDirty(QSGNode::DirtyMaterial);
+        }
     }
 
-    // A circle is drawn in the square in the item's middle; the quad reaches
-    // one unit past the shape so edges that fall between pixels still get
-    // their anti-aliased fringe.
+    // A circle is drawn in the square in the item's middle. The ring reaches
+    // one unit past the shape, so edges that fall between pixels still get
+    // their anti-aliased fringe, and two units into it; the interior is what
+    // is left: for a rounded rectangle a cross between the corners, for a
+    // circle the square inside it.
     const QSizeF box = m_circle ? QSizeF(2 * radius, 2 * radius) : size;
     const QPointF centre(size.width() / 2, size.height() / 2);
-    const qreal fringe = 1;
-    auto *vertices = static_cast<ClipVertex *>(node->m_geometry.vertexData());
-    for (int i = 0; i < 4; ++i) {
-        const qreal lx = (i & 1 ? 1 : -1) * (box.width() / 2 + fringe);
-        const qreal ly = (i & 2 ? 1 : -1) * (box.height() / 2 + fringe);
+    const qreal hw = box.width() / 2;
+    const qreal hh = box.height() / 2;
+    constexpr qreal fringe = 1;
+    constexpr qreal inset = 2;
+    std::vector<QRectF> ring;
+    std::vector<QRectF> inside;
+    auto cells = [](qreal l, qreal t, qreal r, qreal b) { return QRectF(QPointF(l, t), QPointF(r, b)); };
+    if (m_circle) {
+        const qreal k = radius / std::sqrt(2.0) - inset;
+        if (k > 0) {
+            inside.push_back(cells(-k, -k, k, k));
+            ring = {cells(-hw - fringe, -hh - fringe, hw + fringe, -k), cells(-hw - fringe, k, hw + fringe, hh + fringe),
+                    cells(-hw - fringe, -k, -k, k), cells(k, -k, hw + fringe, k)};
+        }
+    } else {
+        const qreal r = std::max(radius, inset);
+        if (r < hw && r < hh) {
+            const qreal x[6] = {-hw - fringe, -hw + inset, -hw + r, hw - r, hw - inset, hw + fringe};
+            const qreal y[6] = {-hh - fringe, -hh + inset, -hh + r, hh - r, hh - inset, hh + fringe};
+            inside = {cells(x[2], y[1], x[3], y[4]), cells(x[1], y[2], x[2], y[3]), cells(x[3], y[2], x[4], y[3])};
+            ring = {cells(x[0], y[0], x[5], y[1]), cells(x[0], y[4], x[5], y[5]),
+                    cells(x[0], y[1], x[2], y[2]), cells(x[0], y[2], x[1], y[3]), cells(x[0], y[3], x[2], y[4]),
+                    cells(x[3], y[1], x[5], y[2]), cells(x[4], y[2], x[5], y[3]), cells(x[3], y[3], x[5], y[4])};
+        }
+    }
+    if (inside.empty()) ring = {cells(-hw - fringe, -hh - fringe, hw + fringe, hh + fringe)};
+
+    auto vertexAt = [&](qreal lx, qreal ly) {
         const qreal x = centre.x() + lx;
         const qreal y = centre.y() + ly;
         const QColor c = m_source ? QColor(Qt::white)
                                   : gradientAt(m_gradientStart, m_gradientEnd, m_gradientRises, size, x, y);
         const float alpha = float(c.alphaF());
-        vertices[i] = {float(x), float(y), float(lx), float(ly), float(box.width() / 2), float(box.height() / 2),
-                       float(radius), float(x / size.width()), float(y / size.height()),
-                       {static_cast<unsigned char>(qRound(c.redF() * alpha * 255)),
-                        static_cast<unsigned char>(qRound(c.greenF() * alpha * 255)),
-                        static_cast<unsigned char>(qRound(c.blueF() * alpha * 255)),
-                        static_cast<unsigned char>(qRound(alpha * 255))}};
-    }
-    node->markDirty(QSGNode::DirtyGeometry);
+        return ClipVertex{float(x), float(y), float(lx), float(ly), float(hw), float(hh), float(radius),
+                          float(x / size.width()), float(y / size.height()),
+                          {static_cast<unsigned char>(qRound(c.redF() * alpha * 255)),
+                           static_cast<unsigned char>(qRound(c.greenF() * alpha * 255)),
+                           static_cast<unsigned char>(qRound(c.blueF() * alpha * 255)),
+                           static_cast<unsigned char>(qRound(alpha * 255))}};
+    };
+    auto fill = [&](ClipNode *part, const std::vector<QRectF> &rects) {
+        QSGGeometry &g = part->m_geometry;
+        g.allocate(int(rects.size()) * 4, int(rects.size()) * 6);
+        auto *vertices = static_cast<ClipVertex *>(g.vertexData());
+        quint16 *indices = g.indexDataAsUShort();
+        for (size_t n = 0; n < rects.size(); ++n) {
+            const QRectF &cell = rects[n];
+            vertices[4 * n + 0] = vertexAt(cell.left(), cell.top());
+            vertices[4 * n + 1] = vertexAt(cell.right(), cell.top());
+            vertices[4 * n + 2] = vertexAt(cell.left(), cell.bottom());
+            vertices[4 * n + 3] = vertexAt(cell.right(), cell.bottom());
+            const auto first = quint16(4 * n);
+            const quint16 quad[6] = {first, quint16(first + 1), quint16(first + 2), quint16(first + 2),
+                                     quint16(first + 1), quint16(first + 3)};
+            std::copy(std::begin(quad), std::end(quad), indices + 6 * n);
+        }
+        part->markDirty(QSGNode::DirtyGeometry);
+    };
+    fill(node, ring);
+    fill(node->interior, inside);
     return node;
 }
 
