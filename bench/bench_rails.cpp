@@ -2,6 +2,10 @@
 // memory and frame times while a rail is scrolled card by card with the
 // keyboard, for a given number of cards per rail. Run under Xvfb with OpenGL:
 //   xvfb-run -a -s "-screen 0 1280x800x24" bench_rails --cards 1000 --keys 200
+// `--bare` shows an empty window of the same size instead: with the app's
+// libraries and fonts loaded, it tells what the page itself costs.
+// bench/run_rails runs it, bench_bare_window (a Qt Quick program and nothing
+// else) and the rails side by side and prints the ratios.
 #include "app/app_fonts.h"
 
 #include <QCommandLineParser>
@@ -39,7 +43,8 @@ int main(int argc, char **argv) {
     QCommandLineParser parser;
     QCommandLineOption cards(QStringLiteral("cards"), QStringLiteral("Cards per rail"), QStringLiteral("n"), QStringLiteral("1000"));
     QCommandLineOption keys(QStringLiteral("keys"), QStringLiteral("Right-arrow presses"), QStringLiteral("n"), QStringLiteral("200"));
-    parser.addOptions({cards, keys});
+    QCommandLineOption bare(QStringLiteral("bare"), QStringLiteral("An empty window: the baseline"));
+    parser.addOptions({cards, keys, bare});
     parser.process(app);
     vel::loadAppFonts();
 
@@ -50,7 +55,9 @@ int main(int argc, char **argv) {
     view.setInitialProperties({{QStringLiteral("cardsPerRail"), parser.value(cards).toInt()}});
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
-    view.setSource(QUrl::fromLocalFile(QStringLiteral(VEL_BENCH_DIR "/rails_bench.qml")));
+    const bool isBare = parser.isSet(bare);
+    view.setSource(QUrl::fromLocalFile(isBare ? QStringLiteral(VEL_BENCH_DIR "/bare_bench.qml")
+                                              : QStringLiteral(VEL_BENCH_DIR "/rails_bench.qml")));
     if (view.status() != QQuickView::Ready) {
         for (const auto &e : view.errors()) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
         return 1;
@@ -66,7 +73,7 @@ int main(int argc, char **argv) {
 
     QVariant focused;
     QMetaObject::invokeMethod(view.rootObject(), "focusFirstCard", Q_RETURN_ARG(QVariant, focused));
-    const int presses = std::min(parser.value(keys).toInt(), parser.value(cards).toInt() - 1);
+    const int presses = isBare ? 0 : std::min(parser.value(keys).toInt(), parser.value(cards).toInt() - 1);
     QTest::qWait(200);
     const size_t before = swaps.size();
     for (int i = 0; i < presses; ++i) {
@@ -74,6 +81,8 @@ int main(int argc, char **argv) {
         QTest::qWait(40);
     }
     QTest::qWait(400);
+    // After the scroll: a virtualised rail holds as much as it did before.
+    const double rssEndMb = residentMegabytes();
     std::vector<double> intervals;
     for (size_t i = before + 1; i < swaps.size(); ++i) intervals.push_back((swaps[i] - swaps[i - 1]) / 1e6);
     std::sort(intervals.begin(), intervals.end());
@@ -81,8 +90,8 @@ int main(int argc, char **argv) {
     for (double v : intervals) mean += v;
     if (!intervals.empty()) mean /= double(intervals.size());
     const double p95 = intervals.empty() ? 0 : intervals[size_t(double(intervals.size() - 1) * 0.95)];
-    std::printf("cards=%d first_frame_ms=%.1f rss_mb=%.1f presses=%d frames=%zu mean_frame_ms=%.2f p95_frame_ms=%.2f focused=%s\n",
-                parser.value(cards).toInt(), firstFrameMs, rssMb, presses, intervals.size(), mean, p95,
+    std::printf("scene=%s cards=%d first_frame_ms=%.1f rss_mb=%.1f rss_end_mb=%.1f presses=%d frames=%zu mean_frame_ms=%.2f p95_frame_ms=%.2f focused=%s\n",
+                isBare ? "bare" : "rails", isBare ? 0 : parser.value(cards).toInt(), firstFrameMs, rssMb, rssEndMb, presses, intervals.size(), mean, p95,
                 focused.toBool() ? "yes" : "no");
     return 0;
 }

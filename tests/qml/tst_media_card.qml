@@ -4,7 +4,7 @@ import Velnoria
 import Velnoria.Core
 
 // The media card's sizes, its plain-text titles, its spoken label and its
-// mirroring in Persian; the artwork's address and decode size.
+// mirroring in Persian; the artwork's address, decode size and corners.
 Item {
     id: scene
     width: 800
@@ -36,6 +36,8 @@ Item {
             quickDownloadEnabled: true
         }
     }
+
+    RoundedClip { id: wideClip; width: 100; height: 60; radius: 50 }
 
     SignalSpy { id: tapSpy; target: poster; signalName: "tapped" }
     SignalSpy { id: playSpy; target: poster; signalName: "playRequested" }
@@ -95,6 +97,45 @@ Item {
             // Anything but a web address shows the placeholder.
             compare(String(findChild(bare, "artworkImage").source), "")
             verify(findChild(bare, "artworkGlyph").visible)
+        }
+
+        function test_artworkCorners() {
+            // Artists are cut to a circle, every other kind to the card's
+            // corner radius, and the picture exactly like its placeholder.
+            const artistShape = findChild(artist, "artworkShape")
+            verify(artistShape.circle)
+            compare(artistShape.effectiveRadius, artistShape.width / 2)
+            compare(findChild(artist, "artworkImageClip").effectiveRadius, artistShape.effectiveRadius)
+            const posterShape = findChild(poster, "artworkShape")
+            verify(!posterShape.circle)
+            compare(posterShape.effectiveRadius, FocusKit.metrics.cardRadius)
+            compare(findChild(poster, "artworkImageClip").effectiveRadius, FocusKit.metrics.cardRadius)
+            // A radius past half the shorter side cannot bend the edges inwards.
+            compare(wideClip.effectiveRadius, 30)
+            wideClip.circle = true
+            compare(wideClip.effectiveRadius, 30)
+            wideClip.circle = false
+            wideClip.height = 200
+            compare(wideClip.effectiveRadius, 50)
+        }
+
+        function test_partsBuiltWhenNeeded() {
+            // The shimmer and the action tooltips are loaded by address only
+            // when asked for; the addresses must still lead to them.
+            const shimmer = findChild(bare, "artworkShimmer")
+            compare(shimmer.status, Loader.Null)
+            shimmer.active = true
+            compare(shimmer.status, Loader.Ready)
+            compare(shimmer.item.radius, 0)
+            shimmer.active = false
+            const play = findChild(poster, "playAction")
+            mouseMove(play, play.width / 2, play.height / 2)
+            tryVerify(() => findChild(play, "cardActionTip") !== null)
+            const tip = findChild(play, "cardActionTip")
+            compare(tip.text, L10n.texts.kitFocusCardPlay(poster.title))
+            tryVerify(() => tip.opened, 2000)
+            mouseMove(scene, scene.width - 1, scene.height - 1)
+            tryVerify(() => findChild(play, "cardActionTip") === null)
         }
 
         function test_persianMirrorsTheCard() {

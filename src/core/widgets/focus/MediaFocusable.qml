@@ -35,10 +35,19 @@ Item {
         }
     }
 
-    FocusFrameOverlay {
-        objectName: "focusFrame"
-        shown: focusable.highlight
-        radius: focusable.radius + FocusKit.metrics.frameInset
+    // Built the first time the keyboard reaches the surface, then kept: a
+    // page of cards builds no frames for cards nobody moves to. It starts
+    // hidden and is then told to show, so it fades in that first time too.
+    property bool frameWanted: false
+    onHighlightChanged: if (highlight) frameWanted = true
+    Loader {
+        anchors.fill: parent
+        active: focusable.frameWanted
+        sourceComponent: FocusFrameOverlay {
+            objectName: "focusFrame"
+            radius: focusable.radius + FocusKit.metrics.frameInset
+        }
+        onLoaded: item.shown = Qt.binding(() => focusable.highlight)
     }
 
     // Below the content, so buttons on the surface take their own clicks.

@@ -33,9 +33,15 @@ SectionItemMarker {
         }
     }
 
-    FocusFrameOverlay {
-        shown: item.highlight
-        radius: item.frameRadius
+    // Only an item that is its own focus stop shows the frame; the plain
+    // cells of a rail of cards build none.
+    Loader {
+        anchors.fill: parent
+        active: !item.plain
+        sourceComponent: FocusFrameOverlay {
+            shown: item.highlight
+            radius: item.frameRadius
+        }
     }
 
     Item {

@@ -74,43 +74,13 @@ FocusKit *FocusKit::create(QQmlEngine *, QJSEngine *) {
     return object;
 }
 
-QVariantMap FocusKit::metrics() {
-    return {
-        {QStringLiteral("frameInset"), 4},
-        {QStringLiteral("frameBorder"), 2},
-        {QStringLiteral("frameFillAlpha"), 0.1},
-        {QStringLiteral("itemFrameRadius"), 12},
-        {QStringLiteral("cardRadius"), GlassMediaCard::kCornerRadius},
-        {QStringLiteral("cardGap"), GlassMediaCard::kGap},
-        {QStringLiteral("titleSubtitleGap"), GlassMediaCard::kTitleSubtitleGap},
-        {QStringLiteral("tabBarFrameRadius"), 32},
-        {QStringLiteral("tabCursorRadius"), 24},
-        {QStringLiteral("tabCursorBorder"), 2},
-        {QStringLiteral("railGap"), 20},
-        {QStringLiteral("scrollMs"), 220},
-        {QStringLiteral("titleLargeSize"), 22},
-        {QStringLiteral("titleWeight"), 700},
-        {QStringLiteral("cardTitleWeight"), 600},
-        {QStringLiteral("labelSmallSize"), 11},
-        {QStringLiteral("metaFontSize"), 11},
-        {QStringLiteral("metaLineHeight"), 1.2},
-        {QStringLiteral("metaIconSize"), 12},
-        {QStringLiteral("metaIconGap"), 3},
-        {QStringLiteral("subtitleAlpha"), 0.54},
-        {QStringLiteral("glyphSize"), 40},
-        {QStringLiteral("actionIconSize"), 15},
-        {QStringLiteral("actionPillFill"), QColor::fromRgba(0x59000000)},
-        {QStringLiteral("actionPillRadius"), 15},
-        {QStringLiteral("actionDividerAlpha"), 0.25},
-        {QStringLiteral("actionDividerHeight"), 15},
-        {QStringLiteral("headerGap"), 12},
-        {QStringLiteral("headerChipMaxFraction"), 0.45},
-        {QStringLiteral("resumeBarHeight"), 4},
-        {QStringLiteral("badgeAlpha"), 0.7},
-        {QStringLiteral("explicitBorderAlpha"), 0.38},
-        {QStringLiteral("advisoryBorderAlpha"), 0.24},
-        {QStringLiteral("advisoryLetterSpacing"), 0.4},
-    };
+FocusMetrics *FocusKit::metrics() {
+    static FocusMetrics *values = [] {
+        auto *object = new FocusMetrics;
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+        return object;
+    }();
+    return values;
 }
 
 qreal FocusKit::heightFor(int shape, qreal textScale, qreal width) {

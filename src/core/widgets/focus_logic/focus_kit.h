@@ -3,7 +3,7 @@
 // not carry, and the rules of this folder for bindings.
 //
 // FocusKit (QML singleton, Velnoria.Core)
-//  metrics (map, fixed): frameInset 4, frameBorder 2, frameFillAlpha 0.1,
+//  metrics (fixed): frameInset 4, frameBorder 2, frameFillAlpha 0.1,
 //    itemFrameRadius 12, cardRadius 14, tabBarFrameRadius 32, tabCursorRadius
 //    24, tabCursorBorder 2, railGap 20, scrollMs 220, titleLargeSize 22,
 //    titleWeight 700, cardTitleWeight 600, labelSmallSize 11, metaFontSize 11,
@@ -15,6 +15,8 @@
 //    advisoryLetterSpacing 0.4
 //  Shapes are MediaShape values (0 square, 1 poster, 2 circle); kinds are
 //  MediaKind values or their stored names ("movie").
+
+#include "media_card_rules.h"
 
 #include <QColor>
 #include <QObject>
@@ -32,16 +34,96 @@ namespace vel {
 
 class ScrollBucket;
 
+// The fixed sizes of the focus system and the media cards (listed above).
+// An object rather than a map: QML copies a map into a new script object on
+// every read, and the thirty reads of each card kept the script collector
+// busy while a page of cards was built.
+class FocusMetrics : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(int frameInset MEMBER frameInset CONSTANT)
+    Q_PROPERTY(int frameBorder MEMBER frameBorder CONSTANT)
+    Q_PROPERTY(qreal frameFillAlpha MEMBER frameFillAlpha CONSTANT)
+    Q_PROPERTY(int itemFrameRadius MEMBER itemFrameRadius CONSTANT)
+    Q_PROPERTY(qreal cardRadius MEMBER cardRadius CONSTANT)
+    Q_PROPERTY(qreal cardGap MEMBER cardGap CONSTANT)
+    Q_PROPERTY(qreal titleSubtitleGap MEMBER titleSubtitleGap CONSTANT)
+    Q_PROPERTY(int tabBarFrameRadius MEMBER tabBarFrameRadius CONSTANT)
+    Q_PROPERTY(int tabCursorRadius MEMBER tabCursorRadius CONSTANT)
+    Q_PROPERTY(int tabCursorBorder MEMBER tabCursorBorder CONSTANT)
+    Q_PROPERTY(int railGap MEMBER railGap CONSTANT)
+    Q_PROPERTY(int scrollMs MEMBER scrollMs CONSTANT)
+    Q_PROPERTY(int titleLargeSize MEMBER titleLargeSize CONSTANT)
+    Q_PROPERTY(int titleWeight MEMBER titleWeight CONSTANT)
+    Q_PROPERTY(int cardTitleWeight MEMBER cardTitleWeight CONSTANT)
+    Q_PROPERTY(int labelSmallSize MEMBER labelSmallSize CONSTANT)
+    Q_PROPERTY(int metaFontSize MEMBER metaFontSize CONSTANT)
+    Q_PROPERTY(qreal metaLineHeight MEMBER metaLineHeight CONSTANT)
+    Q_PROPERTY(int metaIconSize MEMBER metaIconSize CONSTANT)
+    Q_PROPERTY(int metaIconGap MEMBER metaIconGap CONSTANT)
+    Q_PROPERTY(qreal subtitleAlpha MEMBER subtitleAlpha CONSTANT)
+    Q_PROPERTY(int glyphSize MEMBER glyphSize CONSTANT)
+    Q_PROPERTY(int actionIconSize MEMBER actionIconSize CONSTANT)
+    Q_PROPERTY(QColor actionPillFill MEMBER actionPillFill CONSTANT)
+    Q_PROPERTY(int actionPillRadius MEMBER actionPillRadius CONSTANT)
+    Q_PROPERTY(qreal actionDividerAlpha MEMBER actionDividerAlpha CONSTANT)
+    Q_PROPERTY(int actionDividerHeight MEMBER actionDividerHeight CONSTANT)
+    Q_PROPERTY(int headerGap MEMBER headerGap CONSTANT)
+    Q_PROPERTY(qreal headerChipMaxFraction MEMBER headerChipMaxFraction CONSTANT)
+    Q_PROPERTY(int resumeBarHeight MEMBER resumeBarHeight CONSTANT)
+    Q_PROPERTY(qreal badgeAlpha MEMBER badgeAlpha CONSTANT)
+    Q_PROPERTY(qreal explicitBorderAlpha MEMBER explicitBorderAlpha CONSTANT)
+    Q_PROPERTY(qreal advisoryBorderAlpha MEMBER advisoryBorderAlpha CONSTANT)
+    Q_PROPERTY(qreal advisoryLetterSpacing MEMBER advisoryLetterSpacing CONSTANT)
+public:
+    using QObject::QObject;
+
+    const int frameInset = 4;
+    const int frameBorder = 2;
+    const qreal frameFillAlpha = 0.1;
+    const int itemFrameRadius = 12;
+    const qreal cardRadius = GlassMediaCard::kCornerRadius;
+    const qreal cardGap = GlassMediaCard::kGap;
+    const qreal titleSubtitleGap = GlassMediaCard::kTitleSubtitleGap;
+    const int tabBarFrameRadius = 32;
+    const int tabCursorRadius = 24;
+    const int tabCursorBorder = 2;
+    const int railGap = 20;
+    const int scrollMs = 220;
+    const int titleLargeSize = 22;
+    const int titleWeight = 700;
+    const int cardTitleWeight = 600;
+    const int labelSmallSize = 11;
+    const int metaFontSize = 11;
+    const qreal metaLineHeight = 1.2;
+    const int metaIconSize = 12;
+    const int metaIconGap = 3;
+    const qreal subtitleAlpha = 0.54;
+    const int glyphSize = 40;
+    const int actionIconSize = 15;
+    const QColor actionPillFill = QColor::fromRgba(0x59000000);
+    const int actionPillRadius = 15;
+    const qreal actionDividerAlpha = 0.25;
+    const int actionDividerHeight = 15;
+    const int headerGap = 12;
+    const qreal headerChipMaxFraction = 0.45;
+    const int resumeBarHeight = 4;
+    const qreal badgeAlpha = 0.7;
+    const qreal explicitBorderAlpha = 0.38;
+    const qreal advisoryBorderAlpha = 0.24;
+    const qreal advisoryLetterSpacing = 0.4;
+};
+
 class FocusKit : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantMap metrics READ metrics CONSTANT)
+    Q_PROPERTY(vel::FocusMetrics *metrics READ metrics CONSTANT)
 public:
     static FocusKit &instance();
     static FocusKit *create(QQmlEngine *, QJSEngine *);
 
-    static QVariantMap metrics();
+    static FocusMetrics *metrics();
 
     // Cards.
     Q_INVOKABLE static qreal heightFor(int shape, qreal textScale, qreal width);

@@ -3,6 +3,7 @@
 target_sources(velcore PRIVATE
   core/widgets/logic/kit_enums.h
   core/widgets/logic/kit_rules.h core/widgets/logic/kit_rules.cpp
+  core/widgets/logic/svg_path.h core/widgets/logic/svg_path.cpp
   core/widgets/logic/kit_metrics.h core/widgets/logic/kit_metrics.cpp
   core/widgets/logic/app_modal_tokens.h core/widgets/logic/app_modal_tokens.cpp
   core/widgets/logic/app_modal_route.h core/widgets/logic/app_modal_route.cpp

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Velnoria
 import Velnoria.Core
 
@@ -11,7 +9,9 @@ import Velnoria.Core
 // at the shown pixel size only (`sourceSize`), so a 140 px card never holds a
 // 1280 px bitmap. Only http/https addresses are fetched. Each address is
 // downloaded once: Qt Quick's image cache is keyed by URL, and the width
-// table keeps the number of distinct URLs small.
+// table keeps the number of distinct URLs small. The rounded corners (a
+// circle for `circle`) are cut by RoundedClip in the scene graph: the images
+// are only its texture sources, and no card draws into a buffer of its own.
 Item {
     id: art
 
@@ -31,31 +31,19 @@ Item {
     readonly property var gradientEnds: FocusKit.artworkGradient(artSeed, Theme.dark)
     readonly property bool loading: image.status === Image.Loading
     readonly property bool showsImage: image.status === Image.Ready
-    readonly property string path: circle ? KitMetrics.circlePath(width, height)
-                                          : KitMetrics.roundedRectPath(width, height, borderRadius)
-    readonly property bool shaped: GraphicsInfo.api !== GraphicsInfo.Software
 
-    Accessible.ignored: true
+    // Decoration only: none of its parts asks to be in the accessibility
+    // tree (the shimmer says so itself), so the card's label speaks for it.
 
-    Shape {
+    RoundedClip {
         id: placeholder
+        objectName: "artworkShape"
         anchors.fill: parent
-        layer.enabled: art.shaped
-        layer.samples: 4
-        layer.smooth: true
-        ShapePath {
-            strokeWidth: 0
-            strokeColor: "transparent"
-            fillGradient: LinearGradient {
-                x1: 0
-                y1: art.gradientEnds.rises ? art.height : 0
-                x2: art.width
-                y2: art.gradientEnds.rises ? 0 : art.height
-                GradientStop { position: 0; color: art.gradientEnds.start }
-                GradientStop { position: 1; color: art.gradientEnds.end }
-            }
-            PathSvg { path: art.path }
-        }
+        radius: art.borderRadius
+        circle: art.circle
+        gradientStart: art.gradientEnds.start
+        gradientEnd: art.gradientEnds.end
+        gradientRises: art.gradientEnds.rises
     }
 
     MediaGlyph {
@@ -67,14 +55,39 @@ Item {
         color: FocusKit.artworkGlyphColor(Theme.dark)
     }
 
-    ShimmerPlaceholder {
+    // Built only while a picture loads: its animated layer is the one
+    // offscreen buffer a card may hold, and only for that while. Loaded by
+    // address, so a page whose pictures are all at hand never loads it (nor
+    // the Shapes module it draws with).
+    Loader {
+        objectName: "artworkShimmer"
         anchors.fill: parent
-        radius: 0
-        visible: art.loading
+        active: art.loading
+        source: "../panels/ShimmerPlaceholder.qml"
+        onLoaded: item.radius = 0
     }
 
     // The picture of the previous address stays up while a new one loads,
     // so a card that changes its item never flashes its placeholder.
+    RoundedClip {
+        anchors.fill: parent
+        radius: art.borderRadius
+        circle: art.circle
+        source: previous
+        visible: art.loading && previous.status === Image.Ready
+    }
+
+    RoundedClip {
+        id: shown
+        objectName: "artworkImageClip"
+        anchors.fill: parent
+        radius: art.borderRadius
+        circle: art.circle
+        source: image
+        opacity: 0
+        visible: image.status === Image.Ready
+    }
+
     Image {
         id: previous
         objectName: "artworkPreviousImage"
@@ -85,9 +98,7 @@ Item {
         asynchronous: false
         cache: true
         smooth: true
-        visible: art.loading && status === Image.Ready
-        layer.enabled: art.shaped && visible
-        layer.effect: Effects.OpacityMask { maskSource: mask }
+        visible: false
     }
 
     Image {
@@ -102,10 +113,7 @@ Item {
         asynchronous: true
         cache: true
         smooth: true
-        opacity: 0
-        visible: status === Image.Ready
-        layer.enabled: art.shaped && visible
-        layer.effect: Effects.OpacityMask { maskSource: mask }
+        visible: false
 
         // A picture already in memory appears at once; one that had to load
         // fades in.
@@ -114,39 +122,27 @@ Item {
                 previous.source = lastReady
                 fadeIn = true
                 appear.stop()
-                opacity = 0
+                shown.opacity = 0
             } else if (status === Image.Ready) {
                 lastReady = source
                 if (fadeIn) appear.restart()
-                else opacity = 1
+                else shown.opacity = 1
                 fadeIn = false
             } else {
                 previous.source = ""
-                opacity = 0
+                shown.opacity = 0
             }
         }
-        Component.onCompleted: if (status === Image.Ready) opacity = 1
+        Component.onCompleted: if (status === Image.Ready) shown.opacity = 1
 
         NumberAnimation {
             id: appear
-            target: image
+            target: shown
             property: "opacity"
             from: 0
             to: 1
             duration: Theme.artworkFadeMs
             easing.type: Easing.OutCubic
-        }
-    }
-
-    Shape {
-        id: mask
-        anchors.fill: parent
-        visible: false
-        ShapePath {
-            strokeWidth: 0
-            strokeColor: "transparent"
-            fillColor: "black"
-            PathSvg { path: art.path }
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velnoria
 import Velnoria.Core
 
@@ -44,56 +43,63 @@ Item {
         }
     }
 
-    Row {
+    // Built only for a card that has actions.
+    Loader {
         anchors.fill: parent
-        Repeater {
-            model: group.actionList
-            Item {
-                id: slot
-                required property string modelData
-                required property int index
-                readonly property string label: modelData === "play" ? L10n.texts.kitFocusCardPlay(group.title)
-                                                                      : L10n.texts.kitFocusCardQuickDownload(group.title)
-                objectName: modelData === "play" ? "playAction" : "downloadAction"
-                width: group.geometry.slots[index]
-                height: group.height
-                activeFocusOnTab: true
-                Accessible.role: Accessible.Button
-                Accessible.name: label
-                Accessible.onPressAction: slot.run()
-                ToolTip.visible: hit.containsMouse
-                ToolTip.delay: Theme.tooltipDelayMs
-                ToolTip.text: label
+        active: group.actionList.length > 0
+        sourceComponent: Row {
+            Repeater {
+                model: group.actionList
+                Item {
+                    id: slot
+                    required property string modelData
+                    required property int index
+                    readonly property string label: modelData === "play" ? L10n.texts.kitFocusCardPlay(group.title)
+                                                                          : L10n.texts.kitFocusCardQuickDownload(group.title)
+                    objectName: modelData === "play" ? "playAction" : "downloadAction"
+                    width: group.geometry.slots[index]
+                    height: group.height
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: label
+                    Accessible.onPressAction: slot.run()
 
-                function run() {
-                    if (modelData === "play") group.playRequested()
-                    else group.quickDownloadRequested()
-                }
-
-                Keys.onPressed: (event) => {
-                    if (DpadKeys.isActivateKey(event.key)) {
-                        event.accepted = true
-                        if (!event.isAutoRepeat) slot.run()
+                    function run() {
+                        if (modelData === "play") group.playRequested()
+                        else group.quickDownloadRequested()
                     }
-                }
 
-                MediaGlyph {
-                    anchors.centerIn: parent
-                    name: slot.modelData === "play" ? "playSolid" : "downloadCircle"
-                    size: FocusKit.metrics.actionIconSize
-                    color: "white"
-                    opacity: hit.pressed ? Theme.pressedOpacity : 1
-                }
-                FocusFrameOverlay {
-                    shown: slot.activeFocus && InputModality.isKeyDriven
-                    radius: width / 2
-                }
-                MouseArea {
-                    id: hit
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: slot.run()
+                    Keys.onPressed: (event) => {
+                        if (DpadKeys.isActivateKey(event.key)) {
+                            event.accepted = true
+                            if (!event.isAutoRepeat) slot.run()
+                        }
+                    }
+
+                    MediaGlyph {
+                        anchors.centerIn: parent
+                        name: slot.modelData === "play" ? "playSolid" : "downloadCircle"
+                        size: FocusKit.metrics.actionIconSize
+                        color: "white"
+                        opacity: hit.pressed ? Theme.pressedOpacity : 1
+                    }
+                    FocusFrameOverlay {
+                        shown: slot.activeFocus && InputModality.isKeyDriven
+                        radius: width / 2
+                    }
+                    Loader {
+                        anchors.fill: parent
+                        active: hit.containsMouse
+                        source: "CardActionTip.qml"
+                        onLoaded: item.text = Qt.binding(() => slot.label)
+                    }
+                    MouseArea {
+                        id: hit
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: slot.run()
+                    }
                 }
             }
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Velnoria
 import Velnoria.Core
 
@@ -84,60 +83,79 @@ MediaFocusable {
         }
     }
 
-    // Its content is part of the card's label already.
-    RowLayout {
+    // Its content is part of the card's label already. A Row, not a
+    // RowLayout, placing its parts as the layout did: texts whole pixels wide
+    // at the top of the line, the eye centred on the taller of the line and
+    // the text (a Persian line is taller than the row), and the date taking
+    // the width that is left and eliding.
+    Row {
         id: metaRow
         objectName: "cardMeta"
         visible: !card.isCircle
         y: texts.y + texts.height
         width: card.width
         height: FocusKit.metaHeight(card.shape, card.textScale)
-        spacing: 0
         Accessible.ignored: true
 
         MediaGlyph {
+            id: eye
             visible: card.meta.views !== ""
             name: "eye"
             size: FocusKit.metrics.metaIconSize
+            height: Math.max(metaRow.height, views.height)
             color: card.secondaryColor
-            Layout.alignment: Qt.AlignVCenter
         }
         Item {
+            id: eyeGap
             visible: card.meta.views !== ""
-            implicitWidth: FocusKit.metrics.metaIconGap
+            width: FocusKit.metrics.metaIconGap
+            height: 1
         }
         KitText {
+            id: views
             objectName: "cardViews"
             visible: card.meta.views !== ""
+            width: Math.ceil(implicitWidth)
+            height: Math.ceil(implicitHeight)
             text: card.meta.views
             color: card.secondaryColor
             font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
             lineHeight: FocusKit.metrics.metaLineHeight
             maximumLineCount: 1
         }
-        // Its own item, so the bidirectional order of a Persian line cannot
-        // move it to the far side of the count.
-        KitText {
-            visible: card.meta.views !== "" && card.meta.date !== ""
-            text: L10n.kitFocusMetaSeparator
-            color: card.secondaryColor
-            font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
-            lineHeight: FocusKit.metrics.metaLineHeight
+        // Built only for an item that has a date. The separator is its own
+        // item, so the bidirectional order of a Persian line cannot move it
+        // to the far side of the count.
+        Loader {
+            id: dated
+            active: card.meta.date !== ""
+            visible: active
+            width: Math.max(0, metaRow.width - (views.visible ? eye.width + eyeGap.width + views.width : 0))
+            sourceComponent: Row {
+                KitText {
+                    id: separator
+                    visible: card.meta.views !== ""
+                    width: Math.ceil(implicitWidth)
+                    height: Math.ceil(implicitHeight)
+                    text: L10n.kitFocusMetaSeparator
+                    color: card.secondaryColor
+                    font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
+                    lineHeight: FocusKit.metrics.metaLineHeight
+                }
+                KitText {
+                    objectName: "cardDate"
+                    width: Math.max(0, dated.width - (separator.visible ? separator.width : 0))
+                    height: Math.ceil(implicitHeight)
+                    text: card.meta.date
+                    color: card.secondaryColor
+                    font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
+                    lineHeight: FocusKit.metrics.metaLineHeight
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
         }
-        KitText {
-            objectName: "cardDate"
-            visible: card.meta.date !== ""
-            text: card.meta.date
-            color: card.secondaryColor
-            font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
-            lineHeight: FocusKit.metrics.metaLineHeight
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            horizontalAlignment: Text.AlignLeft
-            Layout.fillWidth: true
-            Layout.minimumWidth: 0
-        }
-        Item { Layout.fillWidth: card.meta.date === "" }
     }
 
     CardActionGroup {

@@ -102,33 +102,36 @@ SectionFocusScope {
             id: cell
             required property int index
             property bool pooled: false
-            readonly property Item card: built.item
+            // Built with its index in place, so the card's bindings are
+            // evaluated once and not first for index 0.
+            property Item card: null
+            property Component builder: rail.itemBuilder
+            property bool completed: false
             plain: true
             itemKey: rail.itemKeys[index] !== undefined ? String(rail.itemKeys[index]) : String(index)
-            width: built.item ? built.item.width : 0
+            width: card ? card.width : 0
             height: list.height
             // A pooled cell waits off screen for reuse and must not be a
             // focus candidate.
             enabled: !pooled
 
+            function build() {
+                if (card) card.destroy()
+                card = builder ? builder.createObject(cell, { index: cell.index }) : null
+                if (card) card.index = Qt.binding(() => cell.index)
+            }
             function report() {
                 if (rail.impressionItems && index < rail.impressionItems.length)
                     rail.cardBuilt(String(rail.impressionItems[index]), itemKey, index)
             }
-            Component.onCompleted: report()
+            onBuilderChanged: if (completed) build()
+            Component.onCompleted: {
+                completed = true
+                build()
+                report()
+            }
             ListView.onPooled: pooled = true
             ListView.onReused: { pooled = false; report() }
-
-            Loader {
-                id: built
-                sourceComponent: rail.itemBuilder
-                Binding {
-                    target: built.item
-                    property: "index"
-                    value: cell.index
-                    when: built.item !== null
-                }
-            }
         }
 
         onContentXChanged: if (rail.restored && !snapAnimation.running) FocusKit.saveRailOffset(rail.scrollBucket, rail.railId, rail.offset())

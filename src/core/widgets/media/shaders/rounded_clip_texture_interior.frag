@@ -1,0 +1,21 @@
+#version 440
+
+layout(location = 0) in vec2 vLocal;
+layout(location = 1) in vec3 vShape;
+layout(location = 2) in vec2 vUv;
+layout(location = 3) in vec4 vColor;
+
+layout(location = 0) out vec4 fragColor;
+
+layout(std140, binding = 0) uniform buf {
+    mat4 qt_Matrix;
+    float qt_Opacity;
+    vec4 uvRect;
+};
+layout(binding = 1) uniform sampler2D source;
+
+// Inside the shape every pixel is covered: only the picture.
+void main()
+{
+    fragColor = texture(source, uvRect.xy + vUv * uvRect.zw) * qt_Opacity;
+}
