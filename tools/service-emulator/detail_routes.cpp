@@ -48,19 +48,9 @@ namespace {
 
 constexpr std::size_t kDetailLoggedRequests = 1000;
 
-struct DetailFailure {
-    QString path;
-    int count = 1;
-    int status = 500;
-    std::optional<QByteArray> body;
-    std::string code;
-    QByteArray retryAfter;
-    int delayMs = 0;
-};
-
 struct DetailState {
     std::deque<Json> requests;
-    QList<DetailFailure> failures;
+    QList<ArmedAnswer> failures;
 };
 
 DetailState &detailState() {
@@ -349,15 +339,8 @@ void record(const QHttpServerRequest &request) {
     if (detailState().requests.size() > kDetailLoggedRequests) detailState().requests.pop_front();
 }
 
-std::optional<DetailFailure> takeFailure(const QString &apiPath) {
-    for (qsizetype i = 0; i < detailState().failures.size(); ++i) {
-        DetailFailure &f = detailState().failures[i];
-        if (apiPath != f.path && !apiPath.startsWith(f.path + QLatin1Char('/'))) continue;
-        DetailFailure taken = f;
-        if (--f.count <= 0) detailState().failures.removeAt(i);
-        return taken;
-    }
-    return std::nullopt;
+std::optional<ArmedAnswer> takeFailure(const QString &apiPath) {
+    return takeArmedAnswer(detailState().failures, apiPath);
 }
 
 void answer(const QHttpServerRequest &request, QHttpServerResponder &responder, const QString &apiPath,
@@ -443,20 +426,9 @@ void registerDetailRoutes(QHttpServer &server, EmulatorContext & /*context*/) {
     });
     server.route(QStringLiteral("/api/v1/_test/details/failures"), QHttpServerRequest::Method::Put,
                  [](const QHttpServerRequest &request) {
-                     const auto body = json::tryParse(request.body().toStdString());
-                     if (!body || !body->is_object()) return errorResponse(StatusCode::BadRequest, "bad_request");
-                     DetailFailure f;
-                     f.path = json::lenient<QString>(*body, "path").value_or(QString());
-                     f.count = json::lenient<int>(*body, "count").value_or(1);
-                     f.status = json::lenient<int>(*body, "status").value_or(500);
-                     if (auto raw = json::lenient<std::string>(*body, "body")) f.body = QByteArray::fromStdString(*raw);
-                     f.code = json::lenient<std::string>(*body, "code").value_or("INTERNAL_ERROR");
-                     if (auto retry = json::lenient<std::string>(*body, "retry_after"))
-                         f.retryAfter = QByteArray::fromStdString(*retry);
-                     f.delayMs = json::lenient<int>(*body, "delay_ms").value_or(0);
-                     if (f.path.isEmpty() || f.status < 100 || f.status > 599)
-                         return errorResponse(StatusCode::BadRequest, "bad_request");
-                     detailState().failures.push_back(std::move(f));
+                     auto f = readArmedAnswer(request.body(), "path");
+                     if (!f) return errorResponse(StatusCode::BadRequest, "bad_request");
+                     detailState().failures.push_back(std::move(*f));
                      return QHttpServerResponse(StatusCode::NoContent);
                  });
     server.route(QStringLiteral("/api/v1/_test/details"), QHttpServerRequest::Method::Delete, [] {

@@ -45,4 +45,30 @@ QByteArray headerValue(const QHttpServerRequest &request, QByteArrayView name) {
     return {};
 }
 
+std::optional<ArmedAnswer> readArmedAnswer(const QByteArray &body, const char *keyField) {
+    const auto parsed = json::tryParse(body.toStdString());
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    ArmedAnswer a;
+    a.path = json::lenient<QString>(*parsed, keyField).value_or(QString());
+    a.count = json::lenient<int>(*parsed, "count").value_or(1);
+    a.status = json::lenient<int>(*parsed, "status").value_or(500);
+    if (auto raw = json::lenient<std::string>(*parsed, "body")) a.body = QByteArray::fromStdString(*raw);
+    a.code = json::lenient<std::string>(*parsed, "code").value_or("INTERNAL_ERROR");
+    if (auto retry = json::lenient<std::string>(*parsed, "retry_after")) a.retryAfter = QByteArray::fromStdString(*retry);
+    a.delayMs = json::lenient<int>(*parsed, "delay_ms").value_or(0);
+    if (a.path.isEmpty() || a.status < 100 || a.status > 599) return std::nullopt;
+    return a;
+}
+
+std::optional<ArmedAnswer> takeArmedAnswer(QList<ArmedAnswer> &armed, const QString &apiPath) {
+    for (qsizetype i = 0; i < armed.size(); ++i) {
+        ArmedAnswer &a = armed[i];
+        if (apiPath != a.path && !apiPath.startsWith(a.path + QLatin1Char('/'))) continue;
+        ArmedAnswer taken = a;
+        if (--a.count <= 0) armed.removeAt(i);
+        return taken;
+    }
+    return std::nullopt;
+}
+
 } // namespace vel::emulator

@@ -7,8 +7,10 @@
 #include <QByteArray>
 #include <QHttpServerResponse>
 #include <QList>
+#include <QString>
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -40,5 +42,23 @@ void writeError(QHttpServerResponder &responder, const QHttpServerRequest &reque
 
 // The value of a request header, matched without regard to case; empty when absent.
 QByteArray headerValue(const QHttpServerRequest &request, QByteArrayView name);
+
+// An answer a test arms for the requests below an API path: how many times,
+// with which status, body or error code, Retry-After and delay.
+struct ArmedAnswer {
+    QString path;
+    int count = 1;
+    int status = 500;
+    std::optional<QByteArray> body;
+    std::string code;
+    QByteArray retryAfter;
+    int delayMs = 0;
+};
+// Reads a test's JSON body ({keyField, count, status, body, code,
+// retry_after, delay_ms}); none when it is malformed, names no path or an
+// impossible status.
+std::optional<ArmedAnswer> readArmedAnswer(const QByteArray &body, const char *keyField);
+// Takes one use of the first answer armed for `apiPath` or a path above it.
+std::optional<ArmedAnswer> takeArmedAnswer(QList<ArmedAnswer> &armed, const QString &apiPath);
 
 } // namespace vel::emulator

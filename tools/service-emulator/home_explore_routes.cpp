@@ -48,19 +48,9 @@ namespace {
 
 constexpr std::size_t kHomeLoggedRequests = 1000;
 
-struct ScriptedAnswer {
-    QString endpoint;
-    int count = 1;
-    int status = 500;
-    std::optional<QByteArray> body;
-    std::string code;
-    QByteArray retryAfter;
-    int delayMs = 0;
-};
-
 struct HomeState {
     std::deque<Json> requests;
-    QList<ScriptedAnswer> answers;
+    QList<ArmedAnswer> answers;
 };
 
 HomeState &homeState() {
@@ -85,15 +75,8 @@ void recordHome(const QHttpServerRequest &request) {
     if (homeState().requests.size() > kHomeLoggedRequests) homeState().requests.pop_front();
 }
 
-std::optional<ScriptedAnswer> takeScripted(const QString &apiPath) {
-    for (qsizetype i = 0; i < homeState().answers.size(); ++i) {
-        ScriptedAnswer &a = homeState().answers[i];
-        if (apiPath != a.endpoint && !apiPath.startsWith(a.endpoint + QLatin1Char('/'))) continue;
-        ScriptedAnswer taken = a;
-        if (--a.count <= 0) homeState().answers.removeAt(i);
-        return taken;
-    }
-    return std::nullopt;
+std::optional<ArmedAnswer> takeScripted(const QString &apiPath) {
+    return takeArmedAnswer(homeState().answers, apiPath);
 }
 
 Json contentItem(const MediaItem &item) {
@@ -240,7 +223,7 @@ using Answer = std::function<std::optional<Json>(const QHttpServerRequest &)>;
 // (after its delay), else with `answer` (null: 404).
 void serve(const QHttpServerRequest &request, QHttpServerResponder &&responder, const Answer &answer) {
     recordHome(request);
-    const std::optional<ScriptedAnswer> scripted = takeScripted(apiPathOf(request));
+    const std::optional<ArmedAnswer> scripted = takeScripted(apiPathOf(request));
     if (!scripted) {
         const std::optional<Json> body = answer(request);
         if (!body) {
@@ -319,20 +302,9 @@ void registerHomeExploreRoutes(QHttpServer &server, EmulatorContext & /*context*
     });
     server.route(QStringLiteral("/api/v1/_test/home/answers"), QHttpServerRequest::Method::Put,
                  [](const QHttpServerRequest &request) {
-                     const auto body = json::tryParse(request.body().toStdString());
-                     if (!body || !body->is_object()) return errorResponse(StatusCode::BadRequest, "bad_request");
-                     ScriptedAnswer a;
-                     a.endpoint = json::lenient<QString>(*body, "endpoint").value_or(QString());
-                     a.count = json::lenient<int>(*body, "count").value_or(1);
-                     a.status = json::lenient<int>(*body, "status").value_or(500);
-                     if (auto raw = json::lenient<std::string>(*body, "body")) a.body = QByteArray::fromStdString(*raw);
-                     a.code = json::lenient<std::string>(*body, "code").value_or("INTERNAL_ERROR");
-                     if (auto retry = json::lenient<std::string>(*body, "retry_after"))
-                         a.retryAfter = QByteArray::fromStdString(*retry);
-                     a.delayMs = json::lenient<int>(*body, "delay_ms").value_or(0);
-                     if (a.endpoint.isEmpty() || a.status < 100 || a.status > 599)
-                         return errorResponse(StatusCode::BadRequest, "bad_request");
-                     homeState().answers.push_back(std::move(a));
+                     auto a = readArmedAnswer(request.body(), "endpoint");
+                     if (!a) return errorResponse(StatusCode::BadRequest, "bad_request");
+                     homeState().answers.push_back(std::move(*a));
                      return QHttpServerResponse(StatusCode::NoContent);
                  });
     server.route(QStringLiteral("/api/v1/_test/home"), QHttpServerRequest::Method::Delete, [] {
