@@ -869,37 +869,37 @@ QCoro::Task<> TransferService::cleanUpDatabase(int maxAgeDays, int maxRecords) {
     (void)co_await awaiter;
 }
 QCoro::Task<QList<TransferRecord>> TransferService::allRecords(QString group) {
-std::function<QList<TransferRecord>(TransferWorker &)> call = [group](TransferWorker &w) { return w.allRecords(group); };
+    std::function<QList<TransferRecord>(TransferWorker &)> call = [group](TransferWorker &w) { return w.allRecords(group); };
     auto awaiter = onWorker<QList<TransferRecord>>(std::move(call));
     QList<TransferRecord> out = co_await awaiter;
     co_return out;
 }
 QCoro::Task<std::optional<TransferRecord>> TransferService::recordForId(QString taskId) {
-std::function<std::optional<TransferRecord>(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.recordForId(taskId); };
+    std::function<std::optional<TransferRecord>(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.recordForId(taskId); };
     auto awaiter = onWorker<std::optional<TransferRecord>>(std::move(call));
     std::optional<TransferRecord> out = co_await awaiter;
     co_return out;
 }
 QCoro::Task<bool> TransferService::enqueueTask(std::shared_ptr<const TransferTask> task) {
-std::function<bool(TransferWorker &)> call = [task](TransferWorker &w) { return w.enqueue(*task); };
+    std::function<bool(TransferWorker &)> call = [task](TransferWorker &w) { return w.enqueue(*task); };
     auto awaiter = onWorker<bool>(std::move(call));
     const bool ok = co_await awaiter;
     co_return ok;
 }
 QCoro::Task<bool> TransferService::cancel(QString taskId) {
-std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.cancel(taskId); };
+    std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.cancel(taskId); };
     auto awaiter = onWorker<bool>(std::move(call));
     const bool ok = co_await awaiter;
     co_return ok;
 }
 QCoro::Task<bool> TransferService::pause(QString taskId) {
-std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.pause(taskId); };
+    std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.pause(taskId); };
     auto awaiter = onWorker<bool>(std::move(call));
     const bool ok = co_await awaiter;
     co_return ok;
 }
 QCoro::Task<bool> TransferService::resume(QString taskId) {
-std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.resume(taskId); };
+    std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.resume(taskId); };
     auto awaiter = onWorker<bool>(std::move(call));
     const bool ok = co_await awaiter;
     co_return ok;
@@ -915,13 +915,13 @@ QCoro::Task<> TransferService::updateMetaData(QString taskId, QString metaData) 
     (void)co_await awaiter;
 }
 QCoro::Task<std::optional<QString>> TransferService::moveToSharedStorage(QString taskId, QString subdirectory) {
-std::function<std::optional<QString>(TransferWorker &)> call = [=](TransferWorker &w) { return w.moveToSharedStorage(taskId, subdirectory); };
+    std::function<std::optional<QString>(TransferWorker &)> call = [=](TransferWorker &w) { return w.moveToSharedStorage(taskId, subdirectory); };
     auto awaiter = onWorker<std::optional<QString>>(std::move(call));
     std::optional<QString> out = co_await awaiter;
     co_return out;
 }
 QCoro::Task<bool> TransferService::isActive(QString taskId) {
-std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.isActive(taskId); };
+    std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.isActive(taskId); };
     auto awaiter = onWorker<bool>(std::move(call));
     const bool out = co_await awaiter;
     co_return out;
