@@ -1,10 +1,15 @@
 // The side features' data sources end to end against the service emulator:
 // devices, releases, Telegram and problem reports, with their failures.
 
+#include "core/l10n/app_language.h"
 #include "core/network/api_errors.h"
 #include "features/devices/devices_controller.h"
 #include "features/devices/user_device.h"
+#include "core/platform/clipboard_port.h"
+#include "core/platform/external_link_port.h"
+#include "core/platform/fake_ports.h"
 #include "features/releases/app_release.h"
+#include "features/releases/releases_controller.h"
 #include "features/reports/media_report.h"
 #include "features/settings/side_emulator.h"
 #include "features/telegram/telegram_share_repository.h"
@@ -49,6 +54,7 @@ class TestSideSources : public QObject {
 
 private slots:
     void initTestCase() {
+        appLanguage().setCode(QStringLiteral("en"));
         QString error;
         QVERIFY2(m_emulator.start(&error), qPrintable(error));
         m_hooks = std::make_unique<SideHooks>(m_emulator);
@@ -199,6 +205,34 @@ private slots:
         HomeApi api(m_emulator);
         RemoteReleasesRepository repo(api.client);
         QVERIFY(run(api, repo.fetchCatalog())->error);
+    }
+
+    void thisPlatformComesFirstAndSharingCopies() {
+        HomeApi api(m_emulator);
+        RemoteReleasesRepository repo(api.client);
+        InMemoryClipboardPort clipboard;
+        FakeLauncher launcher;
+        launcher.answer = false;
+        LauncherExternalLinkPort links(launcher.function());
+        QStringList toasts;
+        ReleaseActions actions{&links, {}, &clipboard, false, {}, [&](QString t) { toasts << t; }};
+        ReleasesController controller(repo, ReleasePlatforms::fromName(QStringLiteral("linux")), actions, nullptr);
+        QVERIFY(QTest::qWaitFor([&] { return !controller.loading(); }, kLoopbackWaitMs));
+        QStringList order;
+        for (const AppReleaseFile &f : controller.latestFiles()) order << QString::number(f.id);
+        QCOMPARE(order, (QStringList{QStringLiteral("13"), QStringLiteral("11"), QStringLiteral("12")}));
+        QVERIFY(controller.latestRows().first().toMap().value(QStringLiteral("thisDevice")).toBool());
+
+        controller.share(13);
+        QCOMPARE(clipboard.text(), QStringLiteral("VELNORIA 2.1.0 for Linux: https://downloads.velnoria.example/2.1.0/Velnoria.AppImage"));
+        QCOMPARE(toasts.last(), QStringLiteral("Link copied"));
+        // The desktop refuses to open it: the address is copied instead.
+        controller.download(12);
+        QCOMPARE(launcher.launched.size(), 1);
+        QCOMPARE(clipboard.text(), QStringLiteral("https://downloads.velnoria.example/2.1.0/Velnoria.exe"));
+        QCOMPARE(toasts.last(), QStringLiteral("Couldn't open the link, so it was copied instead"));
+        QCOMPARE(ReleaseActions::shareText(controller.latestFiles().first(), QStringLiteral("fa")),
+                 QStringLiteral("ولنوریه 2.1.0 برای لینوکس: https://downloads.velnoria.example/2.1.0/Velnoria.AppImage"));
     }
 
     void releaseValues() {
