@@ -7,6 +7,7 @@ CappedPageScaffold {
     id: page
 
     readonly property DevicesController controller: DevicesController {}
+    readonly property var scrollBucket: Navigation.scrollBucketFor(Router.location)
 
     title: L10n.devicesTitle
     backAction: function () { Navigation.appBack("/auth") }
@@ -54,6 +55,12 @@ CappedPageScaffold {
         ListView {
             objectName: "devices-list"
             clip: true
+            // Pulled down past the top and let go: a reload; the list stays.
+            boundsBehavior: Flickable.DragOverBounds
+            onDragEnded: if (contentY < -72) page.controller.reload()
+            Component.onCompleted: if (page.scrollBucket && page.scrollBucket.hasOffset("devices-scroll"))
+                                       contentY = page.scrollBucket.offset("devices-scroll")
+            onContentYChanged: if (page.scrollBucket && contentY >= 0) page.scrollBucket.setOffset("devices-scroll", contentY)
             model: page.controller.rows
             footer: Item { width: 1; height: AppShellScope.bottomInset + 24 }
             delegate: Item {
@@ -66,7 +73,11 @@ CappedPageScaffold {
                     anchors.leftMargin: 16
                     anchors.rightMargin: 16
                     spacing: 16
-                    ChromeIcon { name: "settings"; size: 24; anchors.verticalCenter: parent.verticalCenter }
+                    ChromeIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 24
+                        name: ({ phone: "profile", android: "profile", desktop: "sidebar", computer: "sidebar", globe: "browser" })[tile.modelData.icon] || "settings"
+                    }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 40 - trailing.width - 16

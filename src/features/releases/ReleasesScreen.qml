@@ -10,6 +10,7 @@ CappedPageScaffold {
     // Only an in-app path is a place to return to; else the settings page.
     readonly property string from: Router.inAppQueryValue("from")
     readonly property ReleasesController controller: ReleasesController {}
+    readonly property var scrollBucket: Navigation.scrollBucketFor(Router.location)
 
     title: L10n.releasesTitle
     initialFocus: true
@@ -46,7 +47,12 @@ CappedPageScaffold {
             objectName: "releases-scroll"
             clip: true
             contentHeight: column.height + AppShellScope.bottomInset + 24
-            boundsBehavior: Flickable.StopAtBounds
+            // Pulled down past the top and let go: a reload.
+            boundsBehavior: Flickable.DragOverBounds
+            onDragEnded: if (contentY < -72) page.controller.reload()
+            Component.onCompleted: if (page.scrollBucket && page.scrollBucket.hasOffset("releases-scroll"))
+                                       contentY = page.scrollBucket.offset("releases-scroll")
+            onContentYChanged: if (page.scrollBucket && contentY >= 0) page.scrollBucket.setOffset("releases-scroll", contentY)
             DpadTraversalPolicy {
                 width: scroller.width
                 height: column.height

@@ -11,6 +11,7 @@ CappedPageScaffold {
     // An in-app location to go back to when nothing is behind; else "/".
     readonly property string from: Router.inAppQueryValue("from")
     readonly property SettingsPageModel model: SettingsPageModel {}
+    readonly property var scrollBucket: Navigation.scrollBucketFor(Router.location)
 
     title: L10n.settingsTitle
     initialFocus: true
@@ -75,6 +76,9 @@ CappedPageScaffold {
         contentHeight: list.height + AppShellScope.bottomInset + 32
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        Component.onCompleted: if (page.scrollBucket && page.scrollBucket.hasOffset("settings-scroll"))
+                                   contentY = page.scrollBucket.offset("settings-scroll")
+        onContentYChanged: if (page.scrollBucket) page.scrollBucket.setOffset("settings-scroll", contentY)
 
         DpadTraversalPolicy {
             width: scroller.width

@@ -39,7 +39,7 @@ Item {
         Row {
             width: parent.width
             spacing: 16
-            ChromeIcon { name: "forward"; size: 22; Accessible.ignored: true; anchors.verticalCenter: parent.verticalCenter }
+            ChromeIcon { name: "musicNotes"; size: 22; Accessible.ignored: true; anchors.verticalCenter: parent.verticalCenter }
             Column {
                 width: parent.width - 38
                 Accessible.role: Accessible.Grouping
@@ -71,9 +71,9 @@ Item {
             Loader {
                 id: action
                 anchors.right: parent.right
-                sourceComponent: row.state_ === TelegramEnums.NotConnected ? connectButton
-                               : row.state_ === TelegramEnums.Connected ? disconnectButton
-                               : row.state_ === TelegramEnums.Failed ? retryButton : null
+                sourceComponent: row.state_ === TelegramConnectionEnums.NotConnected ? connectButton
+                               : row.state_ === TelegramConnectionEnums.Connected ? disconnectButton
+                               : row.state_ === TelegramConnectionEnums.Failed ? retryButton : null
             }
         }
     }

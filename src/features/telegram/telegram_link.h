@@ -35,10 +35,16 @@ Q_NAMESPACE
 QML_ELEMENT
 enum class TelegramLinkPhase { Minting, Waiting, Linked, Expired, Failed };
 Q_ENUM_NS(TelegramLinkPhase)
+} // namespace TelegramEnums
+// Apart from the phases: QML reads enum values unqualified, and both have a
+// Failed.
+namespace TelegramConnectionEnums {
+Q_NAMESPACE
+QML_ELEMENT
 enum class TelegramConnectionState { Loading, NotConnected, Connected, Failed };
 Q_ENUM_NS(TelegramConnectionState)
-} // namespace TelegramEnums
-using TelegramEnums::TelegramConnectionState;
+} // namespace TelegramConnectionEnums
+using TelegramConnectionEnums::TelegramConnectionState;
 using TelegramEnums::TelegramLinkPhase;
 
 class TelegramLinkController : public QObject {
@@ -110,7 +116,7 @@ private:
 class TelegramConnectionController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(vel::TelegramEnums::TelegramConnectionState state READ state NOTIFY changed)
+    Q_PROPERTY(vel::TelegramConnectionEnums::TelegramConnectionState state READ state NOTIFY changed)
     Q_PROPERTY(bool disconnecting READ disconnecting NOTIFY changed)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
     Q_PROPERTY(QString sinceLine READ sinceLine NOTIFY changed)
