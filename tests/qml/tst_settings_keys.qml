@@ -25,6 +25,7 @@ Item {
         }
     }
     ModalHost { anchors.fill: parent }
+    Component { id: deleteSheet; DeleteAccountSheet {} }
 
     TestCase {
         name: "SettingsKeys"
@@ -90,16 +91,48 @@ Item {
             compare(Router.inAppQueryValue("from"), "/settings")
         }
 
+        function isInside(item, ancestor) {
+            for (let p = item; p; p = p.parent) if (p === ancestor) return true
+            return false
+        }
+        // Tab walks the deletion sheet and stays in it; Enter on an empty
+        // password asks for it without a request.
+        function tabThroughTheDeletionSheet() {
+            const route = ModalController.showAppSheet(deleteSheet, { title: L10n.settingsDeleteAccount })
+            tryCompare(ModalController, "count", 1)
+            let sheet = null
+            tryVerify(() => { sheet = findChild(scene, "delete-account-password"); return sheet !== null && focused() !== null })
+            const field = findChild(scene, "delete-account-password-input")
+            field.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryVerify(() => findChild(scene, "delete-account-password").parent.controller.errorText === "" + L10n.authErrorPasswordRequired)
+            const body = findChild(scene, "delete-account-password").parent
+            const seen = []
+            for (let i = 0; i < 6; ++i) {
+                keyClick(Qt.Key_Tab)
+                verify(isInside(focused(), body), "focus left the sheet: " + focused())
+                seen.push(focused().objectName)
+            }
+            verify(seen.indexOf("delete-account-switch-mode") >= 0, seen.join(","))
+            verify(seen.indexOf("delete-account-cancel") >= 0, seen.join(","))
+            verify(seen.indexOf("delete-account-confirm") >= 0, seen.join(","))
+            verify(seen.indexOf("delete-account-password-input") >= 0, seen.join(","))
+            route.pop(false)
+            tryCompare(ModalController, "count", 0, 2000)
+        }
+
         function test_english() {
             arrowsSkipThePushRow()
             enterOpensThemeAndKeysChooseLight()
             aboutLeadsToReleases()
+            tabThroughTheDeletionSheet()
         }
         function test_persian() {
             testLanguage.set("fa")
             arrowsSkipThePushRow()
             enterOpensThemeAndKeysChooseLight()
             aboutLeadsToReleases()
+            tabThroughTheDeletionSheet()
         }
     }
 }

@@ -19,7 +19,6 @@ FocusScope {
     implicitHeight: 48
     width: parent ? parent.width : 0
     height: implicitHeight
-    activeFocusOnTab: true
 
     Rectangle {
         anchors.fill: parent
@@ -43,6 +42,7 @@ FocusScope {
         inputMethodHints: field.password ? Qt.ImhSensitiveData | Qt.ImhNoPredictiveText : Qt.ImhNone
         maximumLength: field.maximumLength
         focus: true
+        activeFocusOnTab: true
         clip: true
         Accessible.role: Accessible.EditableText
         Accessible.name: field.accessibleName
@@ -62,6 +62,7 @@ FocusScope {
     }
     AppTextButton {
         id: eye
+        objectName: field.objectName + "-reveal"
         visible: field.password
         anchors.right: parent.right
         anchors.rightMargin: 8

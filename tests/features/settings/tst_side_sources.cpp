@@ -379,6 +379,22 @@ private slots:
         QCOMPARE(p->value->questions.size(), questions);
     }
 
+    void cutsNeverSplitASurrogatePair() {
+        const QString clef = QString::fromUcs4(U"\U0001D11E"); // two UTF-16 units
+        QCOMPARE(cutUtf16(QString(499, QLatin1Char('a')) + clef, 500), QString(499, QLatin1Char('a')));
+        QCOMPARE(cutUtf16(QString(498, QLatin1Char('a')) + clef + QStringLiteral("b"), 500), QString(498, QLatin1Char('a')) + clef);
+        MediaReportController controller(QStringLiteral("sg1"), appMediaReportRepository(), nullptr);
+        controller.setAnswer(9, ReportAnswer{QStringLiteral("   ")});
+        QVERIFY(controller.answers().empty());
+        controller.setAnswer(9, ReportAnswer{QString(1999, QLatin1Char('x')) + clef});
+        QCOMPARE(std::get<QString>(controller.answers().front().second).size(), 500);
+        controller.setDescription(QString(1999, QLatin1Char('x')) + clef);
+        QCOMPARE(controller.description().size(), 1999);
+        controller.chooseYesNo(7, true);
+        controller.chooseYesNo(7, true);
+        QCOMPARE(controller.answers().size(), std::size_t(1));
+    }
+
     void reportsCarryAnswersInTheirOrder() {
         HomeApi api(m_emulator);
         RemoteMediaReportRepository repo(api.client);
