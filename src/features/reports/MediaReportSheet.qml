@@ -94,19 +94,24 @@ Flickable {
                     objectName: "report-question-" + modelData.id
                     width: content.width
                     spacing: 6
-                    KitText {
+                    Flow {
                         width: parent.width
-                        text: question.modelData.prompt + (question.modelData.required ? "  " : "")
-                        textFormat: Text.PlainText
-                        font.weight: Font.DemiBold
-                        wrapMode: Text.Wrap
-                        horizontalAlignment: Text.AlignLeft
+                        spacing: 8
+                        KitText {
+                            width: Math.min(implicitWidth, parent.width)
+                            text: question.modelData.prompt
+                            textFormat: Text.PlainText
+                            font.weight: Font.DemiBold
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignLeft
+                        }
                         KitText {
                             visible: question.modelData.required
-                            anchors.right: parent.right
                             text: L10n.reportRequired
                             opacity: 0.6
                             font.pixelSize: 11
+                            height: parent.children[0].height
+                            verticalAlignment: Text.AlignVCenter
                         }
                     }
                     KitText {
@@ -192,6 +197,7 @@ Flickable {
                     KitText {
                         anchors.fill: parent
                         visible: description.text === ""
+                        verticalAlignment: Text.AlignTop
                         text: L10n.reportDescribe
                         opacity: 0.5
                         horizontalAlignment: Text.AlignLeft

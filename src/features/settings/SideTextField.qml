@@ -67,7 +67,7 @@ FocusScope {
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        label: field.revealed ? "••" : "ab"
+        label: field.revealed ? L10n.settingsHidePassword : L10n.settingsShowPassword
         onPressed: field.revealed = !field.revealed
     }
 }
