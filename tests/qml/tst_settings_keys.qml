@@ -24,6 +24,12 @@ Item {
             sourceComponent: SettingsScreen {}
         }
     }
+    Loader {
+        id: releases
+        anchors.fill: parent
+        active: false
+        sourceComponent: ReleasesScreen {}
+    }
     ModalHost { anchors.fill: parent }
     Component { id: deleteSheet; DeleteAccountSheet {} }
 
@@ -89,6 +95,17 @@ Item {
             keyClick(Qt.Key_Return)
             tryVerify(() => Router.path === "/releases")
             compare(Router.inAppQueryValue("from"), "/settings")
+            // Back on the releases page: nothing behind it, so "from".
+            loader.active = false
+            releases.active = true
+            tryVerify(() => releases.item !== null)
+            releases.item.forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => Router.path === "/settings")
+            releases.active = false
+            loader.active = true
+            tryVerify(() => loader.item !== null)
+            waitForRendering(loader.item)
         }
 
         function isInside(item, ancestor) {

@@ -68,7 +68,7 @@ public:
     QVariantList olderRows() const;
 
     QCoro::Task<> load();
-    void dispose();
+    Q_INVOKABLE void dispose();
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void toggleExpanded(const QString &version);
