@@ -1,6 +1,7 @@
 // Linking a Telegram chat and sending songs, on fake time over a scripted
 // source: minting, polling, expiry, stale answers, and every send outcome.
 
+#include "core/l10n/app_language.h"
 #include "core/platform/clipboard_port.h"
 #include "core/navigation/router.h"
 #include "features/auth/auth_support.h"
@@ -56,7 +57,7 @@ public:
         s.linked = linked;
         co_return s;
     }
-    QCoro::Task<> unlink() override { co_return; }
+    QCoro::Task<> unlink() override { co_await delay(m_scheduler, 10ms); }
     QCoro::Task<TelegramSendResult> sendDirect(QString mediaId) override {
         sentIds << mediaId;
         co_await delay(m_scheduler, 10ms);
@@ -235,6 +236,39 @@ private slots:
         QFETCH(bool, openable);
         QCOMPARE(isOpenableTelegramLink(url), openable);
         QCOMPARE(openTelegramLink(url), openable);
+    }
+
+    void theConnectionFollowsTheLatestLoadAndDisconnects() {
+        appLanguage().setCode(QStringLiteral("en"));
+        ScriptedTelegram repo(m_scheduler);
+        repo.statusDelays = {5s, 1s};
+        repo.linked = true;
+        TelegramConnectionController c(repo, nullptr);
+        QCOMPARE(c.state(), TelegramConnectionState::Loading);
+        QCOMPARE(c.statusLine(), QStringLiteral("Checking Telegram..."));
+        (void)launch(c.load()); // started later, answers first
+        m_scheduler.advance(1s);
+        QCOMPARE(c.state(), TelegramConnectionState::Connected);
+        QCOMPARE(c.statusLine(), QStringLiteral("Connected"));
+        repo.linked = false;
+        m_scheduler.advance(5s); // the first load's answer is stale
+        QCOMPARE(c.state(), TelegramConnectionState::Connected);
+
+        const auto first = launch(c.disconnect());
+        const auto second = launch(c.disconnect());
+        QVERIFY(second->done);
+        QCOMPARE(*second->value, false);
+        QVERIFY(c.disconnecting());
+        m_scheduler.advance(10ms);
+        QVERIFY(first->done);
+        QCOMPARE(*first->value, true);
+        QCOMPARE(c.state(), TelegramConnectionState::NotConnected);
+        QVERIFY(!c.disconnecting());
+
+        repo.statusFailure = TelegramShareFailure::failed;
+        (void)launch(c.load());
+        QCOMPARE(c.state(), TelegramConnectionState::Failed);
+        QCOMPARE(c.statusLine(), QStringLiteral("Couldn't check Telegram."));
     }
 
     void displayNames() {
