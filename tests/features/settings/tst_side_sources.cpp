@@ -12,6 +12,7 @@
 #include "features/releases/releases_controller.h"
 #include "features/reports/media_report.h"
 #include "features/settings/side_emulator.h"
+#include "features/telegram/telegram_link.h"
 #include "features/telegram/telegram_share_repository.h"
 #include "support/test_env.h"
 
@@ -327,6 +328,29 @@ private slots:
         m_hooks->answer(QStringLiteral("/media/sg1/telegram-share"), 200, QByteArray("{\"deep_link\":5}"));
         const auto wrong = run(api, repo.sendDirect(QStringLiteral("sg1")));
         QVERIFY(wrong->error && !failureOf(wrong->error));
+    }
+
+    void linkingOverTheService() {
+        HomeApi api(m_emulator);
+        RemoteTelegramShareRepository repo(api.client);
+        m_hooks->telegram({{"expires_in_ms", 60000}});
+        TelegramLinkController controller(repo, api.clock, api.scheduler, nullptr);
+        QVERIFY(!run(api, controller.start())->error);
+        QCOMPARE(controller.phase(), TelegramLinkPhase::Waiting);
+        QVERIFY(controller.codeText().startsWith(QStringLiteral("VEL")));
+        (void)run(api, controller.pollOnce());
+        QCOMPARE(controller.phase(), TelegramLinkPhase::Waiting);
+        m_hooks->telegram({{"link", true}, {"username", "sara"}});
+        (void)run(api, controller.pollOnce());
+        QCOMPARE(controller.phase(), TelegramLinkPhase::Linked);
+        QVERIFY(!controller.timersActive());
+        // A session that ran out while waiting ends the attempt.
+        m_hooks->telegram({{"link", false}});
+        QVERIFY(!run(api, controller.start())->error);
+        QCOMPARE(controller.phase(), TelegramLinkPhase::Waiting);
+        m_hooks->answer(QStringLiteral("/telegram/link"), 401, std::nullopt, "UNAUTHORIZED");
+        (void)run(api, controller.pollOnce());
+        QCOMPARE(controller.phase(), TelegramLinkPhase::Failed);
     }
 
     void linkStatusReadsOnlyTrue() {
