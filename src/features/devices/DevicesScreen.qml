@@ -107,7 +107,7 @@ CappedPageScaffold {
                             objectName: "device-sign-out-" + tile.modelData.id
                             visible: !tile.modelData.isCurrent
                             anchors.verticalCenter: parent.verticalCenter
-                            icon: "signOut"
+                            icon: "close"
                             destructive: true
                             label: tile.modelData.signOutLabel
                             loading: tile.modelData.revoking

@@ -83,7 +83,7 @@ QString DevicesController::subtitleOf(const UserDevice &device) {
         const QLocale locale = persian ? QLocale(QLocale::Persian, QLocale::Iran) : QLocale(QLocale::English, QLocale::UnitedStates);
         const QDateTime local = device.lastActiveAt->toLocalTime();
         const QCalendar calendar = persian ? QCalendar(QCalendar::System::Jalali) : QCalendar();
-        const QString date = locale.toString(local.date(), QStringLiteral("MMM d, yyyy"), calendar);
+        const QString date = locale.toString(local.date(), persian ? QStringLiteral("d MMM yyyy") : QStringLiteral("MMM d, yyyy"), calendar);
         const QString time = locale.toString(local.time(), QLocale::ShortFormat);
         parts << localizeDigits(date + QLatin1Char(' ') + time, texts);
     }

@@ -240,7 +240,7 @@ QString TelegramConnectionController::sinceLine() const {
     const bool persian = texts.localeName() == QLatin1String("fa");
     const QLocale locale = persian ? QLocale(QLocale::Persian, QLocale::Iran) : QLocale(QLocale::English, QLocale::UnitedStates);
     const QCalendar calendar = persian ? QCalendar(QCalendar::System::Jalali) : QCalendar();
-    const QString date = locale.toString(m_status.linkedAt->toLocalTime().date(), QStringLiteral("MMM d, yyyy"), calendar);
+    const QString date = locale.toString(m_status.linkedAt->toLocalTime().date(), persian ? QStringLiteral("d MMM yyyy") : QStringLiteral("MMM d, yyyy"), calendar);
     return texts.telegramSince(localizeDigits(date, texts));
 }
 
