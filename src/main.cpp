@@ -18,6 +18,7 @@
 #include "core/widgets/chrome_logic/chrome_ports.h"
 #include "features/auth/account.h"
 #include "features/auth/auth_controller.h"
+#include "features/devices/user_device.h"
 #include "features/explore/explore_repository.h"
 #include "features/explore/search_facets_repository.h"
 #include "features/explore/search_results_repository.h"
@@ -113,6 +114,7 @@ int main(int argc, char *argv[]) {
     vel::fireAndForget(vel::initAppSearchResultsRepository(), QStringLiteral("search source: "));
     vel::fireAndForget(vel::initAppSearchFacetsRepository(), QStringLiteral("facets source: "));
     vel::fireAndForget(vel::initAppRecommendationsRepository(), QStringLiteral("recommendations source: "));
+    vel::fireAndForget(vel::initAppDeviceRepository(), QStringLiteral("device source: "));
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/"));

@@ -26,7 +26,8 @@ Window {
         RouteHost {
             anchors.fill: parent
             focus: true
-            pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage })
+            pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
+                      "settings": settingsPage, "devices": devicesPage, "releases": releasesPage })
         }
         Component {
             id: homePage
@@ -40,6 +41,9 @@ Window {
             id: exploreRailPage
             ExploreRailScreen {}
         }
+        Component { id: settingsPage; SettingsScreen {} }
+        Component { id: devicesPage; DevicesScreen {} }
+        Component { id: releasesPage; ReleasesScreen {} }
     }
 
     // In-window media keys: in place, off while the desktop media session

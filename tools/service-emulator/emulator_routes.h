@@ -62,6 +62,12 @@ void registerAuthRoutes(QHttpServer &server, EmulatorContext &context);
 // POST|DELETE /api/v1/devices/fcm-token and its test hooks (device_token_routes.cpp)
 void registerDeviceTokenRoutes(QHttpServer &server, EmulatorContext &context);
 
+// /api/v1/devices, /releases, /telegram/link, /media/{id}/telegram-share,
+// /media/{id}/report-form, /media/{id}/reports and their test hooks
+// (side_routes.cpp); the endpoints are served unrouted
+void registerSideRoutes(QHttpServer &server, EmulatorContext &context);
+bool serveUnroutedSideRequest(const QHttpServerRequest &request, QHttpServerResponder &responder);
+
 // Every group in registration order; a new group of endpoints is added to the
 // list in emulator_routes.cpp.
 std::span<const RouteGroup> routeGroups();

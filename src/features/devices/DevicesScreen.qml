@@ -1,0 +1,121 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The devices signed in to the account; any but this one can be signed out.
+CappedPageScaffold {
+    id: page
+
+    readonly property DevicesController controller: DevicesController {}
+    readonly property var scrollBucket: Navigation.scrollBucketFor(Router.location)
+
+    title: L10n.devicesTitle
+    backAction: function () { Navigation.appBack("/auth") }
+
+    function confirmRevoke(id) {
+        ModalController.showAppDialog({
+            title: L10n.devicesConfirmTitle,
+            message: L10n.devicesConfirmMessage,
+            actions: [
+                { label: L10n.settingsCancel, onPressed: function (dialog) { dialog.pop(false) } },
+                { label: L10n.devicesSignOut, destructive: true, onPressed: function (dialog) { dialog.pop(true) } }
+            ]
+        }).then(function (confirmed) { if (confirmed === true) page.controller.confirmRevoke(id) })
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: !page.controller.hasRepository ? noBackend
+                       : page.controller.loading && page.controller.rows.length === 0 && !page.controller.failed ? spinner
+                       : page.controller.failed ? failed
+                       : page.controller.rows.length === 0 ? empty : list
+    }
+    Component {
+        id: noBackend
+        StatePanel { icon: "cloudOff"; title: L10n.devicesNoBackendTitle; message: L10n.devicesNoBackendMessage }
+    }
+    Component { id: spinner; Item { KitSpinner { anchors.centerIn: parent; width: 32; height: 32 } } }
+    Component {
+        id: failed
+        StatePanel {
+            icon: "cloudOff"
+            title: L10n.sideErrorTitle
+            message: L10n.devicesErrorMessage
+            actionLabel: L10n.sideRetry
+            actionEnabled: true
+            onAction: page.controller.reload()
+        }
+    }
+    Component {
+        id: empty
+        StatePanel { icon: "inbox"; title: L10n.devicesEmptyTitle; message: L10n.devicesEmptyMessage }
+    }
+    Component {
+        id: list
+        ListView {
+            objectName: "devices-list"
+            clip: true
+            // Pulled down past the top and let go: a reload; the list stays.
+            boundsBehavior: Flickable.DragOverBounds
+            onDragEnded: if (contentY < -72) page.controller.reload()
+            Component.onCompleted: if (page.scrollBucket && page.scrollBucket.hasOffset("devices-scroll"))
+                                       contentY = page.scrollBucket.offset("devices-scroll")
+            onContentYChanged: if (page.scrollBucket && contentY >= 0) page.scrollBucket.setOffset("devices-scroll", contentY)
+            model: page.controller.rows
+            footer: Item { width: 1; height: AppShellScope.bottomInset + 24 }
+            delegate: Item {
+                id: tile
+                required property var modelData
+                width: ListView.view.width
+                height: 68
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    spacing: 16
+                    ChromeIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 24
+                        name: ({ phone: "profile", android: "profile", desktop: "sidebar", computer: "sidebar", globe: "browser" })[tile.modelData.icon] || "settings"
+                    }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 40 - trailing.width - 16
+                        KitText { width: parent.width; text: tile.modelData.title; textFormat: Text.PlainText; elide: Text.ElideRight; horizontalAlignment: Text.AlignLeft }
+                        KitText {
+                            width: parent.width
+                            text: tile.modelData.subtitle
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            opacity: 0.64
+                            font.pixelSize: 12
+                            horizontalAlignment: Text.AlignLeft
+                        }
+                    }
+                    Item {
+                        id: trailing
+                        width: Math.max(badge.visible ? badge.width : 0, out.visible ? out.width : 0)
+                        height: parent.height
+                        AppBadge {
+                            id: badge
+                            visible: tile.modelData.isCurrent
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: L10n.sideThisDevice
+                        }
+                        AppIconButton {
+                            id: out
+                            objectName: "device-sign-out-" + tile.modelData.id
+                            visible: !tile.modelData.isCurrent
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon: "close"
+                            destructive: true
+                            label: tile.modelData.signOutLabel
+                            loading: tile.modelData.revoking
+                            onPressed: if (!tile.modelData.revoking) page.confirmRevoke(tile.modelData.id)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

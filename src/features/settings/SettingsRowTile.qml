@@ -1,0 +1,87 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The list tile the settings rows share: icon, label, subtitle and a trailing
+// slot, one focus stop that takes taps and the activate keys.
+MediaFocusable {
+    id: tile
+
+    property string icon: ""
+    property string label: ""
+    property string subtitle: ""
+    property bool destructive: false
+    property bool chevron: false
+    property Component trailing: null
+    property real contentOpacity: 1
+
+    function glyph(name) {
+        const map = { brightness: "settings", language: "browser", hd: "play", skipNext: "forward", fastForward: "forward",
+                      screen: "externalPlayer", offlineDownload: "cloudDownload", download: "download", wifi: "cloudDownload",
+                      storage: "collections", timedDelete: "arrowDownCircle", textSize: "musicNotes", warning: "cloudOff",
+                      analytics: "settings", notifications: "musicNotes", pin: "profile", raisedHand: "browser",
+                      gavel: "browser", bin: "signOut", info: "settings", telegram: "forward" }
+        return map[name] !== undefined ? map[name] : name
+    }
+
+    width: parent ? parent.width : 0
+    implicitHeight: Math.max(56, texts.implicitHeight + 20)
+    height: implicitHeight
+    radius: 0
+    semanticLabel: subtitle !== "" ? label + ", " + subtitle : label
+
+    readonly property color contentColor: destructive ? Theme.error : Theme.textColor
+
+    Row {
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 16
+        opacity: tile.contentOpacity
+
+        ChromeIcon {
+            id: leading
+            anchors.verticalCenter: parent.verticalCenter
+            name: tile.glyph(tile.icon)
+            size: 22
+            color: tile.contentColor
+        }
+        Column {
+            id: texts
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - leading.width - parent.spacing
+                   - (trail.item ? trail.width + parent.spacing : 0) - (chev.visible ? chev.width + parent.spacing : 0)
+            KitText {
+                width: parent.width
+                text: tile.label
+                color: tile.contentColor
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+            KitText {
+                width: parent.width
+                visible: tile.subtitle !== ""
+                text: tile.subtitle
+                textFormat: Text.PlainText
+                opacity: 0.64
+                font.pixelSize: 12
+                wrapMode: Text.Wrap
+                maximumLineCount: 4
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
+        Loader {
+            id: trail
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: tile.trailing
+        }
+        DirectionalChevron {
+            id: chev
+            anchors.verticalCenter: parent.verticalCenter
+            visible: tile.chevron
+            size: 18
+        }
+    }
+}

@@ -1,0 +1,3 @@
+vel_add_test(tst_side_sources SOURCES features/settings/tst_side_sources.cpp)
+vel_add_test(tst_telegram_flows SOURCES features/settings/tst_telegram_flows.cpp)
+vel_add_test(tst_settings_page_model SOURCES features/settings/tst_settings_page_model.cpp)
