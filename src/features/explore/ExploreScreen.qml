@@ -18,6 +18,21 @@ RoutePageFrame {
 
     title: screenState.pageTitle
 
+    // The sheet edits a copy; only "Show results" hands a location back.
+    function openFilterSheet() {
+        const route = ModalController.showAppSheet(filterSheet, {
+            title: L10n.exploreFilters,
+            properties: { location: page.screenState.filterLocation() }
+        })
+        route.then(function (location) {
+            if (typeof location === "string") page.screenState.applyFilterLocation(location)
+        })
+    }
+    Component {
+        id: filterSheet
+        ExploreFilterSheet {}
+    }
+
     // The tab row is entered at its selected tab.
     function selectedTab() {
         const item = tabRepeater.itemAt(screenState.selectedTabIndex)
@@ -141,31 +156,23 @@ RoutePageFrame {
             }
         }
 
-        Row {
-            id: toolbarRow
-            objectName: "explore-toolbar"
-            visible: page.screenState.showToolbar
+        ExploreFilterSortBar {
+            id: toolbar
             width: parent.width
-            height: visible ? 44 : 0
-            spacing: 8
-            AppPopupMenu {
-                id: sortMenu
-                visible: page.screenState.tabShowsSort
-                items: page.screenState.sortKeys.map((key, i) => ({
-                    key: "explore-sort-" + key,
-                    label: page.screenState.sortLabels[i],
-                    selected: page.screenState.sortLabels[i] === page.screenState.sortLabel,
-                    onSelected: () => page.screenState.selectSort(key)
-                }))
-                AppButton {
-                    objectName: "explore-sort-trigger"
-                    width: 220
-                    icon: "sort"
-                    label: page.screenState.sortLabel
-                    semanticLabel: L10n.texts.exploreSortBy(page.screenState.sortLabel)
-                    onPressed: sortMenu.open()
-                }
-            }
+            height: implicitHeight
+            filtersShown: !page.screenState.landing && page.screenState.tabShowsFacets
+            badge: page.screenState.filtersBadge
+            filtersSemanticLabel: page.screenState.filtersSemanticLabel
+            sortShown: !page.screenState.landing && page.screenState.tabShowsSort
+            sortKeys: page.screenState.sortKeys
+            sortLabels: page.screenState.sortLabels
+            selectedSortLabel: page.screenState.sortLabel
+            sortSemanticLabel: L10n.texts.exploreSortBy(page.screenState.sortLabel)
+            layoutShown: page.screenState.showLayoutToggle
+            layout: page.screenState.layout
+            onFiltersRequested: page.openFilterSheet()
+            onSortChosen: (key) => page.screenState.selectSort(key)
+            onLayoutChosen: (layout) => page.screenState.setLayout(layout)
         }
 
         // The active facets as removable chips, then "Clear all".
@@ -190,8 +197,8 @@ RoutePageFrame {
                             objectName: "explore-facet-" + modelData.id
                             label: modelData.label
                             selected: true
-                            pressable: false
                             deletable: true
+                            onPressed: page.openFilterSheet()
                             semanticLabel: modelData.semanticLabel
                             deleteLabel: modelData.deleteLabel
                             onDeleteRequested: page.screenState.removeFacet(modelData.id)
@@ -284,19 +291,61 @@ RoutePageFrame {
                 readonly property cardGridLayout grid: Theme.cardGrid(width - 2 * page.padding)
                 Grid {
                     objectName: "explore-results-grid"
+                    visible: page.screenState.layout !== 1
                     x: (parent.width - width) / 2
                     columns: Math.max(1, resultsColumn.grid.columns)
                     columnSpacing: 20
                     rowSpacing: 24
                     Repeater {
-                        model: page.screenState.items
+                        model: page.screenState.layout !== 1 ? page.screenState.items : []
                         delegate: GlassMediaCard {
                             required property var modelData
                             required property int index
                             width: resultsColumn.grid.cardWidth
                             item: modelData
                             shape: page.screenState.itemShape
+                            playEnabled: page.screenState.itemShape !== 2
+                            quickDownloadEnabled: page.screenState.gridShowsQuickDownload
+                            previewEnabled: true
                             onTapped: page.screenState.openItem(index)
+                            onPlayRequested: page.screenState.playItem(index)
+                            onQuickDownloadRequested: page.screenState.quickDownloadItem(index)
+                            onPreviewRequested: page.screenState.previewItem(index)
+                        }
+                    }
+                }
+                SectionFocusScope {
+                    visible: page.screenState.layout === 1
+                    sectionId: "explore-results:" + page.screenState.tabKeys[page.screenState.selectedTabIndex]
+                    x: page.padding
+                    width: parent.width - 2 * page.padding
+                    height: visible ? rowsColumn.height : 0
+                    Column {
+                        id: rowsColumn
+                        objectName: "explore-results-rows"
+                        width: parent.width
+                        spacing: 4
+                        Repeater {
+                            model: page.screenState.layout === 1 ? page.screenState.items : []
+                            delegate: SectionFocusItem {
+                                required property var modelData
+                                required property int index
+                                itemKey: modelData.id
+                                width: rowsColumn.width
+                                height: 64
+                                ExploreSongRow {
+                                    width: parent.width
+                                    height: 64
+                                    item: modelData
+                                    durationText: page.screenState.durationText(index)
+                                    playShown: true
+                                    quickDownloadShown: page.screenState.rowShowsQuickDownload(index)
+                                    onTap: page.screenState.openItem(index)
+                                    onPlay: page.screenState.playItem(index)
+                                    onQuickDownload: page.screenState.quickDownloadItem(index)
+                                    onPreview: page.screenState.previewItem(index)
+                                }
+                            }
                         }
                     }
                 }

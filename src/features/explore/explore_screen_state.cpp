@@ -9,6 +9,7 @@
 #include "core/navigation/history_service.h"
 #include "core/navigation/navigation.h"
 #include "core/navigation/router.h"
+#include "core/settings/settings_service.h"
 #include "core/utils/async.h"
 #include "features/explore/explore_controller.h"
 #include "features/explore/explore_repository.h"
@@ -132,6 +133,14 @@ ExploreScreenState::ExploreScreenState(Dependencies d, QObject *parent) : QObjec
         };
     }
     if (!m_d.openItem) m_d.openItem = [](const MediaItem &item) { openMediaItem(appRouter(), item, appHistory()); };
+    if (!m_d.settings) m_d.settings = &demoSettings();
+    const auto openOnly = [this](const QList<MediaItem> &list, int index) {
+        if (index >= 0 && index < list.size()) m_d.openItem(list.at(index));
+    };
+    if (!m_d.play) m_d.play = openOnly;
+    if (!m_d.quickDownload) m_d.quickDownload = openOnly;
+    if (!m_d.preview) m_d.preview = openOnly;
+    connect(m_d.settings, &SettingsService::changed, this, &ExploreScreenState::changed);
     ExploreResultsController::Dependencies rd;
     rd.navigate = [this](const QString &location, bool replace) { navigate(location, replace); };
     rd.authenticated = m_d.authenticated;
@@ -313,6 +322,88 @@ QVariantList ExploreScreenState::items() const {
 
 int ExploreScreenState::itemShape() const {
     return static_cast<int>(shape(kindOfTab(m_filter.tab)));
+}
+
+void ExploreScreenState::playItem(int index) {
+    const QList<MediaItem> list = m_results->items();
+    if (index >= 0 && index < list.size()) guarded([&] { m_d.play(list, index); });
+}
+
+void ExploreScreenState::quickDownloadItem(int index) {
+    const QList<MediaItem> list = m_results->items();
+    if (index >= 0 && index < list.size()) guarded([&] { m_d.quickDownload(list, index); });
+}
+
+void ExploreScreenState::previewItem(int index) {
+    const QList<MediaItem> list = m_results->items();
+    if (index >= 0 && index < list.size()) guarded([&] { m_d.preview(list, index); });
+}
+
+bool ExploreScreenState::rowShowsQuickDownload(int index) const {
+    const QList<MediaItem> &list = m_results->items();
+    if (index < 0 || index >= list.size()) return false;
+    const MediaKind kind = list.at(index).kind();
+    return kind == MediaKind::Song || kind == MediaKind::Album || kind == MediaKind::Podcast;
+}
+
+bool ExploreScreenState::gridShowsQuickDownload() const {
+    return m_filter.tab == QLatin1String("albums") || m_filter.tab == QLatin1String("podcasts");
+}
+
+QString ExploreScreenState::durationText(int index) const {
+    const QList<MediaItem> &list = m_results->items();
+    if (index < 0 || index >= list.size()) return {};
+    const auto &source = list.at(index).source();
+    const qint64 ms = source ? static_cast<qint64>(source->duration().count() / 1000) : 0;
+    if (ms <= 0) return {};
+    const qint64 total = ms / 1000;
+    const qint64 h = total / 3600, m = (total % 3600) / 60, sec = total % 60;
+    const QString text = h > 0 ? QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(sec, 2, 10, QLatin1Char('0'))
+                               : QStringLiteral("%1:%2").arg(m).arg(sec, 2, 10, QLatin1Char('0'));
+    return localizeDigits(text, currentLocalizations());
+}
+
+// A card action's failure stays here: it must not reach the caller's slot.
+void ExploreScreenState::guarded(const std::function<void()> &action) {
+    try {
+        action();
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("[explore] card action: ") + describeException(std::current_exception());
+    }
+}
+
+QString ExploreScreenState::filtersBadge() const {
+    const int count = activeFacetCount();
+    return count > 0 ? digits(count) : QString();
+}
+
+QString ExploreScreenState::filtersSemanticLabel() const {
+    const int count = activeFacetCount();
+    const AppLocalizations &t = currentLocalizations();
+    return count > 0 ? t.exploreFiltersActive(count) : t.exploreFilters();
+}
+
+bool ExploreScreenState::showLayoutToggle() const {
+    return !landing() && !youSearch();
+}
+
+int ExploreScreenState::layout() const {
+    return static_cast<int>(m_d.settings->exploreLayoutFor(m_filter.tab));
+}
+
+void ExploreScreenState::setLayout(int layout) {
+    if (layout < 0 || layout > 1) return;
+    m_d.settings->setExploreLayout(m_filter.tab, static_cast<ExploreLayout>(layout));
+}
+
+void ExploreScreenState::applyFilterLocation(const QString &location) {
+    if (!location.startsWith(QLatin1String("/explore"))) return;
+    ExploreResultsFilter next = ExploreResultsFilter::fromUri(location);
+    m_results->applyFacets(next);
+}
+
+QString ExploreScreenState::filterLocation() const {
+    return m_results->filter().toLocation();
 }
 
 int ExploreScreenState::activeFacetCount() const {

@@ -5,4 +5,8 @@ qt_target_qml_sources(velui QML_FILES
   features/explore/ExplorePager.qml
   features/explore/SuggestOverlayPanel.qml
   features/explore/ExploreRailScreen.qml
+  features/explore/ExploreFilterSheet.qml
+  features/explore/ExploreFilterSortBar.qml
+  features/explore/ExploreLayoutToggle.qml
+  features/explore/ExploreSongRow.qml
 )
