@@ -15,6 +15,7 @@ RoutePageFrame {
     }
     readonly property cardMetrics metrics: Theme.cardMetrics(width)
     readonly property real padding: metrics.horizontalPadding
+    readonly property string tab: screenState.tabKeys[screenState.selectedTabIndex] || ""
 
     title: screenState.pageTitle
 
@@ -138,6 +139,8 @@ RoutePageFrame {
                 clip: true
                 Row {
                     id: tabRow
+                    // A Flickable's content is not mirrored: start at the leading edge.
+                    x: LayoutMirroring.enabled ? Math.max(0, parent.parent.width - width) : 0
                     objectName: "explore-tab-row"
                     spacing: 8
                     Repeater {
@@ -188,6 +191,8 @@ RoutePageFrame {
                 clip: true
                 Row {
                     id: facetRow
+                    // A Flickable's content is not mirrored: start at the leading edge.
+                    x: LayoutMirroring.enabled ? Math.max(0, parent.parent.width - width) : 0
                     objectName: "explore-facet-bar-row"
                     spacing: 8
                     Repeater {
@@ -289,15 +294,23 @@ RoutePageFrame {
                 width: flick.width
                 spacing: 24
                 readonly property cardGridLayout grid: Theme.cardGrid(width - 2 * page.padding)
+                ArtistAvatarGrid {
+                    visible: page.screenState.layout !== 1 && page.tab === "artists"
+                    x: page.padding
+                    width: parent.width - 2 * page.padding
+                    height: visible ? implicitHeight : 0
+                    items: visible ? page.screenState.items : []
+                    onOpen: (i) => page.screenState.openItem(i)
+                }
                 Grid {
                     objectName: "explore-results-grid"
-                    visible: page.screenState.layout !== 1
+                    visible: page.screenState.layout !== 1 && page.tab !== "artists"
                     x: (parent.width - width) / 2
                     columns: Math.max(1, resultsColumn.grid.columns)
                     columnSpacing: 20
                     rowSpacing: 24
                     Repeater {
-                        model: page.screenState.layout !== 1 ? page.screenState.items : []
+                        model: page.screenState.layout !== 1 && page.tab !== "artists" ? page.screenState.items : []
                         delegate: GlassMediaCard {
                             required property var modelData
                             required property int index
@@ -316,7 +329,7 @@ RoutePageFrame {
                 }
                 SectionFocusScope {
                     visible: page.screenState.layout === 1
-                    sectionId: "explore-results:" + page.screenState.tabKeys[page.screenState.selectedTabIndex]
+                    sectionId: "explore-results:" + page.tab
                     x: page.padding
                     width: parent.width - 2 * page.padding
                     height: visible ? rowsColumn.height : 0
@@ -394,33 +407,10 @@ RoutePageFrame {
 
     Component {
         id: landingBody
-        Flickable {
-            id: landingFlick
-            contentWidth: width
-            contentHeight: landingColumn.height
-            clip: true
-            Column {
-                id: landingColumn
-                width: landingFlick.width
-                Repeater {
-                    model: page.screenState.rails
-                    delegate: ExploreRailBlock {
-                        required property var modelData
-                        required property int index
-                        visible: modelData.layout !== "chips" && modelData.items !== undefined
-                                 && modelData.items.length > 0
-                        width: landingColumn.width
-                        railId: "explore:rail:" + modelData.key
-                        title: modelData.title
-                        items: modelData.items !== undefined ? modelData.items : []
-                        actionLabel: page.screenState.railSeeAllLocation(modelData.key) !== "" ? L10n.homeSeeAll : ""
-                        padding: page.padding
-                        metrics: page.metrics
-                        onSeeAll: page.screenState.seeAllRail(modelData.key)
-                        onOpen: (i) => page.screenState.openRailItem(index, i)
-                    }
-                }
-            }
+        ExploreDiscoveryView {
+            rules: page.screenState
+            padding: page.padding
+            metrics: page.metrics
         }
     }
 }

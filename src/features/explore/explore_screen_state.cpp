@@ -430,8 +430,52 @@ int ExploreScreenState::pageCount() const {
 
 QVariantList ExploreScreenState::rails() const {
     QVariantList out;
-    for (const Rail &rail : m_landing->rails()) out.push_back(rail.toVariant());
+    for (const Rail &rail : m_landing->rails()) {
+        QVariantMap map = rail.toVariant();
+        // The one rail the client names itself; every other title is the service's.
+        if (rail.key == QLatin1String("following_new"))
+            map.insert(QStringLiteral("title"), currentLocalizations().homeSectionFollowingNew());
+        out.push_back(map);
+    }
     return out;
+}
+
+bool ExploreScreenState::railsLoading() const {
+    return m_landing->loading();
+}
+
+bool ExploreScreenState::railsFailed() const {
+    return !m_landing->errorText().isEmpty();
+}
+
+QStringList ExploreScreenState::recentSearches() const {
+    return m_landing->recentSearches();
+}
+
+void ExploreScreenState::retryRails() {
+    m_landing->refresh();
+}
+
+void ExploreScreenState::openRailChip(const QString &railKey, const QString &slug) {
+    if (slug.isEmpty()) return;
+    ExploreResultsFilter f = ExploreResultsFilter::forTab(QStringLiteral("tracks"));
+    ExploreResultsFilter::Changes c;
+    if (railKey == QLatin1String("moods")) c.fMood = slug;
+    else c.fGenre = slug;
+    navigate(f.copyWith(c).toLocation(), false);
+}
+
+void ExploreScreenState::searchRecent(const QString &query) {
+    emit searchTextChosen(query);
+    submitSearch(query);
+}
+
+void ExploreScreenState::removeRecent(const QString &query) {
+    m_landing->removeRecent(query);
+}
+
+void ExploreScreenState::clearRecents() {
+    m_landing->clearRecents();
 }
 
 QVariantList ExploreScreenState::youSections() const {

@@ -73,6 +73,9 @@ class ExploreScreenState : public QObject {
     Q_PROPERTY(QString filtersSemanticLabel READ filtersSemanticLabel NOTIFY changed)
     Q_PROPERTY(bool showLayoutToggle READ showLayoutToggle NOTIFY changed)
     Q_PROPERTY(int layout READ layout NOTIFY changed)
+    Q_PROPERTY(bool railsLoading READ railsLoading NOTIFY changed)
+    Q_PROPERTY(bool railsFailed READ railsFailed NOTIFY changed)
+    Q_PROPERTY(QStringList recentSearches READ recentSearches NOTIFY changed)
     Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(bool suggestionsShown READ suggestionsShown NOTIFY suggestionsChanged)
 public:
@@ -130,6 +133,18 @@ public:
     int page() const { return m_filter.page; }
     int pageCount() const;
     QVariantList rails() const;
+    bool railsLoading() const;
+    bool railsFailed() const;
+    QStringList recentSearches() const;
+    // Drops the cached rails and loads them again.
+    Q_INVOKABLE void retryRails();
+    // A chip of the "moods" rail filters songs by mood, any other chips rail
+    // by genre.
+    Q_INVOKABLE void openRailChip(const QString &railKey, const QString &slug);
+    // Searches a recent query as if typed and submitted.
+    Q_INVOKABLE void searchRecent(const QString &query);
+    Q_INVOKABLE void removeRecent(const QString &query);
+    Q_INVOKABLE void clearRecents();
     QVariantList youSections() const;
 
     // The active facet count in the language's digits ("" for none), and the

@@ -9,4 +9,10 @@ qt_target_qml_sources(velui QML_FILES
   features/explore/ExploreFilterSortBar.qml
   features/explore/ExploreLayoutToggle.qml
   features/explore/ExploreSongRow.qml
+  features/explore/ExploreDiscoveryView.qml
+  features/explore/RailChipsRow.qml
+  features/explore/RankedMediaList.qml
+  features/explore/RecentlyViewedList.qml
+  features/explore/RecentSearchChips.qml
+  features/explore/ArtistAvatarGrid.qml
 )
