@@ -12,6 +12,7 @@
 #include "features/home/viewing_scope.h"
 #include "support/fake_clock.h"
 #include "support/fake_connectivity.h"
+#include "support/pending.h"
 
 #include <QtTest/QtTest>
 
@@ -101,6 +102,33 @@ struct Fixture {
 class TestHomeScreenState : public QObject {
     Q_OBJECT
 private slots:
+    // An applied sync notice reloads the feed; the page keeps its content
+    // meanwhile (no placeholder) and then shows the new feed.
+    void appliedSyncReloadsWithoutPlaceholder() {
+        Fixture f;
+        f.connectivity.attach();
+        const HomeFeed first = feedOf({MediaSection(QStringLiteral("a"), QStringLiteral("A"), {item(QStringLiteral("one"))})});
+        const HomeFeed second = feedOf({MediaSection(QStringLiteral("b"), QStringLiteral("B"), {item(QStringLiteral("two"))})});
+        f.home.answers = {first, second};
+        f.make();
+        f.answer();
+        QCOMPARE(f.state->status(), HomeScreenState::Status::Content);
+        // A cached feed of an older catalog version makes the next
+        // revalidation leave a pending feed, which the notice applies.
+        f.cache.home().put(QString::fromLatin1(SyncService::kHomeKey), std::any(first), 0);
+        launch(f.sync.revalidateHomeFeed());
+        settle();
+        QVERIFY(f.sync.hasPending());
+        f.sync.applyPending();
+        settle();
+        QCOMPARE(f.home.forced.size(), 2);
+        QCOMPARE(f.state->status(), HomeScreenState::Status::Content);
+        QCOMPARE(f.state->feed()->sections()[0].id(), QStringLiteral("a"));
+        f.answer();
+        QCOMPARE(f.state->status(), HomeScreenState::Status::Content);
+        QCOMPARE(f.state->feed()->sections()[0].id(), QStringLiteral("b"));
+    }
+
     void heldFeedShowsAtOnceFilteredAsRestricted() {
         Fixture f;
         f.home.held = feedOf({MediaSection(QStringLiteral("latest_tracks"), QStringLiteral("x"),
