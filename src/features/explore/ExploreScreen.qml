@@ -294,8 +294,50 @@ RoutePageFrame {
                 width: flick.width
                 spacing: 24
                 readonly property cardGridLayout grid: Theme.cardGrid(width - 2 * page.padding)
+                // The "you" tab: recency chips over the items by source bucket.
+                SectionFocusScope {
+                    visible: page.screenState.youTab
+                    sectionId: "explore-results:you-recency"
+                    width: parent.width
+                    height: visible ? 40 : 0
+                    Flickable {
+                        id: recencyFlick
+                        anchors.fill: parent
+                        contentWidth: recencyRow.width + 2 * page.padding
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        Row {
+                            id: recencyRow
+                            // A Flickable's content is not mirrored: start at the leading edge.
+                            x: LayoutMirroring.enabled ? Math.max(page.padding, recencyFlick.width - width - page.padding) : page.padding
+                            spacing: 8
+                            Repeater {
+                                model: page.screenState.youTab ? page.screenState.recencyChips : []
+                                delegate: SectionFocusItem {
+                                    required property var modelData
+                                    itemKey: modelData.key
+                                    AppChip {
+                                        objectName: "explore-recency-" + modelData.key
+                                        label: modelData.label
+                                        selected: modelData.selected
+                                        onPressed: page.screenState.tapRecency(modelData.key)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+                Repeater {
+                    model: page.screenState.youTab ? page.screenState.youBuckets : []
+                    delegate: Loader {
+                        required property var modelData
+                        width: resultsColumn.width
+                        readonly property var bucket: modelData
+                        sourceComponent: page.screenState.layout === 1 ? bucketList : bucketRail
+                    }
+                }
                 ArtistAvatarGrid {
-                    visible: page.screenState.layout !== 1 && page.tab === "artists"
+                    visible: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab === "artists"
                     x: page.padding
                     width: parent.width - 2 * page.padding
                     height: visible ? implicitHeight : 0
@@ -304,13 +346,13 @@ RoutePageFrame {
                 }
                 Grid {
                     objectName: "explore-results-grid"
-                    visible: page.screenState.layout !== 1 && page.tab !== "artists"
+                    visible: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab !== "artists"
                     x: (parent.width - width) / 2
                     columns: Math.max(1, resultsColumn.grid.columns)
                     columnSpacing: 20
                     rowSpacing: 24
                     Repeater {
-                        model: page.screenState.layout !== 1 && page.tab !== "artists" ? page.screenState.items : []
+                        model: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab !== "artists" ? page.screenState.items : []
                         delegate: GlassMediaCard {
                             required property var modelData
                             required property int index
@@ -328,7 +370,7 @@ RoutePageFrame {
                     }
                 }
                 SectionFocusScope {
-                    visible: page.screenState.layout === 1
+                    visible: !page.screenState.youTab && page.screenState.layout === 1
                     sectionId: "explore-results:" + page.tab
                     x: page.padding
                     width: parent.width - 2 * page.padding
@@ -339,7 +381,7 @@ RoutePageFrame {
                         width: parent.width
                         spacing: 4
                         Repeater {
-                            model: page.screenState.layout === 1 ? page.screenState.items : []
+                            model: !page.screenState.youTab && page.screenState.layout === 1 ? page.screenState.items : []
                             delegate: SectionFocusItem {
                                 required property var modelData
                                 required property int index
@@ -372,6 +414,29 @@ RoutePageFrame {
                 }
                 Item { width: 1; height: 24 + Platform.safeAreaBottom }
             }
+        }
+    }
+
+    Component {
+        id: bucketRail
+        ExploreRailBlock {
+            railId: "explore-results:you:" + parent.bucket.bucket
+            title: parent.bucket.title
+            items: parent.bucket.items
+            padding: page.padding
+            metrics: page.metrics
+            onOpen: (i) => page.screenState.openBucketItem(parent.bucket.bucket, i)
+        }
+    }
+    Component {
+        id: bucketList
+        RecentlyViewedList {
+            sectionId: "explore-results:you:" + parent.bucket.bucket
+            title: parent.bucket.title
+            items: parent.bucket.items
+            padding: page.padding
+            rules: page.screenState
+            onOpen: (i) => page.screenState.openBucketItem(parent.bucket.bucket, i)
         }
     }
 

@@ -66,6 +66,15 @@ QString exploreResultSortLabel(const QString &sort) {
     return t.exploreSortRelevance();
 }
 
+QString youRecencyChipLabel(const QString &key) {
+    const AppLocalizations &t = currentLocalizations();
+    if (key == QLatin1String("recent")) return t.exploreRecencyRecent();
+    if (key == QLatin1String("saved")) return t.exploreRecencySaved();
+    if (key == QLatin1String("played")) return t.exploreRecencyPlayed();
+    if (key == QLatin1String("following")) return t.exploreRecencyFollowing();
+    return t.exploreRecencyRecommended();
+}
+
 QList<int> explorePagerVisiblePages(int current, int count, int radius) {
     std::set<int> pages{1};
     if (count >= 1) pages.insert(count);
@@ -438,6 +447,57 @@ QVariantList ExploreScreenState::rails() const {
         out.push_back(map);
     }
     return out;
+}
+
+bool ExploreScreenState::youTab() const {
+    return !landing() && m_filter.tab == QLatin1String("you") && !youSearch();
+}
+
+QVariantList ExploreScreenState::recencyChips() const {
+    QVariantList out;
+    const QString selected = m_results->filter().fRecency.value_or(QString());
+    for (const QString &key : ExploreResultsFilter::recencyWords())
+        out.push_back(QVariantMap{{QStringLiteral("key"), key},
+                                  {QStringLiteral("label"), youRecencyChipLabel(key)},
+                                  {QStringLiteral("selected"), key == selected}});
+    return out;
+}
+
+namespace {
+const QStringList kYouBuckets{QStringLiteral("recent"), QStringLiteral("saved"), QStringLiteral("played"),
+                              QStringLiteral("recommended"), QStringLiteral("following")};
+}
+
+QVariantList ExploreScreenState::youBuckets() const {
+    QVariantList out;
+    const QHash<QString, QString> &sources = m_results->youSources();
+    for (const QString &bucket : kYouBuckets) {
+        QVariantList items;
+        for (const MediaItem &item : m_results->items())
+            if (sources.value(item.id()) == bucket) items.push_back(QVariant::fromValue(item));
+        if (items.isEmpty()) continue;
+        out.push_back(QVariantMap{{QStringLiteral("bucket"), bucket},
+                                  {QStringLiteral("title"), youRecencyChipLabel(bucket)},
+                                  {QStringLiteral("items"), items}});
+    }
+    return out;
+}
+
+void ExploreScreenState::tapRecency(const QString &key) {
+    const QString selected = m_results->filter().fRecency.value_or(QString());
+    m_results->selectRecency(key == selected ? QString() : key);
+}
+
+void ExploreScreenState::openBucketItem(const QString &bucket, int index) {
+    const QHash<QString, QString> &sources = m_results->youSources();
+    int seen = 0;
+    for (const MediaItem &item : m_results->items()) {
+        if (sources.value(item.id()) != bucket) continue;
+        if (seen++ == index) {
+            m_d.openItem(item);
+            return;
+        }
+    }
 }
 
 bool ExploreScreenState::railsLoading() const {

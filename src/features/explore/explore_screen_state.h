@@ -31,6 +31,8 @@ class SettingsService;
 QString exploreResultTabLabel(const QString &tab);
 // The sort's label; any key not in the table reads "Relevance".
 QString exploreResultSortLabel(const QString &sort);
+// A "you" bucket's label; any key not in the table reads "Recommended".
+QString youRecencyChipLabel(const QString &key);
 // The pager's page numbers around `current`, 0 standing for a gap.
 QList<int> explorePagerVisiblePages(int current, int count, int radius);
 struct ExploreFacetChip {
@@ -73,6 +75,9 @@ class ExploreScreenState : public QObject {
     Q_PROPERTY(QString filtersSemanticLabel READ filtersSemanticLabel NOTIFY changed)
     Q_PROPERTY(bool showLayoutToggle READ showLayoutToggle NOTIFY changed)
     Q_PROPERTY(int layout READ layout NOTIFY changed)
+    Q_PROPERTY(bool youTab READ youTab NOTIFY changed)
+    Q_PROPERTY(QVariantList recencyChips READ recencyChips NOTIFY changed)
+    Q_PROPERTY(QVariantList youBuckets READ youBuckets NOTIFY changed)
     Q_PROPERTY(bool railsLoading READ railsLoading NOTIFY changed)
     Q_PROPERTY(bool railsFailed READ railsFailed NOTIFY changed)
     Q_PROPERTY(QStringList recentSearches READ recentSearches NOTIFY changed)
@@ -133,6 +138,16 @@ public:
     int page() const { return m_filter.page; }
     int pageCount() const;
     QVariantList rails() const;
+    // The "you" tab without a query: recency chips over the items grouped by
+    // their source bucket.
+    bool youTab() const;
+    // {key, label, selected} for "recent", "saved", "played", "recommended".
+    QVariantList recencyChips() const;
+    // {bucket, title, items} for each bucket with items, in bucket order.
+    QVariantList youBuckets() const;
+    // The selected chip clears the recency, another selects it.
+    Q_INVOKABLE void tapRecency(const QString &key);
+    Q_INVOKABLE void openBucketItem(const QString &bucket, int index);
     bool railsLoading() const;
     bool railsFailed() const;
     QStringList recentSearches() const;
