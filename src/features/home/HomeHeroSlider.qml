@@ -64,6 +64,57 @@ FocusScope {
         }
     }
 
+    // Dragging sideways moves the slides with the pointer; the release
+    // settles on a page (a quick flick goes one on). Ended on deactivation:
+    // this Qt reports a cancel after an ordinary release.
+    DragHandler {
+        id: drag
+        target: null
+        yAxis.enabled: false
+        enabled: slider.slides.length > 1
+        property real startPosition: 0
+        onActiveChanged: {
+            if (active) {
+                move.stop()
+                startPosition = slider.position
+                return
+            }
+            const page = slider.sliderState.dragTarget(startPosition, slider.position, centroid.velocity.x)
+            move.stop()
+            move.from = slider.position
+            move.to = page
+            move.start()
+        }
+        onTranslationChanged: if (active) slider.position = slider.sliderState.dragPosition(startPosition, translation.x)
+    }
+
+    // The slides' pictures at the card size, asked for once the carousel is
+    // shown, so a card coming into view has its picture at hand.
+    Item {
+        visible: false
+        Repeater {
+            model: precache.active ? slider.slides : []
+            delegate: Image {
+                required property var modelData
+                readonly property string url: slider.sliderState.pictureOf(modelData)
+                readonly property real dpr: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
+                asynchronous: true
+                cache: true
+                source: url !== "" && FocusKit.isFetchableArtworkUrl(url)
+                        ? FocusKit.artworkUrlForSize(url, slider.sliderState.cardWidth, dpr) : ""
+                sourceSize: FocusKit.artworkDecodeSize(slider.sliderState.cardWidth, slider.sliderState.cardHeight, dpr)
+            }
+        }
+    }
+    Timer {
+        id: precache
+        property bool active: false
+        // After the first frame of the carousel.
+        interval: 0
+        running: slider.visible && slider.sliderState.peek && slider.sliderState.cardWidth > 0
+        onTriggered: active = true
+    }
+
     // Phone pager: one slide at a time, full width.
     Item {
         anchors.fill: parent

@@ -228,6 +228,38 @@ private slots:
         else QVERIFY(targets.isEmpty());
     }
 
+    // A drag moves against the reading direction to go forward; the phone
+    // pager stops at its ends, a quick flick goes one page on.
+    void heroDrag_data() {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<qreal>("dx");
+        QTest::addColumn<qreal>("velocity");
+        QTest::addColumn<int>("pagesOn");
+        QTest::newRow("phone, half a page left") << 500.0 << false << -260.0 << 0.0 << 1;
+        QTest::newRow("phone, a little left") << 500.0 << false << -100.0 << 0.0 << 0;
+        QTest::newRow("phone, a little left, flicked") << 500.0 << false << -100.0 << 900.0 << 1;
+        QTest::newRow("phone, rtl, right is forward") << 500.0 << true << 260.0 << 0.0 << 1;
+        QTest::newRow("phone, before the first") << 500.0 << false << 400.0 << 900.0 << 0;
+        QTest::newRow("peek, one step left") << 800.0 << false << -250.0 << 0.0 << 1;
+        QTest::newRow("peek, rtl, one step left goes back") << 800.0 << true << -250.0 << 0.0 << -1;
+    }
+    void heroDrag() {
+        QFETCH(qreal, width);
+        QFETCH(bool, rtl);
+        QFETCH(qreal, dx);
+        QFETCH(qreal, velocity);
+        QFETCH(int, pagesOn);
+        HomeHeroSliderState s;
+        s.setCount(3);
+        s.setWidth(width);
+        s.setHeight(400);
+        s.setRightToLeft(rtl);
+        const qreal start = s.currentPage();
+        const qreal q = s.dragPosition(start, dx);
+        QCOMPARE(s.dragTarget(start, q, velocity), s.currentPage() + pagesOn);
+    }
+
     void heroKeepsSlideAcrossWidthsAndClampsOnFewerSlides() {
         HomeHeroSliderState s;
         s.setCount(3);
