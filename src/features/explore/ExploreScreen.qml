@@ -289,6 +289,20 @@ RoutePageFrame {
             contentHeight: resultsColumn.height
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
+            // Pulling past the top asks again; the indicator stays 400 ms.
+            PullToRefresh {
+                z: 2
+                width: flick.width
+                // In the gap the pull opens above the content.
+                y: -height
+                flickable: flick
+                refreshing: settle.running
+                onRefresh: {
+                    page.screenState.retry()
+                    settle.restart()
+                }
+                Timer { id: settle; interval: 400 }
+            }
             Column {
                 id: resultsColumn
                 width: flick.width

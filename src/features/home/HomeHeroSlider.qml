@@ -211,31 +211,16 @@ FocusScope {
     }
 
     // Page dots: a tap anywhere on their pad moves to the next slide.
-    Item {
+    PageDots {
         id: dots
-        visible: slider.slides.length > 1
-        Accessible.ignored: true
-        width: dotRow.width + 16
+        objectName: "hero-dots"
+        count: slider.slides.length
+        current: slider.sliderState.currentSlide
+        width: implicitWidth
         height: 44
         y: slider.sliderState.peek ? slider.height - height : slider.height - height - 10 + 12
         x: slider.sliderState.peek ? (slider.width - width) / 2
            : (slider.LayoutMirroring.enabled ? slider.horizontalPadding : slider.width - width - slider.horizontalPadding)
-        Row {
-            id: dotRow
-            anchors.centerIn: parent
-            spacing: 6
-            Repeater {
-                model: slider.slides.length
-                delegate: Rectangle {
-                    required property int index
-                    width: index === slider.sliderState.currentSlide ? 16 : 7
-                    height: 7
-                    radius: 3.5
-                    color: Qt.rgba(1, 1, 1, index === slider.sliderState.currentSlide ? 0.95 : 0.45)
-                    Behavior on width { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
-                }
-            }
-        }
-        TapHandler { onTapped: slider.sliderState.advanceSlide() }
+        onAdvance: slider.sliderState.advanceSlide()
     }
 }
