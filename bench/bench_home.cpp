@@ -41,6 +41,7 @@ double firstFrame(QQmlEngine &engine, QQuickWindow &window, const QByteArray &so
     item->setParentItem(window.contentItem());
     item->setSize(window.size());
     if (!QTest::qWaitFor([&] { return ready(object); }, 10000)) return -1;
+    if (qEnvironmentVariableIsSet("VEL_BENCH_SPLIT")) std::fprintf(stderr, "ready at %.1f ms\n", clock.nsecsElapsed() / 1e6);
     bool swapped = false;
     auto c = QObject::connect(&window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
     window.update();

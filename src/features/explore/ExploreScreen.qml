@@ -15,8 +15,24 @@ RoutePageFrame {
     }
     readonly property cardMetrics metrics: Theme.cardMetrics(width)
     readonly property real padding: metrics.horizontalPadding
+    readonly property string tab: screenState.tabKeys[screenState.selectedTabIndex] || ""
 
     title: screenState.pageTitle
+
+    // The sheet edits a copy; only "Show results" hands a location back.
+    function openFilterSheet() {
+        const route = ModalController.showAppSheet(filterSheet, {
+            title: L10n.exploreFilters,
+            properties: { location: page.screenState.filterLocation() }
+        })
+        route.then(function (location) {
+            if (typeof location === "string") page.screenState.applyFilterLocation(location)
+        })
+    }
+    Component {
+        id: filterSheet
+        ExploreFilterSheet {}
+    }
 
     // The tab row is entered at its selected tab.
     function selectedTab() {
@@ -123,6 +139,8 @@ RoutePageFrame {
                 clip: true
                 Row {
                     id: tabRow
+                    // A Flickable's content is not mirrored: start at the leading edge.
+                    x: LayoutMirroring.enabled ? Math.max(0, parent.parent.width - width) : 0
                     objectName: "explore-tab-row"
                     spacing: 8
                     Repeater {
@@ -141,31 +159,23 @@ RoutePageFrame {
             }
         }
 
-        Row {
-            id: toolbarRow
-            objectName: "explore-toolbar"
-            visible: page.screenState.showToolbar
+        ExploreFilterSortBar {
+            id: toolbar
             width: parent.width
-            height: visible ? 44 : 0
-            spacing: 8
-            AppPopupMenu {
-                id: sortMenu
-                visible: page.screenState.tabShowsSort
-                items: page.screenState.sortKeys.map((key, i) => ({
-                    key: "explore-sort-" + key,
-                    label: page.screenState.sortLabels[i],
-                    selected: page.screenState.sortLabels[i] === page.screenState.sortLabel,
-                    onSelected: () => page.screenState.selectSort(key)
-                }))
-                AppButton {
-                    objectName: "explore-sort-trigger"
-                    width: 220
-                    icon: "sort"
-                    label: page.screenState.sortLabel
-                    semanticLabel: L10n.texts.exploreSortBy(page.screenState.sortLabel)
-                    onPressed: sortMenu.open()
-                }
-            }
+            height: implicitHeight
+            filtersShown: !page.screenState.landing && page.screenState.tabShowsFacets
+            badge: page.screenState.filtersBadge
+            filtersSemanticLabel: page.screenState.filtersSemanticLabel
+            sortShown: !page.screenState.landing && page.screenState.tabShowsSort
+            sortKeys: page.screenState.sortKeys
+            sortLabels: page.screenState.sortLabels
+            selectedSortLabel: page.screenState.sortLabel
+            sortSemanticLabel: L10n.texts.exploreSortBy(page.screenState.sortLabel)
+            layoutShown: page.screenState.showLayoutToggle
+            layout: page.screenState.layout
+            onFiltersRequested: page.openFilterSheet()
+            onSortChosen: (key) => page.screenState.selectSort(key)
+            onLayoutChosen: (layout) => page.screenState.setLayout(layout)
         }
 
         // The active facets as removable chips, then "Clear all".
@@ -181,6 +191,8 @@ RoutePageFrame {
                 clip: true
                 Row {
                     id: facetRow
+                    // A Flickable's content is not mirrored: start at the leading edge.
+                    x: LayoutMirroring.enabled ? Math.max(0, parent.parent.width - width) : 0
                     objectName: "explore-facet-bar-row"
                     spacing: 8
                     Repeater {
@@ -190,8 +202,8 @@ RoutePageFrame {
                             objectName: "explore-facet-" + modelData.id
                             label: modelData.label
                             selected: true
-                            pressable: false
                             deletable: true
+                            onPressed: page.openFilterSheet()
                             semanticLabel: modelData.semanticLabel
                             deleteLabel: modelData.deleteLabel
                             onDeleteRequested: page.screenState.removeFacet(modelData.id)
@@ -277,26 +289,132 @@ RoutePageFrame {
             contentHeight: resultsColumn.height
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
+            // Pulling past the top asks again; the indicator stays 400 ms.
+            PullToRefresh {
+                z: 2
+                width: flick.width
+                // In the gap the pull opens above the content.
+                y: -height
+                flickable: flick
+                refreshing: settle.running
+                onRefresh: {
+                    page.screenState.retry()
+                    settle.restart()
+                }
+                Timer { id: settle; interval: 400 }
+            }
             Column {
                 id: resultsColumn
                 width: flick.width
                 spacing: 24
                 readonly property cardGridLayout grid: Theme.cardGrid(width - 2 * page.padding)
+                // The "you" tab: recency chips over the items by source bucket.
+                SectionFocusScope {
+                    visible: page.screenState.youTab
+                    sectionId: "explore-results:you-recency"
+                    width: parent.width
+                    height: visible ? 40 : 0
+                    Flickable {
+                        id: recencyFlick
+                        anchors.fill: parent
+                        contentWidth: recencyRow.width + 2 * page.padding
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        Row {
+                            id: recencyRow
+                            // A Flickable's content is not mirrored: start at the leading edge.
+                            x: LayoutMirroring.enabled ? Math.max(page.padding, recencyFlick.width - width - page.padding) : page.padding
+                            spacing: 8
+                            Repeater {
+                                model: page.screenState.youTab ? page.screenState.recencyChips : []
+                                delegate: SectionFocusItem {
+                                    required property var modelData
+                                    itemKey: modelData.key
+                                    AppChip {
+                                        objectName: "explore-recency-" + modelData.key
+                                        label: modelData.label
+                                        selected: modelData.selected
+                                        onPressed: page.screenState.tapRecency(modelData.key)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+                Repeater {
+                    model: page.screenState.youTab ? page.screenState.youBuckets : []
+                    delegate: Loader {
+                        required property var modelData
+                        width: resultsColumn.width
+                        readonly property var bucket: modelData
+                        sourceComponent: page.screenState.layout === 1 ? bucketList : bucketRail
+                    }
+                }
+                ArtistAvatarGrid {
+                    visible: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab === "artists"
+                    x: page.padding
+                    width: parent.width - 2 * page.padding
+                    height: visible ? implicitHeight : 0
+                    items: visible ? page.screenState.items : []
+                    onOpen: (i) => page.screenState.openItem(i)
+                }
                 Grid {
                     objectName: "explore-results-grid"
+                    visible: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab !== "artists"
                     x: (parent.width - width) / 2
                     columns: Math.max(1, resultsColumn.grid.columns)
                     columnSpacing: 20
                     rowSpacing: 24
                     Repeater {
-                        model: page.screenState.items
+                        model: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab !== "artists" ? page.screenState.items : []
                         delegate: GlassMediaCard {
                             required property var modelData
                             required property int index
                             width: resultsColumn.grid.cardWidth
                             item: modelData
                             shape: page.screenState.itemShape
+                            playEnabled: page.screenState.itemShape !== 2
+                            quickDownloadEnabled: page.screenState.gridShowsQuickDownload
+                            previewEnabled: true
                             onTapped: page.screenState.openItem(index)
+                            onPlayRequested: page.screenState.playItem(index)
+                            onQuickDownloadRequested: page.screenState.quickDownloadItem(index)
+                            onPreviewRequested: page.screenState.previewItem(index)
+                        }
+                    }
+                }
+                SectionFocusScope {
+                    visible: !page.screenState.youTab && page.screenState.layout === 1
+                    sectionId: "explore-results:" + page.tab
+                    x: page.padding
+                    width: parent.width - 2 * page.padding
+                    height: visible ? rowsColumn.height : 0
+                    Column {
+                        id: rowsColumn
+                        objectName: "explore-results-rows"
+                        width: parent.width
+                        spacing: 4
+                        Repeater {
+                            model: !page.screenState.youTab && page.screenState.layout === 1 ? page.screenState.items : []
+                            delegate: SectionFocusItem {
+                                required property var modelData
+                                required property int index
+                                itemKey: modelData.id
+                                width: rowsColumn.width
+                                height: 64
+                                ExploreSongRow {
+                                    width: parent.width
+                                    height: 64
+                                    item: modelData
+                                    durationText: page.screenState.durationText(index)
+                                    playShown: true
+                                    quickDownloadShown: page.screenState.rowShowsQuickDownload(index)
+                                    onTap: page.screenState.openItem(index)
+                                    onPlay: page.screenState.playItem(index)
+                                    onQuickDownload: page.screenState.quickDownloadItem(index)
+                                    onPreview: page.screenState.previewItem(index)
+                                }
+                            }
                         }
                     }
                 }
@@ -310,6 +428,29 @@ RoutePageFrame {
                 }
                 Item { width: 1; height: 24 + Platform.safeAreaBottom }
             }
+        }
+    }
+
+    Component {
+        id: bucketRail
+        ExploreRailBlock {
+            railId: "explore-results:you:" + parent.bucket.bucket
+            title: parent.bucket.title
+            items: parent.bucket.items
+            padding: page.padding
+            metrics: page.metrics
+            onOpen: (i) => page.screenState.openBucketItem(parent.bucket.bucket, i)
+        }
+    }
+    Component {
+        id: bucketList
+        RecentlyViewedList {
+            sectionId: "explore-results:you:" + parent.bucket.bucket
+            title: parent.bucket.title
+            items: parent.bucket.items
+            padding: page.padding
+            rules: page.screenState
+            onOpen: (i) => page.screenState.openBucketItem(parent.bucket.bucket, i)
         }
     }
 
@@ -345,33 +486,10 @@ RoutePageFrame {
 
     Component {
         id: landingBody
-        Flickable {
-            id: landingFlick
-            contentWidth: width
-            contentHeight: landingColumn.height
-            clip: true
-            Column {
-                id: landingColumn
-                width: landingFlick.width
-                Repeater {
-                    model: page.screenState.rails
-                    delegate: ExploreRailBlock {
-                        required property var modelData
-                        required property int index
-                        visible: modelData.layout !== "chips" && modelData.items !== undefined
-                                 && modelData.items.length > 0
-                        width: landingColumn.width
-                        railId: "explore:rail:" + modelData.key
-                        title: modelData.title
-                        items: modelData.items !== undefined ? modelData.items : []
-                        actionLabel: page.screenState.railSeeAllLocation(modelData.key) !== "" ? L10n.homeSeeAll : ""
-                        padding: page.padding
-                        metrics: page.metrics
-                        onSeeAll: page.screenState.seeAllRail(modelData.key)
-                        onOpen: (i) => page.screenState.openRailItem(index, i)
-                    }
-                }
-            }
+        ExploreDiscoveryView {
+            rules: page.screenState
+            padding: page.padding
+            metrics: page.metrics
         }
     }
 }

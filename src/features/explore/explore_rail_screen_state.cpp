@@ -1,5 +1,8 @@
 #include "features/explore/explore_rail_screen_state.h"
 
+#include "app_localizations.h"
+#include "core/l10n/l10n_support.h"
+
 #include "core/navigation/history_service.h"
 #include "core/navigation/navigation.h"
 #include "core/navigation/router.h"
@@ -47,6 +50,8 @@ ExploreRailScreenState::Status ExploreRailScreenState::status() const {
 
 QString ExploreRailScreenState::title() const {
     const Rail *r = rail();
+    // As on the landing: the one rail the client names itself.
+    if (r && r->key == QLatin1String("following_new")) return currentLocalizations().homeSectionFollowingNew();
     return r ? r->title : QString();
 }
 

@@ -9,6 +9,7 @@
 #include "core/navigation/history_service.h"
 #include "core/navigation/navigation.h"
 #include "core/navigation/router.h"
+#include "core/settings/settings_service.h"
 #include "core/utils/async.h"
 #include "features/explore/explore_controller.h"
 #include "features/explore/explore_repository.h"
@@ -63,6 +64,15 @@ QString exploreResultSortLabel(const QString &sort) {
     if (sort == QLatin1String("imdb_rank")) return t.exploreSortImdbRank();
     if (sort == QLatin1String("updated")) return t.exploreSortUpdated();
     return t.exploreSortRelevance();
+}
+
+QString youRecencyChipLabel(const QString &key) {
+    const AppLocalizations &t = currentLocalizations();
+    if (key == QLatin1String("recent")) return t.exploreRecencyRecent();
+    if (key == QLatin1String("saved")) return t.exploreRecencySaved();
+    if (key == QLatin1String("played")) return t.exploreRecencyPlayed();
+    if (key == QLatin1String("following")) return t.exploreRecencyFollowing();
+    return t.exploreRecencyRecommended();
 }
 
 QList<int> explorePagerVisiblePages(int current, int count, int radius) {
@@ -132,6 +142,14 @@ ExploreScreenState::ExploreScreenState(Dependencies d, QObject *parent) : QObjec
         };
     }
     if (!m_d.openItem) m_d.openItem = [](const MediaItem &item) { openMediaItem(appRouter(), item, appHistory()); };
+    if (!m_d.settings) m_d.settings = &demoSettings();
+    const auto openOnly = [this](const QList<MediaItem> &list, int index) {
+        if (index >= 0 && index < list.size()) m_d.openItem(list.at(index));
+    };
+    if (!m_d.play) m_d.play = openOnly;
+    if (!m_d.quickDownload) m_d.quickDownload = openOnly;
+    if (!m_d.preview) m_d.preview = openOnly;
+    connect(m_d.settings, &SettingsService::changed, this, &ExploreScreenState::changed);
     ExploreResultsController::Dependencies rd;
     rd.navigate = [this](const QString &location, bool replace) { navigate(location, replace); };
     rd.authenticated = m_d.authenticated;
@@ -315,6 +333,88 @@ int ExploreScreenState::itemShape() const {
     return static_cast<int>(shape(kindOfTab(m_filter.tab)));
 }
 
+void ExploreScreenState::playItem(int index) {
+    const QList<MediaItem> list = m_results->items();
+    if (index >= 0 && index < list.size()) guarded([&] { m_d.play(list, index); });
+}
+
+void ExploreScreenState::quickDownloadItem(int index) {
+    const QList<MediaItem> list = m_results->items();
+    if (index >= 0 && index < list.size()) guarded([&] { m_d.quickDownload(list, index); });
+}
+
+void ExploreScreenState::previewItem(int index) {
+    const QList<MediaItem> list = m_results->items();
+    if (index >= 0 && index < list.size()) guarded([&] { m_d.preview(list, index); });
+}
+
+bool ExploreScreenState::rowShowsQuickDownload(int index) const {
+    const QList<MediaItem> &list = m_results->items();
+    if (index < 0 || index >= list.size()) return false;
+    const MediaKind kind = list.at(index).kind();
+    return kind == MediaKind::Song || kind == MediaKind::Album || kind == MediaKind::Podcast;
+}
+
+bool ExploreScreenState::gridShowsQuickDownload() const {
+    return m_filter.tab == QLatin1String("albums") || m_filter.tab == QLatin1String("podcasts");
+}
+
+QString ExploreScreenState::durationText(int index) const {
+    const QList<MediaItem> &list = m_results->items();
+    if (index < 0 || index >= list.size()) return {};
+    const auto &source = list.at(index).source();
+    const qint64 ms = source ? static_cast<qint64>(source->duration().count() / 1000) : 0;
+    if (ms <= 0) return {};
+    const qint64 total = ms / 1000;
+    const qint64 h = total / 3600, m = (total % 3600) / 60, sec = total % 60;
+    const QString text = h > 0 ? QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(sec, 2, 10, QLatin1Char('0'))
+                               : QStringLiteral("%1:%2").arg(m).arg(sec, 2, 10, QLatin1Char('0'));
+    return localizeDigits(text, currentLocalizations());
+}
+
+// A card action's failure stays here: it must not reach the caller's slot.
+void ExploreScreenState::guarded(const std::function<void()> &action) {
+    try {
+        action();
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("[explore] card action: ") + describeException(std::current_exception());
+    }
+}
+
+QString ExploreScreenState::filtersBadge() const {
+    const int count = activeFacetCount();
+    return count > 0 ? digits(count) : QString();
+}
+
+QString ExploreScreenState::filtersSemanticLabel() const {
+    const int count = activeFacetCount();
+    const AppLocalizations &t = currentLocalizations();
+    return count > 0 ? t.exploreFiltersActive(count) : t.exploreFilters();
+}
+
+bool ExploreScreenState::showLayoutToggle() const {
+    return !landing() && !youSearch();
+}
+
+int ExploreScreenState::layout() const {
+    return static_cast<int>(m_d.settings->exploreLayoutFor(m_filter.tab));
+}
+
+void ExploreScreenState::setLayout(int layout) {
+    if (layout < 0 || layout > 1) return;
+    m_d.settings->setExploreLayout(m_filter.tab, static_cast<ExploreLayout>(layout));
+}
+
+void ExploreScreenState::applyFilterLocation(const QString &location) {
+    if (!location.startsWith(QLatin1String("/explore"))) return;
+    ExploreResultsFilter next = ExploreResultsFilter::fromUri(location);
+    m_results->applyFacets(next);
+}
+
+QString ExploreScreenState::filterLocation() const {
+    return m_results->filter().toLocation();
+}
+
 int ExploreScreenState::activeFacetCount() const {
     return m_results->filter().activeFacetCount();
 }
@@ -339,8 +439,103 @@ int ExploreScreenState::pageCount() const {
 
 QVariantList ExploreScreenState::rails() const {
     QVariantList out;
-    for (const Rail &rail : m_landing->rails()) out.push_back(rail.toVariant());
+    for (const Rail &rail : m_landing->rails()) {
+        QVariantMap map = rail.toVariant();
+        // The one rail the client names itself; every other title is the service's.
+        if (rail.key == QLatin1String("following_new"))
+            map.insert(QStringLiteral("title"), currentLocalizations().homeSectionFollowingNew());
+        out.push_back(map);
+    }
     return out;
+}
+
+bool ExploreScreenState::youTab() const {
+    return !landing() && m_filter.tab == QLatin1String("you") && !youSearch();
+}
+
+QVariantList ExploreScreenState::recencyChips() const {
+    QVariantList out;
+    const QString selected = m_results->filter().fRecency.value_or(QString());
+    for (const QString &key : ExploreResultsFilter::recencyWords())
+        out.push_back(QVariantMap{{QStringLiteral("key"), key},
+                                  {QStringLiteral("label"), youRecencyChipLabel(key)},
+                                  {QStringLiteral("selected"), key == selected}});
+    return out;
+}
+
+namespace {
+const QStringList kYouBuckets{QStringLiteral("recent"), QStringLiteral("saved"), QStringLiteral("played"),
+                              QStringLiteral("recommended"), QStringLiteral("following")};
+}
+
+QVariantList ExploreScreenState::youBuckets() const {
+    QVariantList out;
+    const QHash<QString, QString> &sources = m_results->youSources();
+    for (const QString &bucket : kYouBuckets) {
+        QVariantList items;
+        for (const MediaItem &item : m_results->items())
+            if (sources.value(item.id()) == bucket) items.push_back(QVariant::fromValue(item));
+        if (items.isEmpty()) continue;
+        out.push_back(QVariantMap{{QStringLiteral("bucket"), bucket},
+                                  {QStringLiteral("title"), youRecencyChipLabel(bucket)},
+                                  {QStringLiteral("items"), items}});
+    }
+    return out;
+}
+
+void ExploreScreenState::tapRecency(const QString &key) {
+    const QString selected = m_results->filter().fRecency.value_or(QString());
+    m_results->selectRecency(key == selected ? QString() : key);
+}
+
+void ExploreScreenState::openBucketItem(const QString &bucket, int index) {
+    const QHash<QString, QString> &sources = m_results->youSources();
+    int seen = 0;
+    for (const MediaItem &item : m_results->items()) {
+        if (sources.value(item.id()) != bucket) continue;
+        if (seen++ == index) {
+            m_d.openItem(item);
+            return;
+        }
+    }
+}
+
+bool ExploreScreenState::railsLoading() const {
+    return m_landing->loading();
+}
+
+bool ExploreScreenState::railsFailed() const {
+    return !m_landing->errorText().isEmpty();
+}
+
+QStringList ExploreScreenState::recentSearches() const {
+    return m_landing->recentSearches();
+}
+
+void ExploreScreenState::retryRails() {
+    m_landing->refresh();
+}
+
+void ExploreScreenState::openRailChip(const QString &railKey, const QString &slug) {
+    if (slug.isEmpty()) return;
+    ExploreResultsFilter f = ExploreResultsFilter::forTab(QStringLiteral("tracks"));
+    ExploreResultsFilter::Changes c;
+    if (railKey == QLatin1String("moods")) c.fMood = slug;
+    else c.fGenre = slug;
+    navigate(f.copyWith(c).toLocation(), false);
+}
+
+void ExploreScreenState::searchRecent(const QString &query) {
+    emit searchTextChosen(query);
+    submitSearch(query);
+}
+
+void ExploreScreenState::removeRecent(const QString &query) {
+    m_landing->removeRecent(query);
+}
+
+void ExploreScreenState::clearRecents() {
+    m_landing->clearRecents();
 }
 
 QVariantList ExploreScreenState::youSections() const {

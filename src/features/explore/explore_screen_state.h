@@ -25,11 +25,14 @@ class SuggestController;
 class SuggestRepository;
 class Scheduler;
 class MediaItem;
+class SettingsService;
 
 // The tab's label in the current language; an unknown key shows as itself.
 QString exploreResultTabLabel(const QString &tab);
 // The sort's label; any key not in the table reads "Relevance".
 QString exploreResultSortLabel(const QString &sort);
+// A "you" bucket's label; any key not in the table reads "Recommended".
+QString youRecencyChipLabel(const QString &key);
 // The pager's page numbers around `current`, 0 standing for a gap.
 QList<int> explorePagerVisiblePages(int current, int count, int radius);
 struct ExploreFacetChip {
@@ -68,6 +71,16 @@ class ExploreScreenState : public QObject {
     Q_PROPERTY(QVariantList rails READ rails NOTIFY changed)
     Q_PROPERTY(QVariantList youSections READ youSections NOTIFY changed)
     Q_PROPERTY(QVariantList facetChips READ facetChips NOTIFY changed)
+    Q_PROPERTY(QString filtersBadge READ filtersBadge NOTIFY changed)
+    Q_PROPERTY(QString filtersSemanticLabel READ filtersSemanticLabel NOTIFY changed)
+    Q_PROPERTY(bool showLayoutToggle READ showLayoutToggle NOTIFY changed)
+    Q_PROPERTY(int layout READ layout NOTIFY changed)
+    Q_PROPERTY(bool youTab READ youTab NOTIFY changed)
+    Q_PROPERTY(QVariantList recencyChips READ recencyChips NOTIFY changed)
+    Q_PROPERTY(QVariantList youBuckets READ youBuckets NOTIFY changed)
+    Q_PROPERTY(bool railsLoading READ railsLoading NOTIFY changed)
+    Q_PROPERTY(bool railsFailed READ railsFailed NOTIFY changed)
+    Q_PROPERTY(QStringList recentSearches READ recentSearches NOTIFY changed)
     Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(bool suggestionsShown READ suggestionsShown NOTIFY suggestionsChanged)
 public:
@@ -86,6 +99,14 @@ public:
         // on the system scheduler.
         SuggestRepository *suggest = nullptr;
         Scheduler *scheduler = nullptr;
+        // Default: the app's settings.
+        SettingsService *settings = nullptr;
+        // The card actions of a result list. Default: each opens the item's
+        // own page, where play, download and the preview's choices live,
+        // until the shared card actions are handed in here.
+        std::function<void(const QList<MediaItem> &list, int index)> play;
+        std::function<void(const QList<MediaItem> &list, int index)> quickDownload;
+        std::function<void(const QList<MediaItem> &list, int index)> preview;
     };
 
     explicit ExploreScreenState(QObject *parent = nullptr);
@@ -117,7 +138,44 @@ public:
     int page() const { return m_filter.page; }
     int pageCount() const;
     QVariantList rails() const;
+    // The "you" tab without a query: recency chips over the items grouped by
+    // their source bucket.
+    bool youTab() const;
+    // {key, label, selected} for "recent", "saved", "played", "recommended".
+    QVariantList recencyChips() const;
+    // {bucket, title, items} for each bucket with items, in bucket order.
+    QVariantList youBuckets() const;
+    // The selected chip clears the recency, another selects it.
+    Q_INVOKABLE void tapRecency(const QString &key);
+    Q_INVOKABLE void openBucketItem(const QString &bucket, int index);
+    bool railsLoading() const;
+    bool railsFailed() const;
+    QStringList recentSearches() const;
+    // Drops the cached rails and loads them again.
+    Q_INVOKABLE void retryRails();
+    // A chip of the "moods" rail filters songs by mood, any other chips rail
+    // by genre.
+    Q_INVOKABLE void openRailChip(const QString &railKey, const QString &slug);
+    // Searches a recent query as if typed and submitted.
+    Q_INVOKABLE void searchRecent(const QString &query);
+    Q_INVOKABLE void removeRecent(const QString &query);
+    Q_INVOKABLE void clearRecents();
     QVariantList youSections() const;
+
+    // The active facet count in the language's digits ("" for none), and the
+    // button's spoken label, which keeps plain digits.
+    QString filtersBadge() const;
+    QString filtersSemanticLabel() const;
+    // Off the landing and not for a "you" search.
+    bool showLayoutToggle() const;
+    // The tab's layout: 0 cards, 1 rows.
+    int layout() const;
+    Q_INVOKABLE void setLayout(int layout);
+    // What the filter sheet handed back: the edited filter's location. An
+    // equal filter leaves the location alone.
+    Q_INVOKABLE void applyFilterLocation(const QString &location);
+    // The location the filter sheet opens on.
+    Q_INVOKABLE QString filterLocation() const;
 
     QVariantList suggestions() const;
     // One chip per facet value present: {id, label, semanticLabel, deleteLabel}.
@@ -142,6 +200,17 @@ public:
     Q_INVOKABLE void clearFilters();
     Q_INVOKABLE void retry();
     Q_INVOKABLE void openItem(int index);
+    Q_INVOKABLE void playItem(int index);
+    Q_INVOKABLE void quickDownloadItem(int index);
+    Q_INVOKABLE void previewItem(int index);
+    // Rows show quick download for songs, albums and podcasts; the grid only
+    // on the albums and podcasts tabs.
+    Q_INVOKABLE bool rowShowsQuickDownload(int index) const;
+    bool gridShowsQuickDownload() const;
+    Q_PROPERTY(bool gridShowsQuickDownload READ gridShowsQuickDownload NOTIFY changed)
+    // "m:ss" or "h:mm:ss" of the item's duration in the language's digits; ""
+    // without one.
+    Q_INVOKABLE QString durationText(int index) const;
     Q_INVOKABLE void openYouItem(int section, int index);
     Q_INVOKABLE void openRailItem(int rail, int index);
     Q_INVOKABLE void seeAllYouSection(int section);
@@ -166,6 +235,7 @@ signals:
 private:
     void navigate(const QString &location, bool replace);
     void setSuggestionsShown(bool shown);
+    static void guarded(const std::function<void()> &action);
 
     Dependencies m_d;
     std::unique_ptr<ExploreResultsController> m_results;

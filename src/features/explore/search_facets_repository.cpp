@@ -152,6 +152,10 @@ SearchFacetsRepository *appSearchFacetsRepository() {
     return facetsSlot().get();
 }
 
+void installAppSearchFacetsRepository(std::unique_ptr<SearchFacetsRepository> repository) {
+    facetsSlot() = std::move(repository);
+}
+
 QCoro::Task<> initAppSearchFacetsRepository() {
     if (!facetsSlot()) facetsSlot() = std::make_unique<RemoteSearchFacetsRepository>(appApiClient());
     co_return;

@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 namespace vel {
 
 class ApiClient;
@@ -35,6 +37,9 @@ QString genreSlug(const QString &name);
 
 SearchFacetsRepository *appSearchFacetsRepository();
 QCoro::Task<> initAppSearchFacetsRepository();
+// Puts `repository` in the slot the installer fills, as the installer would
+// with another API client (the end-to-end tests' own, on the emulator).
+void installAppSearchFacetsRepository(std::unique_ptr<SearchFacetsRepository> repository);
 SearchFacetsRepository &searchFacetsRepository();
 
 } // namespace vel

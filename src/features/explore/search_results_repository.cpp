@@ -191,6 +191,10 @@ SearchResultsRepository *appSearchResultsRepository() {
     return searchSlot().get();
 }
 
+void installAppSearchResultsRepository(std::unique_ptr<SearchResultsRepository> repository) {
+    searchSlot() = std::move(repository);
+}
+
 QCoro::Task<> initAppSearchResultsRepository() {
     if (!searchSlot()) searchSlot() = std::make_unique<RemoteSearchResultsRepository>(appApiClient());
     co_return;

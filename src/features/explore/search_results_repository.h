@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 namespace vel {
 
 class ApiClient;
@@ -54,6 +56,9 @@ private:
 // Set once by initAppSearchResultsRepository(); null before.
 SearchResultsRepository *appSearchResultsRepository();
 QCoro::Task<> initAppSearchResultsRepository();
+// Puts `repository` in the slot the installer fills, as the installer would
+// with another API client (the end-to-end tests' own, on the emulator).
+void installAppSearchResultsRepository(std::unique_ptr<SearchResultsRepository> repository);
 // The installed source, else the sample one.
 SearchResultsRepository &searchResultsRepository();
 

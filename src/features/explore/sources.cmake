@@ -15,6 +15,7 @@ target_sources(velcore PRIVATE
   features/explore/explore_results_controller.h features/explore/explore_results_controller.cpp
   features/explore/explore_screen_state.h features/explore/explore_screen_state.cpp
   features/explore/explore_rail_screen_state.h features/explore/explore_rail_screen_state.cpp
+  features/explore/explore_filter_sheet_state.h features/explore/explore_filter_sheet_state.cpp
 )
 # Registered with QML by file name.
 target_include_directories(velcore PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/explore)

@@ -88,6 +88,10 @@ SuggestRepository *appSuggestRepository() {
     return suggestSlot().get();
 }
 
+void installAppSuggestRepository(std::unique_ptr<SuggestRepository> repository) {
+    suggestSlot() = std::move(repository);
+}
+
 QCoro::Task<> initAppSuggestRepository() {
     if (!suggestSlot()) suggestSlot() = std::make_unique<RemoteSuggestRepository>(appApiClient());
     co_return;

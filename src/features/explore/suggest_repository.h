@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 namespace vel {
 
 class ApiClient;
@@ -31,6 +33,9 @@ private:
 
 SuggestRepository *appSuggestRepository();
 QCoro::Task<> initAppSuggestRepository();
+// Puts `repository` in the slot the installer fills, as the installer would
+// with another API client (the end-to-end tests' own, on the emulator).
+void installAppSuggestRepository(std::unique_ptr<SuggestRepository> repository);
 SuggestRepository &suggestRepository();
 
 } // namespace vel

@@ -64,6 +64,57 @@ FocusScope {
         }
     }
 
+    // Dragging sideways moves the slides with the pointer; the release
+    // settles on a page (a quick flick goes one on). Ended on deactivation:
+    // this Qt reports a cancel after an ordinary release.
+    DragHandler {
+        id: drag
+        target: null
+        yAxis.enabled: false
+        enabled: slider.slides.length > 1
+        property real startPosition: 0
+        onActiveChanged: {
+            if (active) {
+                move.stop()
+                startPosition = slider.position
+                return
+            }
+            const page = slider.sliderState.dragTarget(startPosition, slider.position, centroid.velocity.x)
+            move.stop()
+            move.from = slider.position
+            move.to = page
+            move.start()
+        }
+        onTranslationChanged: if (active) slider.position = slider.sliderState.dragPosition(startPosition, translation.x)
+    }
+
+    // The slides' pictures at the card size, asked for once the carousel is
+    // shown, so a card coming into view has its picture at hand.
+    Item {
+        visible: false
+        Repeater {
+            model: precache.active ? slider.slides : []
+            delegate: Image {
+                required property var modelData
+                readonly property string url: slider.sliderState.pictureOf(modelData)
+                readonly property real dpr: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
+                asynchronous: true
+                cache: true
+                source: url !== "" && FocusKit.isFetchableArtworkUrl(url)
+                        ? FocusKit.artworkUrlForSize(url, slider.sliderState.cardWidth, dpr) : ""
+                sourceSize: FocusKit.artworkDecodeSize(slider.sliderState.cardWidth, slider.sliderState.cardHeight, dpr)
+            }
+        }
+    }
+    Timer {
+        id: precache
+        property bool active: false
+        // After the first frame of the carousel.
+        interval: 0
+        running: slider.visible && slider.sliderState.peek && slider.sliderState.cardWidth > 0
+        onTriggered: active = true
+    }
+
     // Phone pager: one slide at a time, full width.
     Item {
         anchors.fill: parent
@@ -160,31 +211,16 @@ FocusScope {
     }
 
     // Page dots: a tap anywhere on their pad moves to the next slide.
-    Item {
+    PageDots {
         id: dots
-        visible: slider.slides.length > 1
-        Accessible.ignored: true
-        width: dotRow.width + 16
+        objectName: "hero-dots"
+        count: slider.slides.length
+        current: slider.sliderState.currentSlide
+        width: implicitWidth
         height: 44
         y: slider.sliderState.peek ? slider.height - height : slider.height - height - 10 + 12
         x: slider.sliderState.peek ? (slider.width - width) / 2
            : (slider.LayoutMirroring.enabled ? slider.horizontalPadding : slider.width - width - slider.horizontalPadding)
-        Row {
-            id: dotRow
-            anchors.centerIn: parent
-            spacing: 6
-            Repeater {
-                model: slider.slides.length
-                delegate: Rectangle {
-                    required property int index
-                    width: index === slider.sliderState.currentSlide ? 16 : 7
-                    height: 7
-                    radius: 3.5
-                    color: Qt.rgba(1, 1, 1, index === slider.sliderState.currentSlide ? 0.95 : 0.45)
-                    Behavior on width { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
-                }
-            }
-        }
-        TapHandler { onTapped: slider.sliderState.advanceSlide() }
+        onAdvance: slider.sliderState.advanceSlide()
     }
 }

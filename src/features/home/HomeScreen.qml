@@ -32,21 +32,24 @@ RoutePageFrame {
 
     Component {
         id: content
-        Flickable {
+        // A list, not a column: the first frame builds the header, the hero
+        // and the first section; the rest come in while the page shows.
+        ListView {
             id: flick
             objectName: "homeContent"
             contentWidth: width
-            contentHeight: column.height
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
+            // Sections below the window exist for focus to move into; the
+            // view builds its buffer off the frame.
+            // The section below the window exists, so focus can move into it.
+            cacheBuffer: 600
+            reuseItems: false
+            model: page.homeState.sections
 
-            Column {
-                id: column
+            header: Column {
                 width: flick.width
-                spacing: 0
-
                 Loader { sourceComponent: headerComponent }
-
                 HomeHeroSlider {
                     width: flick.width
                     visible: page.homeState.slides.length > 0
@@ -55,49 +58,60 @@ RoutePageFrame {
                     horizontalPadding: page.padding
                     onOpen: (index) => page.homeState.openSlide(index)
                 }
+            }
 
-                Repeater {
-                    model: page.homeState.sections
-                    delegate: Column {
-                        id: sectionRow
-                        required property var modelData
-                        required property int index
-                        readonly property int shape: FocusKit.shapeOf(modelData.items[0].kind)
-                        readonly property real cardWidth: page.metrics.cardWidthFor(shape)
-                        width: flick.width
+            // The first section is part of the first frame; the others are
+            // built off the frame, one after another.
+            delegate: Loader {
+                id: sectionSlot
+                required property var modelData
+                required property int index
+                width: flick.width
+                asynchronous: index > 0
+                sourceComponent: sectionComponent
+            }
 
-                        GlassSectionHeader {
-                            width: parent.width
-                            height: Math.max(44, implicitHeight)
-                            title: sectionRow.modelData.title
-                            actionLabel: L10n.homeSeeAll
-                            actionEnabled: true
-                            leftPadding: page.padding
-                            rightPadding: page.padding
-                            onAction: page.homeState.seeAllSection(sectionRow.index)
-                        }
-                        HorizontalMediaRail {
-                            width: parent.width
-                            height: FocusKit.heightFor(sectionRow.shape, Theme.textScale, sectionRow.cardWidth)
-                            railId: sectionRow.modelData.railId
-                            itemKeys: sectionRow.modelData.keys
-                            itemCount: sectionRow.modelData.items.length
-                            gap: 20
-                            leftPadding: page.padding
-                            rightPadding: page.padding
-                            snapExtent: sectionRow.cardWidth + 20
-                            itemBuilder: GlassMediaCard {
-                                property int index: 0
-                                width: sectionRow.cardWidth
-                                item: sectionRow.modelData.items[index]
-                                shape: sectionRow.shape
-                                onTapped: page.homeState.openItem(sectionRow.index, index)
-                            }
-                        }
-                    }
+            footer: Item { width: 1; height: 96 + Platform.safeAreaBottom }
+        }
+    }
+
+    Component {
+        id: sectionComponent
+        Column {
+            id: sectionRow
+            readonly property var modelData: parent ? parent.modelData : ({ items: [{}] })
+            readonly property int index: parent ? parent.index : 0
+            readonly property int shape: FocusKit.shapeOf(modelData.items[0].kind)
+            readonly property real cardWidth: page.metrics.cardWidthFor(shape)
+            width: parent ? parent.width : 0
+
+            GlassSectionHeader {
+                width: parent.width
+                height: Math.max(44, implicitHeight)
+                title: sectionRow.modelData.title
+                actionLabel: L10n.homeSeeAll
+                actionEnabled: true
+                leftPadding: page.padding
+                rightPadding: page.padding
+                onAction: page.homeState.seeAllSection(sectionRow.index)
+            }
+            HorizontalMediaRail {
+                width: parent.width
+                height: FocusKit.heightFor(sectionRow.shape, Theme.textScale, sectionRow.cardWidth)
+                railId: sectionRow.modelData.railId
+                itemKeys: sectionRow.modelData.keys
+                itemCount: sectionRow.modelData.items.length
+                gap: 20
+                leftPadding: page.padding
+                rightPadding: page.padding
+                snapExtent: sectionRow.cardWidth + 20
+                itemBuilder: GlassMediaCard {
+                    property int index: 0
+                    width: sectionRow.cardWidth
+                    item: sectionRow.modelData.items[index]
+                    shape: sectionRow.shape
+                    onTapped: page.homeState.openItem(sectionRow.index, index)
                 }
-
-                Item { width: 1; height: 96 + Platform.safeAreaBottom }
             }
         }
     }

@@ -161,4 +161,23 @@ QString HomeHeroSliderState::pictureOf(const QVariant &slide) {
     return item->backdropUrl().value_or(item->artworkUrl().value_or(QString()));
 }
 
+qreal HomeHeroSliderState::dragPosition(qreal startPosition, qreal dx) const {
+    const qreal pageWidth = peek() ? step() : m_width;
+    if (pageWidth <= 0 || m_count <= 0) return startPosition;
+    const qreal q = startPosition + (m_rtl ? dx : -dx) / pageWidth;
+    if (looping()) return q;
+    return std::clamp(q, 0.0, qreal(m_count - 1));
+}
+
+int HomeHeroSliderState::dragTarget(qreal startPosition, qreal position, qreal velocityX) const {
+    constexpr qreal kFlick = 300; // px/s
+    if (m_count <= 0) return m_page;
+    int target = static_cast<int>(std::lround(position));
+    const int start = static_cast<int>(std::lround(startPosition));
+    if (target == start && std::abs(velocityX) >= kFlick && position != startPosition)
+        target += position > startPosition ? 1 : -1;
+    if (!looping()) target = std::clamp(target, 0, m_count - 1);
+    return target;
+}
+
 } // namespace vel

@@ -85,6 +85,13 @@ public:
     Q_INVOKABLE bool handleKey(int key);
     // A tap on a peek card: the current page opens (true), another moves there.
     Q_INVOKABLE bool tapPage(int page);
+    // A drag of `dx` pixels from `startPosition`: the fractional page shown,
+    // moving forward when dragged against the reading direction; within the
+    // pages unless looping.
+    Q_INVOKABLE qreal dragPosition(qreal startPosition, qreal dx) const;
+    // Where a released drag settles: the nearest page, or one page on in the
+    // drag's direction after a quick flick that has not left its page.
+    Q_INVOKABLE int dragTarget(qreal startPosition, qreal position, qreal velocityX) const;
 
 signals:
     void changed();

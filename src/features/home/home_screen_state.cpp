@@ -70,14 +70,7 @@ std::optional<ViewingProfile> HomeScreenState::lastResolvedProfile() {
     return lastProfileSlot();
 }
 
-HomeScreenState::HomeScreenState(QObject *parent) : HomeScreenState(Dependencies{}, parent) {
-    const std::shared_ptr<bool> alive = m_alive;
-    QMetaObject::invokeMethod(
-        this, [this, alive] {
-            if (*alive) start();
-        },
-        Qt::QueuedConnection);
-}
+HomeScreenState::HomeScreenState(QObject *parent) : HomeScreenState(Dependencies{}, parent) {}
 
 HomeScreenState::HomeScreenState(Dependencies d, QObject *parent) : QObject(parent), m_d(std::move(d)) {
     if (!m_d.repository) {
@@ -92,6 +85,14 @@ HomeScreenState::HomeScreenState(Dependencies d, QObject *parent) : QObject(pare
     if (!m_d.currentPath) m_d.currentPath = [] { return appRouter().path(); };
     if (!m_d.openItem) m_d.openItem = [](const MediaItem &item) { openMediaItem(appRouter(), item, appHistory()); };
     m_seenApplied = m_d.sync->appliedCount();
+}
+
+void HomeScreenState::classBegin() {
+    try {
+        start();
+    } catch (...) {
+        qWarning().noquote() << kPrefix + QStringLiteral("start: ") + describeException(std::current_exception());
+    }
 }
 
 HomeScreenState::~HomeScreenState() {

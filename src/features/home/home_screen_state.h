@@ -6,6 +6,7 @@
 #include "core/models/home_feed.h"
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -31,8 +32,9 @@ QString localizedHomeSectionTitle(const QString &id, const QString &title);
 HomeFeed filterHomeFeedForProfile(const HomeFeed &feed, const ProfileListFilter &profiles,
                                   const std::optional<ViewingProfile> &profile);
 
-class HomeScreenState : public QObject {
+class HomeScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(Status status READ status NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
@@ -60,6 +62,12 @@ public:
     explicit HomeScreenState(QObject *parent = nullptr);
     HomeScreenState(Dependencies dependencies, QObject *parent = nullptr);
     ~HomeScreenState() override;
+
+    // Built by QML: started before the page's bindings first read the state,
+    // so a held feed shows in the very frame that builds the page and no
+    // placeholder is built and thrown away first.
+    void classBegin() override;
+    void componentComplete() override {}
 
     // Shows the held feed at once, starts the first load and follows the sync service.
     void start();

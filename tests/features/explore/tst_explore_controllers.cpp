@@ -8,7 +8,11 @@
 #include "core/network/active_profile.h"
 #include "core/storage/preferences_store.h"
 #include "core/sync/connectivity.h"
+#include "core/l10n/app_language.h"
 #include "features/explore/explore_controller.h"
+#include "features/explore/explore_rail_screen_state.h"
+#include "features/explore/explore_screen_state.h"
+#include "features/home/home_screen_state.h"
 #include "features/explore/explore_repository.h"
 #include "features/explore/suggest_controller.h"
 #include "features/explore/suggest_repository.h"
@@ -122,6 +126,51 @@ struct Typing {
 class TestExploreControllers : public QObject {
     Q_OBJECT
 private slots:
+    // The rail page shows the items of the rail with its key; a chips rail
+    // or an unknown key has none to show.
+    void railPage_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("ranked") << "popular_week" << int(ExploreRailScreenState::Status::Content) << "Popular This Week";
+        QTest::newRow("cards") << "trending" << int(ExploreRailScreenState::Status::Content) << "Trending Now";
+        QTest::newRow("chips") << "genres" << int(ExploreRailScreenState::Status::Empty) << "Genres";
+        QTest::newRow("unknown") << "nope" << int(ExploreRailScreenState::Status::Empty) << "";
+    }
+    void railPage() {
+        QFETCH(QString, key);
+        QFETCH(int, status);
+        QFETCH(QString, title);
+        Landing landing;
+        QStringList opened;
+        ExploreRailScreenState state({&landing.repository, [] { return false; },
+                                      [&opened](const MediaItem &item) { opened << item.id(); }, [] {}});
+        state.setRailKey(key);
+        QCOMPARE(state.status(), ExploreRailScreenState::Status::Loading);
+        landing.scheduler.advance(ExploreRepository::kLatency);
+        settle();
+        QCOMPARE(int(state.status()), status);
+        QCOMPARE(state.title(), title);
+        state.openItem(0);
+        QCOMPARE(opened.size(), status == int(ExploreRailScreenState::Status::Content) ? 1 : 0);
+    }
+
+    // Persian wordings keep their zero-width non-joiners; an unknown section
+    // id or tab keeps the service's own word.
+    void persianTitles() {
+        appLanguage().setCode(QStringLiteral("fa"));
+        QCOMPARE(exploreResultTabLabel(QStringLiteral("tracks")), QStringLiteral("آهنگ\u200Cها"));
+        QCOMPARE(exploreResultTabLabel(QStringLiteral("shorts")), QStringLiteral("shorts"));
+        QCOMPARE(exploreResultSortLabel(QStringLiteral("updated")), QStringLiteral("به\u200Cروزشده\u200Cهای اخیر"));
+        QCOMPARE(exploreResultSortLabel(QStringLiteral("relevance")), QStringLiteral("مرتبط\u200Cترین"));
+        QCOMPARE(localizedHomeSectionTitle(QStringLiteral("latest_tracks"), QStringLiteral("Latest")),
+                 QStringLiteral("آخرین آهنگ\u200Cها"));
+        QCOMPARE(localizedHomeSectionTitle(QStringLiteral("staff_picks"), QStringLiteral("Staff picks")),
+                 QStringLiteral("Staff picks"));
+        appLanguage().setCode(QStringLiteral("en"));
+        QCOMPARE(exploreResultSortLabel(QStringLiteral("imdb_rank")), QStringLiteral("IMDb Top 250"));
+    }
+
     void sampleRailsBySession() {
         Landing l;
         const QStringList guest = {QStringLiteral("trending"), QStringLiteral("popular_week"), QStringLiteral("moods"),

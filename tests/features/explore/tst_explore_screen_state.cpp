@@ -25,6 +25,7 @@ public:
     int total = 0;
     int count = 0;
     bool fail = false;
+    QHash<QString, QString> youSources;
     QCoro::Task<SearchResultsPage> search(ExploreResultsFilter, int, int) override {
         if (fail) throw std::runtime_error("down");
         SearchResultsPage p;
@@ -32,6 +33,7 @@ public:
         p.availableSorts = {QStringLiteral("relevance"), QStringLiteral("newest")};
         for (int i = 0; i < count; ++i)
             p.items.push_back(MediaItem(QString::number(i), QStringLiteral("t"), {}, MediaKind::Movie, i));
+        p.youSources = youSources;
         co_return p;
     }
 };
@@ -65,6 +67,36 @@ QString pagesText(const QList<int> &pages) {
 class TestExploreScreenState : public QObject {
     Q_OBJECT
 private slots:
+    // The "you" tab groups its items by source bucket, leaves out unknown
+    // buckets, and its chips toggle the recency in the location.
+    void youTabBucketsAndRecency() {
+        Fixture f(true);
+        f.search.total = 4;
+        f.search.count = 4;
+        f.search.youSources = {{QStringLiteral("0"), QStringLiteral("recent")},
+                               {QStringLiteral("1"), QStringLiteral("saved")},
+                               {QStringLiteral("2"), QStringLiteral("recent")},
+                               {QStringLiteral("3"), QStringLiteral("elsewhere")}};
+        f.at(QStringLiteral("/explore?tab=you&f_recency=saved"));
+        QVERIFY(f.state->youTab());
+        const QVariantList buckets = f.state->youBuckets();
+        QCOMPARE(buckets.size(), 2);
+        QCOMPARE(buckets[0].toMap().value(QStringLiteral("bucket")).toString(), QStringLiteral("recent"));
+        QCOMPARE(buckets[0].toMap().value(QStringLiteral("items")).toList().size(), 2);
+        QCOMPARE(buckets[1].toMap().value(QStringLiteral("bucket")).toString(), QStringLiteral("saved"));
+        const QVariantList chips = f.state->recencyChips();
+        QCOMPARE(chips.size(), 4);
+        QVERIFY(chips[1].toMap().value(QStringLiteral("selected")).toBool());
+        f.state->tapRecency(QStringLiteral("saved"));
+        QVERIFY(!f.went.last().contains(QStringLiteral("f_recency")));
+        f.state->tapRecency(QStringLiteral("played"));
+        QVERIFY(f.went.last().contains(QStringLiteral("f_recency=played")));
+        appLanguage().setCode(QStringLiteral("fa"));
+        QCOMPARE(youRecencyChipLabel(QStringLiteral("saved")), QStringLiteral("ذخیره\u200Cشده"));
+        QCOMPARE(youRecencyChipLabel(QStringLiteral("other")), QStringLiteral("پیشنهادی"));
+        appLanguage().setCode(QStringLiteral("en"));
+    }
+
     void visiblePages_data() {
         QTest::addColumn<int>("current");
         QTest::addColumn<int>("count");

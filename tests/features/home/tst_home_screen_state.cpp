@@ -12,6 +12,7 @@
 #include "features/home/viewing_scope.h"
 #include "support/fake_clock.h"
 #include "support/fake_connectivity.h"
+#include "support/pending.h"
 
 #include <QtTest/QtTest>
 
@@ -101,6 +102,33 @@ struct Fixture {
 class TestHomeScreenState : public QObject {
     Q_OBJECT
 private slots:
+    // An applied sync notice reloads the feed; the page keeps its content
+    // meanwhile (no placeholder) and then shows the new feed.
+    void appliedSyncReloadsWithoutPlaceholder() {
+        Fixture f;
+        f.connectivity.attach();
+        const HomeFeed first = feedOf({MediaSection(QStringLiteral("a"), QStringLiteral("A"), {item(QStringLiteral("one"))})});
+        const HomeFeed second = feedOf({MediaSection(QStringLiteral("b"), QStringLiteral("B"), {item(QStringLiteral("two"))})});
+        f.home.answers = {first, second};
+        f.make();
+        f.answer();
+        QCOMPARE(f.state->status(), HomeScreenState::Status::Content);
+        // A cached feed of an older catalog version makes the next
+        // revalidation leave a pending feed, which the notice applies.
+        f.cache.home().put(QString::fromLatin1(SyncService::kHomeKey), std::any(first), 0);
+        launch(f.sync.revalidateHomeFeed());
+        settle();
+        QVERIFY(f.sync.hasPending());
+        f.sync.applyPending();
+        settle();
+        QCOMPARE(f.home.forced.size(), 2);
+        QCOMPARE(f.state->status(), HomeScreenState::Status::Content);
+        QCOMPARE(f.state->feed()->sections()[0].id(), QStringLiteral("a"));
+        f.answer();
+        QCOMPARE(f.state->status(), HomeScreenState::Status::Content);
+        QCOMPARE(f.state->feed()->sections()[0].id(), QStringLiteral("b"));
+    }
+
     void heldFeedShowsAtOnceFilteredAsRestricted() {
         Fixture f;
         f.home.held = feedOf({MediaSection(QStringLiteral("latest_tracks"), QStringLiteral("x"),
@@ -198,6 +226,38 @@ private slots:
         QCOMPARE(s.handleKey(key), moveBy != 0);
         if (moveBy) QCOMPARE(targets, QList<int>{s.currentPage() + moveBy});
         else QVERIFY(targets.isEmpty());
+    }
+
+    // A drag moves against the reading direction to go forward; the phone
+    // pager stops at its ends, a quick flick goes one page on.
+    void heroDrag_data() {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<qreal>("dx");
+        QTest::addColumn<qreal>("velocity");
+        QTest::addColumn<int>("pagesOn");
+        QTest::newRow("phone, half a page left") << 500.0 << false << -260.0 << 0.0 << 1;
+        QTest::newRow("phone, a little left") << 500.0 << false << -100.0 << 0.0 << 0;
+        QTest::newRow("phone, a little left, flicked") << 500.0 << false << -100.0 << 900.0 << 1;
+        QTest::newRow("phone, rtl, right is forward") << 500.0 << true << 260.0 << 0.0 << 1;
+        QTest::newRow("phone, before the first") << 500.0 << false << 400.0 << 900.0 << 0;
+        QTest::newRow("peek, one step left") << 800.0 << false << -250.0 << 0.0 << 1;
+        QTest::newRow("peek, rtl, one step left goes back") << 800.0 << true << -250.0 << 0.0 << -1;
+    }
+    void heroDrag() {
+        QFETCH(qreal, width);
+        QFETCH(bool, rtl);
+        QFETCH(qreal, dx);
+        QFETCH(qreal, velocity);
+        QFETCH(int, pagesOn);
+        HomeHeroSliderState s;
+        s.setCount(3);
+        s.setWidth(width);
+        s.setHeight(400);
+        s.setRightToLeft(rtl);
+        const qreal start = s.currentPage();
+        const qreal q = s.dragPosition(start, dx);
+        QCOMPARE(s.dragTarget(start, q, velocity), s.currentPage() + pagesOn);
     }
 
     void heroKeepsSlideAcrossWidthsAndClampsOnFewerSlides() {

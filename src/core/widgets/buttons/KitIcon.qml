@@ -32,7 +32,13 @@ Item {
         "cancel": "M9 9 L15 15 M15 9 L9 15",
         "chevronLeft": "M15 5 L8 12 L15 19",
         "chevronRight": "M9 5 L16 12 L9 19",
-        "account": "M12 5 A3.5 3.5 0 1 1 11.99 5 M5.5 19.5 C6.5 14.5 17.5 14.5 18.5 19.5"
+        "account": "M12 5 A3.5 3.5 0 1 1 11.99 5 M5.5 19.5 C6.5 14.5 17.5 14.5 18.5 19.5",
+        "search": "M10.5 4.5 A6 6 0 1 1 10.49 4.5 M15 15 L20 20",
+        "tune": "M4 7 H13 M17 7 H20 M15 5 V9 M4 17 H7 M11 17 H20 M9 15 V19",
+        "swapVert": "M8 19 V5 M4.5 8.5 L8 5 L11.5 8.5 M16 5 V19 M12.5 15.5 L16 19 L19.5 15.5",
+        "chevronDown": "M6 9 L12 15 L18 9",
+        "grid": "M5 5 H10.5 V10.5 H5 Z M13.5 5 H19 V10.5 H13.5 Z M5 13.5 H10.5 V19 H5 Z M13.5 13.5 H19 V19 H13.5 Z",
+        "list": "M4 6.5 H5 M9 6.5 H20 M4 12 H5 M9 12 H20 M4 17.5 H5 M9 17.5 H20"
     })
     readonly property bool filledDisc: name === "cancel"
     readonly property real strokeWidth: name === "more" ? 3 : 2

@@ -1,0 +1,10 @@
+# Input and list widgets of the kit (velui): search field, range slider,
+# segmented control, page dots, list tile, pull-to-refresh.
+qt_target_qml_sources(velui QML_FILES
+  core/widgets/inputs/AppSearchField.qml
+  core/widgets/inputs/AppRangeSlider.qml
+  core/widgets/inputs/AppSegmentedControl.qml
+  core/widgets/inputs/PageDots.qml
+  core/widgets/inputs/AppListTile.qml
+  core/widgets/inputs/PullToRefresh.qml
+)

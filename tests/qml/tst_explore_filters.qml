@@ -1,0 +1,114 @@
+import QtQuick
+import QtTest
+import Velnoria
+import Velnoria.Core
+
+// The filters by real keys: Tab reaches the filters button, Enter opens the
+// sheet, a genre chip is chosen with Space and "Show results" with Enter puts
+// the genre into the location and a badge on the button; Escape leaves the
+// location alone. The layout switch moves the way the arrow points in both
+// directions.
+Item {
+    id: scene
+    width: 1000
+    height: 700
+
+    Item {
+        anchors.fill: parent
+        palette.windowText: Theme.textColor
+        LayoutMirroring.enabled: L10n.rightToLeft
+        LayoutMirroring.childrenInherit: true
+        ExploreScreen {
+            id: explore
+            anchors.fill: parent
+        }
+        ModalHost {}
+    }
+
+    TestCase {
+        name: "ExploreFilters"
+        when: windowShown
+
+        function cleanup() {
+            // Closing plays an exit animation: the count drops later.
+            if (ModalController.count > 0) ModalController.dismissTop()
+            tryVerify(() => ModalController.count === 0, 3000)
+            testLanguage.set("en")
+        }
+
+        function focused(root) {
+            return root.Window.window ? root.Window.window.activeFocusItem : null
+        }
+        function objectNameOf(item) { return item && item.objectName ? item.objectName : "" }
+        // Tabs until the focused item's name starts with `prefix`.
+        function tabTo(prefix) {
+            for (let i = 0; i < 40; ++i) {
+                let item = focused(explore)
+                while (item && !objectNameOf(item).startsWith(prefix)) item = item.parent
+                if (item) return item
+                keyClick(Qt.Key_Tab)
+            }
+            return null
+        }
+
+        function openSheet() {
+            Router.go("/explore?tab=movies&q=ra")
+            tryVerify(() => findChild(explore, "explore-filters-button") !== null
+                            && findChild(explore, "explore-filters-button").visible, 3000)
+            findChild(explore, "exploreSearchField").forceActiveFocus()
+            verify(tabTo("explore-filters-button") !== null)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => ModalController.count === 1, 3000)
+        }
+
+        function chooseGenre(badge) {
+            openSheet()
+            const chip = tabTo("explore-facet-genre-")
+            verify(chip !== null)
+            keyClick(Qt.Key_Space)
+            verify(tabTo("explore-filter-show") !== null)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => Router.location.indexOf("f_genre=") >= 0, 3000)
+            verify(Router.location.indexOf("q=ra") >= 0)
+            const badgeItem = findChild(explore, "explore-filters-badge")
+            tryVerify(() => badgeItem.visible)
+            compare(explore.screenState.filtersBadge, badge)
+            compare(explore.screenState.filtersSemanticLabel.indexOf("1") >= 0, true)
+        }
+
+        function test_genre_english() { chooseGenre("1") }
+        function test_genre_persian() {
+            testLanguage.set("fa")
+            chooseGenre("۱")
+        }
+
+        function test_escape_changes_nothing() {
+            openSheet()
+            const before = Router.location
+            tabTo("explore-facet-genre-")
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => ModalController.count === 0, 3000)
+            compare(Router.location, before)
+        }
+
+        function switchLayoutByKeys() {
+            Router.go("/explore?tab=series&q=ra")
+            tryVerify(() => findChild(explore, "explore-layout-toggle") !== null, 3000)
+            const toggle = findChild(explore, "explore-layout-toggle")
+            explore.screenState.setLayout(0)
+            toggle.forceActiveFocus()
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Return)
+            tryCompare(explore.screenState, "layout", 1)
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Return)
+            tryCompare(explore.screenState, "layout", 0)
+        }
+        function test_layout_english() { switchLayoutByKeys() }
+        function test_layout_persian() {
+            testLanguage.set("fa")
+            switchLayoutByKeys()
+        }
+    }
+}
