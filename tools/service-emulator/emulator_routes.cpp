@@ -20,6 +20,7 @@ std::span<const RouteGroup> routeGroups() {
         &registerAuthRoutes,
         &registerDetailRoutes,
         &registerDeviceTokenRoutes,
+        &registerLibraryRoutes,
     };
     return kGroups;
 }
@@ -29,6 +30,7 @@ void registerAllRoutes(QHttpServer &server, EmulatorContext &context) {
     server.setMissingHandler([](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         if (serveUnroutedHomeExploreRequest(request, responder)) return;
         if (serveUnroutedDetailRequest(request, responder)) return;
+        if (serveUnroutedLibraryRequest(request, responder)) return;
         // The query is left out: a signed URL's query must never reach a log line.
         qCDebug(lcEmulator) << "no route for" << request.method() << request.url().path();
         writeError(responder, request, StatusCode::NotFound, "not_found");

@@ -62,6 +62,12 @@ void registerAuthRoutes(QHttpServer &server, EmulatorContext &context);
 // POST|DELETE /api/v1/devices/fcm-token and its test hooks (device_token_routes.cpp)
 void registerDeviceTokenRoutes(QHttpServer &server, EmulatorContext &context);
 
+// /api/v1/library, /watchlist, /playlists, /follows and their test hooks
+// (library_routes.cpp); the endpoints are served unrouted, as their ids
+// arrive as one encoded segment
+void registerLibraryRoutes(QHttpServer &server, EmulatorContext &context);
+bool serveUnroutedLibraryRequest(const QHttpServerRequest &request, QHttpServerResponder &responder);
+
 // Every group in registration order; a new group of endpoints is added to the
 // list in emulator_routes.cpp.
 std::span<const RouteGroup> routeGroups();
