@@ -26,7 +26,9 @@ Window {
         RouteHost {
             anchors.fill: parent
             focus: true
-            pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage })
+            pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
+                      "library": libraryPage, "librarySection": librarySectionPage,
+                      "libraryPlaylist": libraryPlaylistPage, "libraryArtists": libraryArtistsPage })
         }
         Component {
             id: homePage
@@ -40,6 +42,10 @@ Window {
             id: exploreRailPage
             ExploreRailScreen {}
         }
+        Component { id: libraryPage; LibraryHubScreen {} }
+        Component { id: librarySectionPage; LibrarySectionScreen {} }
+        Component { id: libraryPlaylistPage; PlaylistDetailScreen {} }
+        Component { id: libraryArtistsPage; FollowedArtistsScreen {} }
     }
 
     // In-window media keys: in place, off while the desktop media session

@@ -10,6 +10,11 @@
 #include "core/utils/text_hash.h"
 #include "features/home/viewing_scope.h"
 #include "features/library/favorites.h"
+#include "features/library/library_pages.h"
+#include "core/data/demo_catalog.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/navigation.h"
+#include "core/navigation/router.h"
 #include "features/library/library_store.h"
 #include "features/library/watchlist.h"
 
@@ -203,6 +208,11 @@ LibraryController::LibraryController(QObject *parent)
     likesLoader = [](QString profileId) { return likedEntriesForProfile(profileId); };
     myListLoader = [](QString profileId) { return myListEntries(profileId); };
     playlistsLoader = [this]() { return loadMergedPlaylists(m_playlistService, m_remotePlaylists); };
+    // Creating, renaming or deleting a playlist, or another profile's
+    // playlists, reload the playlists section.
+    connect(m_playlistService, &PlaylistService::changed, this, [this] {
+        if (m_criteria.playlists && !m_disposed) reload();
+    });
 }
 
 LibraryController::~LibraryController() {
@@ -251,6 +261,29 @@ QVariantList LibraryController::itemsForPreview() const {
     QVariantList items;
     for (int i = 0; i < m_shown.size(); ++i) items.push_back(QVariant::fromValue(itemAt(i)));
     return items;
+}
+
+QString LibraryController::subtitleAt(int row) const {
+    if (row < 0 || row >= m_shown.size()) return {};
+    const LibraryEntry &e = m_shown.at(row);
+    return localizeSubtitleDigits(e.subtitle, e.kind, currentLocalizations());
+}
+
+void LibraryController::openContinueEntry(int row) {
+    if (row < 0 || row >= m_shown.size()) return;
+    const LibraryEntry e = m_shown.at(row);
+    const auto &catalog = demoCatalogById();
+    std::optional<MediaItem> item;
+    if (const auto it = catalog.constFind(e.targetId); it != catalog.cend()) item = *it;
+    else item = resolveHistoryItem(e.targetId);
+    if (!item) {
+        openMediaItem(appRouter(), itemAt(row), appHistory());
+        return;
+    }
+    std::optional<std::int64_t> start;
+    if (e.targetId == e.id && item->source())
+        start = resumeStartSeconds(e.progress, item->source()->duration());
+    playLibraryItem(*item, start);
 }
 
 bool LibraryController::allSongs() const {

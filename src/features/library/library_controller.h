@@ -123,6 +123,11 @@ public:
     Q_INVOKABLE QString locationWithSort(const QString &section, const QString &sort) const;
     Q_INVOKABLE vel::MediaItem itemAt(int row) const;
     Q_INVOKABLE QVariantList itemsForPreview() const;
+    // The subtitle of a shown row, with localised digits for films and series.
+    Q_INVOKABLE QString subtitleAt(int row) const;
+    // Resumes a continue-watching row: its item from where it was left (an
+    // episode plays its series from the start); an unknown item opens its page.
+    Q_INVOKABLE void openContinueEntry(int row);
 
     // Tests and benchmarks replace the loaders.
     Loader continueWatchingLoader;

@@ -8,6 +8,7 @@ target_sources(velcore PRIVATE
   features/library/playlists.h features/library/playlists.cpp
   features/library/library_save.h features/library/library_save.cpp
   features/library/library_controller.h features/library/library_controller.cpp
+  features/library/library_pages.h features/library/library_pages.cpp
   features/library/library_install.h features/library/library_install.cpp
   features/follows/followed_artist.h features/follows/followed_artist.cpp
   features/follows/follows_repository.h features/follows/follows_repository.cpp
