@@ -38,12 +38,12 @@ RoutePageFrame {
                 title: L10n.libraryTitle
                 sectionId: "library-hub:toolbar"
                 horizontalPadding: page.pad
-                actions: [
+                actions: Component {
                     SectionFocusItem {
                         itemKey: "action-0"
                         NewPlaylistButton { onPressed: page.createPlaylist() }
                     }
-                ]
+                }
             }
             Item { width: 1; height: 16 }
             LibraryCategoryList {

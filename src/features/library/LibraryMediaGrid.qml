@@ -26,17 +26,18 @@ SectionFocusScope {
         Repeater {
             model: grid.shownCount
             SectionFocusItem {
+                id: cell
                 required property int index
                 itemKey: grid.items[index].id
                 width: grid.layout.cardWidth
                 height: grid.cellHeight
                 GlassMediaCard {
                     width: grid.layout.cardWidth
-                    item: grid.items[parent.index]
+                    item: grid.items[cell.index]
                     shape: 1
                     playEnabled: item.kind === 0 || item.kind === 1
                     previewEnabled: true
-                    onTapped: grid.open(parent.index)
+                    onTapped: grid.open(cell.index)
                 }
             }
         }

@@ -13,11 +13,11 @@ Column {
     property string sectionId: ""
     property real horizontalPadding: 16
     property bool showBack: false
-    // Views placed at the trailing end of the toolbar.
-    property list<Item> actions
+    // The buttons at the trailing end of the toolbar (one Row of them).
+    property Component actions: null
     signal back()
 
-    readonly property bool toolbarShown: showBack || actions.length > 0
+    readonly property bool toolbarShown: showBack || actions !== null
 
     x: horizontalPadding
     width: parent ? parent.width - 2 * horizontalPadding : 0
@@ -43,11 +43,10 @@ Column {
                 onPressed: header.back()
             }
         }
-        Row {
+        Loader {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
-            children: header.actions
+            sourceComponent: header.actions
         }
     }
     Item { width: 1; height: header.toolbarShown && header.title !== "" ? 8 : 0 }

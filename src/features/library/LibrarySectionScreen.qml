@@ -40,7 +40,7 @@ RoutePageFrame {
         }
     }
     function pageTitle() {
-        if (section === "likes" && controller.kindFilter !== "") return bar.pluralLabel(controller.kindFilter)
+        if (section === "likes" && controller.kindFilter !== "") return LibraryTexts.kindPlural(controller.kindFilter)
         return sectionTitle()
     }
     function setKind(kind) {
@@ -65,10 +65,6 @@ RoutePageFrame {
         PlaylistOptionsSheet.show(item.id, item.title, true, function () { controller.reload() })
     }
 
-    LibrarySortFilterBar {
-        id: bar
-        visible: false
-    }
 
     Component {
         id: headerComponent
@@ -81,12 +77,7 @@ RoutePageFrame {
                 horizontalPadding: page.pad
                 showBack: true
                 onBack: Navigation.appBack("/library")
-                actions: page.section === "playlists" ? [newButton] : []
-                SectionFocusItem {
-                    id: newButton
-                    itemKey: "action-0"
-                    NewPlaylistButton { onPressed: page.createPlaylist() }
-                }
+                actions: page.section === "playlists" ? newButton : null
             }
             Item { width: 1; height: sortBar.visible ? 16 : 0 }
             LibrarySortFilterBar {
@@ -110,6 +101,13 @@ RoutePageFrame {
                 sourceComponent: page.loadingState ? shimmer : page.failedState ? failed
                                : controller.loadedCount === 0 ? emptyBlock : noResults
             }
+        }
+    }
+    Component {
+        id: newButton
+        SectionFocusItem {
+            itemKey: "action-0"
+            NewPlaylistButton { onPressed: page.createPlaylist() }
         }
     }
     Component {
@@ -347,17 +345,17 @@ RoutePageFrame {
                 id: card
                 required property int index
                 required property string entryId
-                required property var item
+                required property var mediaItem
                 itemKey: entryId
                 width: grid.layout.cardWidth
                 height: grid.cellHeight - 24
                 focus: GridView.isCurrentItem
                 GlassMediaCard {
                     width: grid.layout.cardWidth
-                    item: card.item
+                    item: card.mediaItem
                     shape: 1
                     focus: true
-                    playEnabled: card.item.kind === 0 || card.item.kind === 1
+                    playEnabled: card.mediaItem.kind === 0 || card.mediaItem.kind === 1
                     previewEnabled: true
                     onTapped: page.openEntry(card.index)
                 }

@@ -16,16 +16,7 @@ SectionFocusScope {
     readonly property var chipKinds: kindFilter !== "" && kinds.indexOf(kindFilter) < 0 ? kinds.concat([kindFilter]) : kinds
     readonly property bool chipsShown: kinds.length >= 2 || kindFilter !== ""
 
-    function pluralLabel(kind) {
-        switch (kind) {
-        case "song": return L10n.libraryKindPluralSong
-        case "album": return L10n.libraryKindPluralAlbum
-        case "movie": return L10n.libraryKindPluralMovie
-        case "series": return L10n.libraryKindPluralSeries
-        case "podcast": return L10n.libraryKindPluralPodcast
-        default: return L10n.libraryKindPluralArtist
-        }
-    }
+    function pluralLabel(kind) { return LibraryTexts.kindPlural(kind) }
     readonly property string sortLabel: sort === "title" ? L10n.librarySortTitle : L10n.librarySortRecent
     readonly property real s: Math.max(1, Theme.textScale)
 
@@ -56,13 +47,14 @@ SectionFocusScope {
             Repeater {
                 model: bar.chipKinds
                 SectionFocusItem {
+                    id: chip
                     required property string modelData
                     itemKey: "kind:" + modelData
                     AppChip {
-                        objectName: "library-kind-" + parent.modelData
-                        label: bar.pluralLabel(parent.modelData)
-                        selected: bar.kindFilter === parent.modelData
-                        onPressed: bar.kindChosen(parent.modelData)
+                        objectName: "library-kind-" + chip.modelData
+                        label: bar.pluralLabel(chip.modelData)
+                        selected: bar.kindFilter === chip.modelData
+                        onPressed: bar.kindChosen(chip.modelData)
                     }
                 }
             }

@@ -47,6 +47,19 @@ RoutePageFrame {
         }).then(function (confirmed) { if (confirmed === true) state.removeItem(index) })
     }
 
+    Component {
+        id: optionsButton
+        SectionFocusItem {
+            itemKey: "action-0"
+            AppIconButton {
+                objectName: "playlist-options"
+                icon: "more"
+                style: KitEnums.AppIconButtonStyle.glass
+                label: L10n.libraryPlaylistOptions
+                onPressed: page.openOptions()
+            }
+        }
+    }
     Flickable {
         id: scroller
         objectName: "playlist-detail-scroll"
@@ -64,18 +77,7 @@ RoutePageFrame {
                 horizontalPadding: page.pad
                 showBack: true
                 onBack: Navigation.appBack("/library/playlists")
-                actions: state.found ? [optionsItem] : []
-                SectionFocusItem {
-                    id: optionsItem
-                    itemKey: "action-0"
-                    AppIconButton {
-                        objectName: "playlist-options"
-                        icon: "more"
-                        style: KitEnums.AppIconButtonStyle.glass
-                        label: L10n.libraryPlaylistOptions
-                        onPressed: page.openOptions()
-                    }
-                }
+                actions: state.found ? optionsButton : null
             }
             Item {
                 width: parent.width

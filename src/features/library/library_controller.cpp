@@ -225,7 +225,7 @@ QHash<int, QByteArray> LibraryController::roleNames() const {
     return {{EntryIdRole, "entryId"},   {TitleRole, "title"},           {SubtitleRole, "subtitle"},
             {ArtSeedRole, "artSeed"},   {KindRole, "kind"},             {KindNameRole, "kindName"},
             {TargetIdRole, "targetId"}, {ProgressRole, "progress"},     {ArtworkUrlRole, "artworkUrl"},
-            {ItemCountRole, "itemCount"}, {ItemRole, "item"}};
+            {ItemCountRole, "itemCount"}, {ItemRole, "mediaItem"}};
 }
 
 QVariant LibraryController::data(const QModelIndex &index, int role) const {

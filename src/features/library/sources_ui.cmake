@@ -1,6 +1,6 @@
 # Library: the hub, section, playlist and followed-artists pages and their
 # components (velui).
-set(_vel_library_singletons features/library/PlaylistOptionsSheet.qml)
+set(_vel_library_singletons features/library/PlaylistOptionsSheet.qml features/library/LibraryTexts.qml)
 set_source_files_properties(${_vel_library_singletons} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 qt_target_qml_sources(velui QML_FILES
   ${_vel_library_singletons}
