@@ -201,11 +201,21 @@ QList<LibraryEntry> playlistEntries(const QList<Playlist> &playlists) {
     return out;
 }
 
+namespace {
+LibraryController::Loader &likesLoaderOverride() {
+    static LibraryController::Loader loader;
+    return loader;
+}
+} // namespace
+
+void LibraryController::setLikesLoaderForNewControllers(Loader loader) { likesLoaderOverride() = std::move(loader); }
+
 LibraryController::LibraryController(QObject *parent)
     : QAbstractListModel(parent), m_playlistService(&demoPlaylistService()),
       m_remotePlaylists(remotePlaylistService()), m_alive(std::make_shared<bool>(true)) {
     continueWatchingLoader = [](QString profileId) { return defaultContinueWatchingEntries(profileId); };
     likesLoader = [](QString profileId) { return likedEntriesForProfile(profileId); };
+    if (likesLoaderOverride()) likesLoader = likesLoaderOverride();
     myListLoader = [](QString profileId) { return myListEntries(profileId); };
     playlistsLoader = [this]() { return loadMergedPlaylists(m_playlistService, m_remotePlaylists); };
     // Creating, renaming or deleting a playlist, or another profile's

@@ -129,6 +129,10 @@ public:
     // episode plays its series from the start); an unknown item opens its page.
     Q_INVOKABLE void openContinueEntry(int row);
 
+    // The likes loader of every controller made from now on; none goes back
+    // to the service's likes (benchmarks of the section page).
+    static void setLikesLoaderForNewControllers(Loader loader);
+
     // Tests and benchmarks replace the loaders.
     Loader continueWatchingLoader;
     Loader likesLoader;
