@@ -10,9 +10,9 @@ RoutePageFrame {
     readonly property real pad: Theme.horizontalPaddingFor(width)
     title: L10n.libraryCategoryArtists
 
-    FollowedArtistsState { id: state }
+    FollowedArtistsState { id: artistsState }
     LibrarySignInDialogHost {}
-    Component.onCompleted: state.start()
+    Component.onCompleted: artistsState.start()
 
     ListView {
         id: list
@@ -21,8 +21,8 @@ RoutePageFrame {
         clip: true
         focus: true
         keyNavigationEnabled: true
-        model: !state.guest && !state.loading && !state.error ? state.artists : []
-        onContentYChanged: if (contentHeight - contentY - height < 600) state.loadMore()
+        model: !artistsState.guest && !artistsState.loading && !artistsState.error ? artistsState.artists : []
+        onContentYChanged: if (contentHeight - contentY - height < 600) artistsState.loadMore()
         header: Column {
             width: list.width
             LibraryPageHeader {
@@ -34,7 +34,7 @@ RoutePageFrame {
             }
             Item { width: 1; height: 16 }
             LibraryEmptyState {
-                visible: state.guest
+                visible: artistsState.guest
                 icon: "personCircle"
                 title: L10n.libraryGuestTitle
                 message: L10n.libraryArtistsMessage
@@ -44,7 +44,7 @@ RoutePageFrame {
                 onAction: Navigation.goOrReplace("/login?from=/library/artists")
             }
             Column {
-                visible: !state.guest && state.loading
+                visible: !artistsState.guest && artistsState.loading
                 Repeater {
                     model: 5
                     Row {
@@ -62,19 +62,22 @@ RoutePageFrame {
                     }
                 }
             }
-            StatePanel {
-                visible: !state.guest && !state.loading && state.error
+            Loader {
                 width: parent.width
-                variant: KitEnums.StatePanelVariant.compact
-                icon: "cloudOff"
-                title: L10n.libraryErrorTitle
-                message: L10n.librarySectionError
-                actionLabel: L10n.libraryRetry
-                actionEnabled: true
-                onAction: state.reload()
+                active: !artistsState.guest && !artistsState.loading && artistsState.error
+                visible: active
+                sourceComponent: StatePanel {
+                    variant: KitEnums.StatePanelVariant.compact
+                    icon: "cloudOff"
+                    title: L10n.libraryErrorTitle
+                    message: L10n.librarySectionError
+                    actionLabel: L10n.libraryRetry
+                    actionEnabled: true
+                    onAction: artistsState.reload()
+                }
             }
             LibraryEmptyState {
-                visible: !state.guest && !state.loading && !state.error && state.artists.length === 0
+                visible: !artistsState.guest && !artistsState.loading && !artistsState.error && artistsState.artists.length === 0
                 icon: "people"
                 title: L10n.libraryArtistsEmptyTitle
                 message: L10n.libraryArtistsMessage
@@ -102,9 +105,9 @@ RoutePageFrame {
                 focus: true
                 activeFocusOnTab: true
                 semanticLabel: cell.modelData.name
-                onTapped: state.open(cell.index)
+                onTapped: artistsState.open(cell.index)
                 Keys.onPressed: (event) => {
-                    if (event.key === Qt.Key_F) { event.accepted = true; state.toggle(cell.index) }
+                    if (event.key === Qt.Key_F) { event.accepted = true; artistsState.toggle(cell.index) }
                 }
                 ArtworkImage {
                     id: picture
@@ -151,7 +154,7 @@ RoutePageFrame {
                     size: KitEnums.AppButtonSize.small
                     style: KitEnums.AppButtonStyle.secondary
                     label: cell.modelData.followed ? L10n.libraryUnfollow : L10n.libraryFollow
-                    onPressed: state.toggle(cell.index)
+                    onPressed: artistsState.toggle(cell.index)
                 }
             }
         }

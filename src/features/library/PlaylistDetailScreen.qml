@@ -10,21 +10,21 @@ RoutePageFrame {
     readonly property real pad: Theme.horizontalPaddingFor(width)
     readonly property bool wide: width >= 600
 
-    title: state.found ? state.name : L10n.libraryTitle
+    title: detail.found ? detail.name : L10n.libraryTitle
 
     PlaylistDetailState {
-        id: state
+        id: detail
         playlistId: Router.params.id !== undefined ? String(Router.params.id) : ""
     }
 
     function openOptions() {
-        PlaylistOptionsSheet.show(state.playlistId, state.name, false, function () {
+        PlaylistOptionsSheet.show(detail.playlistId, detail.name, false, function () {
             Navigation.go("/library/playlists")
         })
     }
     function openTrackOptions(index) {
-        const title = state.itemTitle(index)
-        const id = state.itemId(index)
+        const title = detail.itemTitle(index)
+        const id = detail.itemId(index)
         ModalController.showAppActionSheet({
             title: title,
             cancelLabel: L10n.libraryCancel,
@@ -39,12 +39,12 @@ RoutePageFrame {
     function confirmRemove(index, title) {
         ModalController.showAppDialog({
             title: L10n.texts.libraryRemoveTitle(title),
-            message: L10n.texts.libraryRemoveMessage(state.name),
+            message: L10n.texts.libraryRemoveMessage(detail.name),
             actions: [
                 { label: L10n.libraryCancel, onPressed: function (dialog) { dialog.pop(false) } },
                 { label: L10n.libraryRemove, destructive: true, onPressed: function (dialog) { dialog.pop(true) } }
             ]
-        }).then(function (confirmed) { if (confirmed === true) state.removeItem(index) })
+        }).then(function (confirmed) { if (confirmed === true) detail.removeItem(index) })
     }
 
     Component {
@@ -73,21 +73,21 @@ RoutePageFrame {
             width: scroller.width
 
             LibraryPageHeader {
-                sectionId: "library:playlist:" + state.playlistId + ":toolbar"
+                sectionId: "library:playlist:" + detail.playlistId + ":toolbar"
                 horizontalPadding: page.pad
                 showBack: true
                 onBack: Navigation.appBack("/library/playlists")
-                actions: state.found ? optionsButton : null
+                actions: detail.found ? optionsButton : null
             }
             Item {
                 width: parent.width
                 height: 120
-                visible: !state.found && state.loading
+                visible: !detail.found && detail.loading
                 KitSpinner { anchors.centerIn: parent; width: 32; height: 32 }
             }
             LibraryEmptyState {
                 objectName: "playlist-not-found"
-                visible: !state.found && !state.loading
+                visible: !detail.found && !detail.loading
                 icon: "musicNoteList"
                 title: L10n.libraryPlaylistNotFoundTitle
                 message: L10n.libraryPlaylistNotFoundMessage
@@ -95,10 +95,10 @@ RoutePageFrame {
                 hasAction: true
                 onAction: Navigation.go("/library")
             }
-            Item { width: 1; height: state.found ? 16 : 0 }
+            Item { width: 1; height: detail.found ? 16 : 0 }
             // The hero: artwork, name, count and duration, Play and Shuffle.
             Item {
-                visible: state.found
+                visible: detail.found
                 x: page.pad
                 width: parent.width - 2 * page.pad
                 height: visible ? hero.height : 0
@@ -108,7 +108,7 @@ RoutePageFrame {
                     spacing: page.wide ? 24 : 16
                     flow: Flow.LeftToRight
                     PlaylistArtwork {
-                        items: state.artworkItems
+                        items: detail.artworkItems
                         side: page.wide ? 220 : Math.max(160, Math.min(260, hero.width * 0.62))
                         cornerRadius: 12
                         x: page.wide ? 0 : (hero.width - width) / 2
@@ -118,7 +118,7 @@ RoutePageFrame {
                         spacing: 6
                         KitText {
                             width: parent.width
-                            text: state.name
+                            text: detail.name
                             textFormat: Text.PlainText
                             font.pixelSize: 28
                             font.weight: Font.Bold
@@ -129,7 +129,7 @@ RoutePageFrame {
                         }
                         KitText {
                             width: parent.width
-                            text: state.subtitle
+                            text: detail.subtitle
                             opacity: 0.6
                             maximumLineCount: 2
                             wrapMode: Text.Wrap
@@ -137,7 +137,7 @@ RoutePageFrame {
                         }
                         Item { width: 1; height: 14 }
                         SectionFocusScope {
-                            sectionId: "library:playlist:" + state.playlistId + ":actions"
+                            sectionId: "library:playlist:" + detail.playlistId + ":actions"
                             width: parent.width
                             height: 44
                             Row {
@@ -150,9 +150,9 @@ RoutePageFrame {
                                         style: KitEnums.AppButtonStyle.primary
                                         icon: "play"
                                         label: L10n.libraryPlay
-                                        enabled: state.playable
+                                        enabled: detail.playable
                                         focus: true
-                                        onPressed: state.play(false)
+                                        onPressed: detail.play(false)
                                     }
                                 }
                                 SectionFocusItem {
@@ -162,8 +162,8 @@ RoutePageFrame {
                                         style: KitEnums.AppButtonStyle.secondary
                                         icon: "refresh"
                                         label: L10n.libraryShuffle
-                                        enabled: state.playable
-                                        onPressed: state.play(true)
+                                        enabled: detail.playable
+                                        onPressed: detail.play(true)
                                     }
                                 }
                             }
@@ -171,12 +171,12 @@ RoutePageFrame {
                     }
                 }
             }
-            Item { width: 1; height: state.found ? 24 : 0 }
+            Item { width: 1; height: detail.found ? 24 : 0 }
             SectionFocusScope {
                 id: rows
                 objectName: "playlist-rows"
-                visible: state.found && state.rows.length > 0
-                sectionId: "library:playlist:" + state.playlistId
+                visible: detail.found && detail.rows.length > 0
+                sectionId: "library:playlist:" + detail.playlistId
                 x: page.pad
                 width: parent.width - 2 * page.pad
                 height: visible ? rowColumn.height : 0
@@ -189,7 +189,7 @@ RoutePageFrame {
                     id: rowColumn
                     width: parent.width
                     Repeater {
-                        model: state.rows
+                        model: detail.rows
                         SectionFocusItem {
                             id: rowCell
                             required property var modelData
@@ -216,7 +216,7 @@ RoutePageFrame {
                                 artworkUrl: rowCell.modelData.artworkUrl
                                 circular: rowCell.modelData.circular
                                 trailingText: rowCell.modelData.trailing !== undefined ? rowCell.modelData.trailing : ""
-                                onTapped: state.openItem(rowCell.index)
+                                onTapped: detail.openItem(rowCell.index)
                                 onMore: page.openTrackOptions(rowCell.index)
                             }
                         }
@@ -225,7 +225,7 @@ RoutePageFrame {
             }
             LibraryEmptyState {
                 objectName: "playlist-empty"
-                visible: state.found && state.rows.length === 0
+                visible: detail.found && detail.rows.length === 0
                 icon: "musicNotes"
                 title: L10n.libraryPlaylistEmptyTitle
                 message: L10n.libraryPlaylistEmptyMessage
