@@ -34,7 +34,9 @@ SectionFocusScope {
         Row {
             id: chipRow
             spacing: 8
-            anchors.verticalCenter: parent.verticalCenter
+            // The chips start at the leading edge in both directions.
+            x: bar.LayoutMirroring.enabled ? Math.max(0, chips.width - width) : 0
+            y: (chips.height - height) / 2
             SectionFocusItem {
                 itemKey: "kind:all"
                 AppChip {

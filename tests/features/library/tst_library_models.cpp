@@ -11,6 +11,7 @@
 #include "features/library/favorites.h"
 #include "features/library/library_controller.h"
 #include "features/library/library_entry.h"
+#include "features/library/library_pages.h"
 #include "features/library/playlists.h"
 #include "features/library/watchlist.h"
 #include "support/pending.h"
@@ -321,6 +322,17 @@ private slots:
         // The criteria in force start nothing.
         run(controller.applyCriteria(likes));
         QCOMPARE(calls, 2);
+    }
+
+    void resumeStartAndColumns() {
+        using std::chrono::microseconds;
+        QCOMPARE(resumeStartSeconds(0.5, microseconds(601900000)), std::optional<std::int64_t>(301));
+        QCOMPARE(resumeStartSeconds(0.25, microseconds(3600500000)), std::optional<std::int64_t>(900));
+        QVERIFY(!resumeStartSeconds(0.5, std::nullopt));
+        QVERIFY(!resumeStartSeconds(std::nullopt, microseconds(1000000)));
+        QCOMPARE(libraryCategoryColumns(500), 1);
+        QCOMPARE(libraryCategoryColumns(700), 2);
+        QCOMPARE(libraryCategoryColumns(1200), 3);
     }
 
     void controllerFailureIsGeneric() {
