@@ -26,13 +26,15 @@ Item {
                 height: host.height
                 focus: true
                 sourceComponent: Router.routeName === "library" ? hub
-                               : Router.routeName === "librarySection" ? section : null
+                               : Router.routeName === "librarySection" ? section
+                               : Router.routeName === "libraryPlaylist" ? playlist : null
             }
         }
     }
     ModalHost { anchors.fill: parent }
     Component { id: hub; LibraryHubScreen { focus: true } }
     Component { id: section; LibrarySectionScreen { focus: true } }
+    Component { id: playlist; PlaylistDetailScreen { focus: true } }
 
     TestCase {
         name: "LibraryKeys"
@@ -84,6 +86,22 @@ Item {
         }
 
         function test_english() { run() }
+
+        // A local playlist follows the service: a rename shows at once, a
+        // delete leaves the not-found page; an empty one cannot be played.
+        function test_playlistPageFollowsItsPlaylist() {
+            const id = PlaylistActions.createPlaylist("  Road  ")
+            verify(id !== "")
+            Router.go("/library/playlist/" + id)
+            tryVerify(() => findChild(host, "playlist-empty") !== null && findChild(host, "playlist-empty").visible, 3000)
+            verify(!findChild(host, "playlist-play").enabled)
+            verify(!findChild(host, "playlist-shuffle").enabled)
+            compare(findChild(host, "playlist-name").text, "Road")
+            PlaylistActions.rename(id, "Night drive")
+            tryCompare(findChild(host, "playlist-name"), "text", "Night drive")
+            PlaylistActions.deletePlaylist(id)
+            tryVerify(() => findChild(host, "playlist-not-found").visible, 3000)
+        }
         function test_persian() {
             testLanguage.set("fa")
             run()

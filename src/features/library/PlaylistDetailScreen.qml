@@ -117,6 +117,7 @@ RoutePageFrame {
                         width: page.wide ? hero.width - 244 : hero.width
                         spacing: 6
                         KitText {
+                            objectName: "playlist-name"
                             width: parent.width
                             text: detail.name
                             textFormat: Text.PlainText
