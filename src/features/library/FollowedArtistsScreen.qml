@@ -106,9 +106,6 @@ RoutePageFrame {
                 activeFocusOnTab: true
                 semanticLabel: cell.modelData.name
                 onTapped: artistsState.open(cell.index)
-                Keys.onPressed: (event) => {
-                    if (event.key === Qt.Key_F) { event.accepted = true; artistsState.toggle(cell.index) }
-                }
                 ArtworkImage {
                     id: picture
                     x: 12
