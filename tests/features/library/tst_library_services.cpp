@@ -8,6 +8,7 @@
 #include "features/follows/follows_controller.h"
 #include "features/follows/follows_repository.h"
 #include "features/library/favorites.h"
+#include "features/library/library_pages.h"
 #include "features/library/library_save.h"
 #include "features/library/playlists.h"
 #include "features/library/watchlist.h"
@@ -241,6 +242,30 @@ private slots:
         QVERIFY(!favorites.contains(QStringLiteral("p1"), QStringLiteral("s1")));
         QVERIFY(!toggler.busy());
         libraryChangeLogger() = {};
+    }
+
+    void followedArtistsPagesAndRollback() {
+        Harness h(m_emulator);
+        m_hooks->fail(QStringLiteral("/follows"), 200, QStringLiteral("GET"), 1,
+                      std::string(R"({"data":[{"id":"a"},{"id":"b"}],"meta":{"total":3,"page":1,"page_size":2}})"));
+        m_hooks->fail(QStringLiteral("/follows"), 200, QStringLiteral("GET"), 1,
+                      std::string(R"({"data":[{"id":"b"},{"id":"c"},{"id":"c"}],"meta":{"total":3,"page":2,"page_size":2}})"));
+        FollowedArtistsState page;
+        QVERIFY(h.finish(launch(page.reloadTask())));
+        QCOMPARE(page.artistList().size(), 2);
+        QVERIFY(page.hasMore());
+        QVERIFY(h.finish(launch(page.loadMoreTask())));
+        QStringList ids;
+        for (const FollowedArtist &artist : page.artistList()) ids << artist.id;
+        // Listed once, even when delivered twice.
+        QCOMPARE(ids, (QStringList{"a", "b", "c"}));
+        QVERIFY(!page.hasMore());
+        // A refused unfollow puts the button back and says so once.
+        m_hooks->fail(QStringLiteral("/follows"), 500, QStringLiteral("DELETE"), 1);
+        QSignalSpy toasts(&chrome::ChromeToasts::instance(), &chrome::ChromeToasts::requested);
+        page.toggle(0);
+        QVERIFY(QTest::qWaitFor([&] { return toasts.size() == 1 && !page.busy(); }, kLoopbackWaitMs));
+        QCOMPARE(page.artists().first().toMap().value(QStringLiteral("followed")).toBool(), true);
     }
 
     void guestIsAskedToSignIn() {
