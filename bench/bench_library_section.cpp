@@ -41,6 +41,9 @@ QQuickItem *findNamed(QQuickItem *root, const QString &name) {
     return nullptr;
 }
 
+template<typename F>
+bool spinUntil(F ready, int timeoutMs);
+
 Result measure(QQmlEngine &engine, QQuickWindow &window, int rows) {
     // The rows are held in memory before the page opens, as a loaded store would.
     QList<vel::LibraryEntry> held;
@@ -70,14 +73,14 @@ Result measure(QQmlEngine &engine, QQuickWindow &window, int rows) {
     page->setParentItem(window.contentItem());
     page->setSize(window.size());
     QQuickItem *list = nullptr;
-    (void)QTest::qWaitFor([&] {
+    (void)spinUntil([&] {
         list = findNamed(page, QStringLiteral("library-section-list"));
         return list && list->property("count").toInt() == rows;
     }, 15000);
     bool swapped = false;
     auto first = QObject::connect(&window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
     window.update();
-    (void)QTest::qWaitFor([&swapped] { return swapped; }, 5000);
+    (void)spinUntil([&swapped] { return swapped; }, 5000);
     QObject::disconnect(first);
     result.firstFrameMs = clock.nsecsElapsed() / 1e6;
     if (!list) return result;
@@ -107,6 +110,19 @@ Result measure(QQmlEngine &engine, QQuickWindow &window, int rows) {
     }
     delete page;
     return result;
+}
+
+// Runs the event loop until `ready`, without the 10 ms steps of
+// QTest::qWaitFor, so a short wait is measured as what it is.
+template<typename F>
+bool spinUntil(F ready, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!ready()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
 }
 
 double median(std::vector<double> v) {
