@@ -21,6 +21,7 @@ RoutePageFrame {
         clip: true
         focus: true
         keyNavigationEnabled: true
+        ScrollMemory { flickable: list; key: "library-artists" }
         model: !artistsState.guest && !artistsState.loading && !artistsState.error ? artistsState.artists : []
         onContentYChanged: if (contentHeight - contentY - height < 600) artistsState.loadMore()
         header: Column {

@@ -30,6 +30,8 @@ RoutePageFrame {
         boundsBehavior: Flickable.DragOverBounds
         clip: true
 
+        ScrollMemory { flickable: scroller; key: "library-hub-scroll" }
+
         Column {
             id: content
             width: scroller.width

@@ -203,6 +203,7 @@ RoutePageFrame {
             keyNavigationEnabled: true
             boundsBehavior: Flickable.DragOverBounds
             reuseItems: true
+            ScrollMemory { flickable: list; key: "library-" + page.section }
             highlightMoveDuration: 0
             delegate: SectionFocusItem {
                 id: cell
@@ -339,6 +340,7 @@ RoutePageFrame {
             focus: true
             keyNavigationEnabled: true
             leftMargin: (width - layout.width) / 2
+            ScrollMemory { flickable: grid; key: "library-" + page.section }
             cellWidth: layout.cardWidth + 20
             cellHeight: FocusKit.heightFor(1, Theme.textScale, layout.cardWidth) + 24
             delegate: SectionFocusItem {

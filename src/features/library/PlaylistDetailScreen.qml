@@ -68,6 +68,8 @@ RoutePageFrame {
         contentHeight: column.height
         clip: true
 
+        ScrollMemory { flickable: scroller; key: "playlist-" + detail.playlistId + "-scroll" }
+
         Column {
             id: column
             width: scroller.width
