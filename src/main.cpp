@@ -25,6 +25,7 @@
 #include "features/explore/suggest_repository.h"
 #include "features/home/recommendations_repository.h"
 #include "features/home/remote_home_repository.h"
+#include "features/library/library_install.h"
 #include "features/onboarding/onboarding_store.h"
 
 #include <QCommandLineParser>
@@ -115,6 +116,7 @@ int main(int argc, char *argv[]) {
     vel::fireAndForget(vel::initAppSearchFacetsRepository(), QStringLiteral("facets source: "));
     vel::fireAndForget(vel::initAppRecommendationsRepository(), QStringLiteral("recommendations source: "));
     vel::fireAndForget(vel::initAppDeviceRepository(), QStringLiteral("device source: "));
+    vel::fireAndForget(vel::installLibrary(), QStringLiteral("library: "));
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/"));

@@ -27,7 +27,9 @@ Window {
             anchors.fill: parent
             focus: true
             pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
-                      "settings": settingsPage, "devices": devicesPage, "releases": releasesPage })
+                      "settings": settingsPage, "devices": devicesPage, "releases": releasesPage,
+                      "library": libraryPage, "librarySection": librarySectionPage,
+                      "libraryPlaylist": libraryPlaylistPage, "libraryArtists": libraryArtistsPage })
         }
         Component {
             id: homePage
@@ -44,6 +46,10 @@ Window {
         Component { id: settingsPage; SettingsScreen {} }
         Component { id: devicesPage; DevicesScreen {} }
         Component { id: releasesPage; ReleasesScreen {} }
+        Component { id: libraryPage; LibraryHubScreen {} }
+        Component { id: librarySectionPage; LibrarySectionScreen {} }
+        Component { id: libraryPlaylistPage; PlaylistDetailScreen {} }
+        Component { id: libraryArtistsPage; FollowedArtistsScreen {} }
     }
 
     // In-window media keys: in place, off while the desktop media session

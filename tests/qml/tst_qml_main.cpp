@@ -37,6 +37,7 @@ class HistoryHook : public QObject {
 public:
     Q_INVOKABLE void attachAppRouter() { vel::appHistory().attach(&vel::appRouter()); }
     Q_INVOKABLE void reset() { vel::appHistory().attach(nullptr); }
+    Q_INVOKABLE int entryCount() const { return int(vel::appHistory().entries().size()); }
 };
 
 class Setup : public QObject {

@@ -21,6 +21,7 @@ std::span<const RouteGroup> routeGroups() {
         &registerDetailRoutes,
         &registerDeviceTokenRoutes,
         &registerSideRoutes,
+        &registerLibraryRoutes,
     };
     return kGroups;
 }
@@ -31,6 +32,7 @@ void registerAllRoutes(QHttpServer &server, EmulatorContext &context) {
         if (serveUnroutedHomeExploreRequest(request, responder)) return;
         if (serveUnroutedDetailRequest(request, responder)) return;
         if (serveUnroutedSideRequest(request, responder)) return;
+        if (serveUnroutedLibraryRequest(request, responder)) return;
         // The query is left out: a signed URL's query must never reach a log line.
         qCDebug(lcEmulator) << "no route for" << request.method() << request.url().path();
         writeError(responder, request, StatusCode::NotFound, "not_found");

@@ -67,6 +67,11 @@ void registerDeviceTokenRoutes(QHttpServer &server, EmulatorContext &context);
 // (side_routes.cpp); the endpoints are served unrouted
 void registerSideRoutes(QHttpServer &server, EmulatorContext &context);
 bool serveUnroutedSideRequest(const QHttpServerRequest &request, QHttpServerResponder &responder);
+// /api/v1/library, /watchlist, /playlists, /follows and their test hooks
+// (library_routes.cpp); the endpoints are served unrouted, as their ids
+// arrive as one encoded segment
+void registerLibraryRoutes(QHttpServer &server, EmulatorContext &context);
+bool serveUnroutedLibraryRequest(const QHttpServerRequest &request, QHttpServerResponder &responder);
 
 // Every group in registration order; a new group of endpoints is added to the
 // list in emulator_routes.cpp.

@@ -55,13 +55,14 @@ void installAppRoutes(Router &router) {
     router.addRoute(text("/library"), text("library"));
     router.addChildRoute(text("/library"), text("playlist/:id"), text("libraryPlaylist"), unit("playlist_detail"));
     router.addChildRoute(text("/library"), text("artists"), text("libraryArtists"));
-    router.addChildRoute(text("/library"), text(":section"), text("librarySection"),
-                         redirectTo([](const QString &, const std::optional<RouteMatch> &match) -> std::optional<QString> {
-                             static const QStringList sections{text("continue-watching"), text("watch-later"),
-                                                               text("likes"), text("playlists")};
-                             if (match && sections.contains(match->params.value(text("section")))) return std::nullopt;
-                             return text("/library");
-                         }, "library_section"));
+    Options section = redirectTo([](const QString &, const std::optional<RouteMatch> &match) -> std::optional<QString> {
+        static const QStringList sections{text("continue-watching"), text("watch-later"), text("likes"), text("playlists")};
+        if (match && sections.contains(match->params.value(text("section")))) return std::nullopt;
+        return text("/library");
+    }, "library_section");
+    // A new kind filter or sort shows the rows already loaded.
+    section.patternPageKey = true;
+    router.addChildRoute(text("/library"), text(":section"), text("librarySection"), section);
 
     router.addRoute(text("/track/:id"), text("trackDetail"), detailPage());
     router.addRoute(text("/album/:id"), text("albumDetail"), detailPage());

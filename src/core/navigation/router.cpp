@@ -153,6 +153,8 @@ QString Router::pageKey() const {
     if (m_match && !m_match->name.isEmpty()) {
         if (const Route *route = routeFor(m_match->pattern); route && route->options.uriPageKey)
             return uriPageKey(m_location);
+        if (const Route *route = routeFor(m_match->pattern); route && route->options.patternPageKey)
+            return QStringLiteral("route:") + m_match->pattern;
     }
     return m_location;
 }

@@ -63,6 +63,9 @@ public:
         // The page keeps one key while only the player keys of its location
         // change (see uriPageKey).
         bool uriPageKey = false;
+        // One page for every location of the route: a change of its
+        // parameters or query updates the page already shown.
+        bool patternPageKey = false;
         // The separately loaded unit the page comes from; "" for none.
         QString unit;
     };

@@ -2,8 +2,9 @@ import QtQuick
 import Velnoria
 import Velnoria.Core
 
-// A name for a new playlist: the sheet closes with the trimmed name when
-// saved (Enter or Save), and only when there is one.
+// A name for a playlist: Save (enabled only for a name that is more than
+// white space) and Enter close the sheet with the trimmed name; Enter on an
+// empty name closes it with none.
 Column {
     id: nameSheet
 
@@ -16,9 +17,14 @@ Column {
     palette.windowText: AppModalTokens.text
     spacing: m.headingGap
 
+    readonly property string trimmed: ChromeRules.trimmedName(field.text)
+
     function save() {
-        const name = ChromeRules.trimmedName(field.text)
-        if (name !== "" && nameSheet.modalRoute) nameSheet.modalRoute.pop(name)
+        if (nameSheet.trimmed !== "" && nameSheet.modalRoute) nameSheet.modalRoute.pop(nameSheet.trimmed)
+    }
+    function submit() {
+        if (!nameSheet.modalRoute) return
+        nameSheet.modalRoute.pop(nameSheet.trimmed !== "" ? nameSheet.trimmed : undefined)
     }
 
     SheetHeading {
@@ -49,8 +55,8 @@ Column {
             clip: true
             Accessible.role: Accessible.EditableText
             Accessible.name: L10n.playlistNameField
-            Keys.onReturnPressed: nameSheet.save()
-            Keys.onEnterPressed: nameSheet.save()
+            Keys.onReturnPressed: nameSheet.submit()
+            Keys.onEnterPressed: nameSheet.submit()
 
             KitText {
                 anchors.fill: parent
@@ -66,6 +72,7 @@ Column {
         objectName: "playlist-name-save"
         anchors.right: parent.right
         label: L10n.playlistNameSave
+        enabled: nameSheet.trimmed !== ""
         onPressed: nameSheet.save()
     }
 }

@@ -1,0 +1,108 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The hub's fixed categories in one, two or three grouped columns by window
+// width; the Playlists row carries its count.
+SectionFocusScope {
+    id: list
+
+    property real windowWidth: width
+    property int playlistsCount: 0
+    property string playlistsCountText: String(playlistsCount)
+    signal selected(string id)
+
+    readonly property var categories: [
+        { id: "playlists", glyph: "playlist", label: L10n.libraryCategoryPlaylists },
+        { id: "songs", glyph: "note", label: L10n.libraryCategorySongs },
+        { id: "albums", glyph: "albums", label: L10n.libraryCategoryAlbums },
+        { id: "artists", glyph: "people", label: L10n.libraryCategoryArtists },
+        { id: "my-list", glyph: "bookmark", label: L10n.libraryCategoryMyList },
+        { id: "continue-watching", glyph: "playCircle", label: L10n.libraryCategoryContinue },
+        { id: "downloaded", glyph: "downCircle", label: L10n.libraryCategoryDownloaded }
+    ]
+    readonly property int columns: windowWidth >= 1024 ? 3 : windowWidth >= 600 ? 2 : 1
+    readonly property int rowsPerGroup: Math.ceil(categories.length / columns)
+
+    sectionId: "library-hub:categories"
+    height: groups.height
+
+    Row {
+        id: groups
+        width: list.width
+        spacing: 16
+        Repeater {
+            model: list.columns
+            Rectangle {
+                id: group
+                required property int index
+                readonly property var members: list.categories.slice(index * list.rowsPerGroup, (index + 1) * list.rowsPerGroup)
+                width: (list.width - (list.columns - 1) * 16) / list.columns
+                height: column.height
+                radius: 12
+                color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06)
+                Column {
+                    id: column
+                    width: parent.width
+                    Repeater {
+                        model: group.members
+                        SectionFocusItem {
+                            id: cell
+                            required property var modelData
+                            required property int index
+                            itemKey: modelData.id
+                            plain: false
+                            objectName: "library-category-" + modelData.id
+                            semanticLabel: modelData.label
+                            width: column.width
+                            height: 48
+                            onActivated: list.selected(modelData.id)
+                            Rectangle {
+                                visible: cell.index > 0
+                                x: cell.LayoutMirroring.enabled ? 0 : 56
+                                width: parent.width - 56
+                                height: 0.5
+                                color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.16)
+                            }
+                            TapHandler { onTapped: list.selected(cell.modelData.id) }
+                            LibraryGlyph {
+                                id: glyph
+                                anchors.left: parent.left
+                                anchors.leftMargin: 16
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: cell.modelData.glyph
+                                size: 22
+                                opacity: 0.85
+                            }
+                            KitText {
+                                anchors.left: glyph.right
+                                anchors.leftMargin: 18
+                                anchors.right: count.left
+                                anchors.rightMargin: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: cell.modelData.label
+                                elide: Text.ElideRight
+                                horizontalAlignment: Text.AlignLeft
+                            }
+                            KitText {
+                                id: count
+                                anchors.right: chevron.left
+                                anchors.rightMargin: 6
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: cell.modelData.id === "playlists" && list.playlistsCount > 0
+                                text: list.playlistsCountText
+                                opacity: 0.54
+                            }
+                            DirectionalChevron {
+                                id: chevron
+                                anchors.right: parent.right
+                                anchors.rightMargin: 12
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

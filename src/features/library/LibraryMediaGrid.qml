@@ -1,0 +1,45 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// Poster cards in the columns the width allows, at most `maxRows` rows
+// (0: all), centred; it does not scroll by itself.
+SectionFocusScope {
+    id: grid
+
+    property var items: []
+    property int maxRows: 0
+    signal open(int index)
+
+    readonly property var layout: Theme.cardGrid(width)
+    readonly property int shownCount: maxRows > 0 ? Math.min(items.length, layout.columns * maxRows) : items.length
+    readonly property real cellHeight: FocusKit.heightFor(1, Theme.textScale, layout.cardWidth)
+
+    height: cards.height
+
+    Grid {
+        id: cards
+        anchors.horizontalCenter: parent.horizontalCenter
+        columns: Math.max(1, grid.layout.columns)
+        columnSpacing: 20
+        rowSpacing: 24
+        Repeater {
+            model: grid.shownCount
+            SectionFocusItem {
+                id: cell
+                required property int index
+                itemKey: grid.items[index].id
+                width: grid.layout.cardWidth
+                height: grid.cellHeight
+                GlassMediaCard {
+                    width: grid.layout.cardWidth
+                    item: grid.items[cell.index]
+                    shape: 1
+                    playEnabled: item.kind === 0 || item.kind === 1
+                    previewEnabled: true
+                    onTapped: grid.open(cell.index)
+                }
+            }
+        }
+    }
+}

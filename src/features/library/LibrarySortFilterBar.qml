@@ -1,0 +1,91 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// Kind chips (when there is a choice to make) and the sort menu of a section.
+SectionFocusScope {
+    id: bar
+
+    property var kinds: []
+    property string kindFilter: ""
+    property string sort: "recent"
+    property real horizontalPadding: 16
+    signal kindChosen(string kind)
+    signal sortChosen(string sort)
+
+    readonly property var chipKinds: kindFilter !== "" && kinds.indexOf(kindFilter) < 0 ? kinds.concat([kindFilter]) : kinds
+    readonly property bool chipsShown: kinds.length >= 2 || kindFilter !== ""
+
+    function pluralLabel(kind) { return LibraryTexts.kindPlural(kind) }
+    readonly property string sortLabel: sort === "title" ? L10n.librarySortTitle : L10n.librarySortRecent
+    readonly property real s: Math.max(1, Theme.textScale)
+
+    height: Math.max(44 * Math.min(s, 1.5), 44)
+
+    Flickable {
+        id: chips
+        visible: bar.chipsShown
+        x: bar.LayoutMirroring.enabled ? sortItem.width + 8 + bar.horizontalPadding : bar.horizontalPadding
+        width: bar.width - 2 * bar.horizontalPadding - sortItem.width - 8
+        height: bar.height
+        contentWidth: chipRow.width
+        clip: true
+        flickableDirection: Flickable.HorizontalFlick
+        Row {
+            id: chipRow
+            spacing: 8
+            // The chips start at the leading edge in both directions.
+            x: bar.LayoutMirroring.enabled ? Math.max(0, chips.width - width) : 0
+            y: (chips.height - height) / 2
+            SectionFocusItem {
+                itemKey: "kind:all"
+                AppChip {
+                    objectName: "library-kind-all"
+                    label: L10n.libraryAll
+                    selected: bar.kindFilter === ""
+                    onPressed: bar.kindChosen("")
+                }
+            }
+            Repeater {
+                model: bar.chipKinds
+                SectionFocusItem {
+                    id: chip
+                    required property string modelData
+                    itemKey: "kind:" + modelData
+                    AppChip {
+                        objectName: "library-kind-" + chip.modelData
+                        label: bar.pluralLabel(chip.modelData)
+                        selected: bar.kindFilter === chip.modelData
+                        onPressed: bar.kindChosen(chip.modelData)
+                    }
+                }
+            }
+        }
+    }
+    SectionFocusItem {
+        id: sortItem
+        itemKey: "sort"
+        anchors.right: parent.right
+        anchors.rightMargin: bar.horizontalPadding
+        anchors.verticalCenter: parent.verticalCenter
+        AppPopupMenu {
+            id: menu
+            menuWidth: 216
+            items: [
+                { key: "library-sort-recent", label: L10n.librarySortRecent, selected: bar.sort !== "title",
+                  onSelected: function () { bar.sortChosen("recent") } },
+                { key: "library-sort-title", label: L10n.librarySortTitle, selected: bar.sort === "title",
+                  onSelected: function () { bar.sortChosen("title") } }
+            ]
+            AppButton {
+                objectName: "library-sort-trigger"
+                width: 168 * Math.min(bar.s, 1.3)
+                style: KitEnums.AppButtonStyle.secondary
+                semanticLabel: bar.sortLabel
+                label: bar.sortLabel
+                icon: "sort"
+                onPressed: menu.open()
+            }
+        }
+    }
+}

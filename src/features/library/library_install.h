@@ -1,0 +1,14 @@
+#pragma once
+// Start-up of the library: the service stores of likes, My List, playlists
+// and follows, the playlists of the active profile, and the ports through
+// which the kit's sheets and sign-in reach the library's lists.
+
+#include <QCoro/QCoroTask>
+
+namespace vel {
+
+// Installs the service stores in their start-up order, binds the playlists to
+// the preferences and the active profile and replaces the in-memory ports.
+QCoro::Task<> installLibrary();
+
+} // namespace vel

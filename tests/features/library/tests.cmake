@@ -1,0 +1,2 @@
+vel_add_test(tst_library_models SOURCES features/library/tst_library_models.cpp)
+vel_add_test(tst_library_services SOURCES features/library/tst_library_services.cpp)

@@ -1,0 +1,297 @@
+// The library's service stores end to end against the service emulator:
+// request shapes and path encoding, reading the answers, the playlist mirror,
+// and the save toggle's optimistic write and rollback.
+
+#include "core/network/active_profile.h"
+#include "core/storage/preferences_store.h"
+#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "features/follows/follows_controller.h"
+#include "features/follows/follows_repository.h"
+#include "features/library/favorites.h"
+#include "features/library/library_pages.h"
+#include "features/library/library_save.h"
+#include "features/library/playlists.h"
+#include "features/library/watchlist.h"
+#include "features/support/home_emulator.h"
+#include "support/test_env.h"
+
+#include <QtTest/QtTest>
+
+using namespace vel;
+using namespace vel::test;
+
+namespace {
+
+class LibraryHooks {
+public:
+    explicit LibraryHooks(const Emulator &emulator) : m_base(emulator.apiBase()) {}
+    QByteArray send(const QByteArray &verb, const QString &path, const Json &body = nullptr) {
+        QNetworkRequest request(QUrl(m_base + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer tok-1");
+        request.setRawHeader("X-Viewing-Profile-Id", "p1");
+        QNetworkReply *reply = m_network.sendCustomRequest(request, verb, body.is_null() ? QByteArray() : json::dumpBytes(body));
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kLoopbackWaitMs)) qFatal("emulator hook timed out");
+        const QByteArray answer = reply->readAll();
+        reply->deleteLater();
+        return answer;
+    }
+    void reset() { send("DELETE", QStringLiteral("/_test/library")); }
+    // "METHOD path" as the emulator received them.
+    QStringList requests() {
+        QStringList out;
+        const Json log = json::parse(send("GET", QStringLiteral("/_test/library/requests")));
+        for (const Json &e : log["data"])
+            out << QString::fromStdString(e["method"].get<std::string>() + " " + e["path"].get<std::string>());
+        return out;
+    }
+    void fail(const QString &path, int status, const QString &method = {}, int count = 1, const std::optional<std::string> &body = {}) {
+        Json b{{"path", path.toStdString()}, {"status", status}, {"count", count}};
+        if (!method.isEmpty()) b["method"] = method.toStdString();
+        if (body) b["body"] = *body;
+        send("PUT", QStringLiteral("/_test/library/failures"), b);
+    }
+
+private:
+    QString m_base;
+    QNetworkAccessManager m_network;
+};
+
+struct Harness : HomeApi {
+    explicit Harness(const Emulator &emulator) : HomeApi(emulator) {
+        setRemoteFavoritesService(std::make_unique<RemoteFavoritesService>(client));
+        setRemoteWatchlistService(std::make_unique<RemoteWatchlistService>(client));
+        setRemotePlaylistService(std::make_unique<RemotePlaylistService>(client));
+        setRemoteFollowsRepository(std::make_unique<RemoteFollowsRepository>(client));
+    }
+    ~Harness() {
+        setRemoteFavoritesService(nullptr);
+        setRemoteWatchlistService(nullptr);
+        setRemotePlaylistService(nullptr);
+        setRemoteFollowsRepository(nullptr);
+    }
+    template<typename T>
+    auto run(QCoro::Task<T> task) {
+        auto p = launch(std::move(task));
+        if (!finish(p)) qFatal("task did not finish");
+        return p;
+    }
+};
+
+} // namespace
+
+class TestLibraryServices : public QObject {
+    Q_OBJECT
+    Emulator m_emulator;
+    std::unique_ptr<LibraryHooks> m_hooks;
+    std::unique_ptr<PreferencesStore> m_prefs;
+    chrome::InMemorySessionPort m_session;
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_emulator.start(&error), qPrintable(error));
+        m_hooks = std::make_unique<LibraryHooks>(m_emulator);
+        chrome::installSessionPort(&m_session);
+    }
+    void init() {
+        m_hooks->reset();
+        m_prefs = PreferencesStore::inMemory();
+        setLibraryPreferences(m_prefs.get());
+        activeProfileId().setValue(QStringLiteral("p1"));
+        demoPlaylistService().resetForTests();
+        demoPlaylistService().hydrate(m_prefs.get(), QStringLiteral("p1"));
+        resetRemotePlaylistMirrorForTests();
+        m_session.setSignedIn(true);
+        chrome::ChromeToasts::instance().clear();
+        appFollowsController().resetForTests();
+    }
+    void cleanupTestCase() {
+        chrome::installSessionPort(nullptr);
+        resetLibraryPreferences();
+    }
+
+    void likesRoundTripAndEncoding() {
+        Harness h(m_emulator);
+        QVERIFY(*h.run(syncFavoriteToggleRemote(FavoriteMediaType::Song, QStringLiteral("sg1"), true))->value);
+        QVERIFY(*h.run(syncFavoriteToggleRemote(FavoriteMediaType::Album, QStringLiteral("al1"), true))->value);
+        QVERIFY(*h.run(syncFavoriteToggleRemote(FavoriteMediaType::Song, QStringLiteral("a b/c"), true))->value);
+        QCOMPARE(*h.run(loadLikedMediaIds(QStringLiteral("p1")))->value, (QStringList{"sg1", "a b/c", "al1"}));
+        const auto items = *h.run(loadLikedItems(QStringLiteral("p1")))->value;
+        QCOMPARE(items.last().kind, MediaKind::Album);
+        QVERIFY(!items.first().title.isEmpty());
+        QVERIFY(*h.run(syncFavoriteToggleRemote(FavoriteMediaType::Song, QStringLiteral("a b/c"), false))->value);
+        QVERIFY(m_hooks->requests().contains(QStringLiteral("DELETE /api/v1/library/a%20b%2Fc")));
+        // Removing what is not there is refused.
+        QVERIFY(!*h.run(syncFavoriteToggleRemote(FavoriteMediaType::Song, QStringLiteral("a b/c"), false))->value);
+    }
+
+    void likesReadFailures() {
+        Harness h(m_emulator);
+        m_hooks->fail(QStringLiteral("/library"), 401, QStringLiteral("GET"), 2);
+        QVERIFY(h.run(loadLikedItems(QStringLiteral("p1")))->value->isEmpty());
+        m_hooks->fail(QStringLiteral("/library"), 500, QStringLiteral("GET"), 9);
+        QVERIFY(h.run(loadLikedMediaIds(QStringLiteral("p1")))->value->isEmpty());
+        m_hooks->fail(QStringLiteral("/library"), 503, QStringLiteral("GET"), 9);
+        QVERIFY(h.run(loadLikedItems(QStringLiteral("p1")))->error);
+    }
+
+    void watchlistRowsAndErrors() {
+        Harness h(m_emulator);
+        QVERIFY(*h.run(syncWatchlistAddRemote(QStringLiteral("sr1"), MediaKind::Series))->value);
+        QVERIFY(*h.run(syncWatchlistAddRemote(QStringLiteral("pc1"), MediaKind::Podcast))->value);
+        const auto items = *h.run(loadWatchlist(QStringLiteral("p1")))->value;
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].kind(), MediaKind::Series);
+        QCOMPARE(items[1].kind(), MediaKind::Movie);
+        m_hooks->fail(QStringLiteral("/watchlist"), 200, QStringLiteral("GET"), 1, std::string(R"({"data":{"x":1}})"));
+        QVERIFY(h.run(loadWatchlist(QStringLiteral("p1")))->error);
+        m_hooks->fail(QStringLiteral("/watchlist"), 401, QStringLiteral("GET"));
+        QVERIFY(h.run(loadWatchlist(QStringLiteral("p1")))->value->isEmpty());
+    }
+
+    void mirrorIsCreatedOnceForTwoAdditions() {
+        Harness h(m_emulator);
+        PlaylistService &service = demoPlaylistService();
+        const Playlist road = service.create(QStringLiteral("Road"));
+        addItemToPlaylist(service, road.id, QStringLiteral("sg1"));
+        addItemToPlaylist(service, road.id, QStringLiteral("sg2"));
+        QVERIFY(QTest::qWaitFor([&] { return m_hooks->requests().size() >= 3; }, kLoopbackWaitMs));
+        QTest::qWait(50);
+        QCOMPARE(m_hooks->requests(), (QStringList{"POST /api/v1/playlists", "POST /api/v1/playlists/rp1/items",
+                                                    "POST /api/v1/playlists/rp1/items"}));
+        QCOMPARE(remotePlaylistIdMap(QStringLiteral("p1")).value(road.id), QStringLiteral("rp1"));
+        // The mirror is not listed as a service-only playlist.
+        QVERIFY(h.run(loadRemoteOnlyPlaylists(remotePlaylistService()))->value->isEmpty());
+    }
+
+    void failedMirrorKeepsTheLocalChange() {
+        Harness h(m_emulator);
+        m_hooks->fail(QStringLiteral("/playlists"), 500, QStringLiteral("POST"), 9);
+        PlaylistService &service = demoPlaylistService();
+        const Playlist pl1 = service.create(QStringLiteral("One"));
+        addItemToPlaylist(service, pl1.id, QStringLiteral("s2"));
+        QVERIFY(QTest::qWaitFor([&] { return m_hooks->requests().size() >= 1; }, kLoopbackWaitMs));
+        QTest::qWait(50);
+        QVERIFY(remotePlaylistIdMap(QStringLiteral("p1")).isEmpty());
+        // What a restart reads back.
+        PlaylistService restarted;
+        restarted.hydrate(m_prefs.get(), QStringLiteral("p1"));
+        QCOMPARE(restarted.byId(pl1.id)->itemIds, QStringList{"s2"});
+        // The next change tries the mirror again.
+        addItemToPlaylist(service, pl1.id, QStringLiteral("s3"));
+        QVERIFY(QTest::qWaitFor([&] { return m_hooks->requests().size() >= 2; }, kLoopbackWaitMs));
+        QCOMPARE(m_hooks->requests().last(), QStringLiteral("POST /api/v1/playlists"));
+    }
+
+    void mergedPlaylistsWithoutTheService() {
+        Harness h(m_emulator);
+        demoPlaylistService().create(QStringLiteral("Local"));
+        m_hooks->send("POST", QStringLiteral("/playlists"), Json{{"name", "Remote"}});
+        auto merged = *h.run(loadMergedPlaylists(&demoPlaylistService(), remotePlaylistService()))->value;
+        QCOMPARE(merged.size(), 2);
+        QCOMPARE(merged.last().id, QStringLiteral("rp1"));
+        QVERIFY(h.run(resolveMergedPlaylist(&demoPlaylistService(), remotePlaylistService(), QStringLiteral("rp1")))->value->has_value());
+        m_hooks->fail(QStringLiteral("/playlists"), 503, QStringLiteral("GET"), 9);
+        merged = *h.run(loadMergedPlaylists(&demoPlaylistService(), remotePlaylistService()))->value;
+        QCOMPARE(merged.size(), 1);
+    }
+
+    void followsIdsAndPaging() {
+        Harness h(m_emulator);
+        m_hooks->fail(QStringLiteral("/follows/ids"), 200, QStringLiteral("GET"), 1, std::string(R"({"data":["a1","",7,"a2"]})"));
+        QCOMPARE(*h.run(remoteFollowsRepository()->ids())->value, (QStringList{"a1", "a2"}));
+        m_hooks->send("PUT", QStringLiteral("/_test/library/follows"), Json{{"count", 100}});
+        const FollowsPage second = *h.run(remoteFollowsRepository()->list(2))->value;
+        QCOMPARE(second.artists.size(), 50);
+        QVERIFY(!second.hasMore());
+        QVERIFY(*h.run(syncFollowRemote(QStringLiteral("x y/z"), true))->value);
+        QVERIFY(*h.run(syncFollowRemote(QStringLiteral("x y/z"), false))->value);
+        QVERIFY(m_hooks->requests().contains(QStringLiteral("DELETE /api/v1/follows/x%20y%2Fz")));
+        // A guest with the service installed: loaded and empty, no request.
+        m_session.setSignedIn(false);
+        const int before = int(m_hooks->requests().size());
+        h.run(appFollowsController().refresh());
+        QVERIFY(appFollowsController().loaded());
+        QCOMPARE(m_hooks->requests().size(), before);
+    }
+
+    void refusedLikeRollsBackWithOneToast() {
+        Harness h(m_emulator);
+        m_hooks->fail(QStringLiteral("/library"), 500, QStringLiteral("POST"), 9);
+        FavoritesService favorites(m_prefs.get());
+        LibrarySaveToggler toggler;
+        QObject page;
+        QList<bool> shown;
+        int logged = 0;
+        libraryChangeLogger() = [&logged](bool, const QString &, const QString &, LibraryList) { ++logged; };
+        QSignalSpy toasts(&chrome::ChromeToasts::instance(), &chrome::ChromeToasts::requested);
+        const LibrarySaveTarget target{LibraryList::Favorites, QStringLiteral("s1"), MediaKind::Song, FavoriteMediaType::Song};
+        auto apply = [&](bool saved) -> QCoro::Task<> {
+            co_await writeLocalLibrarySaved(target, saved, &favorites);
+            shown.push_back(saved);
+        };
+        auto flip = launch(toggler.toggle(&page, apply, target, false));
+        // A second press during the flip is dropped.
+        auto second = launch(toggler.toggle(&page, apply, target, false));
+        QVERIFY(second->done);
+        QVERIFY(h.finish(flip));
+        QCOMPARE(shown, (QList<bool>{true, false}));
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(logged, 0);
+        QVERIFY(!favorites.contains(QStringLiteral("p1"), QStringLiteral("s1")));
+        QVERIFY(!toggler.busy());
+        libraryChangeLogger() = {};
+    }
+
+    void followedArtistsPagesAndRollback() {
+        Harness h(m_emulator);
+        m_hooks->fail(QStringLiteral("/follows"), 200, QStringLiteral("GET"), 1,
+                      std::string(R"({"data":[{"id":"a"},{"id":"b"}],"meta":{"total":3,"page":1,"page_size":2}})"));
+        m_hooks->fail(QStringLiteral("/follows"), 200, QStringLiteral("GET"), 1,
+                      std::string(R"({"data":[{"id":"b"},{"id":"c"},{"id":"c"}],"meta":{"total":3,"page":2,"page_size":2}})"));
+        FollowedArtistsState page;
+        QVERIFY(h.finish(launch(page.reloadTask())));
+        QCOMPARE(page.artistList().size(), 2);
+        QVERIFY(page.hasMore());
+        QVERIFY(h.finish(launch(page.loadMoreTask())));
+        QStringList ids;
+        for (const FollowedArtist &artist : page.artistList()) ids << artist.id;
+        // Listed once, even when delivered twice.
+        QCOMPARE(ids, (QStringList{"a", "b", "c"}));
+        QVERIFY(!page.hasMore());
+        // A refused unfollow puts the button back and says so once.
+        m_hooks->fail(QStringLiteral("/follows"), 500, QStringLiteral("DELETE"), 1);
+        QSignalSpy toasts(&chrome::ChromeToasts::instance(), &chrome::ChromeToasts::requested);
+        page.toggle(0);
+        QVERIFY(QTest::qWaitFor([&] { return toasts.size() == 1 && !page.busy(); }, kLoopbackWaitMs));
+        QCOMPARE(page.artists().first().toMap().value(QStringLiteral("followed")).toBool(), true);
+    }
+
+    void guestIsAskedToSignIn() {
+        Harness h(m_emulator);
+        m_session.setSignedIn(false);
+        QString asked;
+        LibrarySignInPrompt::instance().override = [&asked](QString message) -> QCoro::Task<bool> {
+            asked = message;
+            co_return false;
+        };
+        FavoritesService favorites(m_prefs.get());
+        LibrarySaveToggler toggler;
+        QObject page;
+        int applied = 0;
+        const LibrarySaveTarget target{LibraryList::Favorites, QStringLiteral("s1"), MediaKind::Song, FavoriteMediaType::Song};
+        auto apply = [&](bool) -> QCoro::Task<> {
+            ++applied;
+            co_return;
+        };
+        QVERIFY(h.finish(launch(toggler.toggle(&page, apply, target, false))));
+        QCOMPARE(asked, librarySignInMessage(LibraryList::Favorites));
+        QCOMPARE(applied, 0);
+        QVERIFY(m_hooks->requests().isEmpty());
+        LibrarySignInPrompt::instance().override = {};
+    }
+};
+
+VEL_TEST_MAIN_CORE(TestLibraryServices)
+#include "tst_library_services.moc"

@@ -1,0 +1,110 @@
+import QtQuick
+import QtTest
+import Velnoria
+import Velnoria.Core
+
+// The library by keys alone, in both languages: from the hub's Songs to the
+// likes section, the sort menu to the title sort (a location without a new
+// history entry or a new load), and Escape back to the hub.
+Item {
+    id: scene
+    width: 1100
+    height: 760
+
+    Item {
+        id: host
+        anchors.fill: parent
+        palette.windowText: Theme.textColor
+        LayoutMirroring.enabled: L10n.rightToLeft
+        LayoutMirroring.childrenInherit: true
+        focus: true
+        Keys.onEscapePressed: Navigation.systemBack()
+        Repeater {
+            model: [Router.pageKey]
+            delegate: Loader {
+                width: host.width
+                height: host.height
+                focus: true
+                sourceComponent: Router.routeName === "library" ? hub
+                               : Router.routeName === "librarySection" ? section
+                               : Router.routeName === "libraryPlaylist" ? playlist : null
+            }
+        }
+    }
+    ModalHost { anchors.fill: parent }
+    Component { id: hub; LibraryHubScreen { focus: true } }
+    Component { id: section; LibrarySectionScreen { focus: true } }
+    Component { id: playlist; PlaylistDetailScreen { focus: true } }
+
+    TestCase {
+        name: "LibraryKeys"
+        when: windowShown
+
+        function init() {
+            testHistory.attachAppRouter()
+            Router.go("/library")
+            host.forceActiveFocus()
+        }
+        function cleanup() {
+            testHistory.reset()
+            testLanguage.set("en")
+        }
+
+        function tabTo(name) {
+            let item = findChild(host, name)
+            for (let i = 0; i < 40 && !(item && item.activeFocus); ++i) {
+                keyClick(Qt.Key_Tab)
+                item = findChild(host, name)
+            }
+            verify(item && item.activeFocus, "reached " + name)
+        }
+
+        function run() {
+            tryVerify(() => findChild(host, "library-category-songs") !== null, 3000)
+            tabTo("library-category-songs")
+            keyClick(Qt.Key_Return)
+            tryCompare(Router, "location", "/library/likes?kind=song", 3000)
+            // The sample likes, less the film a profile-less viewer may not see.
+            tryVerify(() => { const l = findChild(host, "library-section-list"); return l && l.count === 1 }, 3000)
+            const list = findChild(host, "library-section-list")
+
+            const entries = testHistory.entryCount()
+            tabTo("library-sort-trigger")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => ModalController.count === 1 && ModalController.top.value === 1, 2000)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            tryCompare(Router, "location", "/library/likes?kind=song&sort=title", 3000)
+            compare(testHistory.entryCount(), entries)
+            // The page stayed: the same list shows the rows again, no load.
+            compare(findChild(host, "library-section-list"), list)
+            compare(list.count, 1)
+
+            tryVerify(() => ModalController.count === 0, 2000)
+            keyClick(Qt.Key_Escape)
+            tryCompare(Router, "location", "/library", 3000)
+        }
+
+        function test_english() { run() }
+
+        // A local playlist follows the service: a rename shows at once, a
+        // delete leaves the not-found page; an empty one cannot be played.
+        function test_playlistPageFollowsItsPlaylist() {
+            const id = PlaylistActions.createPlaylist("  Road  ")
+            verify(id !== "")
+            Router.go("/library/playlist/" + id)
+            tryVerify(() => findChild(host, "playlist-empty") !== null && findChild(host, "playlist-empty").visible, 3000)
+            verify(!findChild(host, "playlist-play").enabled)
+            verify(!findChild(host, "playlist-shuffle").enabled)
+            compare(findChild(host, "playlist-name").text, "Road")
+            PlaylistActions.rename(id, "Night drive")
+            tryCompare(findChild(host, "playlist-name"), "text", "Night drive")
+            PlaylistActions.deletePlaylist(id)
+            tryVerify(() => findChild(host, "playlist-not-found").visible, 3000)
+        }
+        function test_persian() {
+            testLanguage.set("fa")
+            run()
+        }
+    }
+}
