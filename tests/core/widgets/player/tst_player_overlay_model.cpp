@@ -181,6 +181,29 @@ private slots:
         QVERIFY(!PlayerOverlayModel::subtitleAssetFor(QStringLiteral("mv2")).has_value());
     }
 
+    void throwingRetryKeepsTheBannerUsable() {
+        SessionRig session{{}};
+        PlayerOverlayModel::Dependencies deps;
+        deps.playback = session.playback.get();
+        deps.settings = &session.settings;
+        deps.scheduler = &session.scheduler;
+        deps.localeName = [] { return QStringLiteral("en"); };
+        int attempts = 0;
+        deps.retryPlay = [&attempts]() -> QCoro::Task<> {
+            ++attempts;
+            throw std::runtime_error("no network");
+            co_return;
+        };
+        PlayerOverlayModel model(std::move(deps));
+        model.retry();
+        session.settle();
+        QCOMPARE(attempts, 1);
+        QVERIFY(!model.retrying());
+        model.retry();
+        session.settle();
+        QCOMPARE(attempts, 2);
+    }
+
     void unmountedModelIgnoresLateFrames() {
         OverlayRig rig;
         (void)rig.session.playback->play(episode(QStringLiteral("sr1-s1e2")), 44min + 51s);

@@ -1,6 +1,9 @@
 #include "player_overlay_model.h"
 
+#include "core/crash/crash_reporter.h"
 #include "core/format/copy_tables.h"
+#include "core/playback/mpv_engine.h"
+#include "core/playback/session/external_player.h"
 #include "core/utils/text_hash.h"
 #include "core/widgets/player/video/video_chrome_rules.h"
 #include "core/format/digits.h"
@@ -358,6 +361,68 @@ void PlayerOverlayModel::playEpisodeAt(int seasonIndex, int episodeIndex) {
     playEpisode(EpisodeLocation{m_location->series, seasonIndex, episodeIndex});
 }
 
+QVariantList PlayerOverlayModel::episodeRows() const {
+    QVariantList out;
+    if (!m_location)
+        return out;
+    const AppLocalizations &texts = overlayTextsFor(localeName());
+    const auto &seasons = m_location->series.seasons();
+    for (int s = 0; s < seasons.size(); ++s) {
+        const auto &episodes = seasons.at(s).episodes();
+        for (int e = 0; e < episodes.size(); ++e) {
+            const Episode &episode = episodes.at(e);
+            out.append(QVariantMap{
+                {QStringLiteral("season"), s},
+                {QStringLiteral("episode"), e},
+                {QStringLiteral("label"), texts.playerControlsSeason(seasons.at(s).number()) + QStringLiteral(" · ") +
+                                              texts.playerControlsEpisodeRow(episode.episodeNumber(), episode.title())},
+                {QStringLiteral("current"), s == m_location->seasonIndex && e == m_location->episodeIndex},
+                {QStringLiteral("progress"), progressOf(episode.id())},
+            });
+        }
+    }
+    return out;
+}
+
+bool PlayerOverlayModel::playFromQueue(int index) {
+    const auto upcoming = m_playback.upcomingQueue();
+    if (index < 0 || index >= upcoming.size())
+        return false;
+    const bool blocked = m_deps.isBlockedForActiveProfile ? m_deps.isBlockedForActiveProfile(upcoming.at(index))
+                                                          : m_playback.maturityBlocks(upcoming.at(index));
+    if (blocked) {
+        emit toastRequested(overlayTextsFor(localeName()).profileContentBlockedToast());
+        return false;
+    }
+    return m_playback.playUpcomingAt(index);
+}
+
+bool PlayerOverlayModel::removeFromQueue(int index, const QString &itemId) {
+    const auto upcoming = m_playback.upcomingQueue();
+    if (index < 0 || index >= upcoming.size() || upcoming.at(index).id() != itemId)
+        return false;
+    return m_playback.removeFromQueue(index);
+}
+
+void PlayerOverlayModel::cycleRepeat() {
+    switch (m_playback.repeatMode()) {
+    case RepeatMode::off:
+        m_playback.setRepeatMode(RepeatMode::all);
+        break;
+    case RepeatMode::all:
+        m_playback.setRepeatMode(RepeatMode::one);
+        break;
+    case RepeatMode::one:
+        m_playback.setRepeatMode(RepeatMode::off);
+        break;
+    }
+}
+
+void PlayerOverlayModel::lyricSeek(qint64 timeMs) {
+    const Micros duration = m_playback.duration();
+    m_playback.seek(duration.count() <= 0 ? 0.0 : double(Millis(timeMs).count() * 1000) / double(duration.count()));
+}
+
 void PlayerOverlayModel::playEpisodeGated(const MediaItem &item) {
     const bool blocked = m_deps.isBlockedForActiveProfile ? m_deps.isBlockedForActiveProfile(item)
                                                           : m_playback.maturityBlocks(item);
@@ -491,6 +556,87 @@ QString PlayerOverlayModel::errorMessage() const { return showError() ? *m_playb
 void PlayerOverlayModel::dismissError() {
     m_dismissedError = m_playback.errorOccurrence();
     emit changed();
+}
+
+void PlayerOverlayModel::retry() {
+    if (m_retrying)
+        return;
+    fireAndForget(runRetry(), QStringLiteral("player: retry: "));
+}
+
+QCoro::Task<> PlayerOverlayModel::runRetry() {
+    std::weak_ptr<bool> alive = m_alive;
+    m_retrying = true;
+    emit changed();
+    std::exception_ptr failure;
+    try {
+        if (m_deps.retryPlay) {
+            co_await m_deps.retryPlay();
+        } else if (m_item) {
+            co_await m_playback.play(*m_item);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        co_return;
+    m_retrying = false;
+    emit changed();
+    if (failure)
+        reportFailure(QStringLiteral("player: retry failed: "), failure);
+}
+
+void PlayerOverlayModel::reportFailure(const QString &prefix, std::exception_ptr error) {
+    qWarning().noquote() << prefix + describeException(error);
+    fireAndForget(crashReporter().recordError(error, std::nullopt, false), QStringLiteral("player: crash report: "));
+}
+
+QObject *PlayerOverlayModel::videoController() const {
+    return m_playback.nativeVideoController();
+}
+
+bool PlayerOverlayModel::shuffleEnabled() const { return m_playback.queue().shuffleEnabled(); }
+
+bool PlayerOverlayModel::canOpenInAnotherPlayer() const {
+    if (!m_item)
+        return false;
+    if (m_deps.handoffFor)
+        return m_deps.handoffFor(m_item->id()).has_value();
+    return externalPlayerHandoff().isAvailable();
+}
+
+void PlayerOverlayModel::openInAnotherPlayer() {
+    if (m_opening || !m_item)
+        return;
+    std::optional<std::function<QCoro::Task<>()>> action;
+    if (m_deps.handoffFor) {
+        action = m_deps.handoffFor(m_item->id());
+    } else if (auto banner = externalPlayerHandoff().bannerActionFor(m_item->id())) {
+        auto run = *banner;
+        // The outcome is not shown; the minted address never leaves the hand-off.
+        action = [run]() -> QCoro::Task<> { (void)co_await run(); };
+    }
+    if (!action)
+        return;
+    fireAndForget(runOpen(*action), QStringLiteral("player: open in another player: "));
+}
+
+QCoro::Task<> PlayerOverlayModel::runOpen(std::function<QCoro::Task<>()> action) {
+    std::weak_ptr<bool> alive = m_alive;
+    m_opening = true;
+    emit changed();
+    std::exception_ptr failure;
+    try {
+        co_await action();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        co_return;
+    m_opening = false;
+    emit changed();
+    if (failure)
+        reportFailure(QStringLiteral("player: open in another player failed: "), failure);
 }
 
 PlaybackNotice PlayerOverlayModel::notice() const {

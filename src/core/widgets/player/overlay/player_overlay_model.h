@@ -55,6 +55,12 @@ class PlayerOverlayModel : public QObject {
     Q_PROPERTY(int selectedQualityIndex READ selectedQualityIndex NOTIFY changed)
     Q_PROPERTY(QVariantList subtitleOptions READ subtitleOptions NOTIFY changed)
     Q_PROPERTY(int selectedSubtitleIndex READ selectedSubtitleIndex NOTIFY changed)
+    // The engine's video controller; null when the engine draws no video.
+    Q_PROPERTY(QObject *videoController READ videoController CONSTANT)
+    Q_PROPERTY(bool shuffleEnabled READ shuffleEnabled NOTIFY changed)
+    Q_PROPERTY(bool retrying READ retrying NOTIFY changed)
+    Q_PROPERTY(bool opening READ opening NOTIFY changed)
+    Q_PROPERTY(bool canOpenInAnotherPlayer READ canOpenInAnotherPlayer NOTIFY changed)
     // Follow the position: the skip button and the end-of-episode cards.
     Q_PROPERTY(SkipKind skipKind READ skipKind NOTIFY positionStateChanged)
     Q_PROPERTY(bool inEndWindow READ inEndWindow NOTIFY positionStateChanged)
@@ -83,6 +89,10 @@ public:
         std::function<QString()> localeName;
         // Empty: the asset resource of that path.
         std::function<QString(const QString &path)> readAsset;
+        // Empty: the controller's play of the current item.
+        std::function<QCoro::Task<>()> retryPlay;
+        // Empty: the external player hand-off's banner action for the item.
+        std::function<std::optional<std::function<QCoro::Task<>()>>(const QString &itemId)> handoffFor;
     };
 
     static constexpr int kCountdown = 10;
@@ -126,6 +136,11 @@ public:
     void setProducingFrames(bool on);
     bool inAutoAdvanceWindow() const;
     std::optional<int> dismissedErrorOccurrence() const { return m_dismissedError; }
+    QObject *videoController() const;
+    bool shuffleEnabled() const;
+    bool retrying() const { return m_retrying; }
+    bool opening() const { return m_opening; }
+    bool canOpenInAnotherPlayer() const;
 
     Q_INVOKABLE double progressOf(const QString &itemId) const { return m_episodeProgress.value(itemId, 0.0); }
 
@@ -153,9 +168,25 @@ public:
     Q_INVOKABLE void selectSubtitle(int index);
     Q_INVOKABLE void toggleSubtitles();
     Q_INVOKABLE void dismissError();
+    // The error banner's Retry: plays the item again; a failure keeps the
+    // banner with Retry enabled and goes to the crash reporter.
+    Q_INVOKABLE void retry();
+    // The struggle banner's hand-off to an outside player.
+    Q_INVOKABLE void openInAnotherPlayer();
     Q_INVOKABLE void skipIntro();
     Q_INVOKABLE void skipRecap();
     Q_INVOKABLE void close();
+    // Every episode of the current series: {season, episode, label, current, progress}.
+    Q_INVOKABLE QVariantList episodeRows() const;
+    // Up Next: plays the upcoming entry through the profile gate; false (and a
+    // toast) when the profile may not play it.
+    Q_INVOKABLE bool playFromQueue(int index);
+    // Removes the row only while the entry at `index` is still that item.
+    Q_INVOKABLE bool removeFromQueue(int index, const QString &itemId);
+    // Repeat off → all → one → off.
+    Q_INVOKABLE void cycleRepeat();
+    // A lyric line was chosen: seek to its time (fraction 0 while the duration is 0).
+    Q_INVOKABLE void lyricSeek(qint64 timeMs);
     // The page is going away: timers stop, nothing deferred runs any more.
     Q_INVOKABLE void unmount();
 
@@ -180,6 +211,9 @@ private:
     QVariant episodeCard(const std::optional<EpisodeLocation> &location, bool isNext) const;
     QVariant qmlPendingItem() const;
     QVariant qmlItem() const;
+    QCoro::Task<> runRetry();
+    QCoro::Task<> runOpen(std::function<QCoro::Task<>()> action);
+    void reportFailure(const QString &prefix, std::exception_ptr error);
     QVariant qmlPrevious() const { return episodeCard(m_previous, false); }
     QVariant qmlNext() const { return episodeCard(m_next, true); }
 
@@ -217,6 +251,8 @@ private:
     std::optional<int> m_dismissedError;
     std::optional<std::pair<MediaItem, EpisodeLocation>> m_episodeTick;
     bool m_scrubbing = false;
+    bool m_retrying = false;
+    bool m_opening = false;
     SkipKind m_lastSkip = SkipKind::None;
     bool m_lastEndWindow = false;
 
