@@ -24,13 +24,15 @@ FocusScope {
         return null
     }
     property var pendingRun: null
+    readonly property alias overflowMenu: menu
 
     implicitHeight: tap + 24
 
     PlayerIconButton {
         id: leading
         objectName: "player-bar-leading"
-        x: 12
+        anchors.left: parent.left
+        anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         icon: bar.leadingIcon
         label: bar.leadingLabel

@@ -33,6 +33,16 @@ Flickable {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
     implicitHeight: 60
+
+    function moveFocus(from, step) {
+        const items = []
+        for (let k = 0; k < buttonRow.children.length; ++k) {
+            const c = buttonRow.children[k]
+            if (c.objectName.startsWith("transport-") && c.visible && c.enabled) items.push(c)
+        }
+        const i = items.indexOf(from)
+        if (i >= 0 && i + step >= 0 && i + step < items.length) items[i + step].forceActiveFocus()
+    }
     contentWidth: buttonRow.width
     contentHeight: height
     interactive: gap.scrolls
@@ -42,12 +52,16 @@ Flickable {
     Row {
         id: buttonRow
         objectName: "transport-row"
+        // The Flickable's content item does not pass the setting on.
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         x: row.gap.scrolls ? 0 : (row.width - width) / 2
         height: row.height
         spacing: row.gap.gap
         Repeater {
             model: row.buttons
             delegate: PlayerIconButton {
+                id: transportButton
                 required property string modelData
                 objectName: "transport-" + modelData
                 anchors.verticalCenter: parent.verticalCenter
@@ -78,7 +92,9 @@ Flickable {
                     repeat: row.repeatMode === 2 ? L10n.playerControlsRepeatAll
                           : row.repeatMode === 1 ? L10n.playerControlsRepeatOne : L10n.playerControlsRepeatOff
                 })[modelData]
-                KeyNavigation.right: null
+                // Always left to right: Right moves to the next button in every language.
+                Keys.onRightPressed: row.moveFocus(transportButton, 1)
+                Keys.onLeftPressed: row.moveFocus(transportButton, -1)
                 onPressed: {
                     switch (modelData) {
                     case "shuffle": row.shuffle(); break

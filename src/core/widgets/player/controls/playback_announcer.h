@@ -61,7 +61,7 @@ public:
     Q_INVOKABLE void announceSeek(double fraction);
     // Paced: polite texts at most one a second, assertive ones at once.
     void say(const QString &text, bool assertive = false);
-    void unmount();
+    Q_INVOKABLE void unmount();
 
 signals:
     void enabledChanged();

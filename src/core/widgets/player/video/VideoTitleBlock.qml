@@ -13,12 +13,15 @@ Item {
     height: 17 * 1.25 + 2 + 13 * 1.25 + 6
 
     Column {
-        x: 16
-        width: parent.width - 32
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
         spacing: 2
         KitText {
             objectName: "video-title-line1"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: block.line1
             textFormat: Text.PlainText
             elide: Text.ElideRight
