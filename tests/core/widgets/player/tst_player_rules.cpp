@@ -9,6 +9,7 @@
 #include "core/widgets/player/controls/player_controls_rules.h"
 #include "core/widgets/player/controls/player_rules_bridge.h"
 #include "core/widgets/player/overlay/playback_notices.h"
+#include "core/widgets/player/video/screen_awake.h"
 #include "core/widgets/player/video/video_chrome_model.h"
 #include "core/widgets/player/video/video_chrome_rules.h"
 #include "support/fake_clock.h"
@@ -42,6 +43,17 @@ public:
     void announce(const QString &text, Qt::LayoutDirection, bool assertive) override {
         said.append({text, assertive, clock->monotonic().count() / 1000});
     }
+};
+
+class FakeScreenAwake final : public ScreenAwakePort {
+public:
+    QList<std::uint32_t> held;
+    std::uint32_t next = 7;
+    std::optional<std::uint32_t> inhibit(const QString &) override {
+        held.append(next);
+        return next++;
+    }
+    void uninhibit(std::uint32_t cookie) override { held.removeAll(cookie); }
 };
 
 class FakeFullscreen final : public FullscreenPort {
@@ -276,6 +288,48 @@ private slots:
         chrome.setSlotChildHeight(60);
         QCOMPARE(chrome.bottomReserve(true), 60.0 + 112 + 8);
         QCOMPARE(chrome.bottomReserve(false), 0.0);
+    }
+
+    void screenAwakeHoldsWhileActive() {
+        FakeScreenAwake port;
+        setScreenAwakePortForTests(&port);
+        {
+            ScreenAwake awake;
+            awake.setActive(true);
+            awake.setActive(true);
+            QCOMPARE(port.held.size(), 1);
+            awake.setActive(false);
+            QVERIFY(port.held.isEmpty());
+            awake.setActive(true);
+        }
+        // Released when the view goes away.
+        QVERIFY(port.held.isEmpty());
+        setScreenAwakePortForTests(nullptr);
+    }
+
+    void announceSeekInBothLanguages() {
+        MediaItem::Extras extras;
+        extras.source = MediaSource(QUrl(QStringLiteral("https://own.example/a.m4a")), std::nullopt, 240s);
+        const MediaItem song(QStringLiteral("a"), QStringLiteral("A"), QString(), MediaKind::Song, 1, extras);
+        SessionRig rig{{song}};
+        rig.start(song);
+        QCOMPARE(rig.playback->duration(), Micros(240s));
+        RecordingPort port;
+        port.clock = &rig.clock;
+        QString locale = QStringLiteral("en");
+        PlaybackAnnouncerState announcer(*rig.playback, rig.scheduler, &port, [&locale] { return locale; });
+        announcer.announceSeek(0.25);
+        locale = QStringLiteral("fa");
+        rig.scheduler.advance(1000ms);
+        announcer.announceSeek(0.25);
+        QCOMPARE(port.said.size(), 2);
+        QCOMPARE(port.said.at(0).text, QStringLiteral("1:00 of 4:00"));
+        QCOMPARE(port.said.at(1).text, QStringLiteral("۱:۰۰ از ۴:۰۰"));
+        // Closed player: nothing is said.
+        announcer.setEnabled(false);
+        rig.scheduler.advance(1000ms);
+        announcer.announceSeek(0.5);
+        QCOMPARE(port.said.size(), 2);
     }
 
     void announcerPacing() {

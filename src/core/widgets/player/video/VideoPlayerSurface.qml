@@ -25,6 +25,7 @@ FocusScope {
         onRestoreChromeFocusRequested: restoreFocus.restart()
     }
     AccessibleNavigation { id: a11y }
+    ScreenAwake { active: Playback.isPlaying && PlayerOverlayController.isOpen }
     WindowKeyFilter {
         window: surface.Window.window
         onKeyPressed: if (surface.inside(surface.Window.activeFocusItem, surface)) surface.chrome.onAnyKey()
