@@ -91,6 +91,10 @@ private slots:
         QCOMPARE(rig.model->subtitleOptions(), (QVariantList{QStringLiteral("en"), QStringLiteral("fa")}));
         QVERIFY(rig.model->videoController() != nullptr);
         QVERIFY(!rig.model->showError());
+        // The English subtitle's line reaches the view as text; libmpv does not draw it.
+        rig.model->selectSubtitle(0);
+        auto *video = qobject_cast<MpvVideoController *>(rig.model->videoController());
+        QVERIFY(QTest::qWaitFor([&] { return video->subtitleText() == QStringLiteral("Sample subtitle 2"); }, kWaitMs));
     }
 
     void missingStreamEndsOnTheErrorBanner() {

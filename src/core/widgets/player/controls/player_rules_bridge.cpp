@@ -3,6 +3,7 @@
 #include "player_controls_rules.h"
 
 #include "core/l10n/app_language.h"
+#include "core/settings/settings_enums.h"
 #include "core/widgets/player/video/video_chrome_rules.h"
 
 #include <QQmlEngine>
@@ -62,6 +63,18 @@ int PlayerRules::activeLyricIndex(const QVariantList &lines, qint64 positionMs) 
 
 double PlayerRules::lyricScrollTarget(int activeIndex, double viewportHeight, double maxExtent) const {
     return vel::lyricScrollTarget(activeIndex, viewportHeight, maxExtent);
+}
+
+double PlayerRules::subtitleScale(int subtitleFontSize) const {
+    switch (SubtitleFontSize(subtitleFontSize)) {
+    case SubtitleFontSize::small:
+        return 0.8;
+    case SubtitleFontSize::large:
+        return 1.4;
+    case SubtitleFontSize::normal:
+        break;
+    }
+    return 1.0;
 }
 
 QString volumeIconFor(double volume) {

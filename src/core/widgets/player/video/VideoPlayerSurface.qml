@@ -76,6 +76,32 @@ FocusScope {
             controller: surface.model.videoController
         }
     }
+    // Subtitles from the engine's current line, in the player's style and size.
+    Rectangle {
+        objectName: "video-subtitle"
+        readonly property string line: surface.model.videoController ? surface.model.videoController.subtitleText : ""
+        readonly property real scale: PlayerRules.subtitleScale(SettingsService.subtitleFontSize)
+        visible: line !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(subtitleText.implicitWidth + 16, parent.width - 32)
+        height: subtitleText.implicitHeight + 8
+        color: "#AA000000"
+        Text {
+            id: subtitleText
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, surface.width - 48)
+            text: parent.line
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: "white"
+            font.pixelSize: 32 * parent.scale
+            font.weight: Font.Normal
+            lineHeight: 1.4
+        }
+    }
     PlayerGlyph {
         anchors.centerIn: parent
         visible: surface.model.videoController === null
