@@ -100,7 +100,7 @@ private slots:
     void missingStreamEndsOnTheErrorBanner() {
         Rig rig(m_emulator.apiBase());
         MediaItem::Extras extras;
-        extras.source = MediaSource(QUrl(QStringLiteral("https://unused.example/x.mp4")), std::nullopt, 60s);
+        extras.source = MediaSource(std::nullopt, QUrl(QStringLiteral("https://unused.example/x.mp4")), 60s);
         const MediaItem film(QStringLiteral("mv-missing"), QStringLiteral("Missing"), QString(), MediaKind::Movie, 7,
                              extras);
         fireAndForget(rig.playback->play(film), QStringLiteral("test play: "));
