@@ -8,6 +8,7 @@ QtObject {
     id: launcher
 
     property Component sliderSheet: Component { SliderMenuSheet {} }
+    property Component episodeSheet: Component { EpisodePickerSheet {} }
 
     function showSpeed() {
         return ModalController.showAppSheet(sliderSheet, { properties: {
@@ -39,9 +40,6 @@ QtObject {
                                          onSelected: (i) => model.selectSubtitle(i - 1) })
     }
     function showEpisodes(model) {
-        const rows = model.episodeRows()
-        SettingsOptionPickerSheet.show({ title: L10n.playerOverlayEpisodes, options: indexes(rows.length),
-                                         current: rows.findIndex(r => r.current), labelOf: (i) => rows[i].label,
-                                         onSelected: (i) => model.playEpisodeAt(rows[i].season, rows[i].episode) })
+        return ModalController.showAppSheet(episodeSheet, { properties: { model: model } })
     }
 }

@@ -10,4 +10,5 @@ qt_target_qml_sources(velui QML_FILES
   core/widgets/player/controls/SliderMenuSheet.qml
   core/widgets/player/controls/PlayerSheetLauncher.qml
   core/widgets/player/controls/UpNextSheet.qml
+  core/widgets/player/controls/EpisodePickerSheet.qml
 )

@@ -36,7 +36,8 @@ FocusScope {
         border.color: mini.activeFocus && InputModality.isKeyDriven ? Theme.textColor
                                                                     : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.14)
         Accessible.role: Accessible.Button
-        Accessible.name: L10n.playerControlsNowPlayingLabel
+        Accessible.name: mini.item ? L10n.texts.playerControlsMiniLabel(mini.item.title, mini.item.subtitle)
+                                   : L10n.playerControlsNowPlayingLabel
         Accessible.onPressAction: mini.open()
 
         ArtworkImage {
@@ -81,6 +82,7 @@ FocusScope {
         MouseArea {
             anchors.fill: parent
             onClicked: mini.open()
+            onPressAndHold: mini.confirmClose()
         }
         PlayerIconButton {
             id: toggle
@@ -107,6 +109,21 @@ FocusScope {
             KeyNavigation.left: toggle
         }
     }
+    // A long press ends the session only after the user confirms.
+    function confirmClose() {
+        ModalController.showAppDialog({
+            title: L10n.playerControlsCloseTitle,
+            message: L10n.playerControlsCloseMessage,
+            actions: [
+                { label: L10n.playerOverlayCancel, isPrimary: true, onPressed: function (dialog) { dialog.pop(false) } },
+                { label: L10n.kitButtonClose, destructive: true, onPressed: function (dialog) { dialog.pop(true) } }
+            ]
+        }).then(function (confirmed) {
+            // A destroyed mini player reads as null here.
+            if (confirmed === true && mini) mini.close()
+        })
+    }
+
     Keys.onPressed: (event) => {
         if (KitMetrics.isActivateKey(event.key) && !toggle.activeFocus && !closeButton.activeFocus) {
             event.accepted = true

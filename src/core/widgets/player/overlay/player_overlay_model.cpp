@@ -378,6 +378,10 @@ QVariantList PlayerOverlayModel::episodeRows() const {
                                               texts.playerControlsEpisodeRow(episode.episodeNumber(), episode.title())},
                 {QStringLiteral("current"), s == m_location->seasonIndex && e == m_location->episodeIndex},
                 {QStringLiteral("progress"), progressOf(episode.id())},
+                {QStringLiteral("watched"), progressOf(episode.id()) >= 0.9},
+                {QStringLiteral("id"), episode.id()},
+                {QStringLiteral("rowLabel"), texts.playerControlsEpisodeRow(episode.episodeNumber(), episode.title())},
+                {QStringLiteral("seasonLabel"), texts.playerControlsSeason(seasons.at(s).number())},
             });
         }
     }

@@ -176,7 +176,8 @@ public:
     Q_INVOKABLE void skipIntro();
     Q_INVOKABLE void skipRecap();
     Q_INVOKABLE void close();
-    // Every episode of the current series: {season, episode, label, current, progress}.
+    // Every episode of the current series: {season, episode, id, label, rowLabel,
+    // seasonLabel, current, progress, watched (at 90 %)}.
     Q_INVOKABLE QVariantList episodeRows() const;
     // Up Next: plays the upcoming entry through the profile gate; false (and a
     // toast) when the profile may not play it.
