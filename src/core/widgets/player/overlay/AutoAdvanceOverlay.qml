@@ -13,7 +13,8 @@ FocusScope {
     signal playNow()
     signal cancel()
 
-    implicitWidth: Math.min(260, Math.max(panelColumn.implicitWidth + 32, 260))
+    // At most 260 wide: the two buttons share the room inside the insets.
+    implicitWidth: 260
     implicitHeight: panelColumn.implicitHeight + 32
 
     Rectangle {
@@ -56,7 +57,7 @@ FocusScope {
                 label: L10n.playerOverlayCancel
                 semanticLabel: L10n.playerOverlayCancelAutoAdvance
                 style: KitEnums.AppButtonStyle.secondary
-                width: Math.max(110, implicitWidth)
+                width: (panelColumn.width - 8) / 2
                 onPressed: card.cancel()
                 KeyNavigation.right: playNowButton
             }
@@ -66,7 +67,7 @@ FocusScope {
                 label: L10n.playerOverlayPlayNow
                 semanticLabel: L10n.playerOverlayPlayNextNow
                 style: KitEnums.AppButtonStyle.primary
-                width: Math.max(110, implicitWidth)
+                width: (panelColumn.width - 8) / 2
                 focus: true
                 onPressed: card.playNow()
                 KeyNavigation.left: cancelButton

@@ -27,16 +27,10 @@ NoticeFrame {
     extra: Flow {
         visible: banner.canTryLower || banner.canOpen
         width: parent ? parent.width : 0
-        layoutDirection: LayoutMirroring.enabled ? Qt.LeftToRight : Qt.RightToLeft
+        // Aligned to the end edge: the first child stands at that edge, so the
+        // second, "Try a lower quality", comes first in reading order.
+        layoutDirection: Qt.RightToLeft
         spacing: 8
-        AppButton {
-            visible: banner.canTryLower
-            label: L10n.playerOverlayTryLowerQuality
-            size: KitEnums.AppButtonSize.small
-            style: KitEnums.AppButtonStyle.secondary
-            width: Math.max(160, implicitWidth)
-            onPressed: banner.tryLower()
-        }
         AppButton {
             visible: banner.canOpen
             label: L10n.playerOverlayOpenInAnotherPlayer
@@ -45,6 +39,14 @@ NoticeFrame {
             loading: banner.opening
             width: Math.max(160, implicitWidth)
             onPressed: if (!banner.opening) banner.open()
+        }
+        AppButton {
+            visible: banner.canTryLower
+            label: L10n.playerOverlayTryLowerQuality
+            size: KitEnums.AppButtonSize.small
+            style: KitEnums.AppButtonStyle.secondary
+            width: Math.max(160, implicitWidth)
+            onPressed: banner.tryLower()
         }
     }
 }
