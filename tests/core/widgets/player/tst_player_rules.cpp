@@ -5,6 +5,7 @@
 
 #include "core/models/media_item.h"
 #include "core/platform/fullscreen_port.h"
+#include "core/widgets/player/audio/audio_body_model.h"
 #include "core/widgets/player/controls/playback_announcer.h"
 #include "core/widgets/player/controls/player_controls_rules.h"
 #include "core/widgets/player/controls/player_rules_bridge.h"
@@ -305,6 +306,28 @@ private slots:
         // Released when the view goes away.
         QVERIFY(port.held.isEmpty());
         setScreenAwakePortForTests(nullptr);
+    }
+
+    void audioBodyLyricsAndRepeat() {
+        AudioBodyModel body;
+        body.setItemId(QStringLiteral("sg1"));
+        body.setHasLyrics(true);
+        body.toggleLyrics();
+        QVERIFY(body.lyricsShown());
+        body.setItemId(QStringLiteral("sg1")); // the same item keeps the choice
+        QVERIFY(body.lyricsShown());
+        body.setHasLyrics(false); // no lines: the artwork shows
+        QVERIFY(!body.lyricsShown());
+        body.setHasLyrics(true);
+        body.setItemId(QStringLiteral("sg2")); // a new item: artwork again
+        QVERIFY(!body.lyricsShown());
+        body.setKind(int(MediaKind::Podcast));
+        QVERIFY(!body.hasShuffleAndRepeat());
+        RepeatMode mode = RepeatMode::off;
+        QList<RepeatMode> seen;
+        for (int i = 0; i < 3; ++i)
+            seen.append(mode = AudioBodyModel::nextRepeatMode(mode));
+        QCOMPARE(seen, (QList<RepeatMode>{RepeatMode::all, RepeatMode::one, RepeatMode::off}));
     }
 
     void announceSeekInBothLanguages() {

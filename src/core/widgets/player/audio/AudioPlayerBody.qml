@@ -12,10 +12,13 @@ FocusScope {
     property PlaybackAnnouncerState announcer
     readonly property var item: model.item
     readonly property int kind: item ? item.kind : 0
-    readonly property bool songLike: kind === 0 || kind === 1
-    property bool showLyrics: false
-    property string shownItemId: item ? item.id : ""
-    onShownItemIdChanged: showLyrics = false
+    readonly property bool songLike: bodyState.hasShuffleAndRepeat
+    readonly property bool showLyrics: bodyState.showLyrics
+    readonly property AudioBodyModel bodyState: AudioBodyModel {
+        itemId: body.item ? body.item.id : ""
+        kind: body.kind
+        hasLyrics: body.model.lyrics.length > 0
+    }
 
     PlayerSheetLauncher { id: sheets }
     Component {
@@ -37,7 +40,7 @@ FocusScope {
                 list.push({ id: "lyrics", icon: body.showLyrics ? "textFormat" : "quote", primary: true, rank: 1,
                             selected: body.showLyrics,
                             label: body.showLyrics ? L10n.playerControlsHideLyrics : L10n.playerControlsShowLyrics,
-                            run: () => { body.showLyrics = !body.showLyrics } })
+                            run: () => body.bodyState.toggleLyrics() })
             list.push({ id: "up-next", icon: "list", label: L10n.playerControlsUpNext, primary: true, rank: 2,
                         run: () => ModalController.showAppSheet(upNextSheet, { properties: {} }) })
             list.push({ id: "mute", icon: PlayerRules.volumeIcon(Playback.isMuted ? 0 : Playback.volume),
@@ -112,7 +115,7 @@ FocusScope {
             LyricsPanel {
                 id: lyricsPanel
                 anchors.fill: parent
-                visible: body.showLyrics && body.model.lyrics.length > 0
+                visible: body.bodyState.lyricsShown
                 lines: body.model.lyrics
                 onSeek: (timeMs) => body.model.lyricSeek(timeMs)
                 KeyNavigation.up: bar

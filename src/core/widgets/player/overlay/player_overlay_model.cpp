@@ -5,6 +5,7 @@
 #include "core/playback/mpv_engine.h"
 #include "core/playback/session/external_player.h"
 #include "core/utils/text_hash.h"
+#include "core/widgets/player/audio/audio_body_model.h"
 #include "core/widgets/player/video/video_chrome_rules.h"
 #include "core/format/digits.h"
 #include "core/l10n/app_language.h"
@@ -408,19 +409,7 @@ bool PlayerOverlayModel::removeFromQueue(int index, const QString &itemId) {
     return m_playback.removeFromQueue(index);
 }
 
-void PlayerOverlayModel::cycleRepeat() {
-    switch (m_playback.repeatMode()) {
-    case RepeatMode::off:
-        m_playback.setRepeatMode(RepeatMode::all);
-        break;
-    case RepeatMode::all:
-        m_playback.setRepeatMode(RepeatMode::one);
-        break;
-    case RepeatMode::one:
-        m_playback.setRepeatMode(RepeatMode::off);
-        break;
-    }
-}
+void PlayerOverlayModel::cycleRepeat() { m_playback.setRepeatMode(AudioBodyModel::nextRepeatMode(m_playback.repeatMode())); }
 
 void PlayerOverlayModel::lyricSeek(qint64 timeMs) {
     const Micros duration = m_playback.duration();
