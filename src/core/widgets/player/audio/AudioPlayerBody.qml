@@ -45,7 +45,8 @@ FocusScope {
                         run: () => ModalController.showAppSheet(upNextSheet, { properties: {} }) })
             list.push({ id: "mute", icon: PlayerRules.volumeIcon(Playback.isMuted ? 0 : Playback.volume),
                         label: Playback.isMuted || Playback.volume <= 0.0001 ? L10n.playerControlsUnmute : L10n.playerControlsMute,
-                        primary: true, rank: 3, run: () => Playback.toggleMute() })
+                        primary: true, rank: 3, run: () => Playback.toggleMute(),
+                        activate: () => sheets.showVolume(), longPress: () => sheets.showVolume() })
             if (body.item && body.item.source && body.kind !== 5)
                 // Downloads from the player arrive with the download service; until then shown, not usable.
                 list.push({ id: "download", icon: "download", label: L10n.playerControlsDownload, primary: true, rank: 0,

@@ -68,7 +68,12 @@ FocusScope {
                     label: action ? action.label : ""
                     selected: action ? action.selected === true : false
                     enabled: action ? action.enabled !== false : false
+                    // The mute button: a press toggles, keyboard activation and a long press open the volume sheet.
+                    handlesActivation: action ? action.activate !== undefined : false
+                    handlesLongPress: action ? action.longPress !== undefined : false
                     onPressed: if (action) action.run()
+                    onActivated: if (action) action.activate()
+                    onLongPressed: if (action) action.longPress()
                 }
             }
             PlayerIconButton {

@@ -19,6 +19,11 @@ Item {
     property real glyphSize: large ? 30 : 22
 
     signal pressed()
+    // Keyboard activation; unhandled, it is a press.
+    signal activated()
+    signal longPressed()
+    property bool handlesActivation: false
+    property bool handlesLongPress: false
 
     readonly property real side: large ? 56 : Math.max(Theme.minTapTarget, 44)
     readonly property bool focusHighlight: activeFocus && InputModality.isKeyDriven
@@ -41,7 +46,7 @@ Item {
     Keys.onPressed: (event) => {
         if (KitMetrics.isActivateKey(event.key)) {
             event.accepted = true
-            if (!event.isAutoRepeat && button.enabled) button.pressed()
+            if (!event.isAutoRepeat && button.enabled) button.handlesActivation ? button.activated() : button.pressed()
         }
     }
 
@@ -52,6 +57,7 @@ Item {
         enabled: button.enabled
         cursorShape: Qt.PointingHandCursor
         onClicked: button.pressed()
+        onPressAndHold: button.handlesLongPress ? button.longPressed() : button.pressed()
     }
 
     Rectangle {

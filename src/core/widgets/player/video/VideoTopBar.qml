@@ -35,7 +35,8 @@ PlayerControlBar {
                         run: () => topBar.model.toggleSubtitles() })
         list.push({ id: "mute", icon: PlayerRules.volumeIcon(Playback.isMuted ? 0 : Playback.volume),
                     label: Playback.isMuted || Playback.volume <= 0.0001 ? L10n.playerControlsUnmute : L10n.playerControlsMute,
-                    primary: true, rank: 5, run: () => Playback.toggleMute() })
+                    primary: true, rank: 5, run: () => Playback.toggleMute(),
+                    activate: () => sheets.showVolume(), longPress: () => sheets.showVolume() })
         list.push({ id: "fullscreen", icon: isFullscreen ? "exitFullscreen" : "fullscreen",
                     label: isFullscreen ? L10n.playerOverlayExitFullscreen : L10n.playerOverlayEnterFullscreen,
                     primary: true, rank: 6, run: () => topBar.toggleFullscreen() })

@@ -112,6 +112,24 @@ Item {
             tryVerify(() => anchor.activeFocus, 2000)
         }
 
+        function test_muteButtonKeyboardOpensVolumeSheet() {
+            startVideo("mv1", 5)
+            testPlayer.accessibleNavigation(true)
+            const mute = find("player-bar-mute")
+            verify(mute !== null && mute.visible)
+            const before = ModalController.count
+            const muted = Playback.isMuted
+            mute.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryVerify(() => ModalController.count === before + 1, 2000)
+            compare(Playback.isMuted, muted)
+            ModalController.dismissTop()
+            tryVerify(() => ModalController.count === before, 2000)
+            mouseClick(mute)
+            tryVerify(() => Playback.isMuted !== muted, 2000)
+            mouseClick(mute)
+        }
+
         function test_transportRowStaysLeftToRightInPersian() {
             testPlayer.language("fa")
             startVideo("mv1", 5)
