@@ -155,6 +155,23 @@ private slots:
         QVERIFY(rig.model->progressOf(QStringLiteral("sr1-s1e2")) > 0.99);
     }
 
+    void scrubEndWaitsForTheDebouncedSeek() {
+        OverlayRig rig;
+        rig.playAt(QStringLiteral("sr1-s1e2"), 10min);
+        rig.pause();
+        rig.model->scrubStart();
+        rig.session.playback->seekTo(0.999);
+        rig.model->scrubEnd();
+        QVERIFY(rig.model->scrubbing());
+        rig.frame();
+        QVERIFY(!rig.model->countdownShowing());
+        rig.session.scheduler.advance(300ms);
+        rig.session.settle();
+        QVERIFY(!rig.model->scrubbing());
+        rig.frame();
+        QVERIFY(rig.model->countdownShowing());
+    }
+
     void blockedEpisodeShowsToastAndPlaysNothing() {
         SessionRig session{{}};
         PlayerOverlayController overlay{*session.playback};

@@ -62,6 +62,12 @@ PlayerOverlayModel::PlayerOverlayModel(Dependencies deps, QObject *parent)
         connect(m_deps.overlay, &PlayerOverlayController::changed, this, &PlayerOverlayModel::changed);
     if (m_deps.settings)
         connect(m_deps.settings, &SettingsService::changed, this, &PlayerOverlayModel::rebuild);
+    if (const auto *seeking = m_playback.seekDebouncer().isSeeking()) {
+        connect(seeking, &ListenableBase::changed, this, [this] {
+            if (m_awaitingCommit && !seekPending())
+                finishScrub();
+        });
+    }
     rebuild();
 }
 
@@ -682,9 +688,26 @@ void PlayerOverlayModel::skipRecap() {
         skipRecapSeek(seekPort(), *m_location);
 }
 
-void PlayerOverlayModel::scrubStart() { m_scrubbing = true; }
+void PlayerOverlayModel::scrubStart() {
+    m_awaitingCommit = false;
+    m_scrubbing = true;
+}
+
+bool PlayerOverlayModel::seekPending() const {
+    const auto *seeking = m_playback.seekDebouncer().isSeeking();
+    return seeking && seeking->value();
+}
 
 void PlayerOverlayModel::scrubEnd() {
+    if (seekPending()) {
+        m_awaitingCommit = true;
+        return;
+    }
+    finishScrub();
+}
+
+void PlayerOverlayModel::finishScrub() {
+    m_awaitingCommit = false;
     m_scrubbing = false;
     onPositionTick();
 }

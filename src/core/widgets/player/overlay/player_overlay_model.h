@@ -147,7 +147,9 @@ public:
     // ---- what the page forwards
     Q_INVOKABLE void frameSwapped();
     Q_INVOKABLE void scrubStart();
+    // Ends the scrub once the seek it asked for has been committed.
     Q_INVOKABLE void scrubEnd();
+    bool scrubbing() const { return m_scrubbing; }
     void onPositionTick();
     void onEpisodeProgress(const QString &itemId, const EpisodeLocation &location);
 
@@ -215,6 +217,8 @@ private:
     QCoro::Task<> runRetry();
     QCoro::Task<> runOpen(std::function<QCoro::Task<>()> action);
     void reportFailure(const QString &prefix, std::exception_ptr error);
+    bool seekPending() const;
+    void finishScrub();
     QVariant qmlPrevious() const { return episodeCard(m_previous, false); }
     QVariant qmlNext() const { return episodeCard(m_next, true); }
 
@@ -252,6 +256,7 @@ private:
     std::optional<int> m_dismissedError;
     std::optional<std::pair<MediaItem, EpisodeLocation>> m_episodeTick;
     bool m_scrubbing = false;
+    bool m_awaitingCommit = false;
     bool m_retrying = false;
     bool m_opening = false;
     SkipKind m_lastSkip = SkipKind::None;
