@@ -9,6 +9,8 @@
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
 #include "core/playback/control/playback_controller.h"
+#include "core/playback/control/playback_defaults.h"
+#include "core/playback/data/playback_service.h"
 #include "core/playback/session/audio_focus.h"
 #include "core/playback/session/desktop_media_session.h"
 #include "core/platform/ui/window_fullscreen_port.h"
@@ -82,6 +84,10 @@ int main(int argc, char *argv[]) {
     vel::loadOnboardingState(vel::appPreferences());
     vel::appRouter().go(initialLocation);
     vel::appHistory().attach(&vel::appRouter());
+    // Films and songs play through libmpv on the service's streams; set before
+    // the controller is first built.
+    vel::useRealPlaybackEngine();
+    vel::initAppPlaybackRepository();
     // Outside the app, the desktop's media controls and media keys reach
     // playback through MPRIS; the start-up gate takes this wiring over.
     vel::DesktopMediaSession::init(vel::demoPlayback(), &app);

@@ -1,6 +1,7 @@
 #include "playback_catalog.h"
 
 #include "core/data/demo_catalog.h"
+#include "core/playback/coordinators/series_navigation.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -40,6 +41,12 @@ const QList<PlaybackSample> &playbackSamples() {
         {QStringLiteral("short-1"), {kSd, kHd}, {}, {}, false, std::nullopt, 240},
         {QStringLiteral("noexp-1"), {kSd}, {}, {}, false, std::nullopt, std::nullopt},
         {QStringLiteral("hls-1"), {hls(QStringLiteral("sd"))}, {}, {}, false, std::nullopt, 3600},
+        // The sample film in three qualities with English and Persian subtitles.
+        {QStringLiteral("mv1"), {kSd, kHd, kFhd}, {kSd}, {QStringLiteral("en"), QStringLiteral("fa")}, false,
+         std::nullopt, 3600},
+        // A film whose stream is missing: every request for it answers 404.
+        {QStringLiteral("mv-missing"), {video(QStringLiteral("missing_stream.mp4"), QStringLiteral("sd"), 854, 480, 3200)},
+         {}, {}, false, std::nullopt, 3600},
         {QStringLiteral("song-1"),
          {{QStringLiteral("track1.m4a"), QStringLiteral("fhd"), QStringLiteral("audio/mp4"), 0, 0, 256, {}, 0,
            QStringLiteral("aac")},
@@ -62,10 +69,15 @@ const PlaybackSample *findPlaybackSample(const QString &id) {
     // kept in a map, whose elements never move.
     static std::map<QString, PlaybackSample> catalogSamples;
     if (auto it = catalogSamples.find(id); it != catalogSamples.end()) return &it->second;
-    const auto item = demoCatalogById().constFind(id);
-    if (item == demoCatalogById().cend() || !item->source()) return nullptr;
-    const bool isVideo = item->source()->videoUrl().has_value();
-    const auto &url = isVideo ? item->source()->videoUrl() : item->source()->audioUrl();
+    std::optional<MediaSource> source;
+    if (const auto item = demoCatalogById().constFind(id); item != demoCatalogById().cend())
+        source = item->source();
+    // The sample series' episodes ("sr1-s1e2") play their own files too.
+    else if (const auto location = locateEpisode(id))
+        source = location->episode().source();
+    if (!source) return nullptr;
+    const bool isVideo = source->videoUrl().has_value();
+    const auto &url = isVideo ? source->videoUrl() : source->audioUrl();
     if (!url) return nullptr;
     const QString file = url->fileName();
     const PlaybackRendition rendition =

@@ -36,7 +36,8 @@ struct PlaybackSample {
     std::optional<int> validSeconds; // nothing: the manifest has no "expires_at"
 };
 
-// Every sample: "m1" (a film in 480p, 720p, 1080p and HLS, subtitles, downloads,
+// Every sample: "mv1" (the sample film in three qualities with "en" and "fa"
+// subtitles), "mv-missing" (its stream answers 404), "m1" (a film in 480p, 720p, 1080p and HLS, subtitles, downloads,
 // resume at 2 min, valid 1 h), "m2" (valid 10 min), "short-1" (valid 4 min),
 // "noexp-1" (no expiry), "hls-1" (HLS only), "song-1" (audio) and "odd/id ?#%"
 // (an id that needs percent-encoding).

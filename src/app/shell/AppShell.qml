@@ -131,7 +131,16 @@ FocusScope {
                 width: parent.width
                 height: 44
                 visible: Playback.hasStarted
-                MiniPlayerPill { anchors.fill: parent; anchors.leftMargin: 12; anchors.rightMargin: 12; showClose: false }
+                GlassMiniPlayer {
+                    anchors.fill: parent
+                    item: Playback.pendingItem ? Playback.pendingItem : Playback.currentItem
+                    isPlaying: Playback.isPlaying
+                    loading: Playback.isBuffering || Playback.pendingItem !== undefined && Playback.pendingItem !== null
+                    showClose: false
+                    onTogglePlay: Playback.toggle()
+                    onClose: Playback.closeSession()
+                    onOpen: PlayerOverlayController.expand()
+                }
             }
 
             Item {
@@ -210,15 +219,20 @@ FocusScope {
             }
         }
 
-        MiniPlayerPill {
+        GlassMiniPlayer {
             visible: !ctl.compact && Playback.hasStarted
-            width: 340
-            height: 44
+            width: 380
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.rightMargin: 24
-            anchors.bottomMargin: 24
+            anchors.rightMargin: 4
+            anchors.bottomMargin: 16
+            item: Playback.pendingItem ? Playback.pendingItem : Playback.currentItem
+            isPlaying: Playback.isPlaying
+            loading: Playback.isBuffering || Playback.pendingItem !== undefined && Playback.pendingItem !== null
             showClose: true
+            onTogglePlay: Playback.toggle()
+            onClose: Playback.closeSession()
+            onOpen: PlayerOverlayController.expand()
         }
     }
 
@@ -246,9 +260,8 @@ FocusScope {
         onPressed: ctl.openDownloads()
     }
 
-    // The full player arrives with its own work; until then the layer slides
-    // a plain placeholder that closes on Escape.
-    Rectangle {
+    // The full player stays mounted and slides in while the overlay controller is open.
+    Item {
         id: playerLayer
         objectName: "shell-player-layer"
         width: shell.width
@@ -256,15 +269,13 @@ FocusScope {
         y: PlayerOverlayController.isOpen ? 0 : shell.height
         visible: PlayerOverlayController.isOpen || y < shell.height
         enabled: PlayerOverlayController.isOpen
-        color: Theme.background
         Behavior on y { enabled: !Theme.reducedMotion; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
-        KitText {
-            anchors.centerIn: parent
-            text: Playback.currentItem ? Playback.currentItem.title : ""
-            textFormat: Text.PlainText
-            font.pixelSize: 24
+        PlayerOverlay {
+            id: playerOverlay
+            anchors.fill: parent
+            focus: PlayerOverlayController.isOpen
         }
-        Keys.onEscapePressed: PlayerOverlayController.close()
+        onEnabledChanged: if (enabled) playerOverlay.forceActiveFocus()
     }
 
     ShellToast {

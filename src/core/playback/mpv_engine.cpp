@@ -24,6 +24,7 @@ enum ObservedProperty : quint64 {
     kPausedForCache,
     kVolume,
     kEofReached,
+    kSubText,
 };
 
 constexpr int kMaxEventsPerTurn = 500;
@@ -133,6 +134,8 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
         // subtitle files picked up beside a downloaded file.
         {"resume-playback", "no"},
         {"sub-auto", "no"},
+        // The player draws subtitles from "sub-text" in its own style and size.
+        {"sub-visibility", "no"},
         // No window of libmpv's own: audio plays without one, and the video item
         // switches to "libmpv" once its render context exists.
         {"vo", "null"},
@@ -158,6 +161,7 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
     mpv_observe_property(raw, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(raw, kVolume, "volume", MPV_FORMAT_DOUBLE);
     mpv_observe_property(raw, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(raw, kSubText, "sub-text", MPV_FORMAT_STRING);
     m_mpv = std::move(handle);
     mpv_set_wakeup_callback(raw, &MpvEngine::onWakeup, this);
 }
@@ -285,6 +289,12 @@ void MpvEngine::onPropertyChange(quint64 id, const mpv_event_property &property)
             const double volume = *static_cast<const double *>(property.data) / 100.0;
             m_volume.set(std::round(volume * 1e6) / 1e6);
         }
+        break;
+    case kSubText:
+        m_subtitleText = property.format == MPV_FORMAT_STRING && property.data
+                             ? QString::fromUtf8(*static_cast<const char *const *>(property.data))
+                             : QString();
+        if (m_video) m_video->setSubtitleText(m_subtitleText);
         break;
     case kEofReached: {
         const bool reached = isFlag && *static_cast<const int *>(property.data) != 0;
@@ -616,6 +626,7 @@ QCoro::Task<> MpvEngine::setSubtitleUri(QUrl uri, std::optional<QString> languag
 MpvVideoController *MpvEngine::videoController() {
     if (m_video) return m_video;
     m_video = new MpvVideoController(m_mpv, this);
+    m_video->setSubtitleText(m_subtitleText);
     connect(m_video, &MpvVideoController::renderContextChanged, this, &MpvEngine::onRenderContextChanged);
     if (m_mpv) {
         const char *hwdec = "auto-safe";

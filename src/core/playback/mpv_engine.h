@@ -35,6 +35,9 @@ class MpvVideoController : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The playback engine hands out its video controller.")
     Q_PROPERTY(bool hasRenderContext READ hasRenderContext NOTIFY renderContextChanged)
+    // The subtitle line on screen now, as plain text; the player draws it
+    // itself (libmpv's own subtitle drawing is off).
+    Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleTextChanged)
 
 public:
     // The video item's renderer keeps a copy while its render context lives:
@@ -43,6 +46,7 @@ public:
     MpvHandle handle() const { return m_handle; }
 
     bool hasRenderContext() const { return m_renderContexts > 0; }
+    QString subtitleText() const { return m_subtitleText; }
     // Whether a video item in a window wants to show video.
     bool hasSurface() const { return m_surfaces > 0; }
 
@@ -54,12 +58,20 @@ public:
 
 signals:
     void renderContextChanged();
+    void subtitleTextChanged();
 
 private:
     friend class MpvEngine;
     MpvVideoController(MpvHandle handle, QObject *parent);
 
+    void setSubtitleText(const QString &text) {
+        if (text == m_subtitleText) return;
+        m_subtitleText = text;
+        emit subtitleTextChanged();
+    }
+
     MpvHandle m_handle;
+    QString m_subtitleText;
     int m_surfaces = 0;
     int m_renderContexts = 0;
 };
@@ -181,6 +193,7 @@ private:
     QStringList m_recentLog;
 
     MpvVideoController *m_video = nullptr;
+    QString m_subtitleText;
 };
 
 // libmpv stands in for the media player component the controller was

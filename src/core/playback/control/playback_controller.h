@@ -227,6 +227,8 @@ public:
     Scheduler &scheduler() const { return m_scheduler; }
     // The position the queue snapshot, the history and recovery keep.
     Micros positionToPersist() const;
+    // Whether the maturity check of the active profile keeps `item` from playing.
+    bool maturityBlocks(const MediaItem &item) const { return isBlocked(item); }
     // Whether an item's source has an address to play.
     static bool hasPlayableSource(const MediaItem &item);
     // The texts of the language in force for messages the controller shows.

@@ -1,0 +1,123 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The episodes of the current series, one season at a time: a chip per
+// season, then the season's episodes with a check when watched and a bar
+// while partly watched. Choosing one plays it and closes the sheet.
+Column {
+    id: sheet
+    objectName: "episode-picker-sheet"
+
+    property AppModalRoute modalRoute: null
+    required property PlayerOverlayModel model
+    readonly property var rows: model.episodeRows()
+    property int seasonIndex: {
+        for (let i = 0; i < rows.length; ++i) if (rows[i].current) return rows[i].season
+        return 0
+    }
+    readonly property var seasons: {
+        const out = []
+        for (let i = 0; i < rows.length; ++i)
+            if (out.length === 0 || out[out.length - 1].season !== rows[i].season)
+                out.push({ season: rows[i].season, label: rows[i].seasonLabel })
+        return out
+    }
+    readonly property var shown: rows.filter(r => r.season === sheet.seasonIndex)
+
+    palette.windowText: AppModalTokens.text
+    spacing: 12
+
+    SheetHeading {
+        width: sheet.width
+        text: L10n.playerOverlayEpisodes
+    }
+    Flow {
+        width: sheet.width
+        spacing: 8
+        Repeater {
+            model: sheet.seasons
+            delegate: AppChip {
+                required property var modelData
+                objectName: "episode-picker-season-" + modelData.season
+                label: modelData.label
+                selected: modelData.season === sheet.seasonIndex
+                onPressed: sheet.seasonIndex = modelData.season
+            }
+        }
+    }
+    ListView {
+        id: list
+        // A section per season, so focus memory stays with each season.
+        objectName: "episode-picker-s" + sheet.seasonIndex
+        width: sheet.width
+        height: Math.min(contentHeight, (sheet.Window.height || 800) / 2)
+        clip: true
+        focus: true
+        keyNavigationEnabled: true
+        model: sheet.shown
+        delegate: FocusScope {
+            id: row
+            required property var modelData
+            required property int index
+            objectName: modelData.id
+            width: list.width
+            height: 56
+            Accessible.role: Accessible.Button
+            Accessible.name: modelData.rowLabel
+            function pick() {
+                sheet.model.playEpisodeAt(row.modelData.season, row.modelData.episode)
+                if (sheet.modalRoute) sheet.modalRoute.pop(null)
+            }
+            Keys.onPressed: (event) => {
+                if (KitMetrics.isActivateKey(event.key)) { event.accepted = true; row.pick() }
+            }
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: 2
+                radius: 12
+                color: Theme.glassColor
+                border.width: list.currentIndex === row.index && list.activeFocus && InputModality.isKeyDriven ? 2 : 0
+                border.color: AppModalTokens.text
+            }
+            PlayerGlyph {
+                id: glyph
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                name: row.modelData.watched ? "checkCircle" : "playCircle"
+                color: AppModalTokens.text
+                size: 22
+            }
+            Column {
+                anchors.left: glyph.right
+                anchors.leftMargin: 12
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+                KitText {
+                    width: parent.width
+                    text: row.modelData.rowLabel
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Rectangle {
+                    visible: row.modelData.progress > 0 && !row.modelData.watched
+                    width: parent.width
+                    height: 3
+                    radius: 2
+                    color: Qt.rgba(AppModalTokens.text.r, AppModalTokens.text.g, AppModalTokens.text.b, 0.2)
+                    Rectangle {
+                        width: parent.width * row.modelData.progress
+                        height: parent.height
+                        radius: 2
+                        color: Theme.accent
+                    }
+                }
+            }
+            MouseArea { anchors.fill: parent; onClicked: row.pick() }
+        }
+    }
+}

@@ -1,0 +1,129 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The seek bar with the elapsed time at its start and the remaining time at
+// its end, always left to right. Drags and arrow keys go through the
+// controller's seek debouncer; the bar shows the pending target.
+Item {
+    id: root
+
+    property bool overVideo: false
+    property string semanticLabel: L10n.playerControlsSeekPosition
+    // The surrounding player's scrub notifications.
+    signal scrubStarted()
+    signal scrubEnded()
+    signal seekCommitted(real fraction)
+
+    readonly property real display: dragging ? dragValue : Playback.displayProgress
+    property bool dragging: false
+    property real dragValue: 0
+    readonly property var labels: {
+        L10n.rightToLeft // re-evaluated on a language switch
+        return PlayerRules.timeLabels(Playback.durationMs, root.display)
+    }
+
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+    implicitHeight: track.height + times.height
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.Slider
+    Accessible.name: semanticLabel
+    Accessible.description: labels.elapsed
+
+    function seekTo(v) {
+        Playback.seekTo(Math.max(0, Math.min(1, v)))
+        root.seekCommitted(Math.max(0, Math.min(1, v)))
+    }
+
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Right || event.key === Qt.Key_Left) {
+            event.accepted = true
+            const step = PlayerRules.keyboardStep(Playback.durationMs)
+            seekTo(root.display + (event.key === Qt.Key_Right ? step : -step))
+        }
+    }
+
+    Item {
+        id: track
+        objectName: "seek-bar-track"
+        width: parent.width
+        height: 28
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 0
+            radius: 8
+            color: "transparent"
+            border.width: root.activeFocus && InputModality.isKeyDriven ? 2 : 0
+            border.color: Qt.rgba(1, 1, 1, 0.85)
+        }
+        Rectangle {
+            id: groove
+            x: 8
+            width: parent.width - 16
+            height: 4
+            radius: 2
+            anchors.verticalCenter: parent.verticalCenter
+            color: Qt.rgba(1, 1, 1, 0.24)
+            Rectangle {
+                width: parent.width * root.display
+                height: parent.height
+                radius: 2
+                color: Theme.accent
+            }
+        }
+        Rectangle {
+            width: 14
+            height: 14
+            radius: 7
+            color: "white"
+            anchors.verticalCenter: parent.verticalCenter
+            x: groove.x + groove.width * root.display - width / 2
+        }
+        MouseArea {
+            anchors.fill: parent
+            preventStealing: true
+            function fractionAt(mx) { return Math.max(0, Math.min(1, (mx - groove.x) / groove.width)) }
+            onPressed: (mouse) => {
+                root.dragging = true
+                root.dragValue = fractionAt(mouse.x)
+                root.scrubStarted()
+            }
+            onPositionChanged: (mouse) => { if (root.dragging) root.dragValue = fractionAt(mouse.x) }
+            onReleased: (mouse) => {
+                if (!root.dragging) return
+                root.dragging = false
+                root.seekTo(fractionAt(mouse.x))
+                root.scrubEnded()
+            }
+            onCanceled: { if (root.dragging) { root.dragging = false; root.scrubEnded() } }
+        }
+    }
+    Item {
+        id: times
+        anchors.top: track.bottom
+        x: 8
+        width: parent.width - 16
+        height: elapsed.implicitHeight
+        KitText {
+            id: elapsed
+            objectName: "seek-bar-elapsed"
+            text: root.labels.elapsed
+            font.pixelSize: 12
+            color: Qt.rgba(1, 1, 1, 0.72)
+            style: root.overVideo ? Text.Raised : Text.Normal
+            styleColor: "#99000000"
+        }
+        KitText {
+            objectName: "seek-bar-remaining"
+            anchors.right: parent.right
+            text: root.labels.remaining
+            font.pixelSize: 12
+            color: Qt.rgba(1, 1, 1, 0.72)
+            style: root.overVideo ? Text.Raised : Text.Normal
+            styleColor: "#99000000"
+        }
+    }
+}

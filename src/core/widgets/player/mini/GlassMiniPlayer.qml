@@ -1,0 +1,135 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The docked glass pill: artwork, title, subtitle, play/pause and (on wide
+// layouts or while it holds keyboard focus) close. Activating it opens the
+// full player.
+FocusScope {
+    id: mini
+    objectName: "glass-mini-player"
+
+    property var item
+    property bool isPlaying: false
+    property bool showClose: false
+    property bool loading: false
+    signal togglePlay()
+    signal close()
+    signal open()
+
+    readonly property real pillHeight: Math.max(Theme.minTapTarget, 45)
+    readonly property bool closeShown: showClose || activeFocus
+
+    implicitHeight: pillHeight + 8
+    activeFocusOnTab: true
+
+    Rectangle {
+        id: pill
+        objectName: "glass-mini-player-pill"
+        x: 20
+        y: 6
+        width: parent.width - 40
+        height: mini.pillHeight
+        radius: height / 2
+        color: Theme.glassColor
+        border.width: mini.activeFocus && InputModality.isKeyDriven && !toggle.activeFocus && !closeButton.activeFocus ? 2 : 1
+        border.color: mini.activeFocus && InputModality.isKeyDriven ? Theme.textColor
+                                                                    : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.14)
+        Accessible.role: Accessible.Button
+        Accessible.name: mini.item ? L10n.texts.playerControlsMiniLabel(mini.item.title, mini.item.subtitle)
+                                   : L10n.playerControlsNowPlayingLabel
+        Accessible.onPressAction: mini.open()
+
+        ArtworkImage {
+            id: art
+            anchors.left: parent.left
+            anchors.leftMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.height - 12
+            height: width
+            borderRadius: width / 2
+            artSeed: mini.item ? mini.item.artSeed : 0
+            artworkUrl: mini.item && mini.item.artworkUrl ? mini.item.artworkUrl : ""
+            Accessible.ignored: true
+        }
+        Column {
+            anchors.left: art.right
+            anchors.leftMargin: 10
+            anchors.right: toggle.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            KitText {
+                width: parent.width
+                text: mini.item ? mini.item.title : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: Math.min(14 * Theme.textScale, 14 * 1.2)
+                font.weight: Font.DemiBold
+                Accessible.ignored: true
+            }
+            KitText {
+                width: parent.width
+                text: mini.item ? mini.item.subtitle : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                opacity: 0.6
+                font.pixelSize: Math.min(12 * Theme.textScale, 12 * 1.2)
+                Accessible.ignored: true
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: mini.open()
+            onPressAndHold: mini.confirmClose()
+        }
+        PlayerIconButton {
+            id: toggle
+            objectName: "glass-mini-player-toggle"
+            anchors.right: closeButton.visible ? closeButton.left : parent.right
+            anchors.rightMargin: closeButton.visible ? 0 : 4
+            anchors.verticalCenter: parent.verticalCenter
+            icon: mini.isPlaying ? "pause" : "play"
+            glyphSize: 18
+            label: mini.loading ? L10n.playerOverlayBuffering : mini.isPlaying ? L10n.playerControlsPause : L10n.playerControlsPlay
+            onPressed: mini.togglePlay()
+            KeyNavigation.right: closeButton.visible ? closeButton : null
+        }
+        AppIconButton {
+            id: closeButton
+            objectName: "glass-mini-player-close"
+            visible: mini.closeShown
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "close"
+            label: L10n.kitButtonClose
+            onPressed: mini.close()
+            KeyNavigation.left: toggle
+        }
+    }
+    // A long press ends the session only after the user confirms.
+    function confirmClose() {
+        ModalController.showAppDialog({
+            title: L10n.playerControlsCloseTitle,
+            message: L10n.playerControlsCloseMessage,
+            actions: [
+                { label: L10n.playerOverlayCancel, isPrimary: true, onPressed: function (dialog) { dialog.pop(false) } },
+                { label: L10n.kitButtonClose, destructive: true, onPressed: function (dialog) { dialog.pop(true) } }
+            ]
+        }).then(function (confirmed) {
+            // A destroyed mini player reads as null here.
+            if (confirmed === true && mini) mini.close()
+        })
+    }
+
+    Keys.onPressed: (event) => {
+        if (KitMetrics.isActivateKey(event.key) && !toggle.activeFocus && !closeButton.activeFocus) {
+            event.accepted = true
+            mini.open()
+        } else if (event.key === Qt.Key_Right && !LayoutMirroring.enabled || event.key === Qt.Key_Left && LayoutMirroring.enabled) {
+            if (!toggle.activeFocus && !closeButton.activeFocus) { event.accepted = true; toggle.forceActiveFocus() }
+        }
+    }
+}

@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Window
+import Velnoria
+import Velnoria.Core
+
+// The full player page. The shell keeps it mounted and slides it in while
+// the overlay controller is open; PlayerOverlayModel decides which body shows
+// and owns what outlives a body (countdown, skips, progress, Back).
+FocusScope {
+    id: overlay
+    objectName: "player-overlay"
+
+    readonly property PlayerOverlayModel model: PlayerOverlayModel {
+        producingFrames: overlay.Window.window !== null
+                         && overlay.Window.window.visibility !== Window.Minimized
+                         && overlay.Window.window.visibility !== Window.Hidden
+        onFrameRequested: if (overlay.Window.window) overlay.Window.window.update()
+        onToastRequested: (text) => toast.show(text)
+        onAnnouncementRequested: (text) => announcer.announce(text)
+    }
+    readonly property PlaybackAnnouncerState announcer: PlaybackAnnouncerState {
+        enabled: PlayerOverlayController.isOpen
+    }
+
+    Connections {
+        target: overlay.Window.window
+        function onFrameSwapped() { overlay.model.frameSwapped() }
+    }
+    Component.onDestruction: {
+        model.unmount()
+        announcer.unmount()
+    }
+
+    // Back while open: a countdown is cancelled first, then the player closes.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+            event.accepted = overlay.model.handleBack()
+        }
+    }
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: L10n.playerOverlayRouteLabel
+    // The player is always dark.
+    palette.windowText: "white"
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#10111B"
+    }
+
+    Loader {
+        id: pendingBody
+        anchors.fill: parent
+        active: overlay.model.body === PlayerOverlayModel.Pending
+        focus: active
+        sourceComponent: PlayerPendingBody {
+            item: overlay.model.pendingItem
+            onClose: overlay.model.close()
+        }
+    }
+    Loader {
+        id: audioBody
+        anchors.fill: parent
+        active: overlay.model.body === PlayerOverlayModel.Audio
+        focus: active
+        sourceComponent: AudioPlayerBody {
+            model: overlay.model
+            announcer: overlay.announcer
+        }
+    }
+    Loader {
+        id: videoBody
+        anchors.fill: parent
+        active: overlay.model.body === PlayerOverlayModel.Video
+        focus: active
+        sourceComponent: VideoPlayerOverlayBody {
+            model: overlay.model
+            announcer: overlay.announcer
+        }
+    }
+
+    // The announcer's live region: screen readers speak its name when it changes.
+    Item {
+        objectName: "playback-announcer-live-region"
+        width: 1
+        height: 1
+        visible: overlay.announcer.liveText !== ""
+        Accessible.role: overlay.announcer.liveAssertive ? Accessible.AlertMessage : Accessible.StaticText
+        Accessible.name: overlay.announcer.liveText
+    }
+
+    Rectangle {
+        id: toast
+        objectName: "player-toast"
+        function show(text) {
+            toastText.text = text
+            opacity = 1
+            toastTimer.restart()
+        }
+        anchors.top: parent.top
+        anchors.topMargin: 24
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: toastText.implicitWidth + 32
+        height: toastText.implicitHeight + 20
+        radius: height / 2
+        color: "#2C2E40"
+        opacity: 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 180 } }
+        KitText {
+            id: toastText
+            anchors.centerIn: parent
+            textFormat: Text.PlainText
+            color: "white"
+        }
+        Timer {
+            id: toastTimer
+            interval: 3000
+            onTriggered: toast.opacity = 0
+        }
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The title and the year/genre or season/episode line under the top bar.
+Item {
+    id: block
+    objectName: "video-title-block"
+
+    property string line1: ""
+    property string line2: ""
+
+    height: 17 * 1.25 + 2 + 13 * 1.25 + 6
+
+    Column {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 2
+        KitText {
+            objectName: "video-title-line1"
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
+            text: block.line1
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+            lineHeight: 1.25
+            color: "white"
+            style: Text.Raised
+            styleColor: "#B3000000"
+            Accessible.role: Accessible.Heading
+        }
+        KitText {
+            objectName: "video-title-line2"
+            visible: block.line2 !== ""
+            width: parent.width
+            text: block.line2
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: 13
+            lineHeight: 1.25
+            color: Qt.rgba(1, 1, 1, 0.7)
+            style: Text.Raised
+            styleColor: "#B3000000"
+        }
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import QtTest
+import Velnoria
+import Velnoria.Core
+
+// The audio body by keyboard: the lyrics action shows the lines, Enter on a
+// line seeks to its time; the bar's overflow menu focuses its first row.
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    PlayerOverlay {
+        id: overlay
+        anchors.fill: parent
+        focus: true
+    }
+
+    TestCase {
+        name: "AudioBodyKeys"
+        when: windowShown
+
+        function find(name) {
+            const stack = [overlay]
+            while (stack.length > 0) {
+                const item = stack.pop()
+                if (item.objectName === name) return item
+                for (let i = 0; i < item.children.length; ++i) stack.push(item.children[i])
+            }
+            return null
+        }
+
+        function test_lyricLineSeeksOnEnter() {
+            testPlayer.play("sg1", 0)
+            tryVerify(() => overlay.model.body === PlayerOverlayModel.Audio && overlay.model.lyrics.length > 0, 5000)
+            const toggle = find("player-bar-lyrics")
+            tryVerify(() => toggle !== null && toggle.visible, 3000)
+            toggle.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            const panel = find("lyrics-panel")
+            tryVerify(() => panel.visible, 2000)
+            panel.forceActiveFocus()
+            panel.currentIndex = 2
+            const target = overlay.model.lyrics[2].timeMs
+            keyClick(Qt.Key_Return)
+            tryVerify(() => Math.abs(Playback.positionMs - target) < 1500, 3000)
+            // Shown again as artwork for another item.
+            testPlayer.play("sg2", 0)
+            tryVerify(() => !find("lyrics-panel").visible, 3000)
+        }
+    }
+}

@@ -1,0 +1,147 @@
+import QtQuick
+import QtTest
+import Velnoria
+import Velnoria.Core
+
+// The video chrome by keyboard on the simulated engine: a hidden chrome
+// wakes on an arrow (which it consumes) and gives the focus back to the last
+// control; Escape always reaches Back; the episode cards and the skip slot
+// keep their sides in Persian.
+Item {
+    id: root
+    width: 900
+    height: 560
+
+    Item {
+        id: page
+        anchors.fill: parent
+        LayoutMirroring.enabled: L10n.rightToLeft
+        LayoutMirroring.childrenInherit: true
+        PlayerOverlay {
+            id: overlay
+            anchors.fill: parent
+            focus: true
+        }
+    }
+
+    TestCase {
+        name: "VideoChromeKeys"
+        when: windowShown
+
+        function find(name) {
+            const stack = [overlay]
+            while (stack.length > 0) {
+                const item = stack.pop()
+                if (item.objectName === name) return item
+                for (let i = 0; i < item.children.length; ++i) stack.push(item.children[i])
+            }
+            return null
+        }
+        function surface() { return find("VideoPlayerSurface") }
+        function startVideo(id, seconds) {
+            testPlayer.play(id, seconds)
+            tryVerify(() => overlay.model.body === PlayerOverlayModel.Video && surface() !== null, 5000)
+            overlay.forceActiveFocus()
+        }
+
+        function cleanup() {
+            testPlayer.language("en")
+            testPlayer.accessibleNavigation(false)
+        }
+
+        function test_hiddenChromeWakesOnArrowAndRestoresFocus() {
+            startVideo("mv1", 5)
+            testPlayer.open()
+            tryVerify(() => PlayerOverlayController.isOpen)
+            const s = surface()
+            verify(s.chrome.controlsVisible)
+            const leading = find("video-top-bar").children[0]
+            leading.forceActiveFocus()
+            verify(leading.activeFocus)
+            // One tap on the video hides the chrome and moves the focus to the surface.
+            mouseClick(s, s.width / 2, s.height / 2)
+            tryVerify(() => !s.chrome.controlsVisible, 2000)
+            verify(s.activeFocus)
+            // The first arrow only reveals the chrome: consumed, focus back on the control.
+            keyClick(Qt.Key_Right)
+            verify(s.chrome.controlsVisible)
+            tryVerify(() => leading.activeFocus, 2000)
+            // Escape reaches Back: the player closes.
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !PlayerOverlayController.isOpen, 2000)
+        }
+
+        function test_accessibleNavigationKeepsChrome() {
+            startVideo("mv1", 5)
+            const s = surface()
+            testPlayer.accessibleNavigation(true)
+            verify(s.chrome.accessibleNavigation)
+            verify(s.chrome.controlsVisible)
+            verify(!s.chrome.autoHideArmed)
+        }
+
+        function test_persianKeepsCardsLeftToRightAndSlotAtTheEnd() {
+            testPlayer.language("fa")
+            startVideo("sr1-s1e2", 5)
+            tryVerify(() => overlay.model.isEpisode, 3000)
+            const previous = find("episode-nav-previous")
+            const next = find("episode-nav-next")
+            tryVerify(() => previous.visible && next.visible, 3000)
+            verify(previous.mapToItem(root, 0, 0).x < next.mapToItem(root, 0, 0).x)
+            verify(previous.mapToItem(root, 0, 0).x < root.width / 2)
+            // Inside the intro: the skip slot stands at the end edge, the left in Persian.
+            const slot = find("video-skip-slot")
+            tryVerify(() => slot.visible && slot.width > 0, 3000)
+            verify(slot.mapToItem(root, 0, 0).x < root.width / 2)
+            testPlayer.language("en")
+            tryVerify(() => slot.mapToItem(root, 0, 0).x > root.width / 2, 2000)
+        }
+
+        function test_overflowMenuEscapeReturnsToAnchor() {
+            startVideo("mv1", 5)
+            const s = surface()
+            testPlayer.accessibleNavigation(true)
+            const anchor = find("player-bar-overflow")
+            verify(anchor !== null && anchor.visible)
+            anchor.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            const menu = find("video-top-bar").overflowMenu
+            tryVerify(() => menu && menu.opened, 2000)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !menu.visible, 2000)
+            tryVerify(() => anchor.activeFocus, 2000)
+        }
+
+        function test_muteButtonKeyboardOpensVolumeSheet() {
+            startVideo("mv1", 5)
+            testPlayer.accessibleNavigation(true)
+            const mute = find("player-bar-mute")
+            verify(mute !== null && mute.visible)
+            const before = ModalController.count
+            const muted = Playback.isMuted
+            mute.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryVerify(() => ModalController.count === before + 1, 2000)
+            compare(Playback.isMuted, muted)
+            ModalController.dismissTop()
+            tryVerify(() => ModalController.count === before, 2000)
+            mouseClick(mute)
+            tryVerify(() => Playback.isMuted !== muted, 2000)
+            mouseClick(mute)
+        }
+
+        function test_transportRowStaysLeftToRightInPersian() {
+            testPlayer.language("fa")
+            startVideo("mv1", 5)
+            const s = surface()
+            testPlayer.accessibleNavigation(true)
+            const rewind = find("transport-rewind")
+            const play = find("transport-playPause")
+            tryVerify(() => rewind !== null && play !== null)
+            tryVerify(() => rewind.mapToItem(root, 0, 0).x < play.mapToItem(root, 0, 0).x, 2000)
+            rewind.forceActiveFocus()
+            keyClick(Qt.Key_Right)
+            verify(play.activeFocus)
+        }
+    }
+}
