@@ -20,6 +20,7 @@ std::span<const RouteGroup> routeGroups() {
         &registerAuthRoutes,
         &registerDetailRoutes,
         &registerDeviceTokenRoutes,
+        &registerProfileRoutes,
     };
     return kGroups;
 }

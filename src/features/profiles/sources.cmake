@@ -1,0 +1,9 @@
+# Viewing profiles, the exit PIN and the maturity restriction.
+find_package(Qt6 REQUIRED COMPONENTS Concurrent GLOBAL)
+target_sources(velcore PRIVATE
+  features/profiles/profile.h features/profiles/profile.cpp
+  features/profiles/profile_pin.h features/profiles/profile_pin.cpp
+  features/profiles/maturity.h features/profiles/maturity.cpp
+)
+target_include_directories(velcore PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/profiles)
+target_link_libraries(velcore PUBLIC Qt6::Concurrent)

@@ -1,0 +1,2 @@
+vel_add_test(tst_profiles SOURCES features/profiles/tst_profiles.cpp)
+vel_add_test(tst_profile_pin SOURCES features/profiles/tst_profile_pin.cpp)
