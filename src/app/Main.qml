@@ -26,7 +26,9 @@ Window {
         RouteHost {
             anchors.fill: parent
             focus: true
-            pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage })
+            pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
+                      "auth": accountHubPage, "profile": playbackProfilePage, "profilesManage": profilesPage,
+                      "profileCreate": profileEditorPage, "profileEdit": profileEditorPage })
         }
         Component {
             id: homePage
@@ -40,6 +42,22 @@ Window {
             id: exploreRailPage
             ExploreRailScreen {}
         }
+        Component {
+            id: accountHubPage
+            ProfileScreen {}
+        }
+        Component {
+            id: playbackProfilePage
+            PlaybackProfileScreen {}
+        }
+        Component {
+            id: profilesPage
+            ProfileManagementScreen {}
+        }
+        Component {
+            id: profileEditorPage
+            ProfileEditorScreen {}
+        }
     }
 
     // In-window media keys: in place, off while the desktop media session
@@ -52,4 +70,6 @@ Window {
     ModalHost {
         anchors.fill: parent
     }
+    // The exit-PIN, confirmation and play-method questions of the profile flows.
+    ProfilePromptHost {}
 }

@@ -1,0 +1,111 @@
+#include "features/profiles/profile_prompts.h"
+
+#include "core/l10n/l10n_support.h"
+#include "core/network/active_profile.h"
+#include "core/utils/shared_future.h"
+#include "features/profiles/profile_pin.h"
+
+#include <QQmlEngine>
+
+#include "app_localizations.h"
+
+namespace vel {
+
+ProfilePrompts &profilePrompts() {
+    static ProfilePrompts *instance = new ProfilePrompts();
+    return *instance;
+}
+
+ProfilePrompts *ProfilePrompts::create(QQmlEngine *, QJSEngine *) {
+    ProfilePrompts *instance = &profilePrompts();
+    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
+    return instance;
+}
+
+bool ProfilePrompts::hasHost() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&ProfilePrompts::verifyRequested));
+}
+
+QCoro::Task<QVariant> ProfilePrompts::ask(QString kind, std::function<void(int)> emitRequest) {
+    if (m_auto) {
+        QVariant automatic = m_auto(kind);
+        co_return automatic;
+    }
+    if (!hasHost()) co_return QVariant();
+    const int id = ++m_next;
+    auto future = std::make_shared<SharedFuture<QVariant>>();
+    m_waiting.insert(id, future);
+    emitRequest(id);
+    QVariant result = co_await *future;
+    co_return result;
+}
+
+void ProfilePrompts::answer(int id, const QVariant &result) {
+    const auto future = m_waiting.take(id);
+    if (future) future->setValue(result);
+}
+
+QCoro::Task<bool> ProfilePrompts::verifyPin(QString title, QString message) {
+    const qint64 lockMs = profileSwitchPinLockRemaining().value_or(Millis(0)).count();
+    const QVariant result = co_await ask(QStringLiteral("verify"), [this, title, message, lockMs](int id) {
+        emit verifyRequested(id, title, message, lockMs);
+    });
+    co_return result.toBool();
+}
+
+QCoro::Task<bool> ProfilePrompts::setupPin() {
+    const QVariant result = co_await ask(QStringLiteral("setup"), [this](int id) { emit setupRequested(id); });
+    co_return result.toBool();
+}
+
+QCoro::Task<bool> ProfilePrompts::confirm(QString title, QString message, QString confirmLabel, bool destructive) {
+    const QVariant result = co_await ask(QStringLiteral("confirm"), [=, this](int id) {
+        emit confirmRequested(id, title, message, confirmLabel, destructive);
+    });
+    co_return result.toBool();
+}
+
+QCoro::Task<std::optional<std::pair<PlayMethod, bool>>> ProfilePrompts::choosePlayMethod() {
+    const QVariant result = co_await ask(QStringLiteral("playMethod"), [this](int id) { emit playMethodRequested(id); });
+    std::optional<std::pair<PlayMethod, bool>> chosen;
+    const QVariantMap map = result.toMap();
+    if (map.contains(QStringLiteral("value"))) {
+        const int value = map.value(QStringLiteral("value")).toInt();
+        if (value >= int(PlayMethod::builtIn) && value <= int(PlayMethod::askEveryTime))
+            chosen = std::pair(PlayMethod(value), map.value(QStringLiteral("remember")).toBool());
+    }
+    co_return chosen;
+}
+
+namespace ProfilePinSheet {
+QCoro::Task<bool> verify(QString title, QString message) {
+    const AppLocalizations &t = currentLocalizations();
+    const bool ok = co_await profilePrompts().verifyPin(title.isEmpty() ? t.profilePinEnterTitle() : title,
+                                                        message.isEmpty() ? t.profilePinEnterMessage() : message);
+    co_return ok;
+}
+QCoro::Task<bool> setup() {
+    const bool ok = co_await profilePrompts().setupPin();
+    co_return ok;
+}
+} // namespace ProfilePinSheet
+
+QCoro::Task<bool> unlockProfileAdmin(ProfileRepository *repository) {
+    if (profileLockPasses().hasAdmin()) co_return true;
+    const bool needs = co_await profileAdminNeedsPin(repository);
+    if (!needs) co_return true;
+    const bool ok = co_await ProfilePinSheet::verify();
+    if (ok) profileLockPasses().grantAdmin();
+    co_return ok;
+}
+
+QCoro::Task<bool> confirmProfileSwitch(QString profileId) {
+    if (profileId == activeProfileId().value()) co_return true;
+    const bool needs = co_await profileSwitchNeedsPin(profileId);
+    bool ok = true;
+    if (needs) ok = co_await ProfilePinSheet::verify();
+    if (ok) profileLockPasses().grantSwitch(profileId);
+    co_return ok;
+}
+
+} // namespace vel
