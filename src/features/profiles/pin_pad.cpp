@@ -85,8 +85,13 @@ QCoro::Task<> PinPad::submit(QString pin) {
     emit changed();
     PinPadResult result = PinPadRejected{currentLocalizations().profilePinSubmitFailed()};
     try {
-        if (m_submit) result = co_await m_submit(pin);
-        else if (m_purpose == QLatin1String("verify")) result = co_await verifyExitPinSubmission(pin);
+        if (m_submit) {
+            auto judging = m_submit(pin);
+            result = co_await std::move(judging);
+        } else if (m_purpose == QLatin1String("verify")) {
+            auto judging = verifyExitPinSubmission(pin);
+            result = co_await std::move(judging);
+        }
     } catch (...) {
         // A failing host must not leave the pad stuck busy.
         result = PinPadRejected{currentLocalizations().profilePinSubmitFailed()};
@@ -137,7 +142,8 @@ void PinPad::tick() {
 }
 
 QCoro::Task<PinPadResult> verifyExitPinSubmission(QString pin) {
-    const PinAttemptResult attempt = co_await attemptProfileSwitchPin(pin);
+    auto attempting = attemptProfileSwitchPin(pin);
+    const PinAttemptResult attempt = co_await std::move(attempting);
     PinPadResult result = PinPadAccepted{};
     if (attempt.status == PinAttemptStatus::Incorrect) result = PinPadRejected{currentLocalizations().profilePinIncorrect()};
     else if (attempt.status == PinAttemptStatus::LockedOut) result = PinPadLocked{attempt.lockout.value_or(Millis(0))};

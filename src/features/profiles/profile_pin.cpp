@@ -164,7 +164,8 @@ QCoro::Task<PinAttemptResult> ProfilePinRepository::attemptPin(QString pin) {
     }
     bool correct = false;
     try {
-        correct = co_await verifyPin(pin);
+        auto checking = verifyPin(pin);
+        correct = co_await std::move(checking);
     } catch (const std::exception &) {
         correct = false; // a failing check is a failed attempt, never a pass
     }
@@ -208,12 +209,14 @@ bool hasProfileSwitchPin() { return profilePinRepository().hasPin(); }
 
 QCoro::Task<> setProfileSwitchPin(QString pin) {
     ProfilePinRepository repository = profilePinRepository();
-    co_await repository.setPin(std::move(pin));
+    auto setting = repository.setPin(std::move(pin));
+    co_await std::move(setting);
 }
 
 QCoro::Task<PinAttemptResult> attemptProfileSwitchPin(QString pin) {
     ProfilePinRepository repository = profilePinRepository();
-    PinAttemptResult result = co_await repository.attemptPin(std::move(pin));
+    auto attempting = repository.attemptPin(std::move(pin));
+    PinAttemptResult result = co_await std::move(attempting);
     co_return result;
 }
 
@@ -273,13 +276,15 @@ QCoro::Task<bool> profileAdminNeedsPin(ProfileRepository *repository) {
 
 namespace profile_pin_detail {
 QCoro::Task<std::optional<QString>> switchGuard(QString targetId) {
-    const bool needs = co_await profileSwitchNeedsPin(targetId);
+    auto checking = profileSwitchNeedsPin(targetId);
+    const bool needs = co_await std::move(checking);
     std::optional<QString> target;
     if (needs) target = QStringLiteral("/auth");
     co_return target;
 }
 QCoro::Task<std::optional<QString>> adminGuard() {
-    const bool needs = co_await profileAdminNeedsPin();
+    auto checking = profileAdminNeedsPin(nullptr);
+    const bool needs = co_await std::move(checking);
     std::optional<QString> target;
     if (needs) target = QStringLiteral("/profiles");
     co_return target;

@@ -47,26 +47,30 @@ void ProfilePrompts::answer(int id, const QVariant &result) {
 
 QCoro::Task<bool> ProfilePrompts::verifyPin(QString title, QString message) {
     const qint64 lockMs = profileSwitchPinLockRemaining().value_or(Millis(0)).count();
-    const QVariant result = co_await ask(QStringLiteral("verify"), [this, title, message, lockMs](int id) {
+    auto asking = ask(QStringLiteral("verify"), [this, title, message, lockMs](int id) {
         emit verifyRequested(id, title, message, lockMs);
     });
+    const QVariant result = co_await std::move(asking);
     co_return result.toBool();
 }
 
 QCoro::Task<bool> ProfilePrompts::setupPin() {
-    const QVariant result = co_await ask(QStringLiteral("setup"), [this](int id) { emit setupRequested(id); });
+    auto asking = ask(QStringLiteral("setup"), [this](int id) { emit setupRequested(id); });
+    const QVariant result = co_await std::move(asking);
     co_return result.toBool();
 }
 
 QCoro::Task<bool> ProfilePrompts::confirm(QString title, QString message, QString confirmLabel, bool destructive) {
-    const QVariant result = co_await ask(QStringLiteral("confirm"), [=, this](int id) {
+    auto asking = ask(QStringLiteral("confirm"), [=, this](int id) {
         emit confirmRequested(id, title, message, confirmLabel, destructive);
     });
+    const QVariant result = co_await std::move(asking);
     co_return result.toBool();
 }
 
 QCoro::Task<std::optional<std::pair<PlayMethod, bool>>> ProfilePrompts::choosePlayMethod() {
-    const QVariant result = co_await ask(QStringLiteral("playMethod"), [this](int id) { emit playMethodRequested(id); });
+    auto asking = ask(QStringLiteral("playMethod"), [this](int id) { emit playMethodRequested(id); });
+    const QVariant result = co_await std::move(asking);
     std::optional<std::pair<PlayMethod, bool>> chosen;
     const QVariantMap map = result.toMap();
     if (map.contains(QStringLiteral("value"))) {
@@ -80,30 +84,39 @@ QCoro::Task<std::optional<std::pair<PlayMethod, bool>>> ProfilePrompts::choosePl
 namespace ProfilePinSheet {
 QCoro::Task<bool> verify(QString title, QString message) {
     const AppLocalizations &t = currentLocalizations();
-    const bool ok = co_await profilePrompts().verifyPin(title.isEmpty() ? t.profilePinEnterTitle() : title,
-                                                        message.isEmpty() ? t.profilePinEnterMessage() : message);
+    const QString shownTitle = title.isEmpty() ? t.profilePinEnterTitle() : title;
+    const QString shownMessage = message.isEmpty() ? t.profilePinEnterMessage() : message;
+    auto asking = profilePrompts().verifyPin(shownTitle, shownMessage);
+    const bool ok = co_await std::move(asking);
     co_return ok;
 }
 QCoro::Task<bool> setup() {
-    const bool ok = co_await profilePrompts().setupPin();
+    auto asking = profilePrompts().setupPin();
+    const bool ok = co_await std::move(asking);
     co_return ok;
 }
 } // namespace ProfilePinSheet
 
 QCoro::Task<bool> unlockProfileAdmin(ProfileRepository *repository) {
     if (profileLockPasses().hasAdmin()) co_return true;
-    const bool needs = co_await profileAdminNeedsPin(repository);
+    auto checking = profileAdminNeedsPin(repository);
+    const bool needs = co_await std::move(checking);
     if (!needs) co_return true;
-    const bool ok = co_await ProfilePinSheet::verify();
+    auto asking = ProfilePinSheet::verify(QString(), QString());
+    const bool ok = co_await std::move(asking);
     if (ok) profileLockPasses().grantAdmin();
     co_return ok;
 }
 
 QCoro::Task<bool> confirmProfileSwitch(QString profileId) {
     if (profileId == activeProfileId().value()) co_return true;
-    const bool needs = co_await profileSwitchNeedsPin(profileId);
+    auto checking = profileSwitchNeedsPin(profileId);
+    const bool needs = co_await std::move(checking);
     bool ok = true;
-    if (needs) ok = co_await ProfilePinSheet::verify();
+    if (needs) {
+        auto asking = ProfilePinSheet::verify(QString(), QString());
+        ok = co_await std::move(asking);
+    }
     if (ok) profileLockPasses().grantSwitch(profileId);
     co_return ok;
 }

@@ -98,7 +98,8 @@ void PlaybackProfileModel::unlock() {
 
 QCoro::Task<> PlaybackProfileModel::runUnlock(Profile shown) {
     const AliveFlag alive = m_alive;
-    const bool ok = co_await ProfilePinSheet::verify();
+    auto asking = ProfilePinSheet::verify(QString(), QString());
+    const bool ok = co_await std::move(asking);
     if (!ok || !*alive || !m_profile || m_profile->id != shown.id) co_return;
     activeProfileId().setValue(shown.id);
     setState(QStringLiteral("found"), shown);
@@ -154,7 +155,8 @@ void ProfileManagementModel::open(const QString &profileId) { fireAndForget(runO
 QCoro::Task<> ProfileManagementModel::runOpen(QString profileId) {
     const AliveFlag alive = m_alive;
     if (profileId.isEmpty() || profileId != activeProfileId().value()) {
-        const bool ok = co_await unlockProfileAdmin();
+        auto unlocking = unlockProfileAdmin(nullptr);
+        const bool ok = co_await std::move(unlocking);
         if (!ok || !*alive) co_return;
     }
     goOrReplaceTo(profileId.isEmpty() ? QStringLiteral("/profiles/new")
@@ -247,7 +249,8 @@ QCoro::Task<> ProfileEditorModel::runSave() {
     emit changed();
     const bool selfKeepingLevel = m_id && *m_id == activeProfileId().value() && m_loadedLevel == m_level;
     if (!selfKeepingLevel) {
-        const bool ok = co_await unlockProfileAdmin();
+        auto unlocking = unlockProfileAdmin(nullptr);
+        const bool ok = co_await std::move(unlocking);
         if (!ok || !*alive) co_return;
     }
     if (!*alive) co_return;
@@ -256,8 +259,13 @@ QCoro::Task<> ProfileEditorModel::runSave() {
     emit changed();
     const bool isKids = m_level == QLatin1String("kids");
     try {
-        if (m_id) (void)co_await appProfileRepository().update(*m_id, m_avatarIndex, isKids, m_level, trimmed);
-        else (void)co_await appProfileRepository().create(m_avatarIndex, isKids, m_level, trimmed);
+        if (m_id) {
+            auto updating = appProfileRepository().update(*m_id, m_avatarIndex, isKids, m_level, trimmed);
+            (void)co_await std::move(updating);
+        } else {
+            auto creating = appProfileRepository().create(m_avatarIndex, isKids, m_level, trimmed);
+            (void)co_await std::move(creating);
+        }
     } catch (...) {
         if (*alive) {
             m_busy = false;
@@ -281,17 +289,19 @@ QCoro::Task<> ProfileEditorModel::runDelete() {
     const AliveFlag alive = m_alive;
     const AppLocalizations &t = currentLocalizations();
     const QString id = *m_id;
-    if (!co_await unlockProfileAdmin() || !*alive) co_return;
+    auto unlocking = unlockProfileAdmin(nullptr);
+    if (!co_await std::move(unlocking) || !*alive) co_return;
     const QString name = m_name.trimmed();
-    const bool yes = co_await profilePrompts().confirm(
-        t.profileDeleteTitle(), name.isEmpty() ? t.profileDeleteUnnamed() : t.profileDeleteNamed(name),
-        t.profileDeleteAction(), true);
+    const QString message = name.isEmpty() ? t.profileDeleteUnnamed() : t.profileDeleteNamed(name);
+    auto confirming = profilePrompts().confirm(t.profileDeleteTitle(), message, t.profileDeleteAction(), true);
+    const bool yes = co_await std::move(confirming);
     if (!yes || !*alive) co_return;
     m_busy = true;
     m_saveFailed = false;
     emit changed();
     try {
-        co_await appProfileRepository().del(id);
+        auto deleting = appProfileRepository().del(id);
+        co_await std::move(deleting);
     } catch (const ProfileException &e) {
         if (!*alive) co_return;
         m_busy = false;
@@ -329,10 +339,12 @@ QCoro::Task<> ProfileEditorModel::runSetPin() {
     const AliveFlag alive = m_alive;
     const AppLocalizations &t = currentLocalizations();
     if (hasProfileSwitchPin()) {
-        if (!co_await ProfilePinSheet::verify(t.profileConfirmCurrentPin(), t.profilePinToChange())) co_return;
+        auto asking = ProfilePinSheet::verify(t.profileConfirmCurrentPin(), t.profilePinToChange());
+        if (!co_await std::move(asking)) co_return;
     }
     if (!*alive) co_return;
-    const bool stored = co_await ProfilePinSheet::setup();
+    auto setting = ProfilePinSheet::setup();
+    const bool stored = co_await std::move(setting);
     if (stored && *alive) {
         m_pinStored = hasProfileSwitchPin();
         emit changed();
@@ -344,13 +356,14 @@ void ProfileEditorModel::removePin() { fireAndForget(runRemovePin(), kPrefix); }
 QCoro::Task<> ProfileEditorModel::runRemovePin() {
     const AliveFlag alive = m_alive;
     const AppLocalizations &t = currentLocalizations();
-    if (!co_await ProfilePinSheet::verify(t.profileConfirmCurrentPin(), t.profilePinToRemove()) || !*alive) co_return;
-    if (!co_await profilePrompts().confirm(t.profileDeletePinTitle(), t.profileDeletePinMessage(),
-                                           t.profileDeleteAction(), true)
-        || !*alive)
-        co_return;
+    auto asking = ProfilePinSheet::verify(t.profileConfirmCurrentPin(), t.profilePinToRemove());
+    if (!co_await std::move(asking) || !*alive) co_return;
+    auto confirming =
+        profilePrompts().confirm(t.profileDeletePinTitle(), t.profileDeletePinMessage(), t.profileDeleteAction(), true);
+    if (!co_await std::move(confirming) || !*alive) co_return;
     try {
-        co_await clearProfileSwitchPin();
+        auto clearing = clearProfileSwitchPin();
+        co_await std::move(clearing);
     } catch (...) {
         if (*alive) emit toastRequested(t.profilePinSubmitFailed(), true);
     }
@@ -391,7 +404,8 @@ void ProfileSwitcherModel::select(const QString &profileId) { fireAndForget(runS
 
 QCoro::Task<> ProfileSwitcherModel::runSelect(QString profileId) {
     const AliveFlag alive = m_alive;
-    const bool ok = co_await confirmProfileSwitch(profileId);
+    auto confirming = confirmProfileSwitch(profileId);
+    const bool ok = co_await std::move(confirming);
     if (!ok || !*alive) co_return;
     emit closeRequested();
     goOrReplaceTo(QStringLiteral("/profile/") + Router::encodeSegment(profileId));
