@@ -40,7 +40,7 @@ public:
     // still verifies PINs stored before.
     static constexpr const char *kKdfKey = "auth.profile_switch_pin_kdf";
     // About 50-200 ms per check on a desktop CPU (see bench/).
-    static constexpr int kIterations = 150000;
+    static constexpr int kIterations = 250000;
     static constexpr Millis kMaxLockout{300000};
 
     ProfilePinRepository(PreferencesStore &preferences, Clock &clock) : m_prefs(&preferences), m_clock(&clock) {}
