@@ -109,19 +109,20 @@ FocusScope {
             Repeater {
                 model: [1, 2, 3, 4, 5, 6, 7, 8, 9, -1, 0, -2]
                 delegate: Item {
+                    id: keyCell
                     width: 56
                     height: 56
                     readonly property int key: modelData
                     MediaFocusable {
                         anchors.fill: parent
-                        visible: parent.key !== -1
+                        visible: keyCell.key !== -1
                         enabled: pinPad.keysEnabled
                         opacity: enabled ? 1 : 0.4
                         radius: 28
-                        objectName: parent.key >= 0 ? "pin-key-" + parent.key : "pin-backspace"
-                        semanticLabel: parent.key >= 0 ? L10n.texts.profilePinDigitLabel(pinPad.digitText(parent.key))
-                                                       : L10n.profilePinDeleteDigit
-                        onTapped: parent.key >= 0 ? pinPad.pad.pressDigit(parent.key) : pinPad.pad.backspace()
+                        objectName: keyCell.key >= 0 ? "pin-key-" + keyCell.key : "pin-backspace"
+                        semanticLabel: keyCell.key >= 0 ? L10n.texts.profilePinDigitLabel(pinPad.digitText(keyCell.key))
+                                                        : L10n.profilePinDeleteDigit
+                        onTapped: keyCell.key >= 0 ? pinPad.pad.pressDigit(keyCell.key) : pinPad.pad.backspace()
                         Rectangle {
                             anchors.fill: parent
                             radius: 28
@@ -129,18 +130,18 @@ FocusScope {
                         }
                         KitText {
                             anchors.centerIn: parent
-                            visible: parent.parent.key >= 0
-                            text: pinPad.digitText(Math.max(0, parent.parent.key))
+                            visible: keyCell.key >= 0
+                            text: pinPad.digitText(Math.max(0, keyCell.key))
                             font.pixelSize: 24
                         }
                         ProfileGlyph {
                             anchors.centerIn: parent
-                            visible: parent.parent.key === -2
+                            visible: keyCell.key === -2
                             name: "deleteLeft"
                             size: 24
                         }
                         HoverHandler { id: keyHover }
-                        ToolTip.visible: parent.key === -2 && keyHover.hovered
+                        ToolTip.visible: keyCell.key === -2 && keyHover.hovered
                         ToolTip.text: L10n.profilePinDeleteDigit
                         ToolTip.delay: 500
                     }

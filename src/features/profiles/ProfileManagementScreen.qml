@@ -25,7 +25,6 @@ CappedPageScaffold {
         }
         StatePanel {
             anchors.centerIn: parent
-            width: parent.width
             visible: page.model.status === "error"
             icon: "cloudOff"
             title: L10n.profileLoadFailed

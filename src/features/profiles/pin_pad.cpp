@@ -35,7 +35,7 @@ void PinPad::setShowSuccess(bool on) {
     emit changed();
 }
 
-void PinPad::setInitialLockoutMs(qint64 ms) {
+void PinPad::setInitialLockoutMs(int ms) {
     m_initialLockout = Millis(ms);
     if (ms > 0) startCountdown(Millis(ms));
     emit changed();
@@ -53,7 +53,9 @@ QString PinPad::countdownText() const {
 }
 
 QString PinPad::statusText() const {
-    if (m_remaining) return currentLocalizations().profilePinTooManyAttempts(countdownText());
+    // The countdown stays "m:ss" inside a right-to-left sentence.
+    if (m_remaining)
+        return currentLocalizations().profilePinTooManyAttempts(QChar(0x2066) + countdownText() + QChar(0x2069));
     return m_status.value_or(QString());
 }
 

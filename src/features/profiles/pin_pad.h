@@ -42,7 +42,7 @@ class PinPad : public QObject {
     Q_PROPERTY(QString purpose READ purpose WRITE setPurpose NOTIFY changed)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY changed)
     Q_PROPERTY(bool showSuccess READ showSuccess WRITE setShowSuccess NOTIFY changed)
-    Q_PROPERTY(qint64 initialLockoutMs READ initialLockoutMs WRITE setInitialLockoutMs NOTIFY changed)
+    Q_PROPERTY(int initialLockoutMs READ initialLockoutMs WRITE setInitialLockoutMs NOTIFY changed)
     Q_PROPERTY(int digitCount READ digitCount NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -66,9 +66,9 @@ public:
     void setMessage(const QString &message);
     bool showSuccess() const { return m_showSuccess; }
     void setShowSuccess(bool on);
-    qint64 initialLockoutMs() const { return m_initialLockout.count(); }
+    int initialLockoutMs() const { return int(m_initialLockout.count()); }
     // A positive value starts the countdown.
-    void setInitialLockoutMs(qint64 ms);
+    void setInitialLockoutMs(int ms);
 
     int digitCount() const { return int(m_digits.size()); }
     QString statusText() const;

@@ -46,7 +46,7 @@ void ProfilePrompts::answer(int id, const QVariant &result) {
 }
 
 QCoro::Task<bool> ProfilePrompts::verifyPin(QString title, QString message) {
-    const qint64 lockMs = profileSwitchPinLockRemaining().value_or(Millis(0)).count();
+    const int lockMs = int(profileSwitchPinLockRemaining().value_or(Millis(0)).count());
     auto asking = ask(QStringLiteral("verify"), [this, title, message, lockMs](int id) {
         emit verifyRequested(id, title, message, lockMs);
     });

@@ -52,7 +52,7 @@ public:
     void setAutoAnswer(Auto answer) { m_auto = std::move(answer); }
 
 signals:
-    void verifyRequested(int id, const QString &title, const QString &message, qint64 lockRemainingMs);
+    void verifyRequested(int id, const QString &title, const QString &message, int lockRemainingMs);
     void setupRequested(int id);
     void confirmRequested(int id, const QString &title, const QString &message, const QString &confirmLabel,
                           bool destructive);
