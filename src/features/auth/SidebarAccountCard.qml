@@ -47,6 +47,7 @@ SessionBuilder {
         id: compactSignIn
         Item {
             width: card.width
+            implicitHeight: 48
             height: 48
             AppIconButton {
                 objectName: "account-card-login-compact"
@@ -61,6 +62,7 @@ SessionBuilder {
         id: compactAvatar
         Item {
             width: card.width
+            implicitHeight: 52
             height: 52
             MediaFocusable {
                 id: avatarButton

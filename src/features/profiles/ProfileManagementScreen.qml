@@ -24,7 +24,7 @@ CappedPageScaffold {
             radius: 14
         }
         StatePanel {
-            anchors.centerIn: parent
+            anchors.fill: parent
             visible: page.model.status === "error"
             icon: "cloudOff"
             title: L10n.profileLoadFailed
