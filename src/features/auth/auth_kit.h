@@ -1,0 +1,26 @@
+#pragma once
+// Shared pieces of the sign-in pages that are not views: the text of every
+// authentication message key, and the reader of SVG path data that draws the
+// brand mark of the Google button.
+
+#include <QPainterPath>
+#include <QString>
+#include <QStringView>
+
+namespace vel {
+
+class AppLocalizations;
+
+// The text of an "auth.error." or "auth.validation." key in the language in
+// force; any other key (also "" and "auth.error.generic") gives the fallback
+// "Something went wrong. Try again.", so no key is ever shown raw.
+QString authErrorText(const QString &key);
+QString authErrorText(const QString &key, const AppLocalizations &texts);
+
+// Reads SVG path data made of the commands M m L l H h V v C c S s Z z.
+// Numbers before the first command are skipped; a command with fewer numbers
+// left than it needs ends the walk, so the reader always moves forward and
+// never loops. The path is not closed implicitly.
+QPainterPath parseSvgPath(QStringView data);
+
+} // namespace vel
