@@ -28,7 +28,8 @@ Window {
             focus: true
             pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
                       "auth": accountHubPage, "profile": playbackProfilePage, "profilesManage": profilesPage,
-                      "profileCreate": profileEditorPage, "profileEdit": profileEditorPage })
+                      "profileCreate": profileEditorPage, "profileEdit": profileEditorPage,
+                      "login": loginPage, "register": registerPage })
         }
         Component {
             id: homePage
@@ -57,6 +58,14 @@ Window {
         Component {
             id: profileEditorPage
             ProfileEditorScreen {}
+        }
+        Component {
+            id: loginPage
+            LoginScreen {}
+        }
+        Component {
+            id: registerPage
+            RegisterScreen {}
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n_support.h"
 
+#include <QQmlEngine>
 #include <QRegularExpression>
 
 #include <array>
@@ -13,6 +14,12 @@
 namespace vel {
 
 QString authErrorText(const QString &key) { return authErrorText(key, currentLocalizations()); }
+
+AuthTexts *AuthTexts::create(QQmlEngine *, QJSEngine *) {
+    static AuthTexts *instance = new AuthTexts();
+    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
+    return instance;
+}
 
 QString authErrorText(const QString &key, const AppLocalizations &t) {
     using Text = QString (AppLocalizations::*)() const;

@@ -3,9 +3,14 @@
 // authentication message key, and the reader of SVG path data that draws the
 // brand mark of the Google button.
 
+#include <QObject>
 #include <QPainterPath>
 #include <QString>
 #include <QStringView>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace vel {
 
@@ -22,5 +27,18 @@ QString authErrorText(const QString &key, const AppLocalizations &texts);
 // left than it needs ends the walk, so the reader always moves forward and
 // never loops. The path is not closed implicitly.
 QPainterPath parseSvgPath(QStringView data);
+
+// QML: AuthTexts.errorText(key).
+class AuthTexts : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    static AuthTexts *create(QQmlEngine *, QJSEngine *);
+    Q_INVOKABLE static QString errorText(const QString &key) { return authErrorText(key); }
+
+private:
+    AuthTexts() = default;
+};
 
 } // namespace vel

@@ -9,4 +9,8 @@ qt_target_qml_sources(velui QML_FILES
   features/auth/GuestView.qml
   features/auth/AuthenticatedView.qml
   features/auth/ProfileScreen.qml
+  features/auth/ObscuredGlassTextField.qml
+  features/auth/AuthScaffold.qml
+  features/auth/LoginScreen.qml
+  features/auth/RegisterScreen.qml
 )

@@ -1,0 +1,151 @@
+#include "features/auth/sign_in_pages.h"
+
+#include "core/l10n/l10n_support.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "core/utils/async.h"
+#include "features/auth/auth_controller.h"
+#include "features/auth/auth_kit.h"
+#include "features/auth/auth_support.h"
+
+#include "app_localizations.h"
+
+namespace vel {
+
+namespace sign_in_detail {
+QString textOf(const std::optional<QString> &key) { return key ? authErrorText(*key) : QString(); }
+const QString kPrefix = QStringLiteral("[auth] ");
+} // namespace sign_in_detail
+
+using namespace sign_in_detail;
+
+void completeAuth(AuthController &controller, const QString &from) {
+    const std::optional<QString> back = authReturnTarget(from);
+    const QString target = controller.consumeRedirectRoute(back.value_or(QStringLiteral("/")));
+    goAfterAuth(appRouter(), appHistory(), target, from);
+}
+
+LoginPageModel::LoginPageModel(QObject *parent) : QObject(parent), m_controller(demoAuthController()) {}
+LoginPageModel::~LoginPageModel() { *m_alive = false; }
+
+void LoginPageModel::setFrom(const QString &from) {
+    if (from == m_from) return;
+    m_from = from;
+    emit changed();
+}
+
+QString LoginPageModel::emailError() const { return textOf(m_emailError); }
+QString LoginPageModel::passwordError() const { return textOf(m_passwordError); }
+
+void LoginPageModel::setEmail(const QString &text) {
+    m_email = text;
+    if (m_emailError) {
+        m_emailError.reset();
+        emit changed();
+    }
+}
+
+void LoginPageModel::setPassword(const QString &text) {
+    m_password = text;
+    if (m_passwordError) {
+        m_passwordError.reset();
+        emit changed();
+    }
+}
+
+void LoginPageModel::submit() {
+    if (m_controller.busy()) return;
+    m_emailError = validateAuthEmail(m_email);
+    m_passwordError = m_password.isEmpty() ? std::optional(QStringLiteral("auth.validation.passwordRequired"))
+                                           : std::nullopt;
+    emit changed();
+    if (m_emailError || m_passwordError) return;
+    fireAndForget(runSubmit(), kPrefix);
+}
+
+QCoro::Task<> LoginPageModel::runSubmit() {
+    const auto alive = m_alive;
+    const QString email = m_email;
+    const QString password = m_password;
+    auto signingIn = m_controller.login(email, password);
+    const bool ok = co_await std::move(signingIn);
+    if (!ok || !*alive) co_return;
+    completeAuth(m_controller, m_from);
+}
+
+void LoginPageModel::firstFrame() {
+    const AppLocalizations &t = currentLocalizations();
+    if (m_controller.consumePasswordResetCompleted()) emit toastRequested(t.authPasswordUpdated(), false);
+    if (m_controller.consumeAccountDeletionCompleted()) emit toastRequested(t.authAccountDeleted(), false);
+}
+
+void LoginPageModel::goAuthRoute(const QString &route) { goAuth(appRouter(), appHistory(), route, m_from); }
+void LoginPageModel::close() { closeAuth(appRouter(), appHistory(), m_from); }
+
+RegisterPageModel::RegisterPageModel(QObject *parent) : QObject(parent), m_controller(demoAuthController()) {}
+RegisterPageModel::~RegisterPageModel() { *m_alive = false; }
+
+void RegisterPageModel::setFrom(const QString &from) {
+    if (from == m_from) return;
+    m_from = from;
+    emit changed();
+}
+
+QString RegisterPageModel::nameError() const { return textOf(m_nameError); }
+QString RegisterPageModel::emailError() const { return textOf(m_emailError); }
+QString RegisterPageModel::passwordError() const { return textOf(m_passwordError); }
+
+void RegisterPageModel::setName(const QString &text) {
+    m_name = text;
+    m_nameError.reset();
+    emit changed();
+}
+
+void RegisterPageModel::setEmail(const QString &text) {
+    m_email = text;
+    m_emailError.reset();
+    emit changed();
+}
+
+void RegisterPageModel::setPassword(const QString &text) {
+    m_password = text;
+    m_passwordError.reset();
+    m_mismatch.reset();
+    emit changed();
+}
+
+void RegisterPageModel::setConfirmation(const QString &text) {
+    m_confirmation = text;
+    m_mismatch.reset();
+    emit changed();
+}
+
+void RegisterPageModel::submit() {
+    if (m_controller.busy()) return;
+    m_nameError = validateDisplayName(m_name);
+    m_emailError = validateAuthEmail(m_email);
+    if (m_password.isEmpty()) m_passwordError = QStringLiteral("auth.validation.passwordRequired");
+    else if (m_password.size() < kMinPasswordLength) m_passwordError = QStringLiteral("auth.validation.passwordTooShort");
+    else m_passwordError.reset();
+    if (m_confirmation != m_password) m_mismatch = currentLocalizations().authPasswordsMismatch();
+    else m_mismatch.reset();
+    emit changed();
+    if (m_nameError || m_emailError || m_passwordError || m_mismatch) return;
+    fireAndForget(runSubmit(), kPrefix);
+}
+
+QCoro::Task<> RegisterPageModel::runSubmit() {
+    const auto alive = m_alive;
+    const QString name = m_name;
+    const QString email = m_email;
+    const QString password = m_password;
+    auto registering = m_controller.registerAccount(name, email, password);
+    const bool ok = co_await std::move(registering);
+    if (!ok || !*alive) co_return;
+    completeAuth(m_controller, m_from);
+}
+
+void RegisterPageModel::goAuthRoute(const QString &route) { goAuth(appRouter(), appHistory(), route, m_from); }
+void RegisterPageModel::close() { closeAuth(appRouter(), appHistory(), m_from); }
+
+} // namespace vel
