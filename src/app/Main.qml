@@ -29,7 +29,8 @@ Window {
             pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
                       "auth": accountHubPage, "profile": playbackProfilePage, "profilesManage": profilesPage,
                       "profileCreate": profileEditorPage, "profileEdit": profileEditorPage,
-                      "login": loginPage, "register": registerPage })
+                      "login": loginPage, "register": registerPage,
+                      "forgotPassword": forgotPasswordPage, "resetPassword": resetPasswordPage })
         }
         Component {
             id: homePage
@@ -66,6 +67,14 @@ Window {
         Component {
             id: registerPage
             RegisterScreen {}
+        }
+        Component {
+            id: forgotPasswordPage
+            ForgotPasswordScreen {}
+        }
+        Component {
+            id: resetPasswordPage
+            ResetPasswordScreen {}
         }
     }
 

@@ -3,6 +3,7 @@
 #include "core/widgets/chrome_logic/chrome_ports.h"
 #include "features/explore/explore_results_filter.h"
 #include "features/onboarding/onboarding_store.h"
+#include "features/auth/sign_in_pages.h"
 #include "features/profiles/profile_pin.h"
 
 #include <QUrl>
@@ -103,7 +104,11 @@ void installAppRoutes(Router &router) {
     router.addRoute(text("/login"), text("login"));
     router.addRoute(text("/register"), text("register"), unit("register"));
     router.addRoute(text("/forgot-password"), text("forgotPassword"), unit("forgot_password"));
-    router.addRoute(text("/reset-password"), text("resetPassword"), unit("reset_password"));
+    // The link's token goes to the reset page alone, never into the location.
+    router.addRoute(text("/reset-password"), text("resetPassword"),
+                    redirectTo([](const QString &location, const std::optional<RouteMatch> &) {
+                        return withResetTokenTakenOut(location);
+                    }, "reset_password"));
 
     Options outsideShell;
     outsideShell.inShell = false;

@@ -8,6 +8,8 @@
 #include "features/auth/auth_kit.h"
 #include "features/auth/auth_support.h"
 
+#include <QUrlQuery>
+
 #include "app_localizations.h"
 
 namespace vel {
@@ -147,5 +149,153 @@ QCoro::Task<> RegisterPageModel::runSubmit() {
 
 void RegisterPageModel::goAuthRoute(const QString &route) { goAuth(appRouter(), appHistory(), route, m_from); }
 void RegisterPageModel::close() { closeAuth(appRouter(), appHistory(), m_from); }
+
+} // namespace vel
+
+namespace vel {
+
+ResetTokenSlot &resetTokenSlot() {
+    static ResetTokenSlot slot;
+    return slot;
+}
+
+std::optional<QString> withResetTokenTakenOut(const QString &location) {
+    if (Router::pathOf(location) != QLatin1String("/reset-password")) return std::nullopt;
+    const qsizetype q = location.indexOf(QLatin1Char('?'));
+    if (q < 0) return std::nullopt;
+    QUrlQuery query(location.mid(q + 1));
+    if (!query.hasQueryItem(QStringLiteral("token"))) return std::nullopt;
+    resetTokenSlot().put(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).trimmed());
+    query.removeAllQueryItems(QStringLiteral("token"));
+    const QString rest = query.toString(QUrl::FullyEncoded);
+    return QStringLiteral("/reset-password") + (rest.isEmpty() ? QString() : QLatin1Char('?') + rest);
+}
+
+ForgotPasswordPageModel::ForgotPasswordPageModel(QObject *parent)
+    : QObject(parent), m_controller(demoAuthController()) {}
+ForgotPasswordPageModel::~ForgotPasswordPageModel() { *m_alive = false; }
+
+void ForgotPasswordPageModel::setFrom(const QString &from) {
+    if (from == m_from) return;
+    m_from = from;
+    emit changed();
+}
+
+QString ForgotPasswordPageModel::emailError() const { return textOf(m_emailError); }
+
+void ForgotPasswordPageModel::setEmail(const QString &text) {
+    m_email = text;
+    if (m_emailError) {
+        m_emailError.reset();
+        emit changed();
+    }
+}
+
+void ForgotPasswordPageModel::submit() {
+    if (m_controller.busy()) return;
+    m_emailError = validateAuthEmail(m_email);
+    emit changed();
+    if (!m_emailError) fireAndForget(runSubmit(m_email.trimmed()), kPrefix);
+}
+
+QCoro::Task<> ForgotPasswordPageModel::runSubmit(QString address) {
+    const auto alive = m_alive;
+    auto sending = m_controller.sendForgotPassword(address);
+    const bool ok = co_await std::move(sending);
+    if (!ok || !*alive) co_return;
+    m_sentTo = address;
+    emit changed();
+}
+
+void ForgotPasswordPageModel::resend() {
+    if (m_sentTo.isEmpty() || m_resending) return;
+    m_resending = true;
+    emit changed();
+    fireAndForget(runResend(), kPrefix);
+}
+
+QCoro::Task<> ForgotPasswordPageModel::runResend() {
+    const auto alive = m_alive;
+    const QString address = m_sentTo;
+    auto sending = m_controller.sendForgotPassword(address);
+    const bool ok = co_await std::move(sending);
+    if (!*alive) co_return;
+    m_resending = false;
+    emit changed();
+    if (ok) emit toastRequested(currentLocalizations().authResentToast(), false);
+}
+
+void ForgotPasswordPageModel::goAuthRoute(const QString &route) { goAuth(appRouter(), appHistory(), route, m_from); }
+void ForgotPasswordPageModel::close() { closeAuth(appRouter(), appHistory(), m_from); }
+
+ResetPasswordPageModel::ResetPasswordPageModel(QObject *parent)
+    : QObject(parent), m_controller(demoAuthController()),
+      m_initialEmail(appRouter().queryValue(QStringLiteral("email"))), m_email(m_initialEmail),
+      m_token(resetTokenSlot().take()) {}
+ResetPasswordPageModel::~ResetPasswordPageModel() { *m_alive = false; }
+
+void ResetPasswordPageModel::setFrom(const QString &from) {
+    if (from == m_from) return;
+    m_from = from;
+    emit changed();
+}
+
+QString ResetPasswordPageModel::view() const {
+    if (m_done) return QStringLiteral("done");
+    return m_token.isEmpty() ? QStringLiteral("missingToken") : QStringLiteral("form");
+}
+
+QString ResetPasswordPageModel::emailError() const { return textOf(m_emailError); }
+QString ResetPasswordPageModel::passwordError() const { return textOf(m_passwordError); }
+
+void ResetPasswordPageModel::setEmail(const QString &text) {
+    m_email = text;
+    m_emailError.reset();
+    emit changed();
+}
+
+void ResetPasswordPageModel::setPassword(const QString &text) {
+    m_password = text;
+    m_passwordError.reset();
+    m_mismatch.reset();
+    emit changed();
+}
+
+void ResetPasswordPageModel::setConfirmation(const QString &text) {
+    m_confirmation = text;
+    m_mismatch.reset();
+    emit changed();
+}
+
+void ResetPasswordPageModel::submit() {
+    if (m_controller.busy() || m_token.isEmpty() || m_done) return;
+    m_emailError = validateAuthEmail(m_email);
+    if (m_password.isEmpty()) m_passwordError = QStringLiteral("auth.validation.passwordRequired");
+    else if (m_password.size() < 8) m_passwordError = QStringLiteral("auth.validation.passwordTooShort");
+    else m_passwordError.reset();
+    if (m_confirmation != m_password) m_mismatch = currentLocalizations().authPasswordsMismatch();
+    else m_mismatch.reset();
+    emit changed();
+    if (m_emailError || m_passwordError || m_mismatch) return;
+    fireAndForget(runSubmit(), kPrefix);
+}
+
+QCoro::Task<> ResetPasswordPageModel::runSubmit() {
+    const auto alive = m_alive;
+    const QString email = m_email;
+    const QString password = m_password;
+    const QString token = m_token;
+    auto resetting = m_controller.resetPassword(email, password, token);
+    const bool ok = co_await std::move(resetting);
+    if (!ok) co_return;
+    // The done view says it; the sign-in page owes no toast.
+    (void)m_controller.consumePasswordResetCompleted();
+    if (!*alive) co_return;
+    m_done = true;
+    emit changed();
+}
+
+void ResetPasswordPageModel::goAuthRoute(const QString &route) { goAuth(appRouter(), appHistory(), route, m_from); }
+void ResetPasswordPageModel::close() { closeAuth(appRouter(), appHistory(), m_from); }
 
 } // namespace vel

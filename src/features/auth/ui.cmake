@@ -13,4 +13,6 @@ qt_target_qml_sources(velui QML_FILES
   features/auth/AuthScaffold.qml
   features/auth/LoginScreen.qml
   features/auth/RegisterScreen.qml
+  features/auth/ForgotPasswordScreen.qml
+  features/auth/ResetPasswordScreen.qml
 )

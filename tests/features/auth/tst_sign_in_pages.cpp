@@ -9,6 +9,7 @@
 #include "features/auth/sign_in_pages.h"
 #include "support/test_env.h"
 
+#include <QSignalSpy>
 #include <QtTest/QtTest>
 
 using namespace vel;
@@ -69,6 +70,51 @@ private slots:
         QVERIFY(!demoAuthController().signedIn());
         page.submit();
         QVERIFY(QTest::qWaitFor([] { return demoAuthController().signedIn(); }, 5000));
+    }
+
+    void resetTokenNeverStaysInTheLocation() {
+        appRouter().go(QStringLiteral("/reset-password?email=a%40b.io&token=t-123&from=%2Flibrary"));
+        QCOMPARE(appRouter().location(), QStringLiteral("/reset-password?email=a%40b.io&from=%2Flibrary"));
+        QVERIFY(!appHistory().currentLocation().value_or(QString()).contains(QStringLiteral("t-123")));
+        ResetPasswordPageModel page;
+        QCOMPARE(page.initialEmail(), QStringLiteral("a@b.io"));
+        QCOMPARE(page.view(), QStringLiteral("form"));
+        // Back to the page later: the token was used up.
+        ResetPasswordPageModel again;
+        QCOMPARE(again.view(), QStringLiteral("missingToken"));
+        appRouter().go(QStringLiteral("/reset-password?email=a%40b.io&token=%20%20"));
+        ResetPasswordPageModel blank;
+        QCOMPARE(blank.view(), QStringLiteral("missingToken"));
+    }
+
+    void resetNeedsMatchingPasswords() {
+        appRouter().go(QStringLiteral("/reset-password?token=t-9"));
+        ResetPasswordPageModel page;
+        page.setPassword(QStringLiteral("12345678"));
+        page.setConfirmation(QStringLiteral("1234567"));
+        page.submit();
+        QCOMPARE(page.emailError(), QStringLiteral("Enter your email."));
+        QVERIFY(page.passwordError().isEmpty());
+        QCOMPARE(page.mismatch(), QStringLiteral("Passwords do not match."));
+        QVERIFY(page.passwordLongEnough());
+        page.setEmail(QStringLiteral("a@b.io"));
+        page.setConfirmation(QStringLiteral("12345678"));
+        page.submit();
+        QVERIFY(QTest::qWaitFor([&] { return page.view() == QLatin1String("done"); }, 5000));
+        QVERIFY2(!demoAuthController().consumePasswordResetCompleted(), "the done view took the sign-in page's toast");
+    }
+
+    void resendConfirmsWithAToast() {
+        ForgotPasswordPageModel page;
+        page.setEmail(QStringLiteral("  a@b.io "));
+        page.submit();
+        QVERIFY(QTest::qWaitFor([&] { return !page.sentTo().isEmpty(); }, 5000));
+        QCOMPARE(page.sentTo(), QStringLiteral("a@b.io"));
+        QSignalSpy toasts(&page, &ForgotPasswordPageModel::toastRequested);
+        page.resend();
+        QVERIFY(QTest::qWaitFor([&] { return !page.resending(); }, 5000));
+        QTest::qWait(20);
+        QCOMPARE(toasts.count(), 1);
     }
 };
 
