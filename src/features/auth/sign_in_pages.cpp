@@ -6,6 +6,7 @@
 #include "core/utils/async.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_kit.h"
+#include "features/auth/autofill_port.h"
 #include "features/auth/auth_support.h"
 
 #include <QUrlQuery>
@@ -13,6 +14,20 @@
 #include "app_localizations.h"
 
 namespace vel {
+
+namespace autofill_detail {
+AutofillPort *&installed() {
+    static AutofillPort *port = nullptr;
+    return port;
+}
+} // namespace autofill_detail
+
+AutofillPort &autofillPort() {
+    static LinuxAutofillPort linuxPort;
+    return autofill_detail::installed() ? *autofill_detail::installed() : linuxPort;
+}
+
+void installAutofillPort(AutofillPort *port) { autofill_detail::installed() = port; }
 
 namespace sign_in_detail {
 QString textOf(const std::optional<QString> &key) { return key ? authErrorText(*key) : QString(); }
@@ -71,7 +86,9 @@ QCoro::Task<> LoginPageModel::runSubmit() {
     const QString password = m_password;
     auto signingIn = m_controller.login(email, password);
     const bool ok = co_await std::move(signingIn);
-    if (!ok || !*alive) co_return;
+    if (!ok) co_return;
+    autofillPort().commit();
+    if (!*alive) co_return;
     completeAuth(m_controller, m_from);
 }
 
@@ -143,7 +160,9 @@ QCoro::Task<> RegisterPageModel::runSubmit() {
     const QString password = m_password;
     auto registering = m_controller.registerAccount(name, email, password);
     const bool ok = co_await std::move(registering);
-    if (!ok || !*alive) co_return;
+    if (!ok) co_return;
+    autofillPort().commit();
+    if (!*alive) co_return;
     completeAuth(m_controller, m_from);
 }
 
@@ -288,6 +307,7 @@ QCoro::Task<> ResetPasswordPageModel::runSubmit() {
     auto resetting = m_controller.resetPassword(email, password, token);
     const bool ok = co_await std::move(resetting);
     if (!ok) co_return;
+    autofillPort().commit();
     // The done view says it; the sign-in page owes no toast.
     (void)m_controller.consumePasswordResetCompleted();
     if (!*alive) co_return;

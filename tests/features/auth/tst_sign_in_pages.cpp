@@ -6,6 +6,7 @@
 #include "core/navigation/router.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_repository.h"
+#include "features/auth/autofill_port.h"
 #include "features/auth/sign_in_pages.h"
 #include "support/test_env.h"
 
@@ -38,6 +39,8 @@ private slots:
     }
 
     void signInTrimsAndReturns() {
+        FakeAutofillPort autofill;
+        installAutofillPort(&autofill);
         LoginPageModel page;
         page.setFrom(QStringLiteral("/library"));
         page.setEmail(QStringLiteral(" a@b.io "));
@@ -46,6 +49,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return demoAuthController().signedIn(); }, 5000));
         QCOMPARE(demoAuthController().email(), QStringLiteral("a@b.io"));
         QVERIFY(QTest::qWaitFor([] { return appRouter().location() == QLatin1String("/library"); }, 5000));
+        QCOMPARE(autofill.commits, 1);
+        installAutofillPort(nullptr);
+        QVERIFY(!autofillPort().isAvailable());
     }
 
     void registrationRules() {
