@@ -50,6 +50,12 @@ QString authErrorText(const QString &key, const AppLocalizations &t) {
     return t.authErrFallback();
 }
 
+AuthFieldCorners authFieldCorners(int index, int count) {
+    return {index == 0 ? 16.0 : 4.0, index == count - 1 ? 16.0 : 4.0};
+}
+
+bool authPasswordHintMet(const QString &password) { return password.size() >= 8; }
+
 QPainterPath parseSvgPath(QStringView data) {
     static const QRegularExpression tokenPattern(QStringLiteral("[MmLlHhVvCcSsZz]|-?\\d*\\.?\\d+(?:[eE][-+]?\\d+)?"));
     struct Token {

@@ -28,6 +28,17 @@ QString authErrorText(const QString &key, const AppLocalizations &texts);
 // never loops. The path is not closed implicitly.
 QPainterPath parseSvgPath(QStringView data);
 
+// The outline of field `index` of a group of `count`: 16 at the group's
+// outer corners, 4 where fields meet.
+struct AuthFieldCorners {
+    double top = 16;
+    double bottom = 16;
+    bool operator==(const AuthFieldCorners &) const = default;
+};
+AuthFieldCorners authFieldCorners(int index, int count);
+// The password hint is met from 8 characters as typed (spaces count).
+bool authPasswordHintMet(const QString &password);
+
 // QML: AuthTexts.errorText(key).
 class AuthTexts : public QObject {
     Q_OBJECT
@@ -36,6 +47,8 @@ class AuthTexts : public QObject {
 public:
     static AuthTexts *create(QQmlEngine *, QJSEngine *);
     Q_INVOKABLE static QString errorText(const QString &key) { return authErrorText(key); }
+    Q_INVOKABLE static double fieldTopRadius(int index, int count) { return authFieldCorners(index, count).top; }
+    Q_INVOKABLE static double fieldBottomRadius(int index, int count) { return authFieldCorners(index, count).bottom; }
 
 private:
     AuthTexts() = default;

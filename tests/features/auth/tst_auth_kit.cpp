@@ -54,6 +54,15 @@ private slots:
         QCOMPARE(authErrorText(key, fa), persian);
     }
 
+    void fieldCornersAndHint() {
+        QCOMPARE(authFieldCorners(0, 1), (AuthFieldCorners{16, 16}));
+        QCOMPARE(authFieldCorners(0, 3), (AuthFieldCorners{16, 4}));
+        QCOMPARE(authFieldCorners(1, 3), (AuthFieldCorners{4, 4}));
+        QCOMPARE(authFieldCorners(2, 3), (AuthFieldCorners{4, 16}));
+        QVERIFY(!authPasswordHintMet(QStringLiteral("1234567")));
+        QVERIFY(authPasswordHintMet(QStringLiteral("        ")));
+    }
+
     void implicitRepeatsOfMoveAreLines() {
         const auto e = elementsOf(parseSvgPath(u"M0 0 10 0 10 10z"));
         QCOMPARE(e.size(), 4);
