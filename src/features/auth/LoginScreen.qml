@@ -72,6 +72,7 @@ AuthScaffold {
         label: L10n.authSignInTitle
         onPressed: page.model.submit()
     }
+    SocialAuthButtons { width: parent.width; model: page.model }
     Row {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 4

@@ -110,6 +110,7 @@ AuthScaffold {
         text: L10n.authConsent
         font.pixelSize: KitMetrics.typography.bodySmall
     }
+    SocialAuthButtons { width: parent.width; model: page.model }
     AppTextButton {
         objectName: "register-sign-in"
         anchors.horizontalCenter: parent.horizontalCenter

@@ -42,6 +42,26 @@ void completeAuth(AuthController &controller, const QString &from) {
     goAfterAuth(appRouter(), appHistory(), target, from);
 }
 
+namespace sign_in_detail {
+QCoro::Task<> runGoogle(AuthController *controller, QString from, std::shared_ptr<bool> alive) {
+    auto signingIn = controller->signInWithSocial();
+    const bool ok = co_await std::move(signingIn);
+    if (ok && *alive) completeAuth(*controller, from);
+}
+} // namespace sign_in_detail
+
+void pressGoogle(AuthController &controller, QString from, std::shared_ptr<bool> alive) {
+    if (controller.socialInProgress()) {
+        controller.cancelSocialSignIn();
+        return;
+    }
+    if (controller.busy()) return;
+    fireAndForget(runGoogle(&controller, std::move(from), std::move(alive)), kPrefix);
+}
+
+void LoginPageModel::google() { pressGoogle(m_controller, m_from, m_alive); }
+void RegisterPageModel::google() { pressGoogle(m_controller, m_from, m_alive); }
+
 LoginPageModel::LoginPageModel(QObject *parent) : QObject(parent), m_controller(demoAuthController()) {}
 LoginPageModel::~LoginPageModel() { *m_alive = false; }
 

@@ -38,6 +38,9 @@ public:
     Q_INVOKABLE void submit();
     // The toasts owed from a finished reset or deletion (each once).
     Q_INVOKABLE void firstFrame();
+    // The Google button: cancels a running Google sign-in, else starts one
+    // unless another flow runs; a completed one finishes the page.
+    Q_INVOKABLE void google();
     Q_INVOKABLE void goAuthRoute(const QString &route);
     Q_INVOKABLE void close();
 
@@ -85,6 +88,7 @@ public:
     Q_INVOKABLE void setPassword(const QString &text);
     Q_INVOKABLE void setConfirmation(const QString &text);
     Q_INVOKABLE void submit();
+    Q_INVOKABLE void google();
     Q_INVOKABLE void goAuthRoute(const QString &route);
     Q_INVOKABLE void close();
 
@@ -104,6 +108,8 @@ private:
 // After a successful sign-in or registration: the parked route, else the
 // return target, else "/".
 void completeAuth(AuthController &controller, const QString &from);
+// The Google button's press for a page whose liveness `alive` tells.
+void pressGoogle(AuthController &controller, QString from, std::shared_ptr<bool> alive);
 
 } // namespace vel
 

@@ -15,4 +15,5 @@ qt_target_qml_sources(velui QML_FILES
   features/auth/RegisterScreen.qml
   features/auth/ForgotPasswordScreen.qml
   features/auth/ResetPasswordScreen.qml
+  features/auth/SocialAuthButtons.qml
 )
