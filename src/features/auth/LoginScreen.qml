@@ -9,7 +9,7 @@ AuthScaffold {
 
     readonly property LoginPageModel model: LoginPageModel {
         from: Router.queryValue("from")
-        onToastRequested: (text, isError) => Playback.toastRequested(text, isError)
+        onToastRequested: (text, isError) => ChromeToasts.show(text)
     }
     heading: L10n.authSignInTitle
     subtitle: L10n.authSignInSubtitle

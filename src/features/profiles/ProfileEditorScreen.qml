@@ -13,7 +13,7 @@ CappedPageScaffold {
     property string profileId: Router.params.id || ""
     readonly property ProfileEditorModel model: ProfileEditorModel {
         profileId: page.profileId
-        onToastRequested: (text, isError) => Playback.toastRequested(text, isError)
+        onToastRequested: (text, isError) => ChromeToasts.show(text)
     }
     Component.onCompleted: model.start()
 
