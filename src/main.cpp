@@ -29,6 +29,8 @@
 #include "features/home/remote_home_repository.h"
 #include "features/library/library_install.h"
 #include "features/onboarding/onboarding_store.h"
+#include "features/profiles/maturity.h"
+#include "features/profiles/profile.h"
 
 #include <QCommandLineParser>
 #include <QFont>
@@ -88,6 +90,8 @@ int main(int argc, char *argv[]) {
     // the controller is first built.
     vel::useRealPlaybackEngine();
     vel::initAppPlaybackRepository();
+    // The controller copies its maturity check when it is created below.
+    vel::wireProfileMaturityCheck();
     // Outside the app, the desktop's media controls and media keys reach
     // playback through MPRIS; the start-up gate takes this wiring over.
     vel::DesktopMediaSession::init(vel::demoPlayback(), &app);
@@ -110,6 +114,7 @@ int main(int argc, char *argv[]) {
         }
     };
     QCoro::waitFor(installAuth(&vel::appPreferences()));
+    vel::fireAndForget(vel::initAppProfileRepository(), QStringLiteral("profile source: "));
     vel::initAppAccountRepository();
     vel::chrome::installSessionPort(new vel::AuthSessionPort(vel::demoAuthController(), &app));
     // The service's data sources, in the order the start-up gate will keep;
@@ -123,6 +128,11 @@ int main(int argc, char *argv[]) {
     vel::fireAndForget(vel::initAppRecommendationsRepository(), QStringLiteral("recommendations source: "));
     vel::fireAndForget(vel::initAppDeviceRepository(), QStringLiteral("device source: "));
     vel::fireAndForget(vel::installLibrary(), QStringLiteral("library: "));
+    vel::fireAndForget(vel::startProfileMaturity(vel::appPreferences(), vel::systemScheduler()),
+                       QStringLiteral("profile maturity: "));
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) vel::profileMaturityOnResume();
+    });
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/"));

@@ -29,7 +29,11 @@ Window {
             pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
                       "settings": settingsPage, "devices": devicesPage, "releases": releasesPage,
                       "library": libraryPage, "librarySection": librarySectionPage,
-                      "libraryPlaylist": libraryPlaylistPage, "libraryArtists": libraryArtistsPage })
+                      "libraryPlaylist": libraryPlaylistPage, "libraryArtists": libraryArtistsPage,
+                      "auth": accountHubPage, "profile": playbackProfilePage, "profilesManage": profilesPage,
+                      "profileCreate": profileEditorPage, "profileEdit": profileEditorPage,
+                      "login": loginPage, "register": registerPage,
+                      "forgotPassword": forgotPasswordPage, "resetPassword": resetPasswordPage })
         }
         Component {
             id: homePage
@@ -50,6 +54,38 @@ Window {
         Component { id: librarySectionPage; LibrarySectionScreen {} }
         Component { id: libraryPlaylistPage; PlaylistDetailScreen {} }
         Component { id: libraryArtistsPage; FollowedArtistsScreen {} }
+        Component {
+            id: accountHubPage
+            ProfileScreen {}
+        }
+        Component {
+            id: playbackProfilePage
+            PlaybackProfileScreen {}
+        }
+        Component {
+            id: profilesPage
+            ProfileManagementScreen {}
+        }
+        Component {
+            id: profileEditorPage
+            ProfileEditorScreen {}
+        }
+        Component {
+            id: loginPage
+            LoginScreen {}
+        }
+        Component {
+            id: registerPage
+            RegisterScreen {}
+        }
+        Component {
+            id: forgotPasswordPage
+            ForgotPasswordScreen {}
+        }
+        Component {
+            id: resetPasswordPage
+            ResetPasswordScreen {}
+        }
     }
 
     // In-window media keys: in place, off while the desktop media session
@@ -62,4 +98,6 @@ Window {
     ModalHost {
         anchors.fill: parent
     }
+    // The exit-PIN, confirmation and play-method questions of the profile flows.
+    ProfilePromptHost {}
 }

@@ -592,6 +592,11 @@ void registerAll(QHttpServer &server) {
 
 } // namespace auth_routes
 
+std::optional<QString> bearerUserId(const QHttpServerRequest &request) {
+    const auth_routes::User *user = auth_routes::bearer(request);
+    return user ? std::optional(user->id) : std::nullopt;
+}
+
 void registerAuthRoutes(QHttpServer &server, EmulatorContext &) {
     auth_routes::registerAll(server);
 }

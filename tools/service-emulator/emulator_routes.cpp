@@ -22,6 +22,7 @@ std::span<const RouteGroup> routeGroups() {
         &registerDeviceTokenRoutes,
         &registerSideRoutes,
         &registerLibraryRoutes,
+        &registerProfileRoutes,
     };
     return kGroups;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <span>
 
 class QHttpServer;
@@ -72,6 +73,13 @@ bool serveUnroutedSideRequest(const QHttpServerRequest &request, QHttpServerResp
 // arrive as one encoded segment
 void registerLibraryRoutes(QHttpServer &server, EmulatorContext &context);
 bool serveUnroutedLibraryRequest(const QHttpServerRequest &request, QHttpServerResponder &responder);
+// /api/v1/profiles and its test hooks (see profile_routes.cpp)
+void registerProfileRoutes(QHttpServer &server, EmulatorContext &context);
+// The signed-in user of a request (auth_routes.cpp); none without a live token.
+std::optional<QString> bearerUserId(const QHttpServerRequest &request);
+// Whether playback of the item is refused for the request's viewing profile
+// (a mature sample under a restricted profile; profile_routes.cpp).
+bool refusesForViewingProfile(const QHttpServerRequest &request, const QString &itemId);
 
 // Every group in registration order; a new group of endpoints is added to the
 // list in emulator_routes.cpp.

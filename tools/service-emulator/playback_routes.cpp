@@ -165,6 +165,7 @@ QHttpServerResponse playback(const EmulatorContext &context, const QHttpServerRe
     const QString &id = *itemId;
     if (auto failure = scriptedFailure(id)) return std::move(*failure);
     if (const Refusal *r = refusalFor(id)) return refusalResponse(*r);
+    if (refusesForViewingProfile(request, id)) return serviceError(403, "AGE_RESTRICTED");
     if (id == kMalformedId) return malformedResponse();
     if (id == kBadTypeId) return jsonResponse(Json{{"data", badTypeManifest()}});
     const PlaybackSample *sample = findPlaybackSample(id);
@@ -218,6 +219,7 @@ QHttpServerResponse externalPlaybackUrl(const QHttpServerRequest &request) {
     if (auto failure = scriptedFailure(id)) return std::move(*failure);
     if (const Refusal *r = refusalFor(id)) return refusalResponse(*r);
     if (id == kMalformedId) return malformedResponse();
+    if (refusesForViewingProfile(request, id)) return serviceError(403, "AGE_RESTRICTED");
     if (id == QLatin1String("nourl-1")) return jsonResponse(Json::object());
     if (id == QLatin1String("numurl-1")) return jsonResponse(Json{{"url", 42}});
     const PlaybackSample *sample = findPlaybackSample(id);

@@ -92,6 +92,12 @@ FocusScope {
             collapseLabel: L10n.chromeSidebarCollapse
             onSelect: (index) => ctl.selectSidebar(index)
             onToggle: ctl.toggleSidebar()
+            footer: Component {
+                SidebarAccountCard {
+                    expanded: labels
+                    location: Router.path
+                }
+            }
             KeyNavigation.right: content
         }
 

@@ -3,6 +3,8 @@
 #include "core/widgets/chrome_logic/chrome_ports.h"
 #include "features/explore/explore_results_filter.h"
 #include "features/onboarding/onboarding_store.h"
+#include "features/auth/sign_in_pages.h"
+#include "features/profiles/profile_pin.h"
 
 #include <QUrl>
 
@@ -25,17 +27,19 @@ Options unit(const char *name, Options options = {}) {
     return options;
 }
 
+Options guarded(const char *unitName, Router::Guard guard) {
+    Options options;
+    options.guard = std::move(guard);
+    options.unit = QString::fromLatin1(unitName);
+    return options;
+}
+
 Options detailPage() {
     Options options;
     options.uriPageKey = true;
     return options;
 }
 } // namespace
-
-// Until accounts land, switching to a profile and editing profiles are open
-// to everyone; the accounts work replaces these two.
-std::optional<QString> profileSwitchRedirect(const QString &, const std::optional<QString> &) { return std::nullopt; }
-std::optional<QString> profileAdminRedirect(const QString &, const std::optional<QString> &) { return std::nullopt; }
 
 // The one route table. Routes match in the order given; a page replaces its
 // placeholder by its name in RouteHost.qml.
@@ -78,21 +82,21 @@ void installAppRoutes(Router &router) {
                         return std::optional(id.isEmpty() ? text("/auth") : text("/profile/") + Router::encodeSegment(id));
                     }));
     router.addRoute(text("/profile/:id"), text("profile"),
-                    unit("playback_profile", redirectTo([](const QString &location, const std::optional<RouteMatch> &match) {
-                        return profileSwitchRedirect(location, match->params.value(text("id")));
-                    })));
+                    guarded("playback_profile", [](const QString &, const RouteMatch &match) {
+                        return profileSwitchRedirect(match.params.value(text("id")));
+                    }));
     router.addRoute(text("/auth/edit"), text("accountEdit"), redirectTo([](const QString &, const std::optional<RouteMatch> &) {
                         return chrome::sessionPort().hasSession() ? std::nullopt : std::optional(text("/auth"));
                     }, "account_edit"));
     router.addRoute(text("/profiles"), text("profilesManage"), unit("profile_management"));
     router.addChildRoute(text("/profiles"), text("new"), text("profileCreate"),
-                         redirectTo([](const QString &location, const std::optional<RouteMatch> &) {
-                             return profileAdminRedirect(location, std::nullopt);
-                         }, "profile_editor"));
+                         guarded("profile_editor", [](const QString &, const RouteMatch &) {
+                             return profileAdminRedirect(std::nullopt);
+                         }));
     router.addChildRoute(text("/profiles"), text(":id/edit"), text("profileEdit"),
-                         redirectTo([](const QString &location, const std::optional<RouteMatch> &match) {
-                             return profileAdminRedirect(location, match->params.value(text("id")));
-                         }, "profile_editor"));
+                         guarded("profile_editor", [](const QString &, const RouteMatch &match) {
+                             return profileAdminRedirect(match.params.value(text("id")));
+                         }));
 
     router.addRoute(text("/settings"), text("settings"), unit("settings"));
     router.addRoute(text("/downloads"), text("downloads"), unit("downloads"));
@@ -101,7 +105,11 @@ void installAppRoutes(Router &router) {
     router.addRoute(text("/login"), text("login"));
     router.addRoute(text("/register"), text("register"), unit("register"));
     router.addRoute(text("/forgot-password"), text("forgotPassword"), unit("forgot_password"));
-    router.addRoute(text("/reset-password"), text("resetPassword"), unit("reset_password"));
+    // The link's token goes to the reset page alone, never into the location.
+    router.addRoute(text("/reset-password"), text("resetPassword"),
+                    redirectTo([](const QString &location, const std::optional<RouteMatch> &) {
+                        return withResetTokenTakenOut(location);
+                    }, "reset_password"));
 
     Options outsideShell;
     outsideShell.inShell = false;

@@ -2,6 +2,7 @@
 
 #include "core/utils/logging.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
 
@@ -63,10 +64,61 @@ void Router::addRedirect(Redirect redirect) {
 void Router::go(const QString &location) { navigate(location, false); }
 void Router::replace(const QString &location) { navigate(location, true); }
 
-void Router::navigate(const QString &location, bool replace) {
+void Router::navigate(const QString &location, bool replace, int guardHops) {
+    const quint64 navigation = ++m_navigation;
     const QString asked = normalised(location);
     if (asked.isEmpty()) return;
     const std::optional<QString> next = redirected(asked);
+    const std::optional<RouteMatch> target = next ? match(*next) : std::nullopt;
+    const Route *route = target ? routeFor(target->pattern) : nullptr;
+    if (route && route->options.guard) {
+        GuardAnswer answer;
+        try {
+            answer = route->options.guard(*next, *target);
+        } catch (...) {
+            printWithPrefix(QStringLiteral("[router] "), QStringLiteral("a guard failed for ") + pathOf(*next));
+            commit(asked, std::nullopt, replace);
+            return;
+        }
+        if (answer.pending) {
+            (void)awaitGuard(std::move(*answer.pending), *next, replace, navigation, guardHops);
+            return;
+        }
+        if (answer.now && !answer.now->isEmpty() && normalised(*answer.now) != *next) {
+            if (guardHops >= kMaxRedirects) {
+                printWithPrefix(QStringLiteral("[router] "), QStringLiteral("guards do not settle at ") + pathOf(*next));
+                commit(asked, std::nullopt, replace);
+                return;
+            }
+            navigate(*answer.now, replace, guardHops + 1);
+            return;
+        }
+    }
+    commit(asked, next, replace);
+}
+
+QCoro::Task<> Router::awaitGuard(QCoro::Task<std::optional<QString>> pending, QString location, bool replace,
+                                 quint64 navigation, int guardHops) {
+    QPointer<Router> self(this);
+    std::optional<QString> answer;
+    bool failed = false;
+    try {
+        answer = co_await std::move(pending);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || self->m_navigation != navigation) co_return;
+    if (failed) {
+        printWithPrefix(QStringLiteral("[router] "), QStringLiteral("a guard failed for ") + pathOf(location));
+        self->commit(location, std::nullopt, replace);
+    } else if (answer && !answer->isEmpty() && normalised(*answer) != location && guardHops < kMaxRedirects) {
+        self->navigate(*answer, replace, guardHops + 1);
+    } else {
+        self->commit(location, location, replace);
+    }
+}
+
+void Router::commit(const QString &asked, const std::optional<QString> &next, bool replace) {
     const QString taken = next.value_or(asked);
     if (taken == m_location && m_redirectFailed == !next.has_value()) return;
     m_location = taken;

@@ -4,6 +4,7 @@
 // redirects that may send a location elsewhere before it is taken. QML shows
 // the page the router names; the back history records the locations it takes.
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -49,6 +50,14 @@ public:
     // Given a location and the matched route (absent when no route matches),
     // the location to go to instead, or nothing to keep it.
     using Redirect = std::function<std::optional<QString>(const QString &location, const std::optional<RouteMatch> &)>;
+    // A guard that may need to wait (a guard that lists profiles): it answers
+    // at once (a location or none) or gives a pending answer. While one is
+    // pending the location stays where it was; a newer navigation wins.
+    struct GuardAnswer {
+        std::optional<QString> now;
+        std::optional<QCoro::Task<std::optional<QString>>> pending;
+    };
+    using Guard = std::function<GuardAnswer(const QString &location, const RouteMatch &)>;
 
     // Deliberately not default-constructible: Qt 6.4 builds a QML singleton
     // with the default constructor when there is one, ignoring create().
@@ -68,6 +77,8 @@ public:
         bool patternPageKey = false;
         // The separately loaded unit the page comes from; "" for none.
         QString unit;
+        // Runs after the redirects, for this route only.
+        Guard guard;
     };
     // Patterns are paths whose segments are literal or ":name". The first
     // route whose pattern matches the whole path wins. A route without a
@@ -135,7 +146,10 @@ private:
         RouteOptions options;
         QString parentPattern; // the full pattern of the parent route, if any
     };
-    void navigate(const QString &location, bool replace);
+    void navigate(const QString &location, bool replace, int guardHops = 0);
+    void commit(const QString &asked, const std::optional<QString> &next, bool replace);
+    QCoro::Task<> awaitGuard(QCoro::Task<std::optional<QString>> pending, QString location, bool replace,
+                             quint64 navigation, int guardHops);
     // The location to take, or none for Not Found.
     std::optional<QString> redirected(QString location) const;
     std::optional<QString> applyRedirects(const QString &location, const std::optional<RouteMatch> &matched) const;
@@ -149,6 +163,7 @@ private:
     std::optional<RouteMatch> m_match;
     bool m_lastWasReplace = false;
     bool m_redirectFailed = false;
+    quint64 m_navigation = 0;
 };
 
 // The application's router with its route table (app_routes.cpp), created on
@@ -164,9 +179,5 @@ bool isInAppLocation(const QString &text);
 std::optional<QString> authReturnTarget(const QString &from);
 // The application's routes and redirects; the one place that lists them.
 void installAppRoutes(Router &router);
-// The profile guards of the route table (profile id being switched to or
-// edited; none for a new profile): where to go instead, or none to stay.
-std::optional<QString> profileSwitchRedirect(const QString &location, const std::optional<QString> &profileId);
-std::optional<QString> profileAdminRedirect(const QString &location, const std::optional<QString> &profileId);
 
 } // namespace vel

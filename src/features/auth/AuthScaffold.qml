@@ -1,0 +1,80 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The frame of the sign-in pages: a "Continue as guest" close button, then
+// one centred column at most 440 wide at every window width, headed by a
+// badge, the title and the subtitle.
+RoutePageFrame {
+    id: scaffold
+
+    property string heading: ""
+    property string subtitle: ""
+    property var onClose: null
+    default property alias body: bodyColumn.data
+
+    title: heading
+
+    // Two soft glows behind the form.
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.05) }
+            GradientStop { position: 0.5; color: "transparent" }
+        }
+    }
+
+    AppIconButton {
+        objectName: "auth-close"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 12
+        icon: "close"
+        label: L10n.authContinueAsGuest
+        onPressed: if (scaffold.onClose) scaffold.onClose()
+    }
+
+    Flickable {
+        anchors.fill: parent
+        anchors.topMargin: 60
+        contentHeight: column.implicitHeight + 32 + AppShellScope.bottomInset
+        boundsBehavior: Flickable.StopAtBounds
+        Column {
+            id: column
+            objectName: "auth-column"
+            x: (parent.width - width) / 2
+            width: Math.min(440, scaffold.width - 40)
+            spacing: 16
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 64
+                height: 64
+                radius: 32
+                color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.08)
+                ProfileGlyph { anchors.centerIn: parent; name: "musicNotes"; size: 30; opacity: 0.85 }
+            }
+            KitText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: scaffold.heading
+                font.pixelSize: 28
+                font.weight: Font.Bold
+                Accessible.role: Accessible.Heading
+            }
+            KitText {
+                width: parent.width
+                visible: scaffold.subtitle !== ""
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: scaffold.subtitle
+                opacity: 0.6
+                font.pixelSize: KitMetrics.typography.bodyMedium
+            }
+            Column {
+                id: bodyColumn
+                width: parent.width
+                spacing: 10
+            }
+        }
+    }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The hub for a guest: a welcome, the sign-in buttons and the settings.
+ProfilePage {
+    id: view
+    scrollKey: "profile-guest-scroll"
+
+    Rectangle {
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 64
+        height: 64
+        radius: 32
+        color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.08)
+        ProfileGlyph { anchors.centerIn: parent; name: "musicNotes"; size: 30; opacity: 0.85 }
+    }
+    KitText {
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: L10n.hubTagline
+        font.pixelSize: 28
+        font.weight: Font.Bold
+        Accessible.role: Accessible.Heading
+    }
+    Column {
+        width: parent.width
+        spacing: 6
+        GlassRow { width: parent.width; glyph: "albums"; text: L10n.hubBenefitSync; trailing: null; activeFocusOnTab: false }
+        GlassRow { width: parent.width; glyph: "laptop"; text: L10n.hubBenefitDevices; trailing: null; activeFocusOnTab: false }
+    }
+    Grid {
+        id: buttons
+        objectName: "hub-guest-buttons"
+        readonly property bool sideBySide: width >= 400
+        width: parent.width
+        columns: sideBySide ? 2 : 1
+        spacing: 12
+        AppButton {
+            objectName: "hub-sign-in"
+            focus: true
+            width: buttons.sideBySide ? (buttons.width - 12) / 2 : buttons.width
+            size: KitEnums.AppButtonSize.large
+            style: KitEnums.AppButtonStyle.primary
+            label: L10n.hubSignIn
+            onPressed: Navigation.goOrReplace("/login")
+        }
+        AppButton {
+            objectName: "hub-create-account"
+            width: buttons.sideBySide ? (buttons.width - 12) / 2 : buttons.width
+            size: KitEnums.AppButtonSize.large
+            style: KitEnums.AppButtonStyle.secondary
+            label: L10n.hubCreateAccount
+            onPressed: Navigation.goOrReplace("/register")
+        }
+    }
+    KitText { text: L10n.hubApp; font.weight: Font.DemiBold; opacity: 0.8 }
+    GlassRow {
+        width: parent.width
+        glyph: "gear"
+        text: L10n.hubSettings
+        onTapped: Navigation.goOrReplace("/settings?from=/auth")
+    }
+}

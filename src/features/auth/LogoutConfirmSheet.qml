@@ -1,0 +1,40 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// Asks before signing out; closes with true only from its confirm button.
+Column {
+    id: sheet
+
+    property AppModalRoute modalRoute: null
+    property bool allDevices: false
+
+    width: parent ? parent.width : 400
+    spacing: 12
+
+    KitText {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: sheet.allDevices ? L10n.hubLogoutAllTitle : L10n.hubLogoutTitle
+        font.pixelSize: 22
+    }
+    KitText {
+        anchors.horizontalCenter: parent.horizontalCenter
+        opacity: 0.6
+        text: sheet.allDevices ? L10n.hubLogoutAllText : L10n.hubLogoutText
+        font.pixelSize: KitMetrics.typography.bodyMedium
+    }
+    AppButton {
+        objectName: "logout-confirm"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 220
+        focus: true
+        style: KitEnums.AppButtonStyle.destructive
+        label: sheet.allDevices ? L10n.hubLogoutAllConfirm : L10n.hubLogoutConfirm
+        onPressed: if (sheet.modalRoute) sheet.modalRoute.pop(true)
+    }
+    AppTextButton {
+        anchors.horizontalCenter: parent.horizontalCenter
+        label: L10n.profileCancel
+        onPressed: if (sheet.modalRoute) sheet.modalRoute.pop(false)
+    }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Velnoria
+import Velnoria.Core
+
+// A text field of the sign-in pages. With `obscurable` it is a password
+// field: masked when created, never copied or cut, kept from predictive
+// input, with an eye button that shows or hides the text.
+TextField {
+    id: field
+
+    property bool obscurable: false
+    property bool obscured: true
+    property string glyph: ""
+    property real topRadius: 16
+    property real bottomRadius: 16
+
+    height: 52
+    readonly property real leadingPad: glyph !== "" ? 44 : 14
+    readonly property real trailingPad: obscurable ? 44 : 14
+    leftPadding: L10n.rightToLeft ? trailingPad : leadingPad
+    rightPadding: L10n.rightToLeft ? leadingPad : trailingPad
+    color: Theme.textColor
+    placeholderTextColor: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
+    font.pixelSize: KitMetrics.typography.bodyLarge
+    echoMode: obscurable && obscured ? TextInput.Password : TextInput.Normal
+    inputMethodHints: obscurable ? (Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhHiddenText)
+                                 : Qt.ImhNoAutoUppercase
+    Accessible.name: placeholderText
+
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: Math.max(field.topRadius, field.bottomRadius)
+            color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.07)
+            border.width: field.activeFocus ? 2 : 0
+            border.color: Theme.primary
+        }
+        ProfileGlyph {
+            visible: field.glyph !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            x: L10n.rightToLeft ? parent.width - 14 - 20 : 14
+            name: field.glyph
+            size: 20
+            opacity: 0.55
+        }
+    }
+
+    MediaFocusable {
+        objectName: "password-eye"
+        visible: field.obscurable
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        width: 32
+        height: 32
+        radius: 16
+        activeFocusOnTab: false
+        semanticLabel: field.obscured ? L10n.authShowPassword : L10n.authHidePassword
+        Accessible.checkable: true
+        Accessible.checked: !field.obscured
+        onTapped: field.obscured = !field.obscured
+        ProfileGlyph { anchors.centerIn: parent; name: field.obscured ? "eye" : "eyeOff"; size: 20; opacity: 0.7 }
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The scrolling frame of the account hub: a centred column of at most 600,
+// 20 free at the sides, 24 at the top and the dock clearance at the bottom.
+Flickable {
+    id: frame
+
+    property string scrollKey: ""
+    default property alias items: column.data
+
+    contentHeight: column.implicitHeight + 24 + AppShellScope.dockClearance + 24
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+
+    Column {
+        id: column
+        y: 24
+        x: (frame.width - width) / 2
+        width: Math.min(frame.width - 40, 600)
+        spacing: 14
+    }
+}

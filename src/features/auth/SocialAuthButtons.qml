@@ -1,0 +1,34 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The Google block: an "or" divider and the Google button, shown only when
+// Google sign-in is configured for this build (otherwise nothing, no gap).
+// The brand mark's slot stays empty: its path data is not part of this build.
+Column {
+    id: block
+
+    property var model: null
+
+    visible: AuthController.canGoogleSignIn
+    height: visible ? implicitHeight : 0
+    spacing: 12
+
+    Row {
+        objectName: "auth-or-divider"
+        width: block.width
+        spacing: 8
+        Rectangle { width: (block.width - orText.width - 16) / 2; height: 0.5; anchors.verticalCenter: parent.verticalCenter; color: Theme.textColor; opacity: 0.3 }
+        KitText { id: orText; text: L10n.authOr; opacity: 0.5; font.pixelSize: KitMetrics.typography.bodySmall }
+        Rectangle { width: (block.width - orText.width - 16) / 2; height: 0.5; anchors.verticalCenter: parent.verticalCenter; color: Theme.textColor; opacity: 0.3 }
+    }
+    AppButton {
+        objectName: "google-button"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(block.width, 300)
+        style: KitEnums.AppButtonStyle.secondary
+        label: AuthController.socialInProgress ? L10n.profileCancel : L10n.authGoogle
+        semanticLabel: label
+        onPressed: if (block.model) block.model.google()
+    }
+}

@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Velnoria
+import Velnoria.Core
+
+// "/profiles/new" and "/profiles/:id/edit": name, avatar, content level and,
+// for restricted levels, the exit PIN. Saving and deleting another profile
+// (or changing the active profile's own level) asks for the exit PIN when
+// administration needs it.
+CappedPageScaffold {
+    id: page
+
+    property string profileId: Router.params.id || ""
+    readonly property ProfileEditorModel model: ProfileEditorModel {
+        profileId: page.profileId
+        onToastRequested: (text, isError) => ChromeToasts.show(text)
+    }
+    Component.onCompleted: model.start()
+
+    title: model.isNew ? L10n.profileNewTitle : L10n.profileEditTitle
+    initialFocus: true
+    backAction: function () { Navigation.goOrReplace("/profiles") }
+
+    Item {
+        width: page.columnWidth
+        height: Math.max(form.implicitHeight + 48 + AppShellScope.bottomInset, 400)
+
+        KitSpinner {
+            anchors.centerIn: parent
+            visible: page.model.status === "loading"
+            radius: 14
+        }
+        ProfileMessageState {
+            anchors.centerIn: parent
+            width: Math.min(parent.width, 420)
+            visible: page.model.status === "notFound" || page.model.status === "error"
+            icon: page.model.status === "notFound" ? "personX" : "warning"
+            title: page.model.status === "notFound" ? L10n.profileUnknown : L10n.profileLoadFailed
+            message: page.model.status === "notFound" ? L10n.profileNotExist : ""
+            actionLabel: L10n.profileManage
+            onAction: Navigation.goOrReplace("/profiles")
+        }
+
+        Column {
+            id: form
+            objectName: "profile-editor-form"
+            visible: page.model.status === "ready"
+            y: 24
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(parent.width - 32, 500)
+            spacing: 12
+
+            ArtworkImage {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 96
+                height: 96
+                circle: true
+                artSeed: page.model.avatarIndex * 37 + 101
+                placeholderIcon: "person"
+            }
+            KitText { text: L10n.profileName; font.weight: Font.DemiBold; opacity: 0.8 }
+            TextField {
+                id: nameField
+                objectName: "profile-name"
+                width: parent.width
+                focus: page.model.isNew
+                maximumLength: 100
+                text: page.model.name
+                placeholderText: L10n.profileName
+                Accessible.name: L10n.profileName
+                color: Theme.textColor
+                placeholderTextColor: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
+                background: Rectangle {
+                    radius: 12
+                    color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.06)
+                    border.width: nameField.activeFocus ? 2 : 0
+                    border.color: Theme.primary
+                }
+                onTextEdited: page.model.name = text
+                onAccepted: page.model.save()
+                KeyNavigation.down: avatars
+            }
+            AnnouncedErrorText {
+                objectName: "profile-name-error"
+                visible: page.model.nameError !== ""
+                leftPadding: 4
+                text: page.model.nameError
+            }
+            KitText { text: L10n.profileAvatar; font.weight: Font.DemiBold; opacity: 0.8 }
+            ProfileAvatarPicker {
+                id: avatars
+                width: parent.width
+                selectedIndex: page.model.avatarIndex
+                onSelected: (index) => page.model.avatarIndex = index
+            }
+            KitText { text: L10n.profileContentLevel; font.weight: Font.DemiBold; opacity: 0.8 }
+            Row {
+                id: levels
+                objectName: "profile-levels"
+                spacing: 6
+                Repeater {
+                    model: [["kids", L10n.profileLevelKids], ["teen", L10n.profileLevelTeen], ["adult", L10n.profileLevelAdult]]
+                    AppButton {
+                        objectName: "level-" + modelData[0]
+                        width: 110
+                        size: KitEnums.AppButtonSize.small
+                        style: page.model.level === modelData[0] ? KitEnums.AppButtonStyle.primary
+                                                                 : KitEnums.AppButtonStyle.secondary
+                        label: modelData[1]
+                        Accessible.checkable: true
+                        Accessible.checked: page.model.level === modelData[0]
+                        onPressed: page.model.level = modelData[0]
+                    }
+                }
+            }
+            KitText {
+                width: parent.width
+                wrapMode: Text.Wrap
+                opacity: 0.6
+                font.pixelSize: KitMetrics.typography.bodySmall
+                text: page.model.level === "adult" ? L10n.profileLevelNoteAdult : L10n.profileLevelNoteRestricted
+            }
+            ExitPinSection {
+                width: parent.width
+                visible: page.model.level !== "adult"
+                hasPin: page.model.pinStored
+                onSetOrChange: page.model.setOrChangePin()
+                onRemove: page.model.removePin()
+            }
+            AnnouncedErrorText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: page.model.saveFailed
+                text: L10n.profileSaveFailed
+            }
+            AppButton {
+                objectName: "profile-save"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 200
+                size: KitEnums.AppButtonSize.large
+                style: KitEnums.AppButtonStyle.primary
+                loading: page.model.busy
+                label: L10n.profileSave
+                onPressed: page.model.save()
+            }
+            AppButton {
+                objectName: "profile-delete-action"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: !page.model.isNew
+                enabled: !page.model.busy
+                width: 200
+                icon: "delete"
+                style: KitEnums.AppButtonStyle.destructive
+                label: L10n.profileDeleteProfile
+                onPressed: page.model.deleteProfile()
+            }
+        }
+    }
+}

@@ -1,0 +1,134 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// "/profiles": the account's viewing profiles, one row each, and a row to
+// add one. Opening another profile or a new one asks for the exit PIN when
+// administration needs it.
+CappedPageScaffold {
+    id: page
+
+    readonly property ProfileManagementModel model: ProfileManagementModel {}
+
+    title: L10n.profileManage
+    initialFocus: true
+    backAction: function () { Navigation.appBack("/auth") }
+
+    Item {
+        width: page.columnWidth
+        height: Math.max(360, list.contentHeight)
+
+        KitSpinner {
+            anchors.centerIn: parent
+            visible: page.model.status === "loading"
+            radius: 14
+        }
+        StatePanel {
+            anchors.fill: parent
+            visible: page.model.status === "error"
+            icon: "cloudOff"
+            title: L10n.profileLoadFailed
+            message: L10n.profileCheckConnection
+            actionLabel: L10n.profileRetry
+            actionEnabled: true
+            onAction: page.model.reload()
+        }
+        ListView {
+            id: list
+            objectName: "profile-list"
+            anchors.fill: parent
+            visible: page.model.status === "ready"
+            interactive: false
+            spacing: 6
+            focus: true
+            keyNavigationEnabled: true
+            model: page.model.status === "ready" ? page.model.profiles.concat([{ add: true }]) : []
+            header: KitText {
+                width: list.width
+                bottomPadding: 14
+                wrapMode: Text.Wrap
+                opacity: 0.6
+                text: L10n.profileManageIntro
+                font.pixelSize: KitMetrics.typography.bodyMedium
+            }
+            footer: Item { width: 1; height: AppShellScope.bottomInset + 24 }
+            delegate: MediaFocusable {
+                id: row
+                required property var modelData
+                required property int index
+                readonly property bool isAdd: modelData.add === true
+                objectName: isAdd ? "profile-add" : "profile-row-" + modelData.id
+                width: list.width
+                height: 64
+                radius: 14
+                focus: index === 0
+                semanticLabel: isAdd ? L10n.profileAdd : modelData.accessibleLabel
+                onTapped: page.model.open(isAdd ? "" : modelData.id)
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 14
+                    color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.06)
+                }
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    spacing: 12
+                    Item {
+                        width: 40
+                        height: 40
+                        anchors.verticalCenter: parent.verticalCenter
+                        ArtworkImage {
+                            anchors.fill: parent
+                            visible: !row.isAdd
+                            circle: true
+                            artSeed: row.isAdd ? 0 : row.modelData.avatarSeed
+                            placeholderIcon: "person"
+                        }
+                        KitIcon {
+                            anchors.centerIn: parent
+                            visible: row.isAdd
+                            name: "add"
+                            color: Theme.primary
+                        }
+                    }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 40 - trailing.width - 24
+                        KitText {
+                            width: parent.width
+                            elide: Text.ElideRight
+                            text: row.isAdd ? L10n.profileAdd : row.modelData.name
+                            font.pixelSize: KitMetrics.typography.bodyLarge
+                            color: row.isAdd ? Theme.primary : palette.windowText
+                        }
+                        KitText {
+                            visible: !row.isAdd
+                            text: row.isAdd ? "" : row.modelData.levelLabel
+                            opacity: 0.6
+                            font.pixelSize: KitMetrics.typography.bodySmall
+                        }
+                    }
+                    Row {
+                        id: trailing
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8
+                        AppBadge {
+                            visible: !row.isAdd && row.modelData.active
+                            text: L10n.profileActive
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        ProfileGlyph {
+                            objectName: "profile-padlock"
+                            visible: !row.isAdd && !row.modelData.active && row.modelData.restricted
+                            name: "lock"
+                            size: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        DirectionalChevron { anchors.verticalCenter: parent.verticalCenter; size: 18 }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,22 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The set-up sheet: choose, confirm and store a new exit PIN.
+FocusScope {
+    id: setupContent
+
+    property AppModalRoute modalRoute: null
+
+    implicitWidth: body.implicitWidth
+    implicitHeight: body.implicitHeight
+    width: parent ? parent.width : implicitWidth
+
+    PinSetupBody {
+        id: body
+        anchors.horizontalCenter: parent.horizontalCenter
+        focus: true
+        onDone: if (setupContent.modalRoute) setupContent.modalRoute.pop(true)
+        onCancelled: if (setupContent.modalRoute) setupContent.modalRoute.pop(false)
+    }
+}

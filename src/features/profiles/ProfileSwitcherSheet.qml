@@ -1,0 +1,103 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// "Who is watching?": a tile per profile. Leaving a restricted profile for
+// an unrestricted one asks for the exit PIN; a cancelled prompt leaves the
+// sheet open and nothing switched.
+FocusScope {
+    id: sheet
+
+    property AppModalRoute modalRoute: null
+    readonly property ProfileSwitcherModel model: ProfileSwitcherModel {
+        onCloseRequested: if (sheet.modalRoute) sheet.modalRoute.pop(true)
+    }
+
+    width: parent ? parent.width : 400
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+        width: sheet.width
+        spacing: 16
+
+        KitText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: L10n.profileSwitcherTitle
+            font.pixelSize: 22
+            Accessible.role: Accessible.Heading
+        }
+        KitSpinner {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: sheet.model.status === "loading"
+            radius: 12
+        }
+        KitText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: sheet.model.status === "error"
+            color: Theme.error
+            text: L10n.profileLoadFailed
+        }
+        Flow {
+            id: tiles
+            objectName: "profile-tiles"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(sheet.width, Math.max(116, sheet.model.profiles.length * 116 - 20))
+            spacing: 20
+            focus: true
+            Repeater {
+                model: sheet.model.profiles
+                delegate: MediaFocusable {
+                    objectName: "profile-tile-" + modelData.id
+                    width: 96
+                    height: 80 + 8 + 22
+                    radius: 14
+                    focus: index === 0
+                    semanticLabel: L10n.texts.profileTileLabel(modelData.name)
+                    Accessible.selected: modelData.active
+                    onTapped: sheet.model.select(modelData.id)
+                    KeyNavigation.right: index + 1 < tiles.children.length ? tiles.children[index + 1] : null
+                    KeyNavigation.left: index > 0 ? tiles.children[index - 1] : null
+                    KeyNavigation.down: manage
+                    ArtworkImage {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 80
+                        height: 80
+                        circle: true
+                        artSeed: modelData.artSeed
+                        placeholderIcon: "person"
+                    }
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 86
+                        height: 86
+                        y: -3
+                        radius: 43
+                        color: "transparent"
+                        border.width: 2
+                        border.color: Theme.primary
+                        visible: modelData.active
+                    }
+                    KitText {
+                        y: 88
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        text: modelData.name
+                        font.pixelSize: KitMetrics.typography.bodyMedium
+                    }
+                }
+            }
+        }
+        AppButton {
+            id: manage
+            objectName: "profile-switcher-manage"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 160
+            size: KitEnums.AppButtonSize.small
+            style: KitEnums.AppButtonStyle.secondary
+            label: L10n.profileManage
+            onPressed: sheet.model.manage()
+        }
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The one definition of what kids and teen profiles may see and play: which
+// profiles are restricted, which items are mature, the list filters every
+// list page applies, the per-item verdict asked before playback, and the
+// process-wide cache of the active profile with a snapshot, kept across
+// restarts, of whether each profile was restricted.
+
+#include "core/models/home_feed.h"
+#include "core/models/media_item.h"
+#include "core/models/media_section.h"
+#include "core/utils/clock.h"
+#include "core/utils/shared_future.h"
+#include "features/profiles/profile.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+
+#include <functional>
+#include <optional>
+
+namespace vel {
+
+class AuthRepository;
+class PreferencesStore;
+class Scheduler;
+
+enum class ProfileGateVerdict { Allowed, Blocked, Unverified };
+
+bool isRestrictedProfile(const Profile &profile);
+// `rating` is the item's own content rating.
+bool isMatureContent(const MediaItem &item, const std::optional<ContentRating> &rating);
+// No profile counts as restricted.
+bool isBlockedForProfile(const MediaItem &item, const std::optional<Profile> &profile);
+QList<MediaItem> filterItemsForProfile(const QList<MediaItem> &items, const std::optional<Profile> &profile);
+QList<HistoryEntry> filterHistoryForProfile(const QList<HistoryEntry> &entries, const std::optional<Profile> &profile);
+// A section left without items is dropped.
+QList<MediaSection> filterSectionsForProfile(const QList<MediaSection> &sections, const std::optional<Profile> &profile);
+// A slide without an item stays.
+QList<SliderItem> filterSlidersForProfile(const QList<SliderItem> &slides, const std::optional<Profile> &profile);
+
+// Whether each profile id was restricted when last seen, under
+// "profile_maturity_snapshot_v1" as a JSON object of booleans.
+class ProfileMaturitySnapshotStore {
+public:
+    static constexpr const char *kKey = "profile_maturity_snapshot_v1";
+    explicit ProfileMaturitySnapshotStore(PreferencesStore &preferences) : m_prefs(&preferences) {}
+    QHash<QString, bool> readAll() const;
+    QCoro::Task<> write(QString profileId, bool restricted);
+
+private:
+    PreferencesStore *m_prefs;
+};
+
+class ActiveProfileMaturityCache {
+public:
+    using GuestTest = std::function<bool()>;
+    static constexpr Millis kRevalidateInterval{300000};
+
+    // Defaults: the ambient guest test below and the system clock.
+    explicit ActiveProfileMaturityCache(GuestTest isGuest = {}, Clock *clock = nullptr);
+
+    // The cached profile while it is the active one and someone is signed in.
+    std::optional<Profile> profile() const;
+    QCoro::Task<std::optional<Profile>> resolve();
+    QCoro::Task<> revalidate(bool force = false);
+    QCoro::Task<> refresh();
+    void hydrate(PreferencesStore &preferences);
+    // Synchronous, from memory: the playback controller's check.
+    bool isBlocked(const MediaItem &item) const;
+
+    bool isGuest() const { return m_isGuest(); }
+    // Whether the snapshot says the active profile was unrestricted.
+    bool snapshotAllowsActive() const;
+    const QHash<QString, bool> &snapshot() const { return m_snapshot; }
+    bool lookupInFlight() const { return m_inFlight.has_value(); }
+
+    void setGuestTest(GuestTest isGuest);
+    void setClock(Clock &clock) { m_clock = &clock; }
+    // Forgets everything, the snapshot store included (tests).
+    void reset();
+
+private:
+    SharedFuture<std::optional<Profile>> startLookup(bool keepOnFailure);
+    QCoro::Task<std::optional<Profile>> runLookup(bool keepOnFailure, quint64 id);
+
+    GuestTest m_isGuest;
+    Clock *m_clock;
+    std::optional<Profile> m_cached;
+    std::optional<SharedFuture<std::optional<Profile>>> m_inFlight;
+    quint64 m_inFlightId = 0;
+    quint64 m_nextId = 0;
+    std::optional<Micros> m_lastLookup;
+    QHash<QString, bool> m_snapshot;
+    std::optional<ProfileMaturitySnapshotStore> m_store;
+};
+
+// Nobody is a guest while no REST profile source is installed; otherwise
+// whoever the installed sign-in source has no session for.
+bool ambientGuestTest();
+
+ActiveProfileMaturityCache &appActiveProfileCache();
+
+// The active profile looked up in appProfileRepository(); none when it is
+// missing or the listing fails.
+QCoro::Task<std::optional<Profile>> lookupActiveProfile();
+QCoro::Task<std::optional<Profile>> resolveActiveProfile();
+QCoro::Task<bool> isBlockedForActiveProfile(MediaItem item);
+QCoro::Task<ProfileGateVerdict> resolveProfileGateVerdict(MediaItem item);
+
+// Refreshes the cache whenever the signed-in user changes, then calls
+// `onChanged`. Disconnect the answer to stop.
+QMetaObject::Connection refreshOnIdentityChange(ActiveProfileMaturityCache &cache, AuthRepository &repository,
+                                                std::function<void()> onChanged);
+
+// Start-up wiring, in this order: wireProfileMaturityCheck() before the
+// playback controller is first used; after the data sources,
+// startProfileMaturity(), which hydrates, refreshes (waiting at most 3 s),
+// hooks the service's 403 to a forced revalidation, profile switches to a
+// refresh, sign-in changes to refreshOnIdentityChange and installs the list
+// filter of the pages; on every resume, profileMaturityOnResume().
+void wireProfileMaturityCheck();
+QCoro::Task<> startProfileMaturity(PreferencesStore &preferences, Scheduler &scheduler,
+                                   std::function<void()> onIdentityChanged = {});
+void profileMaturityOnResume();
+
+} // namespace vel

@@ -1,0 +1,250 @@
+// The state behind the profile views: the PIN pad on a fake clock, the PIN
+// set-up, the "Watching as" switch, the editor and the switcher, over the
+// sample profile source with the prompts answered by the test.
+
+#include "../auth/auth_harness.h"
+#include "core/l10n/app_language.h"
+#include "core/network/active_profile.h"
+#include "core/storage/preferences_store.h"
+#include "features/profiles/pin_pad.h"
+#include "features/profiles/profile_pin.h"
+#include "features/profiles/profile_prompts.h"
+#include "features/profiles/profile_screens.h"
+#include "support/test_env.h"
+
+using namespace vel;
+using namespace vel::test;
+using namespace std::chrono_literals;
+
+namespace {
+// Answers the pad with whatever the test queued.
+struct ScriptedHost {
+    QList<PinPadResult> answers;
+    QStringList seen;
+    PinPad::Submitter submitter() {
+        return [this](QString pin) -> QCoro::Task<PinPadResult> {
+            seen << pin;
+            PinPadResult r = answers.isEmpty() ? PinPadResult(PinPadAccepted{}) : answers.takeFirst();
+            co_return r;
+        };
+    }
+};
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QTest::qWait(5);
+}
+} // namespace
+
+class TestProfileScreens : public QObject {
+    Q_OBJECT
+
+    FakeClock m_clock;
+    FakeScheduler m_scheduler{m_clock};
+    std::unique_ptr<PreferencesStore> m_prefs;
+    QStringList m_asked;
+    bool m_pinAnswer = true;
+
+private slots:
+    void init() {
+        appLanguage().setCode(QStringLiteral("en"));
+        m_prefs = PreferencesStore::inMemory();
+        useProfilePinEnvironment(m_prefs.get(), &m_clock);
+        profileLockPasses().setClock(m_clock);
+        profileLockPasses().clear();
+        demoProfileRepository().reset();
+        activeProfileId().setValue(QStringLiteral("p1"));
+        m_asked.clear();
+        m_pinAnswer = true;
+        profilePrompts().setAutoAnswer([this](const QString &kind) -> QVariant {
+            m_asked << kind;
+            return kind == QLatin1String("verify") ? m_pinAnswer : true;
+        });
+    }
+    void cleanup() {
+        profilePrompts().setAutoAnswer({});
+        useProfilePinEnvironment(nullptr, nullptr);
+    }
+
+    void padSubmitsOnTheFourthDigit() {
+        ScriptedHost host;
+        host.answers = {PinPadRejected{QStringLiteral("nope")}};
+        PinPad pad;
+        pad.setScheduler(m_scheduler);
+        pad.setSubmitter(host.submitter());
+        for (int d : {0, 4, 2}) pad.pressDigit(d);
+        QCOMPARE(pad.digitCount(), 3);
+        pad.backspace();
+        pad.pressDigit(2);
+        pad.pressDigit(7);
+        settle();
+        QCOMPARE(host.seen, QStringList{QStringLiteral("0427")});
+        QCOMPARE(pad.digitCount(), 0);
+        QCOMPARE(pad.statusText(), QStringLiteral("nope"));
+        pad.pressDigit(1);
+        QCOMPARE(pad.statusText(), QString()); // the next key clears the rejection
+    }
+
+    void padLockout() {
+        ScriptedHost host;
+        host.answers = {PinPadLocked{Millis(0)}};
+        PinPad pad;
+        pad.setScheduler(m_scheduler);
+        pad.setSubmitter(host.submitter());
+        for (int d : {1, 1, 1, 1}) pad.pressDigit(d);
+        settle();
+        QVERIFY2(pad.locked(), "a zero lockout still locks for a second");
+        pad.pressDigit(3);
+        QCOMPARE(pad.digitCount(), 0);
+        m_scheduler.advance(1s);
+        QVERIFY(!pad.locked());
+
+        PinPad opened;
+        opened.setScheduler(m_scheduler);
+        opened.setInitialLockoutMs(61000);
+        QCOMPARE(opened.countdownText(), QStringLiteral("1:01"));
+        QVERIFY(opened.statusText().contains(QStringLiteral("1:01")));
+        m_scheduler.advance(60s);
+        QCOMPARE(opened.countdownText(), QStringLiteral("0:01"));
+        m_scheduler.advance(1s);
+        QVERIFY(!opened.locked());
+        QCOMPARE(PinPad::countdownFor(90s, false), QStringLiteral("1:30"));
+        QCOMPARE(PinPad::countdownFor(300s, false), QStringLiteral("5:00"));
+        QCOMPARE(PinPad::countdownFor(29200ms, false), QStringLiteral("0:30"));
+        QCOMPARE(PinPad::countdownFor(90s, true), QStringLiteral("۱:۳۰"));
+    }
+
+    void padFailingHostAndSuccessMark() {
+        PinPad pad;
+        pad.setScheduler(m_scheduler);
+        pad.setSubmitter([](QString) -> QCoro::Task<PinPadResult> {
+            throw std::runtime_error("host broke");
+            co_return PinPadAccepted{};
+        });
+        for (int d : {1, 2, 3, 4}) pad.pressDigit(d);
+        settle();
+        QVERIFY(!pad.busy());
+        QCOMPARE(pad.statusText(), QStringLiteral("Something went wrong. Try again."));
+
+        ScriptedHost host;
+        PinPad ok;
+        ok.setScheduler(m_scheduler);
+        ok.setShowSuccess(true);
+        ok.setSubmitter(host.submitter());
+        QSignalSpy accepted(&ok, &PinPad::accepted);
+        for (int d : {1, 2, 3, 4}) ok.pressDigit(d);
+        settle();
+        QVERIFY(ok.succeeded());
+        QCOMPARE(accepted.count(), 0);
+        m_scheduler.advance(450ms);
+        settle();
+        QCOMPARE(accepted.count(), 1);
+    }
+
+    void setupChoosesAndConfirms() {
+        PinSetupModel setup;
+        setup.setScheduler(m_scheduler);
+        QSignalSpy done(&setup, &PinSetupModel::done);
+        for (int d : {5, 5, 5, 5}) setup.pad()->pressDigit(d);
+        settle();
+        QCOMPARE(setup.step(), 1);
+        for (int d : {5, 5, 5, 6}) setup.pad()->pressDigit(d);
+        settle();
+        QCOMPARE(setup.pad()->statusText(), QStringLiteral("PINs didn't match. Try confirming again."));
+        QCOMPARE(setup.step(), 1);
+        QVERIFY(!hasProfileSwitchPin());
+        for (int d : {5, 5, 5, 5}) setup.pad()->pressDigit(d);
+        QVERIFY(QTest::qWaitFor([&] { return hasProfileSwitchPin(); }, 5000));
+        m_scheduler.advance(450ms);
+        QVERIFY(QTest::qWaitFor([&] { return done.count() == 1; }, 5000));
+    }
+
+    void watchingAs() {
+        // Kids with a PIN: an adult profile opened without a pass is locked.
+        await(setProfileSwitchPin(QStringLiteral("1234")));
+        activeProfileId().setValue(QStringLiteral("p3"));
+        PlaybackProfileModel page;
+        page.setProfileId(QStringLiteral("p1"));
+        QVERIFY(QTest::qWaitFor([&] { return page.status() != QLatin1String("loading"); }, 5000));
+        QCOMPARE(page.status(), QStringLiteral("locked"));
+        QCOMPARE(activeProfileId().value(), QStringLiteral("p3"));
+        page.unlock();
+        QVERIFY(QTest::qWaitFor([&] { return page.status() == QLatin1String("found"); }, 5000));
+        QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
+        // Adult to kids: at once. A pass is used up even when not needed.
+        profileLockPasses().grantSwitch(QStringLiteral("p3"));
+        page.setProfileId(QStringLiteral("p3"));
+        QVERIFY(QTest::qWaitFor([&] { return page.status() == QLatin1String("found"); }, 5000));
+        QVERIFY(!profileLockPasses().hasSwitch(QStringLiteral("p3")));
+        page.setProfileId(QStringLiteral("nobody"));
+        QVERIFY(QTest::qWaitFor([&] { return page.status() == QLatin1String("notFound"); }, 5000));
+        QCOMPARE(activeProfileId().value(), QStringLiteral("p3"));
+    }
+
+    void switcherAsksOnlyWhenLeavingALock() {
+        await(setProfileSwitchPin(QStringLiteral("1234")));
+        activeProfileId().setValue(QStringLiteral("p3"));
+        m_pinAnswer = false;
+        QVERIFY(!await(confirmProfileSwitch(QStringLiteral("p1"))));
+        QCOMPARE(m_asked, QStringList{QStringLiteral("verify")});
+        QVERIFY(!profileLockPasses().hasSwitch(QStringLiteral("p1")));
+        m_pinAnswer = true;
+        QVERIFY(await(confirmProfileSwitch(QStringLiteral("p1"))));
+        QVERIFY(profileLockPasses().hasSwitch(QStringLiteral("p1")));
+        activeProfileId().setValue(QStringLiteral("p1"));
+        m_asked.clear();
+        QVERIFY(await(confirmProfileSwitch(QStringLiteral("p3"))));
+        QVERIFY(m_asked.isEmpty());
+        profileLockPasses().clear();
+        QVERIFY(await(confirmProfileSwitch(QStringLiteral("p1"))));
+        QVERIFY2(!profileLockPasses().hasSwitch(QStringLiteral("p1")), "the active profile gets no pass");
+        // The admin pass spares a second prompt within 120 s.
+        activeProfileId().setValue(QStringLiteral("p3"));
+        m_asked.clear();
+        QVERIFY(await(unlockProfileAdmin()));
+        QVERIFY(await(unlockProfileAdmin()));
+        QCOMPARE(m_asked.size(), 1);
+    }
+
+    void editor() {
+        await(demoProfileRepository().update(QStringLiteral("p2"), 12, false, QStringLiteral("Adult"), QStringLiteral("Omid")));
+        ProfileEditorModel editor;
+        editor.setProfileId(QStringLiteral("p2"));
+        editor.start();
+        QVERIFY(QTest::qWaitFor([&] { return editor.status() == QLatin1String("ready"); }, 5000));
+        QCOMPARE(editor.avatarIndex(), 9);
+        QCOMPARE(editor.level(), QStringLiteral("adult"));
+        editor.setName(QStringLiteral("   "));
+        editor.save();
+        QVERIFY(QTest::qWaitFor([&] { return !editor.nameError().isEmpty(); }, 5000));
+        editor.setName(QStringLiteral("  Omid K "));
+        QVERIFY(editor.nameError().isEmpty());
+        editor.setLevel(QStringLiteral("kids"));
+        editor.save();
+        QVERIFY(QTest::qWaitFor([&] { return !editor.busy() && appRouter().path() == QLatin1String("/profiles"); }, 5000));
+        const QList<Profile> profiles = await(demoProfileRepository().list());
+        QCOMPARE(profiles.at(1), (Profile{QStringLiteral("p2"), QStringLiteral("Omid K"), 9, QStringLiteral("kids"), true}));
+
+        // Deleting the active profile activates the first remaining one.
+        activeProfileId().setValue(QStringLiteral("p1"));
+        ProfileEditorModel own;
+        own.setProfileId(QStringLiteral("p1"));
+        own.start();
+        QVERIFY(QTest::qWaitFor([&] { return own.status() == QLatin1String("ready"); }, 5000));
+        own.deleteProfile();
+        QVERIFY(QTest::qWaitFor([&] { return activeProfileId().value() == QLatin1String("p2"); }, 5000));
+
+        // The only profile left cannot go.
+        await(demoProfileRepository().del(QStringLiteral("p3")));
+        ProfileEditorModel last;
+        last.setProfileId(QStringLiteral("p2"));
+        last.start();
+        QVERIFY(QTest::qWaitFor([&] { return last.status() == QLatin1String("ready"); }, 5000));
+        QSignalSpy toasts(&last, &ProfileEditorModel::toastRequested);
+        last.deleteProfile();
+        QVERIFY(QTest::qWaitFor([&] { return toasts.count() == 1; }, 5000));
+        QCOMPARE(toasts.first().first().toString(), QStringLiteral("You can't delete your only profile."));
+    }
+};
+
+VEL_TEST_MAIN_CORE(TestProfileScreens)
+#include "tst_profile_screens.moc"
