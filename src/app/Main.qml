@@ -26,7 +26,9 @@ Window {
         RouteHost {
             anchors.fill: parent
             focus: true
-            pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage })
+            pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
+                      "trackDetail": trackPage, "albumDetail": albumPage, "artistDetail": artistPage,
+                      "movieDetail": moviePage, "seriesDetail": seriesPage, "podcastDetail": podcastPage })
         }
         Component {
             id: homePage
@@ -40,6 +42,12 @@ Window {
             id: exploreRailPage
             ExploreRailScreen {}
         }
+        Component { id: trackPage; TrackDetailScreen {} }
+        Component { id: albumPage; AlbumDetailScreen {} }
+        Component { id: artistPage; ArtistDetailScreen {} }
+        Component { id: moviePage; MovieDetailScreen {} }
+        Component { id: seriesPage; SeriesDetailScreen {} }
+        Component { id: podcastPage; PodcastDetailScreen {} }
     }
 
     // In-window media keys: in place, off while the desktop media session

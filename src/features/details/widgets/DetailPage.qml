@@ -1,0 +1,219 @@
+import QtQuick
+import QtQuick.Window
+import Velnoria
+import Velnoria.Core
+
+// The frame of every detail page: the shimmer with the seed while loading,
+// the error view with Retry, else one scroll view with the hero and the
+// sections in one column, or a 320-wide side column beside the main column
+// when the body is wide enough. Up and Down move between sections; the view
+// follows the focused item.
+RoutePageFrame {
+    id: page
+
+    property DetailScreenState detail: null
+    // "square", "poster" or "circle".
+    property string heroShape: "square"
+    property int shimmerRows: 5
+    property Component heroExtra: null
+    property list<Component> oneColumn
+    property list<Component> sideColumn
+    property list<Component> mainColumn
+    readonly property bool twoColumn: DetailKit.isTwoColumn(width, Screen.width)
+    readonly property real sidePadding: width >= 600 ? 24 : 16
+
+    title: detail && detail.status === DetailScreenState.Content ? detail.pageTitle : ""
+
+    Loader {
+        id: body
+        anchors.fill: parent
+        focus: true
+        sourceComponent: !page.detail || page.detail.status === DetailScreenState.Loading ? shimmer
+                       : page.detail.status === DetailScreenState.Error ? errorView : content
+    }
+
+    Component {
+        id: shimmer
+        DetailShimmer {
+            seed: page.detail ? page.detail.seed : undefined
+            heroShape: page.heroShape
+            rows: page.shimmerRows
+        }
+    }
+
+    Component {
+        id: errorView
+        FocusScope {
+            objectName: "detailError"
+            StatePanel {
+                anchors.fill: parent
+                icon: "cloudOff"
+                title: L10n.detailErrorTitle
+                message: L10n.detailErrorMessage
+                actionLabel: L10n.detailRetry
+                actionEnabled: true
+                focus: true
+                onAction: page.detail.retry()
+            }
+        }
+    }
+
+    // The share link goes through the clipboard of the text editor.
+    TextEdit {
+        id: clipboardBridge
+        visible: false
+        textFormat: TextEdit.PlainText
+    }
+    Connections {
+        target: page.detail
+        function onShareLinkReady(url) {
+            clipboardBridge.text = url
+            clipboardBridge.selectAll()
+            clipboardBridge.copy()
+            clipboardBridge.text = ""
+        }
+    }
+
+    Component {
+        id: content
+        Flickable {
+            id: flick
+            objectName: "detailContent"
+            contentWidth: width
+            contentHeight: column.height
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            focus: true
+
+            // Keeps the focused item in view.
+            Connections {
+                target: flick.Window.window
+                function onActiveFocusItemChanged() {
+                    const item = flick.Window.activeFocusItem
+                    if (!item || !column.isAncestorOf(item)) return
+                    const p = item.mapToItem(column, 0, 0)
+                    if (p.y < flick.contentY + 16) flick.contentY = Math.max(0, p.y - 16)
+                    else if (p.y + item.height > flick.contentY + flick.height - 16)
+                        flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height),
+                                                  p.y + item.height - flick.height + 16)
+                }
+            }
+
+            Column {
+                id: column
+                width: flick.width
+                spacing: 0
+                focus: true
+
+                DetailHero {
+                    id: hero
+                    width: parent.width
+                    detail: page.detail
+                    shape: page.heroShape
+                    extra: page.heroExtra
+                    horizontalPadding: page.sidePadding
+                    focus: true
+                }
+
+                Loader {
+                    width: parent.width
+                    sourceComponent: page.twoColumn ? twoColumns : oneColumnBody
+                }
+
+                Item { width: 1; height: AppShellScope.dockClearance + Platform.safeAreaBottom + 28 }
+            }
+
+            Keys.onDownPressed: (event) => event.accepted = page.moveSection(true)
+            Keys.onUpPressed: (event) => event.accepted = page.moveSection(false)
+        }
+    }
+
+    Component {
+        id: oneColumnBody
+        Column {
+            width: parent ? parent.width : 0
+            spacing: 8
+            Repeater {
+                model: page.oneColumn
+                delegate: Loader {
+                    required property var modelData
+                    width: parent.width
+                    sourceComponent: modelData
+                }
+            }
+        }
+    }
+
+    Component {
+        id: twoColumns
+        Item {
+            width: parent ? parent.width : 0
+            height: Math.max(side.height, main.height)
+            readonly property real contentWidth: Math.min(width - 2 * page.sidePadding, 1120)
+            Column {
+                id: side
+                x: (parent.width - parent.contentWidth) / 2
+                width: 320
+                spacing: 8
+                Repeater {
+                    model: page.sideColumn
+                    delegate: Loader {
+                        required property var modelData
+                        width: parent.width
+                        sourceComponent: modelData
+                    }
+                }
+            }
+            Column {
+                id: main
+                x: side.x + side.width + 24
+                width: parent.contentWidth - 320 - 24
+                spacing: 8
+                Repeater {
+                    model: page.mainColumn
+                    delegate: Loader {
+                        required property var modelData
+                        width: parent.width
+                        sourceComponent: modelData
+                    }
+                }
+            }
+        }
+    }
+
+    // The next focusable item outside the focused section, in reading order.
+    function moveSection(forward) {
+        const start = Window.activeFocusItem
+        if (!start) return false
+        const section = sectionOf(start)
+        let item = start
+        for (let i = 0; i < 400; ++i) {
+            item = item.nextItemInFocusChain(forward)
+            if (!item || item === start) return false
+            if (!body.isAncestorOf(item)) return false
+            if (sectionOf(item) !== section) {
+                // Backwards, land on the first item of the previous section.
+                if (!forward) {
+                    const target = sectionOf(item)
+                    let first = item
+                    let probe = item
+                    for (let j = 0; j < 400; ++j) {
+                        probe = probe.nextItemInFocusChain(false)
+                        if (!probe || sectionOf(probe) !== target || !body.isAncestorOf(probe)) break
+                        first = probe
+                    }
+                    item = first
+                }
+                item.forceActiveFocus(Qt.TabFocusReason)
+                return true
+            }
+        }
+        return false
+    }
+
+    function sectionOf(item) {
+        for (let p = item; p; p = p.parent)
+            if (p.detailSectionId !== undefined) return p
+        return null
+    }
+}
