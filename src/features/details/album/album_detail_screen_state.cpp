@@ -108,8 +108,8 @@ void AlbumDetailScreenState::downloadAllTracks() {
         go(QStringLiteral("/auth"));
         return;
     }
-    fireAndForget(resolveAndEnqueueTrackBatch(tracks), QStringLiteral("album download all: "));
     toast(currentLocalizations().detailDownloadingTrackCount(tracks.size()));
+    fireAndForget(resolveAndEnqueueTrackBatch(tracks), QStringLiteral("album download all: "));
 }
 
 QCoro::Task<> AlbumDetailScreenState::resolveAndEnqueueTrackBatch(QList<MediaItem> tracks) {

@@ -131,7 +131,12 @@ DetailRepository &ArtistDetailScreenState::source() const {
     return repository() ? *repository() : detailRepository();
 }
 
-PlaybackController &ArtistDetailScreenState::playback() const { return m_playback ? *m_playback : demoPlayback(); }
+PlayQueueAccess playQueueAccess(PlaybackController &playback) {
+    PlaybackController *player = &playback;
+    return {[player] { return player->queue().currentItem().id(); },
+            [player] { return player->queue().upcoming(); },
+            [player](const MediaItem &item) { player->addToQueue(item); }};
+}
 
 void ArtistDetailScreenState::onLoaded() {
     if (m_catalog || !artist() || !artist()->artist) return;
@@ -268,7 +273,7 @@ QCoro::Task<> ArtistDetailScreenState::appendRemainingPages(QString artistId, Ar
                                                             QList<MediaItem> played) {
     // Runs on after the page has gone: it holds only the source and playback.
     DetailRepository *repo = &source();
-    PlaybackController *player = &playback();
+    const PlayQueueAccess queue = m_queue ? *m_queue : playQueueAccess(demoPlayback());
     const int lastPage = std::clamp(first.pageCount(), 1, kPlayAllMaxPages);
     QString expectedTail = played.last().id();
     QSet<QString> seen;
@@ -281,17 +286,16 @@ QCoro::Task<> ArtistDetailScreenState::appendRemainingPages(QString artistId, Ar
         } catch (...) {
             co_return;
         }
-        const PlaybackQueue &queue = player->queue();
-        if (!seen.contains(queue.currentItem().id())) co_return;
+        if (!seen.contains(queue.currentId())) co_return;
         const QList<MediaItem> upcoming = queue.upcoming();
         if (!upcoming.isEmpty() && upcoming.last().id() != expectedTail) co_return;
         if (next.items.isEmpty()) co_return;
         for (const MediaItem &item : next.items) {
             if (seen.contains(item.id())) continue;
             seen.insert(item.id());
-            player->addToQueue(item);
+            queue.append(item);
         }
-        const QList<MediaItem> after = player->queue().upcoming();
+        const QList<MediaItem> after = queue.upcoming();
         if (!after.isEmpty()) expectedTail = after.last().id();
     }
 }

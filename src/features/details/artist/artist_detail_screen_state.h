@@ -10,6 +10,15 @@ namespace vel {
 
 class PlaybackController;
 
+// What the queue extension reads and changes of the playback queue.
+struct PlayQueueAccess {
+    std::function<QString()> currentId;
+    std::function<QList<MediaItem>()> upcoming;
+    std::function<void(const MediaItem &)> append;
+};
+// Over the app's playback controller.
+PlayQueueAccess playQueueAccess(PlaybackController &playback);
+
 // The section's chips and pages over the artist's catalogue; answers that
 // arrive after a newer request or after the page has gone are dropped.
 class ArtistCatalogController : public QObject {
@@ -90,7 +99,7 @@ public:
     explicit ArtistDetailScreenState(QObject *parent = nullptr);
 
     ArtistDetailController *artist() const { return static_cast<ArtistDetailController *>(m_controller.get()); }
-    void setPlayback(PlaybackController *playback) { m_playback = playback; }
+    void setQueueAccess(PlayQueueAccess access) { m_queue = std::move(access); }
 
     QVariantList topSongs() const;
     QVariantList relatedArtists() const;
@@ -123,11 +132,10 @@ protected:
 private:
     QCoro::Task<> appendRemainingPages(QString artistId, ArtistCatalogPage first, QList<MediaItem> played);
     DetailRepository &source() const;
-    PlaybackController &playback() const;
 
     bool m_playAllBusy = false;
     ArtistCatalogController *m_catalog = nullptr;
-    PlaybackController *m_playback = nullptr;
+    std::optional<PlayQueueAccess> m_queue;
 };
 
 } // namespace vel

@@ -49,6 +49,9 @@ QString displayTrackTitle(const QString &title, const std::optional<QString> &ar
     while (!rest.isEmpty() && rest.front().isSpace()) rest.remove(0, 1);
     if (!rest.startsWith(*artistName, Qt::CaseInsensitive)) return title;
     rest = rest.mid(artistName->size());
+    // "Artistry" does not start with the artist "Artist": the name must end a word.
+    static const QString separators = QStringLiteral("-—–:·");
+    if (!rest.isEmpty() && !rest.front().isSpace() && !separators.contains(rest.front())) return title;
     while (!rest.isEmpty() && rest.front().isSpace()) rest.remove(0, 1);
     for (const QString &sep : {QStringLiteral("-"), QStringLiteral("—"), QStringLiteral("–"), QStringLiteral(":"),
                               QStringLiteral("·")}) {

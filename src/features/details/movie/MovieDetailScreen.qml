@@ -12,9 +12,9 @@ DetailPage {
     detail: movieState
     heroShape: "poster"
     shimmerRows: 4
-    oneColumn: [banner, advisories, synopsis, trailer, related]
+    oneColumn: [banner, metaLine, advisories, synopsis, trailer, related]
     sideColumn: [relatedSide]
-    mainColumn: [banner, advisories, synopsis, trailer]
+    mainColumn: [banner, metaLine, advisories, synopsis, trailer]
 
     Component {
         id: banner
@@ -31,6 +31,17 @@ DetailPage {
                 fraction: page.movieState.bannerFraction
                 onTapped: page.movieState.play(false)
             }
+        }
+    }
+    Component {
+        id: metaLine
+        KitText {
+            topPadding: 28
+            leftPadding: 16
+            rightPadding: 16
+            text: page.movieState.metaLine
+            textFormat: Text.PlainText
+            color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
         }
     }
     Component {

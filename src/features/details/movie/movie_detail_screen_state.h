@@ -39,6 +39,7 @@ public:
 
     QString heroSubtitle() const override;
     QString metaLine() const override;
+    QString heroMetaLine() const override { return {}; }
     QString playLabel() const override;
     bool hasDownload() const override { return movie() && movie()->movie; }
     QVariantList menuEntries() const override;

@@ -12,9 +12,9 @@ DetailPage {
     detail: seriesState
     heroShape: "poster"
     shimmerRows: 6
-    oneColumn: [banner, advisories, synopsis, trailer, episodes, related]
+    oneColumn: [banner, metaLine, advisories, synopsis, trailer, episodes, related]
     sideColumn: [relatedSide]
-    mainColumn: [banner, advisories, synopsis, trailer, episodes]
+    mainColumn: [banner, metaLine, advisories, synopsis, trailer, episodes]
 
     Component {
         id: banner
@@ -31,6 +31,17 @@ DetailPage {
                 fraction: page.seriesState.bannerFraction
                 onTapped: page.seriesState.playResumable()
             }
+        }
+    }
+    Component {
+        id: metaLine
+        KitText {
+            topPadding: 28
+            leftPadding: 16
+            rightPadding: 16
+            text: page.seriesState.metaLine
+            textFormat: Text.PlainText
+            color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
         }
     }
     Component {

@@ -42,6 +42,7 @@ public:
 
     QString heroSubtitle() const override;
     QString metaLine() const override;
+    QString heroMetaLine() const override { return {}; }
     QString playLabel() const override;
     bool playEnabled() const override;
     QVariantList menuEntries() const override;

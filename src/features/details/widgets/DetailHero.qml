@@ -62,7 +62,7 @@ FocusScope {
                 KitText {
                     width: parent.width
                     visible: text !== ""
-                    text: hero.detail ? hero.detail.metaLine : ""
+                    text: hero.detail ? hero.detail.heroMetaLine : ""
                     textFormat: Text.PlainText
                     color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
                     font.pixelSize: 14 * Theme.textScale

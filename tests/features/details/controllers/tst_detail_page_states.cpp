@@ -1,0 +1,233 @@
+// The detail pages' states over a scripted source: card play of a mixed
+// rail, the artist's play-all and its queue extension, the releases chips,
+// "Download all" with its toasts, and a song whose artist is missing.
+
+#include "core/l10n/app_language.h"
+#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "fake_detail_repository.h"
+#include "support/pending.h"
+#include "features/details/album/album_detail_screen_state.h"
+#include "features/details/artist/artist_detail_screen_state.h"
+#include "features/details/track/track_detail_screen_state.h"
+
+#include <QtTest/QtTest>
+
+using namespace vel;
+using namespace vel::test;
+
+namespace {
+
+struct PlayLog {
+    QList<std::pair<QList<MediaItem>, DetailPlayOptions>> plays;
+    ProfilePlayGate saved = profilePlayGate();
+    PlayLog() {
+        profilePlayGate() = [this](QList<MediaItem> items, DetailPlayOptions options) { plays.push_back({items, options}); };
+    }
+    ~PlayLog() { profilePlayGate() = saved; }
+};
+
+struct Toasts {
+    QStringList texts;
+    QMetaObject::Connection connection;
+    Toasts() {
+        connection = QObject::connect(&chrome::ChromeToasts::instance(), &chrome::ChromeToasts::requested,
+                                      [this](const QString &text) { texts << text; });
+    }
+    ~Toasts() { QObject::disconnect(connection); }
+};
+
+void turn() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+QVariantList values(const QList<MediaItem> &items) {
+    QVariantList list;
+    for (const MediaItem &item : items) list << QVariant::fromValue(item);
+    return list;
+}
+
+QList<MediaItem> songs(int count, const QString &prefix = QStringLiteral("s")) {
+    QList<MediaItem> list;
+    for (int i = 0; i < count; ++i)
+        list << MediaItem(prefix + QString::number(i), QStringLiteral("T") + QString::number(i), QString(),
+                          MediaKind::Song, i, {.views = 10000 - i});
+    return list;
+}
+
+ArtistBundle artistWith(QList<MediaItem> top) {
+    MediaItem artist(QStringLiteral("ar9"), QStringLiteral("Artist"), QString(), MediaKind::Artist, 4);
+    return ArtistBundle(artist, std::nullopt, std::move(top), {});
+}
+
+} // namespace
+
+class TestDetailPageStates : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { appLanguage().setCode(QStringLiteral("en")); }
+
+    void railPlayQueuesOnlyTheSongsAroundTheTappedSong() {
+        PlayLog log;
+        FakeDetailRepository repo;
+        repo.track = TrackBundle(song(QStringLiteral("t1")), {}, {}, {});
+        TrackDetailScreenState state;
+        state.setRepository(&repo);
+        state.setRouteId(QStringLiteral("t1"));
+        turn();
+        const MediaItem film(QStringLiteral("mv"), QStringLiteral("Film"), QString(), MediaKind::Movie, 1);
+        state.playFromList(values({song(QStringLiteral("a")), film, song(QStringLiteral("b"))}), 2);
+        QCOMPARE(log.plays.size(), 1);
+        QCOMPARE(log.plays.first().first.size(), 2);
+        QCOMPARE(log.plays.first().second.startIndex, 1);
+        QCOMPARE(log.plays.first().first.at(1).id(), QStringLiteral("b"));
+    }
+
+    void songWithoutItsArtistShowsItsSubtitleAndKeepsGoToArtist() {
+        FakeDetailRepository repo;
+        repo.track = TrackBundle(song(QStringLiteral("t1"), {.artistId = QStringLiteral("ar1")}), {}, {}, {});
+        repo.related = {song(QStringLiteral("x"))};
+        repo.fans = {song(QStringLiteral("x"))};
+        QList<QString> went;
+        TrackDetailScreenState state;
+        state.setRepository(&repo);
+        state.setNavigator([&](const QString &location) { went << location; });
+        state.setRouteId(QStringLiteral("t1"));
+        turn();
+        QCOMPARE(state.status(), DetailScreenState::Status::Content);
+        QCOMPARE(state.heroSubtitle(), QStringLiteral("Artist"));
+        QVERIFY(!state.heroSubtitleLinked());
+        QVERIFY(!state.artistValue().isValid());
+        // Every fans item is also related: that rail goes.
+        QVERIFY(state.fansAlsoLike().isEmpty());
+        state.runMenuEntry(QStringLiteral("artist"));
+        QCOMPARE(went, QList<QString>{QStringLiteral("/artist/ar1")});
+    }
+
+    void albumDownloadAllToastsTheCountThenThePartialFailure() {
+        Toasts toasts;
+        FakeDetailRepository repo;
+        MediaItem album(QStringLiteral("al9"), QStringLiteral("Album"), QString(), MediaKind::Album, 3);
+        repo.album = AlbumBundle(album, songs(10));
+        auto savedHook = detailBatchDownloadHook();
+        QString group;
+        detailBatchDownloadHook() = [&](QString groupId, QList<MediaItem>) -> QCoro::Task<int> {
+            group = groupId;
+            co_return 8;
+        };
+        AlbumDetailScreenState state;
+        state.setRepository(&repo);
+        state.setSignedIn([] { return true; });
+        state.setRouteId(QStringLiteral("al9"));
+        turn();
+        state.downloadAllTracks();
+        turn();
+        detailBatchDownloadHook() = savedHook;
+        QCOMPARE(group, QStringLiteral("al9"));
+        QCOMPARE(toasts.texts, (QStringList{QStringLiteral("Downloading 10 tracks"), QStringLiteral("Couldn't start 2 downloads")}));
+    }
+
+    void guestDownloadAllAsksToSignIn() {
+        Toasts toasts;
+        FakeDetailRepository repo;
+        repo.album = AlbumBundle(MediaItem(QStringLiteral("al9"), QStringLiteral("A"), QString(), MediaKind::Album, 3), songs(2));
+        QList<QString> went;
+        AlbumDetailScreenState state;
+        state.setRepository(&repo);
+        state.setSignedIn([] { return false; });
+        state.setNavigator([&](const QString &location) { went << location; });
+        state.setRouteId(QStringLiteral("al9"));
+        turn();
+        state.downloadAllTracks();
+        QCOMPARE(toasts.texts, QStringList{QStringLiteral("Sign in to download.")});
+        QCOMPARE(went, QList<QString>{QStringLiteral("/auth")});
+    }
+
+    void artistPlayAllExtendsTheQueueUpToFivePages() {
+        PlayLog log;
+        FakeDetailRepository repo;
+        repo.artist = artistWith(songs(3, QStringLiteral("top")));
+        repo.artistCatalog = songs(500);
+        QString current;
+        QList<MediaItem> upcoming;
+        ArtistDetailScreenState state;
+        state.setRepository(&repo);
+        state.setQueueAccess({[&] { return current; }, [&] { return upcoming; },
+                              [&](const MediaItem &item) { upcoming << item; }});
+        state.setRouteId(QStringLiteral("ar9"));
+        turn();
+        const int catalogLoads = repo.calls.value(QStringLiteral("catalog"));
+        repo.onCatalogPage = [&](int page) {
+            // The first page starts playing before the next is asked for.
+            if (page == 1) return;
+            if (current.isEmpty()) {
+                current = log.plays.first().first.first().id();
+                upcoming = log.plays.first().first.mid(1);
+            }
+        };
+        auto run = launch(state.playAll(false));
+        turn();
+        QVERIFY(run->done);
+        QCOMPARE(log.plays.size(), 1);
+        QCOMPARE(log.plays.first().first.size(), 48);
+        QCOMPARE(upcoming.size() + 1, 240);
+        QCOMPARE(repo.calls.value(QStringLiteral("catalog")) - catalogLoads, 5);
+    }
+
+    void anotherSongStartedBeforePageTwoStopsTheExtension() {
+        PlayLog log;
+        FakeDetailRepository repo;
+        repo.artist = artistWith(songs(3, QStringLiteral("top")));
+        repo.artistCatalog = songs(500);
+        QString current = QStringLiteral("elsewhere");
+        QList<MediaItem> upcoming;
+        ArtistDetailScreenState state;
+        state.setRepository(&repo);
+        state.setQueueAccess({[&] { return current; }, [&] { return upcoming; },
+                              [&](const MediaItem &item) { upcoming << item; }});
+        state.setRouteId(QStringLiteral("ar9"));
+        turn();
+        auto run = launch(state.playAll(false));
+        turn();
+        QVERIFY(run->done);
+        QVERIFY(upcoming.isEmpty());
+    }
+
+    void releaseChipsCountEachKindAndPageBy24() {
+        FakeDetailRepository repo;
+        repo.artist = artistWith({});
+        QList<MediaItem> catalog = songs(3);
+        for (int i = 0; i < 2; ++i)
+            catalog << MediaItem(QStringLiteral("al") + QString::number(i), QStringLiteral("A"), QString(),
+                                 MediaKind::Album, i);
+        repo.artistCatalog = catalog;
+        ArtistCatalogController controller(QStringLiteral("ar9"), &repo);
+        controller.load();
+        turn();
+        QStringList labels;
+        for (const QVariant &chip : controller.typeChips()) labels << chip.toMap().value(QStringLiteral("label")).toString();
+        QCOMPARE(labels, (QStringList{QStringLiteral("All (5)"), QStringLiteral("Songs (3)"), QStringLiteral("Albums (2)")}));
+        QCOMPARE(controller.pageCount(), 1);
+
+        repo.artistCatalog = songs(25);
+        controller.load();
+        turn();
+        QCOMPARE(controller.pageCount(), 2);
+        controller.goToPage(2);
+        turn();
+        QCOMPARE(controller.page(), 2);
+        QCOMPARE(controller.result().items.size(), 1);
+    }
+
+    void artistWithoutReleasesRemovesTheSection() {
+        FakeDetailRepository repo;
+        ArtistCatalogController controller(QStringLiteral("ar9"), &repo);
+        QVERIFY(!controller.removed());
+        controller.load();
+        turn();
+        QVERIFY(controller.removed());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDetailPageStates)
+#include "tst_detail_page_states.moc"
