@@ -28,6 +28,7 @@ DetailPage {
                 width: parent.width
                 spacing: 8
                 KitText {
+                    horizontalAlignment: Text.AlignLeft
                     width: parent.width
                     text: page.albumState.metaLine
                     textFormat: Text.PlainText
@@ -41,6 +42,7 @@ DetailPage {
                     bottomPadding: 12
                     KitIcon { name: "playlist"; size: 32; opacity: 0.4; anchors.horizontalCenter: parent.horizontalCenter }
                     KitText {
+                        horizontalAlignment: Text.AlignLeft
                         objectName: "noTracks"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: L10n.detailNoTracksYet

@@ -56,6 +56,7 @@ DetailSection {
                 spacing: 8
                 visible: section.catalog !== null && !section.catalog.loading
                 KitText {
+                    horizontalAlignment: Text.AlignLeft
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: section.catalog && section.catalog.hasError ? L10n.detailCatalogError : L10n.detailNothingHereYet
                     color: Theme.textColor

@@ -19,6 +19,7 @@ DetailPage {
     Component {
         id: followers
         KitText {
+            horizontalAlignment: Text.AlignLeft
             objectName: "artist-followers-count"
             visible: text !== ""
             text: page.artistState.followersLine
@@ -44,12 +45,14 @@ DetailPage {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: modelData.label + ": " + modelData.value
                     KitText {
+                        horizontalAlignment: Text.AlignLeft
                         text: modelData.label
                         font.pixelSize: 12 * Theme.textScale
                         opacity: 0.6
                         color: Theme.textColor
                     }
                     KitText {
+                        horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: modelData.value
                         textFormat: Text.PlainText
@@ -89,6 +92,7 @@ DetailPage {
                 width: parent.width
                 spacing: 8
                 KitText {
+                    horizontalAlignment: Text.AlignLeft
                     text: page.artistState.popularMeta
                     textFormat: Text.PlainText
                     color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
@@ -101,6 +105,7 @@ DetailPage {
                     spacing: 8
                     MediaGlyph { name: "musicNote"; size: 36; color: Theme.textColor; opacity: 0.3; anchors.horizontalCenter: parent.horizontalCenter }
                     KitText {
+                        horizontalAlignment: Text.AlignLeft
                         objectName: "noTracks"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: L10n.detailNoTracksYet
@@ -133,6 +138,7 @@ DetailPage {
                 width: parent.width
                 spacing: 6
                 KitText {
+                    horizontalAlignment: Text.AlignLeft
                     width: parent.width
                     text: page.artistState.biography
                     textFormat: Text.PlainText
@@ -141,6 +147,7 @@ DetailPage {
                     color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.8)
                 }
                 KitText {
+                    horizontalAlignment: Text.AlignLeft
                     visible: page.artistState.biographyGenerated
                     text: L10n.detailAiSummary
                     font.pixelSize: 12 * Theme.textScale
@@ -158,6 +165,7 @@ DetailPage {
             height: visible ? implicitHeight : 0
             title: L10n.detailAlsoKnownAs
             KitText {
+                horizontalAlignment: Text.AlignLeft
                 width: parent.width
                 text: page.artistState.aliases
                 textFormat: Text.PlainText

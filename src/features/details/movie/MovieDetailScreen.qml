@@ -36,6 +36,7 @@ DetailPage {
     Component {
         id: metaLine
         KitText {
+            horizontalAlignment: Text.AlignLeft
             topPadding: 28
             leftPadding: 16
             rightPadding: 16
@@ -66,6 +67,7 @@ DetailPage {
             height: visible ? implicitHeight : 0
             title: L10n.detailSynopsis
             KitText {
+                horizontalAlignment: Text.AlignLeft
                 width: parent.width
                 text: page.movieState.item && page.movieState.item.description ? page.movieState.item.description : ""
                 textFormat: Text.PlainText

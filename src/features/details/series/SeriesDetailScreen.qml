@@ -36,6 +36,7 @@ DetailPage {
     Component {
         id: metaLine
         KitText {
+            horizontalAlignment: Text.AlignLeft
             topPadding: 28
             leftPadding: 16
             rightPadding: 16
@@ -66,6 +67,7 @@ DetailPage {
             height: visible ? implicitHeight : 0
             title: L10n.detailSynopsis
             KitText {
+                horizontalAlignment: Text.AlignLeft
                 width: parent.width
                 text: page.seriesState.item && page.seriesState.item.description ? page.seriesState.item.description : ""
                 textFormat: Text.PlainText
@@ -111,6 +113,7 @@ DetailPage {
                     onSelected: (index) => page.seriesState.selectSeason(index)
                 }
                 KitText {
+                    horizontalAlignment: Text.AlignLeft
                     visible: page.seriesState.episodes.length > 0
                     text: page.seriesState.episodeCount
                     font.pixelSize: 13 * Theme.textScale
@@ -132,6 +135,7 @@ DetailPage {
                     bottomPadding: 12
                     MediaGlyph { name: "television"; size: 32; color: Theme.textColor; opacity: 0.4; anchors.horizontalCenter: parent.horizontalCenter }
                     KitText {
+                        horizontalAlignment: Text.AlignLeft
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: L10n.detailEpisodesComingSoon
                         color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)

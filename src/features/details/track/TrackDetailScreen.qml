@@ -22,6 +22,7 @@ DetailPage {
             height: visible ? implicitHeight : 0
             title: L10n.detailLyrics
             KitText {
+                horizontalAlignment: Text.AlignLeft
                 width: parent.width
                 text: page.trackState.lyrics
                 textFormat: Text.PlainText
@@ -55,7 +56,8 @@ DetailPage {
                 }
                 ArtworkImage {
                     id: cover
-                    x: 8
+                    anchors.left: parent.left
+                    anchors.leftMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     width: 56
                     height: 56
@@ -64,10 +66,13 @@ DetailPage {
                     placeholderIcon: "album"
                 }
                 Column {
-                    x: cover.x + cover.width + 12
-                    width: parent.width - x - 40
+                    anchors.left: cover.right
+                    anchors.leftMargin: 12
+                    anchors.right: parent.right
+                    anchors.rightMargin: 40
                     anchors.verticalCenter: parent.verticalCenter
                     KitText {
+                        horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: page.trackState.albumName
                         textFormat: Text.PlainText
@@ -77,6 +82,7 @@ DetailPage {
                         color: Theme.textColor
                     }
                     KitText {
+                        horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: page.trackState.albumSubtitle
                         textFormat: Text.PlainText

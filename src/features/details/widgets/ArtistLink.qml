@@ -25,7 +25,8 @@ FocusScope {
     }
     ArtworkImage {
         id: picture
-        x: 8
+        anchors.left: parent.left
+        anchors.leftMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         width: 48
         height: 48
@@ -35,8 +36,11 @@ FocusScope {
         artworkUrl: link.artist && link.artist.artworkUrl ? String(link.artist.artworkUrl) : ""
     }
     KitText {
-        x: picture.x + picture.width + 12
-        width: parent.width - x - 40
+        anchors.left: picture.right
+        anchors.leftMargin: 12
+        anchors.right: parent.right
+        anchors.rightMargin: 40
+        horizontalAlignment: Text.AlignLeft
         anchors.verticalCenter: parent.verticalCenter
         text: link.artist ? link.artist.title : ""
         textFormat: Text.PlainText

@@ -28,7 +28,8 @@ FocusScope {
     }
     ArtworkImage {
         id: thumb
-        x: 10
+        anchors.left: parent.left
+        anchors.leftMargin: 10
         anchors.verticalCenter: parent.verticalCenter
         width: 112
         height: 63
@@ -36,11 +37,14 @@ FocusScope {
         borderRadius: 8
     }
     Column {
-        x: thumb.x + thumb.width + 12
-        width: resume.x - x - 12
+        anchors.left: thumb.right
+        anchors.leftMargin: 12
+        anchors.right: resume.left
+        anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
         KitText {
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             text: banner.title
             textFormat: Text.PlainText
@@ -50,6 +54,7 @@ FocusScope {
             font.weight: Font.Medium
         }
         KitText {
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             text: banner.subtitle
             textFormat: Text.PlainText

@@ -93,6 +93,7 @@ FocusScope {
     }
 
     function step(forward) {
+
         const list = buttons()
         let index = -1
         for (let i = 0; i < list.length; ++i) if (list[i].activeFocus) index = i
@@ -105,6 +106,7 @@ FocusScope {
     // Reading order: Right goes forward in English, backward in Persian.
     Keys.onRightPressed: (event) => event.accepted = step(!bar.mirrored)
     Keys.onLeftPressed: (event) => event.accepted = step(bar.mirrored)
+
 
     function openMore() {
         const entries = bar.detail.menuEntries

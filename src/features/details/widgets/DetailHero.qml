@@ -44,6 +44,7 @@ FocusScope {
                 width: hero.wide ? layout.width - hero.artSide - 24 : layout.width
                 spacing: 8
                 KitText {
+                    horizontalAlignment: Text.AlignLeft
                     objectName: "detailTitle"
                     width: parent.width
                     text: hero.item ? hero.item.title : ""
@@ -60,6 +61,7 @@ FocusScope {
                     sourceComponent: hero.detail && hero.detail.heroSubtitleLinked ? subtitleLink : subtitleText
                 }
                 KitText {
+                    horizontalAlignment: Text.AlignLeft
                     width: parent.width
                     visible: text !== ""
                     text: hero.detail ? hero.detail.heroMetaLine : ""
@@ -92,6 +94,7 @@ FocusScope {
     Component {
         id: subtitleText
         KitText {
+            horizontalAlignment: Text.AlignLeft
             text: hero.detail ? hero.detail.heroSubtitle : ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -106,6 +109,7 @@ FocusScope {
             implicitHeight: Math.max(linkButton.implicitHeight, 36)
             AppTextButton {
                 id: linkButton
+                anchors.left: parent.left
                 label: hero.detail ? hero.detail.heroSubtitle : ""
                 onPressed: hero.detail.openSubtitle()
             }

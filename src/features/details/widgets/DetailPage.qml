@@ -24,12 +24,18 @@ RoutePageFrame {
 
     title: detail && detail.status === DetailScreenState.Content ? detail.pageTitle : ""
 
+    // The frame is a plain item: focus given to the page passes to its body,
+    // whose first focus is the Play button.
+    onActiveFocusChanged: if (activeFocus) body.forceActiveFocus()
+
     Loader {
         id: body
         anchors.fill: parent
         focus: true
         sourceComponent: !page.detail || page.detail.status === DetailScreenState.Loading ? shimmer
                        : page.detail.status === DetailScreenState.Error ? errorView : content
+        // The page keeps its focus across loading, error and content.
+        onLoaded: if (activeFocus && item) item.forceActiveFocus()
     }
 
     Component {
@@ -76,21 +82,22 @@ RoutePageFrame {
 
     Component {
         id: content
+        FocusScope {
         Flickable {
             id: flick
+            anchors.fill: parent
             objectName: "detailContent"
             contentWidth: width
             contentHeight: column.height
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            focus: true
 
             // Keeps the focused item in view.
             Connections {
                 target: flick.Window.window
                 function onActiveFocusItemChanged() {
                     const item = flick.Window.activeFocusItem
-                    if (!item || !column.isAncestorOf(item)) return
+                    if (!item || !page.within(column, item)) return
                     const p = item.mapToItem(column, 0, 0)
                     if (p.y < flick.contentY + 16) flick.contentY = Math.max(0, p.y - 16)
                     else if (p.y + item.height > flick.contentY + flick.height - 16)
@@ -103,7 +110,6 @@ RoutePageFrame {
                 id: column
                 width: flick.width
                 spacing: 0
-                focus: true
 
                 DetailHero {
                     id: hero
@@ -125,6 +131,7 @@ RoutePageFrame {
 
             Keys.onDownPressed: (event) => event.accepted = page.moveSection(true)
             Keys.onUpPressed: (event) => event.accepted = page.moveSection(false)
+        }
         }
     }
 
@@ -183,14 +190,14 @@ RoutePageFrame {
 
     // The next focusable item outside the focused section, in reading order.
     function moveSection(forward) {
-        const start = Window.activeFocusItem
+        const start = page.Window.activeFocusItem
         if (!start) return false
         const section = sectionOf(start)
         let item = start
         for (let i = 0; i < 400; ++i) {
             item = item.nextItemInFocusChain(forward)
             if (!item || item === start) return false
-            if (!body.isAncestorOf(item)) return false
+            if (!page.within(body, item)) return false
             if (sectionOf(item) !== section) {
                 // Backwards, land on the first item of the previous section.
                 if (!forward) {
@@ -199,7 +206,7 @@ RoutePageFrame {
                     let probe = item
                     for (let j = 0; j < 400; ++j) {
                         probe = probe.nextItemInFocusChain(false)
-                        if (!probe || sectionOf(probe) !== target || !body.isAncestorOf(probe)) break
+                        if (!probe || sectionOf(probe) !== target || !page.within(body, probe)) break
                         first = probe
                     }
                     item = first
@@ -208,6 +215,12 @@ RoutePageFrame {
                 return true
             }
         }
+        return false
+    }
+
+    function within(ancestor, item) {
+        for (let p = item ? item.parent : null; p; p = p.parent)
+            if (p === ancestor) return true
         return false
     }
 

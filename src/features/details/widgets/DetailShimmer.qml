@@ -46,6 +46,7 @@ Item {
                 anchors.bottom: parent.bottom
                 spacing: 10
                 KitText {
+                    horizontalAlignment: Text.AlignLeft
                     visible: shimmer.hasSeed
                     text: shimmer.hasSeed ? shimmer.seed.title : ""
                     textFormat: Text.PlainText
@@ -54,6 +55,7 @@ Item {
                     font.weight: Font.Bold
                 }
                 KitText {
+                    horizontalAlignment: Text.AlignLeft
                     visible: shimmer.hasSeed
                     text: shimmer.hasSeed ? shimmer.seed.subtitle : ""
                     textFormat: Text.PlainText

@@ -43,7 +43,8 @@ FocusScope {
                 }
                 Item {
                     id: thumb
-                    x: 8
+                    anchors.left: parent.left
+                    anchors.leftMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     width: 142
                     height: 80
@@ -62,11 +63,14 @@ FocusScope {
                     }
                 }
                 Column {
-                    x: thumb.x + thumb.width + 12
-                    width: downloadButton.x - x - 8
+                    anchors.left: thumb.right
+                    anchors.leftMargin: 12
+                    anchors.right: downloadButton.left
+                    anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 3
                     KitText {
+                        horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: tile.modelData.title
                         textFormat: Text.PlainText
@@ -76,11 +80,13 @@ FocusScope {
                         font.weight: Font.Medium
                     }
                     KitText {
+                        horizontalAlignment: Text.AlignLeft
                         visible: text !== ""
                         text: tile.modelData.duration
                         color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
                     }
                     KitText {
+                        horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: tile.modelData.seriesLine
                         textFormat: Text.PlainText

@@ -42,7 +42,8 @@ FocusScope {
                 }
                 ArtworkImage {
                     id: art
-                    x: 4
+                    anchors.left: parent.left
+                    anchors.leftMargin: 4
                     y: 4
                     width: 56
                     height: 84
@@ -52,10 +53,13 @@ FocusScope {
                     placeholderIcon: FocusKit.glyphFor(tile.modelData.kind)
                 }
                 Column {
-                    x: art.x + art.width + 12
-                    width: tile.width - x - 8
+                    anchors.left: art.right
+                    anchors.leftMargin: 12
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     KitText {
+                        horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: tile.modelData.title
                         textFormat: Text.PlainText
@@ -66,6 +70,7 @@ FocusScope {
                         font.weight: Font.Medium
                     }
                     KitText {
+                        horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: tile.subtitle
                         textFormat: Text.PlainText

@@ -43,8 +43,10 @@ FocusScope {
     Keys.onSpacePressed: row.tapped()
 
     KitText {
+
         id: number
-        x: 8
+        anchors.left: parent.left
+        anchors.leftMargin: 8
         width: 32
         anchors.verticalCenter: parent.verticalCenter
         horizontalAlignment: Text.AlignHCenter
@@ -52,10 +54,13 @@ FocusScope {
         color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
     }
     Column {
-        x: number.x + number.width + 8
-        width: buttons.x - x - 8
+        anchors.left: number.right
+        anchors.leftMargin: 8
+        anchors.right: buttons.left
+        anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         KitText {
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             text: row.item.title || ""
             textFormat: Text.PlainText
@@ -66,6 +71,7 @@ FocusScope {
             font.weight: Font.Medium
         }
         KitText {
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             visible: row.showSubtitle
             text: row.item.subtitle || ""
@@ -83,6 +89,7 @@ FocusScope {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
         KitText {
+            horizontalAlignment: Text.AlignLeft
             anchors.verticalCenter: parent.verticalCenter
             text: row.item.source && row.item.source.durationMs > 0 ? DetailKit.trackDuration(row.item.source.durationMs) : ""
             color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)

@@ -12,6 +12,7 @@ Rectangle {
     radius: 4
     color: Qt.rgba(0, 0, 0, 0.7)
     KitText {
+        horizontalAlignment: Text.AlignLeft
         id: label
         anchors.centerIn: parent
         text: badge.text
