@@ -6,6 +6,8 @@
 
 namespace vel {
 
+class AppLocalizations;
+
 // The banner's subtitle: "<remaining> left · <title>", or the bare title when
 // neither the history entry nor the film knows a duration.
 QString movieElapsedLabel(const MediaItem &movie, const WatchHistoryEntry &entry, const AppLocalizations &texts);

@@ -28,6 +28,18 @@ RoutePageFrame {
     // whose first focus is the Play button.
     onActiveFocusChanged: if (activeFocus) body.forceActiveFocus()
 
+    DetailBackdrop {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: Math.min(parent.height, 560)
+        visible: page.detail !== null && page.detail.status === DetailScreenState.Content
+        artSeed: page.detail && page.detail.item ? page.detail.item.artSeed : 0
+        artworkUrl: page.detail && page.detail.item
+                    ? (page.detail.item.artworkUrl ? String(page.detail.item.artworkUrl)
+                       : page.detail.item.backdropUrl ? String(page.detail.item.backdropUrl) : "")
+                    : ""
+    }
+
     Loader {
         id: body
         anchors.fill: parent
