@@ -26,6 +26,10 @@ namespace {
 
 struct Box {
     std::vector<QRgb> pixels;
+    int range = -1;
+    int widest = 0;
+    // Measured once when the box is made; a split makes two new boxes.
+    void measure() { widest = channelOfWidestRange(range); }
     int channelOfWidestRange(int &range) const {
         std::array<int, 3> lo{255, 255, 255}, hi{0, 0, 0};
         for (QRgb p : pixels) {
@@ -126,25 +130,27 @@ QImage decodeCoverThumbnail(const QByteArray &bytes) {
 
 CoverSwatches extractSwatches(const QImage &source) {
     CoverSwatches result;
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const bool direct = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
+    const QImage image = direct ? source : source.convertToFormat(QImage::Format_ARGB32);
     std::vector<Box> boxes(1);
+    boxes.front().pixels.reserve(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
             if (qAlpha(line[x]) >= 125) boxes.front().pixels.push_back(line[x]);
     }
     if (boxes.front().pixels.empty()) return result;
+    boxes.front().measure();
+    boxes.reserve(16);
     while (boxes.size() < 16) {
         // Split the box with the widest channel range at its median.
         int pick = -1, widest = 0, channelToSplit = 0;
         for (size_t i = 0; i < boxes.size(); ++i) {
             if (boxes[i].pixels.size() < 2) continue;
-            int range = 0;
-            const int c = boxes[i].channelOfWidestRange(range);
-            if (range > widest) {
-                widest = range;
+            if (boxes[i].range > widest) {
+                widest = boxes[i].range;
                 pick = static_cast<int>(i);
-                channelToSplit = c;
+                channelToSplit = boxes[i].widest;
             }
         }
         if (pick < 0) break;
@@ -155,6 +161,8 @@ CoverSwatches extractSwatches(const QImage &source) {
         Box upper;
         upper.pixels.assign(middle, pixels.end());
         pixels.erase(middle, pixels.end());
+        boxes[pick].measure();
+        upper.measure();
         boxes.push_back(std::move(upper));
     }
     struct Best {
