@@ -93,6 +93,7 @@ DetailPage {
                 spacing: 8
                 KitText {
                     horizontalAlignment: Text.AlignLeft
+                    width: parent.width
                     text: page.artistState.popularMeta
                     textFormat: Text.PlainText
                     color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
@@ -124,6 +125,8 @@ DetailPage {
     Component {
         id: releases
         ArtistCatalogSection {
+            id: catalogSection
+            onScrollIntoView: page.scrollToTop(catalogSection)
             catalog: page.artistState.catalog
             artistId: page.artistState.routeId
             detail: page.artistState

@@ -222,7 +222,7 @@ QString ArtistDetailScreenState::heroSubtitle() const {
     if (!artist() || !artist()->artist) return {};
     if (artist()->profile && artist()->profile->listeners() >= 1)
         return currentLocalizations().detailMonthlyListeners(
-            formatCompactCount(artist()->profile->listeners(), currentLocalizations().localeName()));
+            l10n::pluralCount(artist()->profile->listeners(), currentLocalizations().localeName()));
     return artist()->artist->subtitle();
 }
 

@@ -21,6 +21,22 @@ RoutePageFrame {
     property list<Component> mainColumn
     readonly property bool twoColumn: DetailKit.isTwoColumn(width, Screen.width)
     readonly property real sidePadding: width >= 600 ? 24 : 16
+    property Flickable scroller: null
+
+    // Brings an item's top edge to the top of the view over 250 ms.
+    function scrollToTop(item) {
+        if (!scroller || !item) return
+        const y = item.mapToItem(scroller.contentItem, 0, 0).y
+        scrollAnimation.to = Math.max(0, Math.min(y, scroller.contentHeight - scroller.height))
+        scrollAnimation.restart()
+    }
+    NumberAnimation {
+        id: scrollAnimation
+        target: page.scroller
+        property: "contentY"
+        duration: Theme.reducedMotion ? 0 : 250
+        easing.type: Easing.OutCubic
+    }
 
     title: detail && detail.status === DetailScreenState.Content ? detail.pageTitle : ""
 
@@ -103,6 +119,8 @@ RoutePageFrame {
             contentHeight: column.height
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            Component.onCompleted: page.scroller = flick
+            Component.onDestruction: if (page.scroller === flick) page.scroller = null
 
             // Keeps the focused item in view.
             Connections {
