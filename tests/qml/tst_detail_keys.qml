@@ -32,6 +32,11 @@ Item {
         AlbumDetailScreen { routeId: "al1"; focus: true }
     }
 
+    Component {
+        id: seriesPage
+        SeriesDetailScreen { routeId: "sr1"; focus: true }
+    }
+
     TestCase {
         name: "DetailKeys"
         when: windowShown
@@ -70,13 +75,27 @@ Item {
             play.forceActiveFocus()
             const first = findChild(page, "track-sg1")
             verify(first !== null)
-            // The side column (the artist) comes first in reading order.
             for (let i = 0; i < 4 && !first.activeFocus; ++i) keyClick(Qt.Key_Down)
             verify(first.activeFocus)
             keyClick(Qt.Key_Down)
             verify(!first.activeFocus)
             keyClick(Qt.Key_Up)
             verify(first.activeFocus)
+        }
+
+        function test_seasonPillsByKeys() {
+            loader.sourceComponent = seriesPage
+            const page = loader.item
+            tryVerify(() => findChild(page, "chip-season-2") !== null, 5000)
+            const play = findChild(page, "detail-play")
+            tryVerify(() => play.activeFocus, 3000)
+            const second = findChild(page, "chip-season-2")
+            for (let i = 0; i < 8 && !findChild(page, "chip-season-1").activeFocus; ++i) keyClick(Qt.Key_Down)
+            verify(findChild(page, "chip-season-1").activeFocus)
+            keyClick(Qt.Key_Right)
+            verify(second.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryCompare(page.seriesState, "selectedSeasonIndex", 1)
         }
 
         function test_english() { run(Qt.Key_Right, Qt.Key_Left) }

@@ -187,13 +187,17 @@ RoutePageFrame {
             width: parent ? parent.width : 0
             height: Math.max(side.height, main.height)
             readonly property real contentWidth: Math.min(width - 2 * page.sidePadding, 1120)
+            readonly property real leadingX: (width - contentWidth) / 2
+            readonly property bool mirrored: LayoutMirroring.enabled
+            // The main column comes first in the focus order; the side column
+            // stands at the leading edge.
             Column {
-                id: side
-                x: (parent.width - parent.contentWidth) / 2
-                width: 320
+                id: main
+                x: parent.mirrored ? parent.leadingX : parent.leadingX + 320 + 24
+                width: parent.contentWidth - 320 - 24
                 spacing: 8
                 Repeater {
-                    model: page.sideColumn
+                    model: page.mainColumn
                     delegate: Loader {
                         required property var modelData
                         width: parent.width
@@ -202,12 +206,12 @@ RoutePageFrame {
                 }
             }
             Column {
-                id: main
-                x: side.x + side.width + 24
-                width: parent.contentWidth - 320 - 24
+                id: side
+                x: parent.mirrored ? parent.leadingX + parent.contentWidth - 320 : parent.leadingX
+                width: 320
                 spacing: 8
                 Repeater {
-                    model: page.mainColumn
+                    model: page.sideColumn
                     delegate: Loader {
                         required property var modelData
                         width: parent.width
