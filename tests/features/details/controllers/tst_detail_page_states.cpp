@@ -8,6 +8,8 @@
 #include "support/pending.h"
 #include "features/details/album/album_detail_screen_state.h"
 #include "features/details/artist/artist_detail_screen_state.h"
+#include "features/details/podcast/podcast_detail_screen_state.h"
+#include "features/details/series/series_detail_screen_state.h"
 #include "features/details/track/track_detail_screen_state.h"
 
 #include <QtTest/QtTest>
@@ -217,6 +219,60 @@ private slots:
         turn();
         QCOMPARE(controller.page(), 2);
         QCOMPARE(controller.result().items.size(), 1);
+    }
+
+    void resumableEpisodeInALaterSeasonLeadsPlay() {
+        PlayLog log;
+        FakeDetailRepository repo;
+        auto episode = [](const char *id, int season, int number) {
+            return Episode(QString::fromLatin1(id), season, number, QStringLiteral("Ep"), std::chrono::minutes(40),
+                           MediaSource(std::nullopt, QUrl(QStringLiteral("https://v.example/e.m3u8")), std::chrono::minutes(40)));
+        };
+        MediaItem series(QStringLiteral("srq"), QStringLiteral("Show"), QString(), MediaKind::Series, 7);
+        repo.series = SeriesBundle(series, {Season(1, {episode("q11", 1, 1)}),
+                                            Season(2, {episode("q21", 2, 1), episode("q22", 2, 2)}),
+                                            Season(3, {})});
+        WatchHistoryEntry entry;
+        entry.mediaId = QStringLiteral("q22");
+        entry.positionMs = 90000;
+        entry.durationMs = 2400000;
+        SeriesDetailScreenState state;
+        state.setRepository(&repo);
+        state.setResumeProbe(new ResumeProbe(nullptr, [entry](const QString &) { return QList<WatchHistoryEntry>{entry}; }, &state));
+        state.setRouteId(QStringLiteral("srq"));
+        turn();
+        QCOMPARE(state.selectedSeasonIndex(), 0);
+        QCOMPARE(state.playLabel(), QStringLiteral("Resume"));
+        QVERIFY(state.showBanner());
+        QCOMPARE(state.bannerTitle(), QStringLiteral("S2 E2 — Ep"));
+        state.playPrimary();
+        QCOMPARE(state.selectedSeasonIndex(), 1);
+        QCOMPARE(log.plays.size(), 1);
+        QCOMPARE(log.plays.first().first.size(), 2);
+        QCOMPARE(log.plays.first().second.startIndex, 1);
+        QCOMPARE(*log.plays.first().second.startAt, Micros(std::chrono::milliseconds(90000)));
+
+        state.selectSeason(2);
+        QVERIFY(!state.playEnabled());
+        QCOMPARE(state.playLabel(), QStringLiteral("Coming soon"));
+    }
+
+    void podcastWithoutEpisodesPlaysThePodcast() {
+        PlayLog log;
+        FakeDetailRepository repo;
+        PodcastDetailScreenState state;
+        state.setRepository(&repo);
+        // Not in the fake's tables: the sample podcast answers through the base class.
+        state.setRouteId(QStringLiteral("pc1"));
+        for (int i = 0; i < 100 && state.status() == DetailScreenState::Status::Loading; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        QCOMPARE(state.status(), DetailScreenState::Status::Content);
+        QVERIFY(state.episodes().isEmpty());
+        state.play();
+        QCOMPARE(log.plays.size(), 1);
+        QCOMPARE(log.plays.first().first.first().id(), QStringLiteral("pc1"));
     }
 
     void artistWithoutReleasesRemovesTheSection() {
