@@ -2,6 +2,7 @@
 
 #include "app_localizations.h"
 #include "core/cache/media_item_registry.h"
+#include "core/downloads/download_store.h"
 #include "core/format/digits.h"
 #include "core/l10n/l10n_support.h"
 #include "core/navigation/history_service.h"
@@ -143,6 +144,25 @@ QString DetailScreenState::saveIcon() const {
 
 QVariantList DetailScreenState::menuEntries() const {
     return {menuEntry(QStringLiteral("share"), currentLocalizations().detailShare(), QStringLiteral("share"))};
+}
+
+QString DetailScreenState::downloadState() const {
+    const auto item = m_controller ? m_controller->mainItem() : std::nullopt;
+    if (!item) return {};
+    DownloadStore &store = downloadStore();
+    if (!m_followingDownloads) {
+        m_followingDownloads = true;
+        connect(&store, &DownloadStore::snapshots, this, &DetailScreenState::changed);
+    }
+    const DownloadItemPtr record = store.item(item->id());
+    if (!record) return {};
+    switch (record->status) {
+    case DownloadItemStatus::done: return QStringLiteral("done");
+    case DownloadItemStatus::failed:
+    case DownloadItemStatus::integrityFailed: return QStringLiteral("failed");
+    case DownloadItemStatus::canceled: return {};
+    default: return QStringLiteral("active");
+    }
 }
 
 QVariantMap DetailScreenState::menuEntry(const QString &id, const QString &label, const QString &icon) {

@@ -70,6 +70,8 @@ class DetailScreenState : public QObject {
     Q_PROPERTY(bool followMode READ followMode CONSTANT)
     Q_PROPERTY(bool hasDownload READ hasDownload NOTIFY changed)
     Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
+    // "", "active", "done" or "failed": the app's download record of the item.
+    Q_PROPERTY(QString downloadState READ downloadState NOTIFY changed)
 public:
     enum class Status { Loading, Error, Content };
     Q_ENUM(Status)
@@ -107,6 +109,7 @@ public:
     bool followMode() const { return m_saveMode == SaveMode::Follow; }
     virtual bool hasDownload() const { return false; }
     virtual QVariantList menuEntries() const;
+    QString downloadState() const;
 
     DetailControllerBase *controller() const { return m_controller.get(); }
 
@@ -160,6 +163,7 @@ private:
     std::function<void(const QString &)> m_go;
     DetailSaveState m_save;
     bool m_toggling = false;
+    mutable bool m_followingDownloads = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -65,7 +65,8 @@ FocusScope {
             AppIconButton {
                 objectName: "detail-download"
                 visible: bar.detail ? bar.detail.hasDownload : false
-                icon: "download"
+                icon: bar.detail && bar.detail.downloadState === "done" ? "check" : "download"
+                loading: bar.detail ? bar.detail.downloadState === "active" : false
                 label: L10n.detailDownload
                 style: KitEnums.AppIconButtonStyle.glass
                 onPressed: bar.detail.download(false)
