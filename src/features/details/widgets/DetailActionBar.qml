@@ -23,6 +23,7 @@ FocusScope {
         AppButton {
             id: followButton
             objectName: "detail-follow"
+            anchors.left: parent.left
             visible: bar.detail !== null && bar.detail.followMode && bar.detail.hasSave
             label: bar.detail ? bar.detail.saveLabel : ""
             icon: bar.detail ? bar.detail.saveIcon : ""
@@ -33,6 +34,7 @@ FocusScope {
 
         Row {
             id: row
+            anchors.left: parent.left
             spacing: 8
 
             AppButton {

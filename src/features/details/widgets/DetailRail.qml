@@ -22,6 +22,7 @@ DetailSection {
         width: rail.width
         height: FocusKit.heightFor(rail.shape, Theme.textScale, rail.cardWidth)
         railId: rail.sectionId
+        clip: true
         itemKeys: rail.items.map(function(item) { return item.id })
         itemCount: rail.items.length
         gap: 16
