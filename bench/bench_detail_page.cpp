@@ -77,7 +77,7 @@ int main(int argc, char **argv) {
 
     const QByteArray album = "import QtQuick\nimport Velnoria\nAlbumDetailScreen { routeId: \"al1\" }\n";
     const QByteArray bare = "import QtQuick\nimport Velnoria\nimport Velnoria.Core\n"
-                            "DetailPage { detail: AlbumDetailScreenState { routeId: \"al1\" } }\n";
+                            "DetailScaffold { detail: AlbumDetailScreenState { routeId: \"al1\" } }\n";
     const auto content = [](QObject *o) {
         return o->property("detail").value<QObject *>()->property("status").toInt() == 2;
     };

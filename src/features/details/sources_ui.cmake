@@ -1,6 +1,7 @@
 # The detail pages and the page kit they are drawn with (velui).
 qt_target_qml_sources(velui QML_FILES
-  features/details/widgets/DetailPage.qml
+  features/details/widgets/DetailScaffold.qml
+  features/details/widgets/AudioDetailScaffold.qml
   features/details/widgets/DetailBackdrop.qml
   features/details/widgets/DetailHero.qml
   features/details/widgets/DetailActionBar.qml

@@ -3,7 +3,7 @@ import Velnoria
 import Velnoria.Core
 
 // The page of one album at "/album/:id".
-DetailPage {
+AudioDetailScaffold {
     id: page
 
     property string routeId: Router.params.id !== undefined ? Router.params.id : ""

@@ -3,7 +3,7 @@ import Velnoria
 import Velnoria.Core
 
 // The page of one artist at "/artist/:id".
-DetailPage {
+DetailScaffold {
     id: page
 
     property string routeId: Router.params.id !== undefined ? Router.params.id : ""

@@ -19,6 +19,8 @@ RoutePageFrame {
     property list<Component> oneColumn
     property list<Component> sideColumn
     property list<Component> mainColumn
+    // The report-a-problem block of the item; empty until that feature lands.
+    property Component reportSlot: null
     readonly property bool twoColumn: DetailKit.isTwoColumn(width, Screen.width)
     readonly property real sidePadding: width >= 600 ? 24 : 16
     property Flickable scroller: null
@@ -154,6 +156,12 @@ RoutePageFrame {
                 Loader {
                     width: parent.width
                     sourceComponent: page.twoColumn ? twoColumns : oneColumnBody
+                }
+
+                Loader {
+                    width: parent.width
+                    active: page.reportSlot !== null
+                    sourceComponent: page.reportSlot
                 }
 
                 Item { width: 1; height: AppShellScope.dockClearance + Platform.safeAreaBottom + 28 }
