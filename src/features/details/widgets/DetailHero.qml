@@ -70,7 +70,7 @@ FocusScope {
                     font.pixelSize: 14 * Theme.textScale
                     ExplicitBadge {
                         visible: hero.item ? hero.item.isExplicit === true : false
-                        x: parent.implicitWidth + 8
+                        x: LayoutMirroring.enabled ? parent.width - parent.implicitWidth - width - 8 : parent.implicitWidth + 8
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }

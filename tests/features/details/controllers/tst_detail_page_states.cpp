@@ -106,6 +106,17 @@ private slots:
         QCOMPARE(went, QList<QString>{QStringLiteral("/artist/ar1")});
     }
 
+    void shareLinksCarryTheIdAsOneSegment() {
+        FakeDetailRepository repo;
+        repo.track = TrackBundle(song(QStringLiteral("a/b?c")), {}, {}, {});
+        TrackDetailScreenState state;
+        state.setRepository(&repo);
+        state.setRouteId(QStringLiteral("a/b?c"));
+        turn();
+        const QString url = state.share();
+        QVERIFY2(url.endsWith(QStringLiteral("/track/a%2Fb%3Fc")), qPrintable(url));
+    }
+
     void albumDownloadAllToastsTheCountThenThePartialFailure() {
         Toasts toasts;
         FakeDetailRepository repo;
