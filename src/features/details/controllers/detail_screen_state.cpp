@@ -11,6 +11,7 @@
 #include "core/playback/control/playback_controller.h"
 #include "core/utils/async.h"
 #include "core/widgets/chrome_logic/chrome_ports.h"
+#include "features/details/controllers/card_play.h"
 #include "features/details/controllers/detail_formatters.h"
 #include "features/details/data/detail_repository.h"
 
@@ -245,21 +246,15 @@ void DetailScreenState::openItem(const QVariant &value) {
 }
 
 void DetailScreenState::playFromList(const QVariantList &values, int index) {
-    if (index < 0 || index >= values.size() || values.at(index).metaType() != QMetaType::fromType<MediaItem>()) return;
-    const MediaItem tapped = values.at(index).value<MediaItem>();
-    // Audio plays with the audio items around it; anything else alone.
-    const bool audio = tapped.kind() == MediaKind::Song || tapped.kind() == MediaKind::Podcast;
     QList<MediaItem> items;
-    int start = 0;
-    for (int i = 0; i < values.size(); ++i) {
-        if (values.at(i).metaType() != QMetaType::fromType<MediaItem>()) continue;
-        const MediaItem item = values.at(i).value<MediaItem>();
-        if (i == index) start = static_cast<int>(items.size());
-        if (i == index || (audio && item.kind() == tapped.kind())) items.push_back(item);
-    }
-    DetailPlayOptions options;
-    options.startIndex = start;
-    runPlay(std::move(items), options);
+    for (const QVariant &value : values)
+        if (value.metaType() == QMetaType::fromType<MediaItem>()) items.push_back(value.value<MediaItem>());
+    if (items.size() != values.size()) return;
+    CardPlayContext context;
+    const std::weak_ptr<bool> guard = m_alive;
+    context.isMounted = [guard] { return !guard.expired(); };
+    context.repository = m_repository;
+    if (auto action = cardPlayAction(std::move(items), index, std::move(context))) (*action)();
 }
 
 void DetailScreenState::addToQueue(const QVariant &value) {
@@ -276,6 +271,7 @@ void DetailScreenState::toast(const QString &text) const { chrome::ChromeToasts:
 
 void DetailScreenState::runPlay(QList<MediaItem> items, DetailPlayOptions options) const {
     if (items.isEmpty()) return;
+    noteDetailPlay();
     if (auto &gate = profilePlayGate()) gate(std::move(items), std::move(options));
 }
 

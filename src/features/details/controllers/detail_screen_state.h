@@ -123,8 +123,7 @@ public:
     Q_INVOKABLE virtual void runMenuEntry(const QString &id);
     Q_INVOKABLE virtual void openSubtitle() {}
     Q_INVOKABLE void openItem(const QVariant &item);
-    // The card play of a rail: only items of the tapped item's shape family play
-    // together (a film among songs is not queued with them).
+    // Play on a card of one of the page's rails or grids (cardPlayAction).
     Q_INVOKABLE void playFromList(const QVariantList &items, int index);
     Q_INVOKABLE void addToQueue(const QVariant &item);
 

@@ -2,6 +2,7 @@
 // A detail source whose answers the test writes: each peek answers what the
 // test put into its table, each fetch answers at once (or throws) and counts.
 
+#include "core/utils/shared_future.h"
 #include "features/details/data/detail_repository.h"
 
 #include <QHash>
@@ -38,7 +39,8 @@ public:
     QCoro::Task<TrackBundle> fetchTrackBundle(QString) override {
         count("track");
         failIf("track");
-        co_return *track;
+        auto copy = *track;  // a copy: co_return of a member moves from it
+        co_return copy;
     }
     std::optional<TrackBundle> peekTrackBundle(const QString &) const override {
         return isCached("track") ? track : std::nullopt;
@@ -46,7 +48,8 @@ public:
     QCoro::Task<AlbumBundle> fetchAlbumBundle(QString) override {
         count("album");
         failIf("album");
-        co_return *album;
+        auto copy = *album;  // a copy: co_return of a member moves from it
+        co_return copy;
     }
     std::optional<AlbumBundle> peekAlbumBundle(const QString &) const override {
         return isCached("album") ? album : std::nullopt;
@@ -62,7 +65,8 @@ public:
     QCoro::Task<ArtistBundle> fetchArtistBundle(QString) override {
         count("artist");
         failIf("artist");
-        co_return *artist;
+        auto copy = *artist;  // a copy: co_return of a member moves from it
+        co_return copy;
     }
     std::optional<ArtistBundle> peekArtistBundle(const QString &) const override {
         return isCached("artist") ? artist : std::nullopt;
@@ -71,21 +75,32 @@ public:
     std::optional<QList<MediaItem>> peekRelatedArtists(const QString &) const override {
         return isCached("artist") ? std::optional(QList<MediaItem>()) : std::nullopt;
     }
+    // When set, series answers wait for it.
+    std::optional<SharedFuture<void>> seriesGate;
     QCoro::Task<SeriesBundle> fetchSeriesBundle(QString) override {
         count("series");
-        co_return *series;
+        if (seriesGate) {
+            const auto gate = *seriesGate;
+            co_await gate;
+        }
+        auto copy = *series;  // a copy: co_return of a member moves from it
+        co_return copy;
     }
     std::optional<SeriesBundle> peekSeriesBundle(const QString &) const override {
         return isCached("series") ? series : std::nullopt;
     }
-    QCoro::Task<QList<MediaItem>> fetchVideoRelated(MediaItem) override { co_return related; }
+    QCoro::Task<QList<MediaItem>> fetchVideoRelated(MediaItem) override {
+        auto copy = related;  // a copy: co_return of a member moves from it
+        co_return copy;
+    }
     std::optional<QList<MediaItem>> peekVideoRelated(const QString &) const override {
         return isCached("related") ? std::optional(related) : std::nullopt;
     }
     QCoro::Task<QList<MediaItem>> fetchAudioRelated(MediaItem) override {
         count("related");
         failIf("related");
-        co_return related;
+        auto copy = related;  // a copy: co_return of a member moves from it
+        co_return copy;
     }
     std::optional<QList<MediaItem>> peekAudioRelated(const QString &) const override {
         return isCached("related") ? std::optional(related) : std::nullopt;
@@ -93,7 +108,8 @@ public:
     QCoro::Task<QList<MediaItem>> fetchAudioFansAlsoLike(MediaItem) override {
         count("fans");
         failIf("fans");
-        co_return fans;
+        auto copy = fans;  // a copy: co_return of a member moves from it
+        co_return copy;
     }
     std::optional<QList<MediaItem>> peekAudioFansAlsoLike(const QString &) const override {
         return isCached("fans") ? std::optional(fans) : std::nullopt;

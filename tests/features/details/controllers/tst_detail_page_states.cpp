@@ -7,6 +7,7 @@
 #include "fake_detail_repository.h"
 #include "support/pending.h"
 #include "features/details/album/album_detail_screen_state.h"
+#include "features/details/controllers/card_play.h"
 #include "features/details/artist/artist_detail_screen_state.h"
 #include "features/details/podcast/podcast_detail_screen_state.h"
 #include "features/details/series/series_detail_screen_state.h"
@@ -83,6 +84,32 @@ private slots:
         QCOMPARE(log.plays.first().first.size(), 2);
         QCOMPARE(log.plays.first().second.startIndex, 1);
         QCOMPARE(log.plays.first().first.at(1).id(), QStringLiteral("b"));
+    }
+
+    void aSeriesCardOvertakenByAnotherCardPlaysNothingWhenItArrives() {
+        PlayLog log;
+        FakeDetailRepository repo;
+        MediaItem series(QStringLiteral("srz"), QStringLiteral("Show"), QString(), MediaKind::Series, 2);
+        repo.series = SeriesBundle(series, {Season(1, {Episode(QStringLiteral("z1"), 1, 1, QStringLiteral("Pilot"),
+                                                               std::chrono::minutes(40), MediaSource(std::nullopt, QUrl(QStringLiteral("https://v.example/z.m3u8")), std::chrono::minutes(40)))})});
+        repo.seriesGate = SharedFuture<void>();
+        auto seriesPlay = mediaPlayAction({series}, 0, {{}, &repo});
+        QVERIFY(seriesPlay);
+        (*seriesPlay)();
+        auto songPlay = cardPlayAction({song(QStringLiteral("s1"))}, 0, {{}, &repo});
+        (*songPlay)();
+        repo.seriesGate->setValue();
+        turn();
+        QCOMPARE(log.plays.size(), 1);
+        QCOMPARE(log.plays.first().first.first().id(), QStringLiteral("s1"));
+
+        // Alone, the series plays its first season.
+        auto again = mediaPlayAction({series}, 0, {{}, &repo});
+        (*again)();
+        turn();
+        QCOMPARE(log.plays.size(), 2);
+        QCOMPARE(log.plays.last().first.first().id(), QStringLiteral("z1"));
+        QVERIFY(!cardPlayAction({series}, 0));
     }
 
     void songWithoutItsArtistShowsItsSubtitleAndKeepsGoToArtist() {
