@@ -7,6 +7,7 @@ qt_target_qml_sources(velui QML_FILES
   features/details/widgets/DetailActionBar.qml
   features/details/widgets/DetailSection.qml
   features/details/widgets/DetailRail.qml
+  features/details/widgets/MediaPreview.qml
   features/details/widgets/DetailShimmer.qml
   features/details/widgets/TrackRow.qml
   features/details/widgets/TrackList.qml

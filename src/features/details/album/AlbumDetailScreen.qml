@@ -78,6 +78,7 @@ AudioDetailScaffold {
     Component {
         id: related
         DetailRail {
+            scaffold: page
             detail: page.albumState
             title: L10n.detailRelated
             sectionId: page.albumState.sectionPrefix + ":related"
@@ -87,6 +88,7 @@ AudioDetailScaffold {
     Component {
         id: fans
         DetailRail {
+            scaffold: page
             detail: page.albumState
             title: L10n.detailUsersAlsoLiked
             sectionId: page.albumState.sectionPrefix + ":users-also-liked"

@@ -182,6 +182,7 @@ DetailScaffold {
     Component {
         id: fans
         DetailRail {
+            scaffold: page
             detail: page.artistState
             title: L10n.detailFansAlsoLike
             sectionId: page.artistState.sectionPrefix + ":related"

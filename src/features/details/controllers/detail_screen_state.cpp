@@ -257,6 +257,13 @@ void DetailScreenState::playFromList(const QVariantList &values, int index) {
     if (auto action = cardPlayAction(std::move(items), index, std::move(context))) (*action)();
 }
 
+void DetailScreenState::playPreview(const QVariantList &values, int index) {
+    if (index < 0 || index >= values.size() || values.at(index).metaType() != QMetaType::fromType<MediaItem>()) return;
+    const MediaItem item = values.at(index).value<MediaItem>();
+    if (item.kind() == MediaKind::Movie) runPlay({item}, {});
+    else if (item.kind() == MediaKind::Song || item.kind() == MediaKind::Album) playFromList(values, index);
+}
+
 void DetailScreenState::addToQueue(const QVariant &value) {
     if (value.metaType() != QMetaType::fromType<MediaItem>()) return;
     demoPlayback().addToQueue(value.value<MediaItem>());

@@ -126,6 +126,9 @@ public:
     // Play on a card of one of the page's rails or grids (cardPlayAction).
     Q_INVOKABLE void playFromList(const QVariantList &items, int index);
     Q_INVOKABLE void addToQueue(const QVariant &item);
+    // Play from a card's preview: songs and albums as their card plays them, a
+    // film alone; nothing else plays from a preview.
+    Q_INVOKABLE void playPreview(const QVariantList &items, int index);
 
     // The answer of the last saved-state read that was not made stale.
     QCoro::Task<> refreshSaved();

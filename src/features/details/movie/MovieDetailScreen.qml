@@ -95,6 +95,7 @@ DetailScaffold {
     Component {
         id: related
         DetailRail {
+            scaffold: page
             detail: page.movieState
             title: L10n.detailMoreLikeThis
             sectionId: page.movieState.sectionPrefix + ":related"

@@ -36,6 +36,7 @@ DetailScaffold {
     Component {
         id: related
         DetailRail {
+            scaffold: page
             detail: page.podcastState
             title: L10n.detailMorePodcasts
             sectionId: page.podcastState.sectionPrefix + ":related"

@@ -147,6 +147,7 @@ DetailScaffold {
     Component {
         id: related
         DetailRail {
+            scaffold: page
             detail: page.seriesState
             title: L10n.detailFansAlsoLike
             sectionId: page.seriesState.sectionPrefix + ":related"

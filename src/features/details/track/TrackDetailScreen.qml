@@ -104,6 +104,7 @@ AudioDetailScaffold {
     Component {
         id: related
         DetailRail {
+            scaffold: page
             detail: page.trackState
             title: L10n.detailRelated
             sectionId: page.trackState.sectionPrefix + ":related"
@@ -113,6 +114,7 @@ AudioDetailScaffold {
     Component {
         id: fans
         DetailRail {
+            scaffold: page
             detail: page.trackState
             title: L10n.detailUsersAlsoLiked
             sectionId: page.trackState.sectionPrefix + ":users-also-liked"

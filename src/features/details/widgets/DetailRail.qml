@@ -8,17 +8,20 @@ DetailSection {
     id: rail
 
     property DetailScreenState detail: null
+    // The page frame, which opens previews.
+    property var scaffold: null
     property string sectionId: ""
     property var items: []
     property real cardWidth: 140
     readonly property int shape: items.length > 0 ? FocusKit.shapeOf(items[0].kind) : 0
 
     detailSectionId: sectionId
-    horizontalPadding: 0
     visible: items.length > 0
     height: visible ? implicitHeight : 0
 
     HorizontalMediaRail {
+        // The cards run under the page's side padding, the header keeps it.
+        x: -rail.horizontalPadding
         width: rail.width
         height: FocusKit.heightFor(rail.shape, Theme.textScale, rail.cardWidth)
         railId: rail.sectionId
@@ -35,6 +38,8 @@ DetailSection {
             item: rail.items[index]
             shape: rail.shape
             playEnabled: true
+            previewEnabled: true
+            onPreviewRequested: rail.scaffold.showPreview(rail.items, index)
             onTapped: rail.detail.openItem(rail.items[index])
             onPlayRequested: rail.detail.playFromList(rail.items, index)
         }
