@@ -115,6 +115,7 @@ DetailScaffold {
                 KitText {
                     horizontalAlignment: Text.AlignLeft
                     visible: page.seriesState.episodes.length > 0
+                    width: parent.width
                     text: page.seriesState.episodeCount
                     font.pixelSize: 13 * Theme.textScale
                     color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.54)
