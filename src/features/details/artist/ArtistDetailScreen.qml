@@ -79,7 +79,11 @@ DetailScaffold {
             Accessible.name: page.artistState.genresLabel
             Repeater {
                 model: page.artistState.genres
-                AppBadge { required property string modelData; text: modelData }
+                AppBadge {
+                    required property string modelData
+                    objectName: "artist-genre-" + modelData
+                    text: DetailKit.fitGenreLabel(modelData, Qt.font({ family: Theme.fontFamily, pixelSize: 12 * Theme.textScale, weight: Font.DemiBold }), page.width - 32 - 24)
+                }
             }
         }
     }

@@ -5,6 +5,9 @@
 #include "core/format/digits.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include <cmath>
 
 namespace vel {
 
@@ -124,6 +127,31 @@ QString episodeDisplayTitle(int episodeNumber, const QString &title, const AppLo
     const bool fa = persian(texts);
     if (isAutoEpisodeTitle(title)) return (fa ? QStringLiteral("قسمت ") : QStringLiteral("Episode ")) + n;
     return (fa ? QStringLiteral("قسمت ") : QStringLiteral("E")) + n + QStringLiteral(" — ") + title;
+}
+
+QString fitArtistGenreLabel(const QString &label, double maxWidth, const std::function<double(const QString &)> &width) {
+    if (std::isinf(maxWidth) || std::isnan(maxWidth)) return label;
+    const auto fits = [&](const QString &text) {
+        const double w = width(text);
+        return !std::isnan(w) && w <= maxWidth;
+    };
+    if (fits(label)) return label;
+    // Grapheme boundaries, so an emoji or a letter with its marks stays whole.
+    QList<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, label);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) ends.push_back(at);
+    const auto candidate = [&](qsizetype k) {
+        QString head = k > 0 ? label.left(ends.at(k - 1)) : QString();
+        while (!head.isEmpty() && head.back().isSpace()) head.chop(1);
+        return head + QStringLiteral("…");
+    };
+    qsizetype low = 0, high = ends.size() - 1;
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (fits(candidate(mid))) low = mid;
+        else high = mid - 1;
+    }
+    return candidate(low);
 }
 
 QString canonicalShareUrl(const QString &path) {

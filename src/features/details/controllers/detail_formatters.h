@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace vel {
@@ -33,6 +34,11 @@ QString formatArtistGenre(const QString &genre);
 // "E2 — title" / "قسمت ۲ — title"; others as they are.
 bool isAutoEpisodeTitle(const QString &title);
 QString episodeDisplayTitle(int episodeNumber, const QString &title, const AppLocalizations &texts);
+
+// A genre label shortened to `maxWidth` at a grapheme boundary, trailing
+// spaces dropped and "…" added; the ellipsis alone when not even the first
+// character fits. `width` measures one line.
+QString fitArtistGenreLabel(const QString &label, double maxWidth, const std::function<double(const QString &)> &width);
 
 // The public web origin followed by the location.
 QString canonicalShareUrl(const QString &path);

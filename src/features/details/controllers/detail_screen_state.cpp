@@ -2,6 +2,7 @@
 
 #include "app_localizations.h"
 #include "core/cache/media_item_registry.h"
+#include <QFontMetricsF>
 #include "core/downloads/download_store.h"
 #include "core/format/digits.h"
 #include "core/l10n/l10n_support.h"
@@ -36,6 +37,13 @@ QString DetailKit::episodeTitle(int episodeNumber, const QString &title) {
 }
 
 QString DetailKit::shareUrl(const QString &path) { return canonicalShareUrl(path); }
+
+QString DetailKit::fitGenreLabel(const QString &label, const QFont &font, double maxWidth) {
+    const QFontMetricsF metrics(font);
+    return fitArtistGenreLabel(label, maxWidth, [&metrics](const QString &text) {
+        return metrics.horizontalAdvance(text);
+    });
+}
 
 QString DetailKit::localDigits(const QString &text, const QString &localeName) {
     return localizeDigits(text, localeName);

@@ -8,6 +8,7 @@
 #include "features/details/controllers/detail_controllers.h"
 #include "features/details/controllers/detail_ports.h"
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -38,6 +39,8 @@ public:
     Q_INVOKABLE static QString episodeTitle(int episodeNumber, const QString &title);
     Q_INVOKABLE static QString shareUrl(const QString &path);
     Q_INVOKABLE static QString localDigits(const QString &text, const QString &localeName);
+    // A genre chip's label shortened to fit `maxWidth` in `font`.
+    Q_INVOKABLE static QString fitGenreLabel(const QString &label, const QFont &font, double maxWidth);
     // The items of a rail as QML reads them.
     static QVariantList itemList(const QList<MediaItem> &items);
 

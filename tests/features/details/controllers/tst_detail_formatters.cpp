@@ -72,6 +72,20 @@ private slots:
         QVERIFY(!isAutoEpisodeTitle(QStringLiteral("S1E3")));
     }
 
+    void genreLabelsShortenAtGraphemes() {
+        // Ten units a character, the ellipsis included.
+        const auto width = [](const QString &text) { return 10.0 * text.size(); };
+        QCOMPARE(fitArtistGenreLabel(QStringLiteral("Jazz"), 40, width), QStringLiteral("Jazz"));
+        QCOMPARE(fitArtistGenreLabel(QStringLiteral("Hip Hop"), 40, width), QStringLiteral("Hip…"));
+        QCOMPARE(fitArtistGenreLabel(QStringLiteral("Electronic"), 15, width), QStringLiteral("…"));
+        QCOMPARE(fitArtistGenreLabel(QStringLiteral("Electronic"), std::numeric_limits<double>::infinity(), width),
+                 QStringLiteral("Electronic"));
+        // "e" with a combining acute is one character: never split.
+        const QString marked = QStringLiteral("Ce\u0301ltic");
+        const QString cut = fitArtistGenreLabel(marked, 40, width);
+        QVERIFY(cut == QStringLiteral("C…") || cut.startsWith(QStringLiteral("Ce\u0301")));
+    }
+
     void filmRemainingTime() {
         const MediaItem film(QStringLiteral("mv"), QStringLiteral("Film"), QString(), MediaKind::Movie, 1,
                              {.source = MediaSource(std::nullopt, QUrl(QStringLiteral("https://x.example/v")), 100min)});
