@@ -33,7 +33,9 @@ Window {
                       "auth": accountHubPage, "profile": playbackProfilePage, "profilesManage": profilesPage,
                       "profileCreate": profileEditorPage, "profileEdit": profileEditorPage,
                       "login": loginPage, "register": registerPage,
-                      "forgotPassword": forgotPasswordPage, "resetPassword": resetPasswordPage })
+                      "forgotPassword": forgotPasswordPage, "resetPassword": resetPasswordPage,
+                      "trackDetail": trackPage, "albumDetail": albumPage, "artistDetail": artistPage,
+                      "movieDetail": moviePage, "seriesDetail": seriesPage, "podcastDetail": podcastPage })
         }
         Component {
             id: homePage
@@ -86,6 +88,12 @@ Window {
             id: resetPasswordPage
             ResetPasswordScreen {}
         }
+        Component { id: trackPage; TrackDetailScreen {} }
+        Component { id: albumPage; AlbumDetailScreen {} }
+        Component { id: artistPage; ArtistDetailScreen {} }
+        Component { id: moviePage; MovieDetailScreen {} }
+        Component { id: seriesPage; SeriesDetailScreen {} }
+        Component { id: podcastPage; PodcastDetailScreen {} }
     }
 
     // In-window media keys: in place, off while the desktop media session

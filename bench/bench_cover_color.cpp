@@ -1,0 +1,56 @@
+// The cover colour of a 1000 × 1000 JPEG (64 × 64 decode, palette, pick)
+// next to a bare QImageReader 64 × 64 decode of the same bytes, in one run.
+#include "features/details/controllers/cover_palette.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QByteArray &jpeg() {
+    static const QByteArray bytes = [] {
+        QImage image(1000, 1000, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 1000, 1000);
+        gradient.setColorAt(0, QColor(180, 40, 90));
+        gradient.setColorAt(1, QColor(20, 60, 140));
+        painter.fillRect(image.rect(), gradient);
+        for (int i = 0; i < 40; ++i)
+            painter.fillRect(QRect((i * 97) % 900, (i * 53) % 900, 100, 60), QColor::fromHsv((i * 37) % 360, 200, 220));
+        painter.end();
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 90);
+        return out;
+    }();
+    return bytes;
+}
+
+void BM_BareDecode64(benchmark::State &state) {
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(jpeg());
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(QSize(64, 64));
+        benchmark::DoNotOptimize(reader.read());
+    }
+}
+BENCHMARK(BM_BareDecode64);
+
+void BM_CoverColor(benchmark::State &state) {
+    for (auto _ : state) {
+        const QImage image = vel::decodeCoverThumbnail(jpeg());
+        benchmark::DoNotOptimize(vel::pickCoverColor(vel::extractSwatches(image)));
+    }
+}
+BENCHMARK(BM_CoverColor);
+
+} // namespace
+
+BENCHMARK_MAIN();

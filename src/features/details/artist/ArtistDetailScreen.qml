@@ -1,0 +1,196 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The page of one artist at "/artist/:id".
+DetailScaffold {
+    id: page
+
+    property string routeId: Router.params.id !== undefined ? Router.params.id : ""
+    readonly property ArtistDetailScreenState artistState: ArtistDetailScreenState { routeId: page.routeId }
+
+    detail: artistState
+    heroShape: "circle"
+    heroExtra: followers
+    oneColumn: [factsRow, genresRow, popular, releases, about, aliases, fans]
+    sideColumn: [about, aliases]
+    mainColumn: [factsRow, genresRow, popular, releases, fans]
+
+    Component {
+        id: followers
+        KitText {
+            horizontalAlignment: Text.AlignLeft
+            objectName: "artist-followers-count"
+            visible: text !== ""
+            text: page.artistState.followersLine
+            opacity: 0.7
+            color: Theme.textColor
+        }
+    }
+    Component {
+        id: factsRow
+        Flow {
+            objectName: "artist-facts-row"
+            visible: page.artistState.facts.length > 0
+            height: visible ? implicitHeight : 0
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 8
+            spacing: 18
+            Repeater {
+                model: page.artistState.facts
+                Column {
+                    required property var modelData
+                    width: 150
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.label + ": " + modelData.value
+                    KitText {
+                        horizontalAlignment: Text.AlignLeft
+                        text: modelData.label
+                        font.pixelSize: 12 * Theme.textScale
+                        opacity: 0.6
+                        color: Theme.textColor
+                    }
+                    KitText {
+                        horizontalAlignment: Text.AlignLeft
+                        width: parent.width
+                        text: modelData.value
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        color: Theme.textColor
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: genresRow
+        Flow {
+            objectName: "artist-genres-row"
+            visible: page.artistState.genres.length > 0
+            height: visible ? implicitHeight : 0
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 8
+            spacing: 8
+            Accessible.role: Accessible.StaticText
+            Accessible.name: page.artistState.genresLabel
+            Repeater {
+                model: page.artistState.genres
+                AppBadge {
+                    required property string modelData
+                    objectName: "artist-genre-" + modelData
+                    text: DetailKit.fitGenreLabel(modelData, Qt.font({ family: Theme.fontFamily, pixelSize: 12 * Theme.textScale, weight: Font.DemiBold }), page.width - 32 - 24)
+                }
+            }
+        }
+    }
+    Component {
+        id: popular
+        DetailSection {
+            title: L10n.detailPopularTracks
+            detailSectionId: page.artistState.sectionPrefix + ":tracks"
+            Column {
+                width: parent.width
+                spacing: 8
+                KitText {
+                    horizontalAlignment: Text.AlignLeft
+                    width: parent.width
+                    text: page.artistState.popularMeta
+                    textFormat: Text.PlainText
+                    color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
+                }
+                Column {
+                    visible: page.artistState.topSongs.length === 0
+                    width: parent.width
+                    topPadding: 20
+                    bottomPadding: 20
+                    spacing: 8
+                    MediaGlyph { name: "musicNote"; size: 36; color: Theme.textColor; opacity: 0.3; anchors.horizontalCenter: parent.horizontalCenter }
+                    KitText {
+                        horizontalAlignment: Text.AlignLeft
+                        objectName: "noTracks"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: L10n.detailNoTracksYet
+                        color: Theme.textColor
+                    }
+                }
+                TrackList {
+                    width: parent.width
+                    sectionId: page.artistState.sectionPrefix + ":tracks"
+                    items: page.artistState.topSongs
+                    onTapped: (index) => page.artistState.playTop(index)
+                }
+            }
+        }
+    }
+    Component {
+        id: releases
+        ArtistCatalogSection {
+            id: catalogSection
+            onScrollIntoView: page.scrollToTop(catalogSection)
+            catalog: page.artistState.catalog
+            artistId: page.artistState.routeId
+            detail: page.artistState
+        }
+    }
+    Component {
+        id: about
+        DetailSection {
+            title: L10n.detailAbout
+            detailSectionId: "about"
+            Column {
+                width: parent.width
+                spacing: 6
+                KitText {
+                    horizontalAlignment: Text.AlignLeft
+                    width: parent.width
+                    text: page.artistState.biography
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    lineHeight: 1.5
+                    color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.8)
+                }
+                KitText {
+                    horizontalAlignment: Text.AlignLeft
+                    visible: page.artistState.biographyGenerated
+                    text: L10n.detailAiSummary
+                    font.pixelSize: 12 * Theme.textScale
+                    opacity: 0.6
+                    color: Theme.textColor
+                }
+            }
+        }
+    }
+    Component {
+        id: aliases
+        DetailSection {
+            objectName: "artist-aliases-section"
+            visible: page.artistState.aliases !== ""
+            height: visible ? implicitHeight : 0
+            title: L10n.detailAlsoKnownAs
+            KitText {
+                horizontalAlignment: Text.AlignLeft
+                width: parent.width
+                text: page.artistState.aliases
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                lineHeight: 1.4
+                opacity: 0.8
+                color: Theme.textColor
+            }
+        }
+    }
+    Component {
+        id: fans
+        DetailRail {
+            scaffold: page
+            detail: page.artistState
+            title: L10n.detailFansAlsoLike
+            sectionId: page.artistState.sectionPrefix + ":related"
+            items: page.artistState.relatedArtists
+        }
+    }
+}

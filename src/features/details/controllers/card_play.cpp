@@ -1,0 +1,107 @@
+#include "features/details/controllers/card_play.h"
+
+#include "app_localizations.h"
+#include "core/l10n/l10n_support.h"
+#include "core/playback/coordinators/series_navigation.h"
+#include "core/utils/async.h"
+#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "features/details/controllers/detail_controllers.h"
+#include "features/details/controllers/detail_ports.h"
+#include "features/details/data/detail_repository.h"
+
+namespace vel {
+
+namespace {
+int &playSerial() {
+    static int serial = 0;
+    return serial;
+}
+
+void play(QList<MediaItem> items, int startIndex) {
+    noteDetailPlay();
+    DetailPlayOptions options;
+    options.startIndex = startIndex;
+    if (auto &gate = profilePlayGate()) gate(std::move(items), options);
+}
+
+using Fetch = std::function<QCoro::Task<QList<MediaItem>>()>;
+
+QCoro::Task<> fetchThenPlay(CardPlayContext context, Fetch fetch) {
+    const int serial = noteDetailPlay();
+    QList<MediaItem> items;
+    try {
+        items = co_await fetch();
+    } catch (...) {
+        items.clear();
+    }
+    if (serial != currentDetailPlay()) co_return;
+    if (context.isMounted && !context.isMounted()) co_return;
+    if (items.isEmpty()) {
+        chrome::ChromeToasts::instance().show(currentLocalizations().detailNoStream());
+        co_return;
+    }
+    DetailPlayOptions options;
+    if (auto &gate = profilePlayGate()) gate(std::move(items), options);
+}
+
+DetailRepository &sourceOf(const CardPlayContext &context) {
+    return context.repository ? *context.repository : detailRepository();
+}
+} // namespace
+
+int noteDetailPlay() { return ++playSerial(); }
+int currentDetailPlay() { return playSerial(); }
+
+std::optional<CardPlay> cardPlayAction(QList<MediaItem> items, int index, CardPlayContext context) {
+    if (index < 0 || index >= items.size()) return std::nullopt;
+    const MediaItem tapped = items.at(index);
+    if (tapped.kind() == MediaKind::Album) return mediaPlayAction(std::move(items), index, std::move(context));
+    if (tapped.kind() != MediaKind::Song) return std::nullopt;
+    return [items, index] {
+        QList<MediaItem> songs;
+        int start = 0;
+        for (int i = 0; i < items.size(); ++i) {
+            if (items.at(i).kind() != MediaKind::Song) continue;
+            if (i == index) start = static_cast<int>(songs.size());
+            songs.push_back(items.at(i));
+        }
+        play(songs, start);
+    };
+}
+
+std::optional<CardPlay> mediaPlayAction(QList<MediaItem> items, int index, CardPlayContext context) {
+    if (index < 0 || index >= items.size()) return std::nullopt;
+    const MediaItem tapped = items.at(index);
+    switch (tapped.kind()) {
+    case MediaKind::Song: return cardPlayAction(std::move(items), index, std::move(context));
+    case MediaKind::Movie:
+    case MediaKind::Podcast: return [tapped] { play({tapped}, 0); };
+    case MediaKind::Album:
+        return [tapped, context] {
+            DetailRepository *repo = &sourceOf(context);
+            const QString id = tapped.id();
+            fireAndForget(fetchThenPlay(context, [repo, id]() -> QCoro::Task<QList<MediaItem>> {
+                              AlbumBundle bundle = co_await repo->fetchAlbumBundle(id);
+                              co_return bundle.tracklist();
+                          }),
+                          QStringLiteral("card play: "));
+        };
+    case MediaKind::Series:
+        return [tapped, context] {
+            DetailRepository *repo = &sourceOf(context);
+            const QString id = tapped.id();
+            fireAndForget(fetchThenPlay(context, [repo, id]() -> QCoro::Task<QList<MediaItem>> {
+                              SeriesBundle bundle = co_await repo->fetchSeriesBundle(id);
+                              if (bundle.seasons().isEmpty()) co_return QList<MediaItem>();
+                              const SeriesDetail detail(id, bundle.seasons());
+                              registerLiveSeries(detail);
+                              co_return seasonPlayQueue(detail, bundle.seasons().first(), bundle.series());
+                          }),
+                          QStringLiteral("card play: "));
+        };
+    case MediaKind::Artist: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace vel

@@ -1,0 +1,91 @@
+#pragma once
+// What the detail pages reach of services other work owns: the profile gate
+// in front of every play, the download start, likes / My List / follows and
+// sending to Telegram. Each is a small slot with an in-memory default, so the
+// pages work (and are tested) before those services land; the owners install
+// the real ones at start-up.
+
+#include "core/models/media_item.h"
+#include "core/utils/clock.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace vel {
+
+struct DetailPlayOptions {
+    int startIndex = 0;
+    std::optional<Micros> startAt;
+    QStringList advisories;
+    bool shuffle = false;
+    bool forceMethodChoice = false;
+    bool isTrailer = false;
+};
+
+// Every play of a detail page goes through here. Default: the playback gate
+// with its maturity check.
+using ProfilePlayGate = std::function<void(QList<MediaItem> items, DetailPlayOptions options)>;
+ProfilePlayGate &profilePlayGate();
+
+// One item's download from a page (the downloads work wires startItemDownload).
+// Default: nothing starts.
+using DetailDownloadHook = std::function<void(const MediaItem &item, bool forceMethodChoice)>;
+DetailDownloadHook &detailDownloadHook();
+// A batch under one group id; completes with the number actually enqueued.
+// Default: each item through detailDownloadHook(), all counted.
+using DetailBatchDownloadHook = std::function<QCoro::Task<int>(QString groupId, QList<MediaItem> items)>;
+DetailBatchDownloadHook &detailBatchDownloadHook();
+
+enum class LibraryList { Favorites, Watchlist, Follows };
+
+struct LibrarySaveTarget {
+    LibraryList list = LibraryList::Favorites;
+    QString id;
+    MediaKind kind = MediaKind::Song;
+    bool operator==(const LibrarySaveTarget &) const = default;
+};
+
+// Likes, My List and follows of the active profile.
+class LibraryPort : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual QCoro::Task<bool> loadSaved(LibrarySaveTarget target) = 0;
+    virtual QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved) = 0;
+signals:
+    void changed();
+};
+
+// Local lists that forget everything when the program ends.
+class InMemoryLibrary final : public LibraryPort {
+    Q_OBJECT
+public:
+    using LibraryPort::LibraryPort;
+    QCoro::Task<bool> loadSaved(LibrarySaveTarget target) override;
+    QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved) override;
+    bool contains(const LibrarySaveTarget &target) const;
+
+private:
+    QHash<int, QSet<QString>> m_lists;
+};
+
+LibraryPort &libraryPort();
+// nullptr goes back to the in-memory default; the port must outlive its use.
+void installLibraryPort(LibraryPort *port);
+
+// Sending an item to Telegram: not offered until the side features land.
+struct TelegramPort {
+    std::function<bool(const MediaItem &)> canSendViaTelegram = [](const MediaItem &) { return false; };
+    std::function<void(const MediaItem &)> sendViaTelegram = [](const MediaItem &) {};
+};
+TelegramPort &telegramPort();
+
+} // namespace vel

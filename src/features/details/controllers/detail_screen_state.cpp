@@ -1,0 +1,293 @@
+#include "features/details/controllers/detail_screen_state.h"
+
+#include "app_localizations.h"
+#include "core/cache/media_item_registry.h"
+#include <QFontMetricsF>
+#include "core/downloads/download_store.h"
+#include "core/format/digits.h"
+#include "core/l10n/l10n_support.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/navigation.h"
+#include "core/navigation/router.h"
+#include "core/playback/control/playback_controller.h"
+#include "core/utils/async.h"
+#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "features/details/controllers/card_play.h"
+#include "features/details/controllers/detail_formatters.h"
+#include "features/details/data/detail_repository.h"
+
+namespace vel {
+
+DetailKit *DetailKit::create(QQmlEngine *, QJSEngine *) {
+    static DetailKit *kit = new DetailKit;
+    return kit;
+}
+
+bool DetailKit::isTwoColumn(double availableWidth, double screenWidth) {
+    if (availableWidth > 0) return availableWidth >= 780;
+    return screenWidth >= 1024;
+}
+
+QString DetailKit::trackDuration(qint64 durationMs) {
+    return formatTrackDuration(std::chrono::milliseconds(durationMs), currentLocalizations());
+}
+
+QString DetailKit::episodeTitle(int episodeNumber, const QString &title) {
+    return episodeDisplayTitle(episodeNumber, title, currentLocalizations());
+}
+
+QString DetailKit::shareUrl(const QString &path) { return canonicalShareUrl(path); }
+
+QString DetailKit::fitGenreLabel(const QString &label, const QFont &font, double maxWidth) {
+    const QFontMetricsF metrics(font);
+    return fitArtistGenreLabel(label, maxWidth, [&metrics](const QString &text) {
+        return metrics.horizontalAdvance(text);
+    });
+}
+
+QString DetailKit::localDigits(const QString &text, const QString &localeName) {
+    return localizeDigits(text, localeName);
+}
+
+QVariantList DetailKit::itemList(const QList<MediaItem> &items) {
+    QVariantList list;
+    list.reserve(items.size());
+    for (const MediaItem &item : items) list.push_back(QVariant::fromValue(item));
+    return list;
+}
+
+DetailScreenState::DetailScreenState(SaveMode saveMode, QObject *parent) : QObject(parent), m_saveMode(saveMode) {}
+
+DetailScreenState::~DetailScreenState() {
+    *m_alive = false;
+    if (m_controller) m_controller->dispose();
+}
+
+void DetailScreenState::setRouteId(const QString &id) {
+    if (m_controller || id.isEmpty()) return;
+    m_routeId = id;
+    m_controller = makeController(id, m_repository ? m_repository : &detailRepository());
+    connect(m_controller.get(), &DetailControllerBase::changed, this, &DetailScreenState::changed);
+    emit routeIdChanged();
+    fireAndForget(startLoad(), QStringLiteral("detail page load: "));
+    connect(&libraryPort(), &LibraryPort::changed, this, [this] {
+        fireAndForget(refreshSaved(), QStringLiteral("detail saved state: "));
+    });
+}
+
+QCoro::Task<> DetailScreenState::startLoad() {
+    const std::weak_ptr<bool> guard = m_alive;
+    // A prime answers before this returns, so the first frame has content.
+    auto loading = m_controller->load();
+    fireAndForget(refreshSaved(), QStringLiteral("detail saved state: "));
+    co_await std::move(loading);
+    if (guard.expired()) co_return;
+    onLoaded();
+    co_await refreshSaved();
+}
+
+void DetailScreenState::retry() {
+    if (!m_controller) return;
+    fireAndForget(startLoad(), QStringLiteral("detail page retry: "));
+}
+
+DetailScreenState::Status DetailScreenState::status() const {
+    if (!m_controller || m_controller->loading()) return Status::Loading;
+    if (m_controller->hasError() || !m_controller->mainItem()) return Status::Error;
+    return Status::Content;
+}
+
+QString DetailScreenState::windowTitle() const {
+    const QString product = currentLocalizations().appWindowTitle();
+    const auto item = m_controller ? m_controller->mainItem() : std::nullopt;
+    if (status() != Status::Content || !item) return product;
+    return pageTitle() + QStringLiteral(" — ") + product;
+}
+
+QString DetailScreenState::pageTitle() const {
+    const auto item = m_controller ? m_controller->mainItem() : std::nullopt;
+    return item ? item->title() : QString();
+}
+
+QVariant DetailScreenState::itemValue() const {
+    const auto item = m_controller ? m_controller->mainItem() : std::nullopt;
+    return item ? QVariant::fromValue(*item) : QVariant();
+}
+
+QVariant DetailScreenState::seedValue() const {
+    const auto item = m_controller ? m_controller->mainItem() : std::nullopt;
+    if (item) return QVariant::fromValue(*item);
+    const auto seed = m_controller ? m_controller->seed() : std::nullopt;
+    return seed ? QVariant::fromValue(*seed) : QVariant();
+}
+
+QString DetailScreenState::heroSubtitle() const {
+    const auto item = m_controller ? m_controller->mainItem() : std::nullopt;
+    return item ? item->subtitle() : QString();
+}
+
+QString DetailScreenState::sectionPrefix() const {
+    return QStringLiteral("detail:") + pageKind() + QLatin1Char(':') + m_routeId;
+}
+
+QString DetailScreenState::playLabel() const { return currentLocalizations().detailPlayNow(); }
+
+QString DetailScreenState::saveLabel() const {
+    const auto &t = currentLocalizations();
+    switch (m_saveMode) {
+    case SaveMode::Favorite: return saved() ? t.detailUnlike() : t.detailLike();
+    case SaveMode::Watchlist: return saved() ? t.detailRemoveFromMyList() : t.detailAddToMyList();
+    case SaveMode::Follow: return saved() ? t.detailFollowing() : t.detailFollow();
+    }
+    return {};
+}
+
+QString DetailScreenState::saveIcon() const {
+    switch (m_saveMode) {
+    case SaveMode::Favorite: return QStringLiteral("heart");
+    case SaveMode::Watchlist: return saved() ? QStringLiteral("check") : QStringLiteral("add");
+    case SaveMode::Follow: return saved() ? QStringLiteral("check") : QStringLiteral("add");
+    }
+    return {};
+}
+
+QVariantList DetailScreenState::menuEntries() const {
+    return {menuEntry(QStringLiteral("share"), currentLocalizations().detailShare(), QStringLiteral("share"))};
+}
+
+QString DetailScreenState::downloadState() const {
+    const auto item = m_controller ? m_controller->mainItem() : std::nullopt;
+    if (!item) return {};
+    DownloadStore &store = downloadStore();
+    if (!m_followingDownloads) {
+        m_followingDownloads = true;
+        connect(&store, &DownloadStore::snapshots, this, &DetailScreenState::changed);
+    }
+    const DownloadItemPtr record = store.item(item->id());
+    if (!record) return {};
+    switch (record->status) {
+    case DownloadItemStatus::done: return QStringLiteral("done");
+    case DownloadItemStatus::failed:
+    case DownloadItemStatus::integrityFailed: return QStringLiteral("failed");
+    case DownloadItemStatus::canceled: return {};
+    default: return QStringLiteral("active");
+    }
+}
+
+QVariantMap DetailScreenState::menuEntry(const QString &id, const QString &label, const QString &icon) {
+    return {{QStringLiteral("id"), id}, {QStringLiteral("label"), label}, {QStringLiteral("icon"), icon}};
+}
+
+std::optional<LibrarySaveTarget> DetailScreenState::saveTarget() const {
+    const auto item = m_controller ? m_controller->mainItem() : std::nullopt;
+    if (!item) return std::nullopt;
+    LibraryList list = m_saveMode == SaveMode::Favorite   ? LibraryList::Favorites
+                       : m_saveMode == SaveMode::Watchlist ? LibraryList::Watchlist
+                                                           : LibraryList::Follows;
+    QString key = item->id();
+    if (item->kind() == MediaKind::Song && item->favoriteRefId()) key = *item->favoriteRefId();
+    return LibrarySaveTarget{list, key, item->kind()};
+}
+
+QCoro::Task<> DetailScreenState::refreshSaved() {
+    const auto target = saveTarget();
+    const int generation = m_save.beginRefresh();
+    const std::weak_ptr<bool> guard = m_alive;
+    bool value = false;
+    if (target) value = co_await libraryPort().loadSaved(*target);
+    if (guard.expired()) co_return;
+    if (m_save.finishRefresh(generation, value)) emit changed();
+}
+
+void DetailScreenState::toggleSaved() {
+    if (m_toggling || !saveTarget()) return;
+    fireAndForget(writeToggle(!saved()), QStringLiteral("detail save toggle: "));
+}
+
+QCoro::Task<> DetailScreenState::writeToggle(bool value) {
+    const auto target = *saveTarget();
+    const std::weak_ptr<bool> guard = m_alive;
+    m_toggling = true;
+    m_save.toggleTo(value);
+    emit changed();
+    bool failed = false;
+    try {
+        co_await libraryPort().writeSaved(target, value);
+    } catch (...) {
+        failed = true;
+    }
+    if (guard.expired()) co_return;
+    m_toggling = false;
+    if (failed) {
+        m_save.toggleTo(!value);
+        toast(currentLocalizations().detailSyncFailed());
+    }
+    emit changed();
+}
+
+void DetailScreenState::download(bool forceMethodChoice) {
+    const auto item = m_controller ? m_controller->mainItem() : std::nullopt;
+    if (!item) return;
+    if (auto &hook = detailDownloadHook()) hook(*item, forceMethodChoice);
+}
+
+QString DetailScreenState::share() {
+    const QString url = canonicalShareUrl(QLatin1Char('/') + pageKind() + QLatin1Char('/') + Router::encodeSegment(m_routeId));
+    emit shareLinkReady(url);
+    toast(currentLocalizations().detailLinkCopied());
+    return url;
+}
+
+void DetailScreenState::runMenuEntry(const QString &id) {
+    if (id == QLatin1String("share")) share();
+}
+
+void DetailScreenState::openItem(const QVariant &value) {
+    if (value.metaType() != QMetaType::fromType<MediaItem>()) return;
+    const MediaItem item = value.value<MediaItem>();
+    if (m_go) {
+        mediaItemRegistry().registerItem(item);
+        m_go(mediaDetailLocation(item));
+        return;
+    }
+    vel::openMediaItem(appRouter(), item, appHistory());
+}
+
+void DetailScreenState::playFromList(const QVariantList &values, int index) {
+    QList<MediaItem> items;
+    for (const QVariant &value : values)
+        if (value.metaType() == QMetaType::fromType<MediaItem>()) items.push_back(value.value<MediaItem>());
+    if (items.size() != values.size()) return;
+    CardPlayContext context;
+    const std::weak_ptr<bool> guard = m_alive;
+    context.isMounted = [guard] { return !guard.expired(); };
+    context.repository = m_repository;
+    if (auto action = cardPlayAction(std::move(items), index, std::move(context))) (*action)();
+}
+
+void DetailScreenState::playPreview(const QVariantList &values, int index) {
+    if (index < 0 || index >= values.size() || values.at(index).metaType() != QMetaType::fromType<MediaItem>()) return;
+    const MediaItem item = values.at(index).value<MediaItem>();
+    if (item.kind() == MediaKind::Movie) runPlay({item}, {});
+    else if (item.kind() == MediaKind::Song || item.kind() == MediaKind::Album) playFromList(values, index);
+}
+
+void DetailScreenState::addToQueue(const QVariant &value) {
+    if (value.metaType() != QMetaType::fromType<MediaItem>()) return;
+    demoPlayback().addToQueue(value.value<MediaItem>());
+}
+
+void DetailScreenState::go(const QString &location) const {
+    if (m_go) m_go(location);
+    else appRouter().go(location);
+}
+
+void DetailScreenState::toast(const QString &text) const { chrome::ChromeToasts::instance().show(text); }
+
+void DetailScreenState::runPlay(QList<MediaItem> items, DetailPlayOptions options) const {
+    if (items.isEmpty()) return;
+    noteDetailPlay();
+    if (auto &gate = profilePlayGate()) gate(std::move(items), std::move(options));
+}
+
+} // namespace vel

@@ -1,0 +1,46 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The page of one podcast at "/podcast/:id".
+DetailScaffold {
+    id: page
+
+    property string routeId: Router.params.id !== undefined ? Router.params.id : ""
+    readonly property PodcastDetailScreenState podcastState: PodcastDetailScreenState { routeId: page.routeId }
+
+    detail: podcastState
+    heroShape: "square"
+    oneColumn: [episodes, related]
+    sideColumn: []
+    mainColumn: [episodes, related]
+
+    Component {
+        id: episodes
+        DetailSection {
+            visible: page.podcastState.episodes.length > 0
+            height: visible ? implicitHeight : 0
+            title: L10n.detailEpisodes
+            detailSectionId: page.podcastState.sectionPrefix + ":episodes"
+            TrackList {
+                width: parent.width
+                sectionId: page.podcastState.sectionPrefix + ":episodes"
+                items: page.podcastState.episodes
+                canAddToPlaylist: false
+                canDownload: true
+                onTapped: (index) => page.podcastState.playEpisode(index)
+                onDownloadRequested: (index) => page.podcastState.downloadItem(index, false)
+            }
+        }
+    }
+    Component {
+        id: related
+        DetailRail {
+            scaffold: page
+            detail: page.podcastState
+            title: L10n.detailMorePodcasts
+            sectionId: page.podcastState.sectionPrefix + ":related"
+            items: page.podcastState.related
+        }
+    }
+}

@@ -1,0 +1,173 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The page of one series at "/series/:id".
+DetailScaffold {
+    id: page
+
+    property string routeId: Router.params.id !== undefined ? Router.params.id : ""
+    readonly property SeriesDetailScreenState seriesState: SeriesDetailScreenState { routeId: page.routeId }
+
+    detail: seriesState
+    heroShape: "poster"
+    shimmerRows: 6
+    oneColumn: [banner, metaLine, advisories, synopsis, trailer, episodes, related]
+    sideColumn: [relatedSide]
+    mainColumn: [banner, metaLine, advisories, synopsis, trailer, episodes]
+
+    Component {
+        id: banner
+        Item {
+            visible: page.seriesState.showBanner
+            height: visible ? 84 + 28 : 0
+            ContinueBanner {
+                x: 16
+                y: 28
+                width: parent.width - 32
+                artSeed: page.seriesState.item ? page.seriesState.item.artSeed : 0
+                title: page.seriesState.bannerTitle
+                subtitle: page.seriesState.item ? page.seriesState.item.title : ""
+                fraction: page.seriesState.bannerFraction
+                onTapped: page.seriesState.playResumable()
+            }
+        }
+    }
+    Component {
+        id: metaLine
+        KitText {
+            horizontalAlignment: Text.AlignLeft
+            topPadding: 28
+            leftPadding: 16
+            rightPadding: 16
+            text: page.seriesState.metaLine
+            textFormat: Text.PlainText
+            color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
+        }
+    }
+    Component {
+        id: advisories
+        Flow {
+            visible: page.seriesState.advisories.length > 0
+            height: visible ? implicitHeight + 14 : 0
+            topPadding: 14
+            leftPadding: 16
+            rightPadding: 16
+            spacing: 8
+            Repeater {
+                model: page.seriesState.advisories
+                AdvisoryChip { required property string modelData; text: modelData }
+            }
+        }
+    }
+    Component {
+        id: synopsis
+        DetailSection {
+            visible: page.seriesState.item !== undefined && page.seriesState.item.description !== undefined
+            height: visible ? implicitHeight : 0
+            title: L10n.detailSynopsis
+            KitText {
+                horizontalAlignment: Text.AlignLeft
+                width: parent.width
+                text: page.seriesState.item && page.seriesState.item.description ? page.seriesState.item.description : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                lineHeight: 1.5
+                color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
+            }
+        }
+    }
+    Component {
+        id: trailer
+        DetailSection {
+            visible: page.seriesState.hasTrailer
+            height: visible ? implicitHeight : 0
+            title: L10n.detailTrailer
+            detailSectionId: "trailer"
+            TrailerTile {
+                width: Math.min(parent.width, 480)
+                artSeed: page.seriesState.item ? page.seriesState.item.artSeed : 0
+                durationText: page.seriesState.trailerDuration
+                onTapped: page.seriesState.playTrailer()
+            }
+        }
+    }
+    Component {
+        id: episodes
+        DetailSection {
+            // The header keeps its label without an action: a whole season is
+            // not downloaded from here.
+            title: L10n.detailEpisodes
+            actionRole: true
+            actionLabel: L10n.detailDownloadAll
+            actionEnabled: false
+            detailSectionId: "episodes-block"
+            Column {
+                width: parent.width
+                spacing: 10
+                SeasonPills {
+                    width: parent.width
+                    sectionId: page.seriesState.sectionPrefix + ":seasons"
+                    seasons: page.seriesState.seasons
+                    selectedIndex: page.seriesState.selectedSeasonIndex
+                    onSelected: (index) => page.seriesState.selectSeason(index)
+                }
+                KitText {
+                    horizontalAlignment: Text.AlignLeft
+                    visible: page.seriesState.episodes.length > 0
+                    width: parent.width
+                    text: page.seriesState.episodeCount
+                    font.pixelSize: 13 * Theme.textScale
+                    color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.54)
+                }
+                EpisodeList {
+                    width: parent.width
+                    sectionId: page.seriesState.sectionPrefix + ":episodes"
+                    items: page.seriesState.episodes
+                    onPlay: (index) => page.seriesState.playEpisodeAt(index, false)
+                    onDownload: (index) => page.seriesState.downloadEpisode(index, false)
+                }
+                Column {
+                    objectName: "episodesComingSoon"
+                    visible: page.seriesState.episodes.length === 0
+                    width: parent.width
+                    spacing: 8
+                    topPadding: 12
+                    bottomPadding: 12
+                    MediaGlyph { name: "television"; size: 32; color: Theme.textColor; opacity: 0.4; anchors.horizontalCenter: parent.horizontalCenter }
+                    KitText {
+                        horizontalAlignment: Text.AlignLeft
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: L10n.detailEpisodesComingSoon
+                        color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: related
+        DetailRail {
+            scaffold: page
+            detail: page.seriesState
+            title: L10n.detailFansAlsoLike
+            sectionId: page.seriesState.sectionPrefix + ":related"
+            items: page.seriesState.related
+        }
+    }
+    Component {
+        id: relatedSide
+        DetailSection {
+            visible: page.seriesState.related.length > 0
+            height: visible ? implicitHeight : 0
+            title: L10n.detailFansAlsoLike
+            detailSectionId: page.seriesState.sectionPrefix + ":related-side"
+            RelatedTileList {
+                width: parent.width
+                detail: page.seriesState
+                sectionId: page.seriesState.sectionPrefix + ":related-side"
+                items: page.seriesState.related
+            }
+        }
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The series page: season pills, the selected season's episodes, the resume
+// banner and action bar, and a whole season queued from the chosen episode.
+
+#include "features/details/controllers/detail_screen_state.h"
+
+namespace vel {
+
+class SeriesDetailScreenState : public DetailScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList related READ related NOTIFY changed)
+    Q_PROPERTY(QVariantList seasons READ seasonLabels NOTIFY changed)
+    Q_PROPERTY(int selectedSeasonIndex READ selectedSeasonIndex NOTIFY changed)
+    Q_PROPERTY(QVariantList episodes READ episodeRows NOTIFY changed)
+    Q_PROPERTY(QString episodeCount READ episodeCount NOTIFY changed)
+    Q_PROPERTY(bool showBanner READ showBanner NOTIFY changed)
+    Q_PROPERTY(QString bannerTitle READ bannerTitle NOTIFY changed)
+    Q_PROPERTY(double bannerFraction READ bannerFraction NOTIFY changed)
+    Q_PROPERTY(bool hasTrailer READ hasTrailer NOTIFY changed)
+    Q_PROPERTY(QString trailerDuration READ trailerDuration NOTIFY changed)
+    Q_PROPERTY(QStringList advisories READ advisories NOTIFY changed)
+public:
+    explicit SeriesDetailScreenState(QObject *parent = nullptr);
+
+    SeriesDetailController *seriesController() const {
+        return static_cast<SeriesDetailController *>(m_controller.get());
+    }
+    void setResumeProbe(ResumeProbe *probe);
+
+    QVariantList related() const;
+    QVariantList seasonLabels() const;
+    int selectedSeasonIndex() const;
+    QVariantList episodeRows() const;
+    QString episodeCount() const;
+    bool showBanner() const;
+    QString bannerTitle() const;
+    double bannerFraction() const;
+    bool hasTrailer() const;
+    QString trailerDuration() const;
+    QStringList advisories() const;
+
+    QString heroSubtitle() const override;
+    QString metaLine() const override;
+    QString heroMetaLine() const override { return {}; }
+    QString playLabel() const override;
+    bool playEnabled() const override;
+    QVariantList menuEntries() const override;
+
+    void play(bool forceMethodChoice = false) override { playPrimary(forceMethodChoice); }
+    void runMenuEntry(const QString &id) override;
+    Q_INVOKABLE void playPrimary(bool forceMethodChoice = false);
+    Q_INVOKABLE void selectSeason(int index);
+    // An episode of the selected season by its index.
+    Q_INVOKABLE void playEpisodeAt(int index, bool forceMethodChoice = false);
+    Q_INVOKABLE void playResumable();
+    Q_INVOKABLE void downloadEpisode(int index, bool forceMethodChoice = false);
+    Q_INVOKABLE void playTrailer();
+    void playEpisode(const Episode &episode, bool forceMethodChoice = false);
+
+protected:
+    std::unique_ptr<DetailControllerBase> makeController(const QString &id, DetailRepository *repository) override;
+    QString pageKind() const override { return QStringLiteral("series"); }
+
+private:
+    void gate(const SeriesPlayRequest &request, bool forceMethodChoice, std::optional<Micros> startAt);
+    ResumeProbe *probe() const;
+    std::optional<std::pair<Episode, int>> resumable() const;
+    ResumeProbe *m_probe = nullptr;
+};
+
+} // namespace vel

@@ -1,0 +1,47 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// A titled rail of cards shaped by the first item's kind; a card opens its
+// item and its play button plays the rail's items of the same kind.
+DetailSection {
+    id: rail
+
+    property DetailScreenState detail: null
+    // The page frame, which opens previews.
+    property var scaffold: null
+    property string sectionId: ""
+    property var items: []
+    property real cardWidth: 140
+    readonly property int shape: items.length > 0 ? FocusKit.shapeOf(items[0].kind) : 0
+
+    detailSectionId: sectionId
+    visible: items.length > 0
+    height: visible ? implicitHeight : 0
+
+    HorizontalMediaRail {
+        // The cards run under the page's side padding, the header keeps it.
+        x: -rail.horizontalPadding
+        width: rail.width
+        height: FocusKit.heightFor(rail.shape, Theme.textScale, rail.cardWidth)
+        railId: rail.sectionId
+        clip: true
+        itemKeys: rail.items.map(function(item) { return item.id })
+        itemCount: rail.items.length
+        gap: 16
+        leftPadding: 16
+        rightPadding: 16
+        snapExtent: rail.cardWidth + 16
+        itemBuilder: GlassMediaCard {
+            property int index: 0
+            width: rail.cardWidth
+            item: rail.items[index]
+            shape: rail.shape
+            playEnabled: true
+            previewEnabled: true
+            onPreviewRequested: rail.scaffold.showPreview(rail.items, index)
+            onTapped: rail.detail.openItem(rail.items[index])
+            onPlayRequested: rail.detail.playFromList(rail.items, index)
+        }
+    }
+}

@@ -1,0 +1,103 @@
+// The texts of the detail pages: durations, track titles, artist facts and
+// episode titles, in both languages.
+
+#include "app_localizations.h"
+#include "features/details/controllers/detail_formatters.h"
+#include "features/details/movie/movie_detail_screen_state.h"
+
+#include <QtTest/QtTest>
+
+using namespace vel;
+using namespace std::chrono_literals;
+
+class TestDetailFormatters : public QObject {
+    Q_OBJECT
+
+    AppLocalizationsEn en;
+    AppLocalizationsFa fa;
+
+private slots:
+    void durations() {
+        QCOMPARE(formatTrackDuration(61s, en), QStringLiteral("1:01"));
+        QCOMPARE(formatTrackDuration(3725s, en), QStringLiteral("1:02:05"));
+        QCOMPARE(formatTrackDuration(61s, fa), QStringLiteral("۱:۰۱"));
+        QCOMPARE(formatVideoDuration(45min, en), QStringLiteral("45 min"));
+        QCOMPARE(formatVideoDuration(120min, en), QStringLiteral("2 hr"));
+        QCOMPARE(formatVideoDuration(135min, en), QStringLiteral("2 hr 15 min"));
+        QCOMPARE(formatVideoDuration(45min, fa), QStringLiteral("۴۵ دقیقه"));
+    }
+
+    void trackTitles_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("dash") << "Artist - Song" << "artist" << "Song";
+        QTest::newRow("only the name") << "Artist" << "Artist" << "Artist";
+        QTest::newRow("longer word") << "Artistry" << "Artist" << "Artistry";
+        QTest::newRow("em dash") << "  Nova — Glow" << "Nova" << "Glow";
+        QTest::newRow("no artist") << "Nova - Glow" << "" << "Nova - Glow";
+    }
+    void trackTitles() {
+        QFETCH(QString, title);
+        QFETCH(QString, artist);
+        QFETCH(QString, shown);
+        QCOMPARE(displayTrackTitle(title, artist.isEmpty() ? std::nullopt : std::optional(artist)), shown);
+    }
+
+    void artistFacts() {
+        QCOMPARE(formatArtistGenre(QStringLiteral("  hip-hop / rap ")), QStringLiteral("Hip-Hop / Rap"));
+        QCOMPARE(formatArtistGenre(QStringLiteral("EDM")), QStringLiteral("EDM"));
+        QCOMPARE(formatArtistGenre(QStringLiteral("   ")), QString());
+        ArtistFacts band;
+        band.kind = ArtistKind::Group;
+        band.formed = QStringLiteral("1999-01-01");
+        QCOMPARE(*formatArtistSpan(band, en), QStringLiteral("Since 1999"));
+        band.disbanded = QStringLiteral("2010");
+        QCOMPARE(*formatArtistSpan(band, fa), QStringLiteral("۱۹۹۹–۲۰۱۰"));
+        ArtistFacts person;
+        person.died = QStringLiteral("2001");
+        QCOMPARE(*formatArtistSpan(person, en), QStringLiteral("d. 2001"));
+        QVERIFY(!formatArtistSpan(ArtistFacts(), en));
+        QCOMPARE(selectArtistBio(QStringLiteral("  "), QStringLiteral("English"), QStringLiteral("fa")),
+                 QStringLiteral("English"));
+        QCOMPARE(selectArtistBio(QStringLiteral("Farsi"), QStringLiteral("English"), QStringLiteral("en")),
+                 QStringLiteral("English"));
+    }
+
+    void episodeTitles() {
+        QCOMPARE(episodeDisplayTitle(1, QStringLiteral("Pilot"), en), QStringLiteral("E1 — Pilot"));
+        QCOMPARE(episodeDisplayTitle(1, QStringLiteral("Pilot"), fa), QStringLiteral("قسمت ۱ — Pilot"));
+        QCOMPARE(episodeDisplayTitle(3, QStringLiteral("s01e03 1080p"), en), QStringLiteral("Episode 3"));
+        QVERIFY(isAutoEpisodeTitle(QStringLiteral(" S01E03 ")));
+        QVERIFY(!isAutoEpisodeTitle(QStringLiteral("S1E3")));
+    }
+
+    void genreLabelsShortenAtGraphemes() {
+        // Ten units a character, the ellipsis included.
+        const auto width = [](const QString &text) { return 10.0 * text.size(); };
+        QCOMPARE(fitArtistGenreLabel(QStringLiteral("Jazz"), 40, width), QStringLiteral("Jazz"));
+        QCOMPARE(fitArtistGenreLabel(QStringLiteral("Hip Hop"), 40, width), QStringLiteral("Hip…"));
+        QCOMPARE(fitArtistGenreLabel(QStringLiteral("Electronic"), 15, width), QStringLiteral("…"));
+        QCOMPARE(fitArtistGenreLabel(QStringLiteral("Electronic"), std::numeric_limits<double>::infinity(), width),
+                 QStringLiteral("Electronic"));
+        // "e" with a combining acute is one character: never split.
+        const QString marked = QStringLiteral("Ce\u0301ltic");
+        const QString cut = fitArtistGenreLabel(marked, 40, width);
+        QVERIFY(cut == QStringLiteral("C…") || cut.startsWith(QStringLiteral("Ce\u0301")));
+    }
+
+    void filmRemainingTime() {
+        const MediaItem film(QStringLiteral("mv"), QStringLiteral("Film"), QString(), MediaKind::Movie, 1,
+                             {.source = MediaSource(std::nullopt, QUrl(QStringLiteral("https://x.example/v")), 100min)});
+        const MediaItem bare(QStringLiteral("mv"), QStringLiteral("Film"), QString(), MediaKind::Movie, 1);
+        WatchHistoryEntry entry;
+        entry.positionMs = 40 * 60 * 1000;
+        QCOMPARE(movieElapsedLabel(film, entry, en), QStringLiteral("1 hr left · Film"));
+        QCOMPARE(movieElapsedLabel(bare, entry, en), QStringLiteral("Film"));
+        entry.durationMs = 30 * 60 * 1000;
+        QCOMPARE(movieElapsedLabel(film, entry, en), QStringLiteral("0 min left · Film"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDetailFormatters)
+#include "tst_detail_formatters.moc"

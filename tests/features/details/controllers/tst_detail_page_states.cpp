@@ -1,0 +1,327 @@
+// The detail pages' states over a scripted source: card play of a mixed
+// rail, the artist's play-all and its queue extension, the releases chips,
+// "Download all" with its toasts, and a song whose artist is missing.
+
+#include "core/l10n/app_language.h"
+#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "fake_detail_repository.h"
+#include "support/pending.h"
+#include "features/details/album/album_detail_screen_state.h"
+#include "features/details/controllers/card_play.h"
+#include "features/details/artist/artist_detail_screen_state.h"
+#include "features/details/podcast/podcast_detail_screen_state.h"
+#include "features/details/series/series_detail_screen_state.h"
+#include "features/details/track/track_detail_screen_state.h"
+
+#include <QtTest/QtTest>
+
+using namespace vel;
+using namespace vel::test;
+
+namespace {
+
+struct PlayLog {
+    QList<std::pair<QList<MediaItem>, DetailPlayOptions>> plays;
+    ProfilePlayGate saved = profilePlayGate();
+    PlayLog() {
+        profilePlayGate() = [this](QList<MediaItem> items, DetailPlayOptions options) { plays.push_back({items, options}); };
+    }
+    ~PlayLog() { profilePlayGate() = saved; }
+};
+
+struct Toasts {
+    QStringList texts;
+    QMetaObject::Connection connection;
+    Toasts() {
+        connection = QObject::connect(&chrome::ChromeToasts::instance(), &chrome::ChromeToasts::requested,
+                                      [this](const QString &text) { texts << text; });
+    }
+    ~Toasts() { QObject::disconnect(connection); }
+};
+
+void turn() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+QVariantList values(const QList<MediaItem> &items) {
+    QVariantList list;
+    for (const MediaItem &item : items) list << QVariant::fromValue(item);
+    return list;
+}
+
+QList<MediaItem> songs(int count, const QString &prefix = QStringLiteral("s")) {
+    QList<MediaItem> list;
+    for (int i = 0; i < count; ++i)
+        list << MediaItem(prefix + QString::number(i), QStringLiteral("T") + QString::number(i), QString(),
+                          MediaKind::Song, i, {.views = 10000 - i});
+    return list;
+}
+
+ArtistBundle artistWith(QList<MediaItem> top) {
+    MediaItem artist(QStringLiteral("ar9"), QStringLiteral("Artist"), QString(), MediaKind::Artist, 4);
+    return ArtistBundle(artist, std::nullopt, std::move(top), {});
+}
+
+} // namespace
+
+class TestDetailPageStates : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { appLanguage().setCode(QStringLiteral("en")); }
+
+    void railPlayQueuesOnlyTheSongsAroundTheTappedSong() {
+        PlayLog log;
+        FakeDetailRepository repo;
+        repo.track = TrackBundle(song(QStringLiteral("t1")), {}, {}, {});
+        TrackDetailScreenState state;
+        state.setRepository(&repo);
+        state.setRouteId(QStringLiteral("t1"));
+        turn();
+        const MediaItem film(QStringLiteral("mv"), QStringLiteral("Film"), QString(), MediaKind::Movie, 1);
+        state.playFromList(values({song(QStringLiteral("a")), film, song(QStringLiteral("b"))}), 2);
+        QCOMPARE(log.plays.size(), 1);
+        QCOMPARE(log.plays.first().first.size(), 2);
+        QCOMPARE(log.plays.first().second.startIndex, 1);
+        QCOMPARE(log.plays.first().first.at(1).id(), QStringLiteral("b"));
+    }
+
+    void aSeriesCardOvertakenByAnotherCardPlaysNothingWhenItArrives() {
+        PlayLog log;
+        FakeDetailRepository repo;
+        MediaItem series(QStringLiteral("srz"), QStringLiteral("Show"), QString(), MediaKind::Series, 2);
+        repo.series = SeriesBundle(series, {Season(1, {Episode(QStringLiteral("z1"), 1, 1, QStringLiteral("Pilot"),
+                                                               std::chrono::minutes(40), MediaSource(std::nullopt, QUrl(QStringLiteral("https://v.example/z.m3u8")), std::chrono::minutes(40)))})});
+        repo.seriesGate = SharedFuture<void>();
+        auto seriesPlay = mediaPlayAction({series}, 0, {{}, &repo});
+        QVERIFY(seriesPlay);
+        (*seriesPlay)();
+        auto songPlay = cardPlayAction({song(QStringLiteral("s1"))}, 0, {{}, &repo});
+        (*songPlay)();
+        repo.seriesGate->setValue();
+        turn();
+        QCOMPARE(log.plays.size(), 1);
+        QCOMPARE(log.plays.first().first.first().id(), QStringLiteral("s1"));
+
+        // Alone, the series plays its first season.
+        auto again = mediaPlayAction({series}, 0, {{}, &repo});
+        (*again)();
+        turn();
+        QCOMPARE(log.plays.size(), 2);
+        QCOMPARE(log.plays.last().first.first().id(), QStringLiteral("z1"));
+        QVERIFY(!cardPlayAction({series}, 0));
+    }
+
+    void songWithoutItsArtistShowsItsSubtitleAndKeepsGoToArtist() {
+        FakeDetailRepository repo;
+        repo.track = TrackBundle(song(QStringLiteral("t1"), {.artistId = QStringLiteral("ar1")}), {}, {}, {});
+        repo.related = {song(QStringLiteral("x"))};
+        repo.fans = {song(QStringLiteral("x"))};
+        QList<QString> went;
+        TrackDetailScreenState state;
+        state.setRepository(&repo);
+        state.setNavigator([&](const QString &location) { went << location; });
+        state.setRouteId(QStringLiteral("t1"));
+        turn();
+        QCOMPARE(state.status(), DetailScreenState::Status::Content);
+        QCOMPARE(state.heroSubtitle(), QStringLiteral("Artist"));
+        QVERIFY(!state.heroSubtitleLinked());
+        QVERIFY(!state.artistValue().isValid());
+        // Every fans item is also related: that rail goes.
+        QVERIFY(state.fansAlsoLike().isEmpty());
+        state.runMenuEntry(QStringLiteral("artist"));
+        QCOMPARE(went, QList<QString>{QStringLiteral("/artist/ar1")});
+    }
+
+    void shareLinksCarryTheIdAsOneSegment() {
+        FakeDetailRepository repo;
+        repo.track = TrackBundle(song(QStringLiteral("a/b?c")), {}, {}, {});
+        TrackDetailScreenState state;
+        state.setRepository(&repo);
+        state.setRouteId(QStringLiteral("a/b?c"));
+        turn();
+        const QString url = state.share();
+        QVERIFY2(url.endsWith(QStringLiteral("/track/a%2Fb%3Fc")), qPrintable(url));
+    }
+
+    void albumDownloadAllToastsTheCountThenThePartialFailure() {
+        Toasts toasts;
+        FakeDetailRepository repo;
+        MediaItem album(QStringLiteral("al9"), QStringLiteral("Album"), QString(), MediaKind::Album, 3);
+        repo.album = AlbumBundle(album, songs(10));
+        auto savedHook = detailBatchDownloadHook();
+        QString group;
+        detailBatchDownloadHook() = [&](QString groupId, QList<MediaItem>) -> QCoro::Task<int> {
+            group = groupId;
+            co_return 8;
+        };
+        AlbumDetailScreenState state;
+        state.setRepository(&repo);
+        state.setSignedIn([] { return true; });
+        state.setRouteId(QStringLiteral("al9"));
+        turn();
+        state.downloadAllTracks();
+        turn();
+        detailBatchDownloadHook() = savedHook;
+        QCOMPARE(group, QStringLiteral("al9"));
+        QCOMPARE(toasts.texts, (QStringList{QStringLiteral("Downloading 10 tracks"), QStringLiteral("Couldn't start 2 downloads")}));
+    }
+
+    void guestDownloadAllAsksToSignIn() {
+        Toasts toasts;
+        FakeDetailRepository repo;
+        repo.album = AlbumBundle(MediaItem(QStringLiteral("al9"), QStringLiteral("A"), QString(), MediaKind::Album, 3), songs(2));
+        QList<QString> went;
+        AlbumDetailScreenState state;
+        state.setRepository(&repo);
+        state.setSignedIn([] { return false; });
+        state.setNavigator([&](const QString &location) { went << location; });
+        state.setRouteId(QStringLiteral("al9"));
+        turn();
+        state.downloadAllTracks();
+        QCOMPARE(toasts.texts, QStringList{QStringLiteral("Sign in to download.")});
+        QCOMPARE(went, QList<QString>{QStringLiteral("/auth")});
+    }
+
+    void artistPlayAllExtendsTheQueueUpToFivePages() {
+        PlayLog log;
+        FakeDetailRepository repo;
+        repo.artist = artistWith(songs(3, QStringLiteral("top")));
+        repo.artistCatalog = songs(500);
+        QString current;
+        QList<MediaItem> upcoming;
+        ArtistDetailScreenState state;
+        state.setRepository(&repo);
+        state.setQueueAccess({[&] { return current; }, [&] { return upcoming; },
+                              [&](const MediaItem &item) { upcoming << item; }});
+        state.setRouteId(QStringLiteral("ar9"));
+        turn();
+        const int catalogLoads = repo.calls.value(QStringLiteral("catalog"));
+        repo.onCatalogPage = [&](int page) {
+            // The first page starts playing before the next is asked for.
+            if (page == 1) return;
+            if (current.isEmpty()) {
+                current = log.plays.first().first.first().id();
+                upcoming = log.plays.first().first.mid(1);
+            }
+        };
+        auto run = launch(state.playAll(false));
+        turn();
+        QVERIFY(run->done);
+        QCOMPARE(log.plays.size(), 1);
+        QCOMPARE(log.plays.first().first.size(), 48);
+        QCOMPARE(upcoming.size() + 1, 240);
+        QCOMPARE(repo.calls.value(QStringLiteral("catalog")) - catalogLoads, 5);
+    }
+
+    void anotherSongStartedBeforePageTwoStopsTheExtension() {
+        PlayLog log;
+        FakeDetailRepository repo;
+        repo.artist = artistWith(songs(3, QStringLiteral("top")));
+        repo.artistCatalog = songs(500);
+        QString current = QStringLiteral("elsewhere");
+        QList<MediaItem> upcoming;
+        ArtistDetailScreenState state;
+        state.setRepository(&repo);
+        state.setQueueAccess({[&] { return current; }, [&] { return upcoming; },
+                              [&](const MediaItem &item) { upcoming << item; }});
+        state.setRouteId(QStringLiteral("ar9"));
+        turn();
+        auto run = launch(state.playAll(false));
+        turn();
+        QVERIFY(run->done);
+        QVERIFY(upcoming.isEmpty());
+    }
+
+    void releaseChipsCountEachKindAndPageBy24() {
+        FakeDetailRepository repo;
+        repo.artist = artistWith({});
+        QList<MediaItem> catalog = songs(3);
+        for (int i = 0; i < 2; ++i)
+            catalog << MediaItem(QStringLiteral("al") + QString::number(i), QStringLiteral("A"), QString(),
+                                 MediaKind::Album, i);
+        repo.artistCatalog = catalog;
+        ArtistCatalogController controller(QStringLiteral("ar9"), &repo);
+        controller.load();
+        turn();
+        QStringList labels;
+        for (const QVariant &chip : controller.typeChips()) labels << chip.toMap().value(QStringLiteral("label")).toString();
+        QCOMPARE(labels, (QStringList{QStringLiteral("All (5)"), QStringLiteral("Songs (3)"), QStringLiteral("Albums (2)")}));
+        QCOMPARE(controller.pageCount(), 1);
+
+        repo.artistCatalog = songs(25);
+        controller.load();
+        turn();
+        QCOMPARE(controller.pageCount(), 2);
+        controller.goToPage(2);
+        turn();
+        QCOMPARE(controller.page(), 2);
+        QCOMPARE(controller.result().items.size(), 1);
+    }
+
+    void resumableEpisodeInALaterSeasonLeadsPlay() {
+        PlayLog log;
+        FakeDetailRepository repo;
+        auto episode = [](const char *id, int season, int number) {
+            return Episode(QString::fromLatin1(id), season, number, QStringLiteral("Ep"), std::chrono::minutes(40),
+                           MediaSource(std::nullopt, QUrl(QStringLiteral("https://v.example/e.m3u8")), std::chrono::minutes(40)));
+        };
+        MediaItem series(QStringLiteral("srq"), QStringLiteral("Show"), QString(), MediaKind::Series, 7);
+        repo.series = SeriesBundle(series, {Season(1, {episode("q11", 1, 1)}),
+                                            Season(2, {episode("q21", 2, 1), episode("q22", 2, 2)}),
+                                            Season(3, {})});
+        WatchHistoryEntry entry;
+        entry.mediaId = QStringLiteral("q22");
+        entry.positionMs = 90000;
+        entry.durationMs = 2400000;
+        SeriesDetailScreenState state;
+        state.setRepository(&repo);
+        state.setResumeProbe(new ResumeProbe(nullptr, [entry](const QString &) { return QList<WatchHistoryEntry>{entry}; }, &state));
+        state.setRouteId(QStringLiteral("srq"));
+        turn();
+        QCOMPARE(state.selectedSeasonIndex(), 0);
+        QCOMPARE(state.playLabel(), QStringLiteral("Resume"));
+        QVERIFY(state.showBanner());
+        QCOMPARE(state.bannerTitle(), QStringLiteral("S2 E2 — Ep"));
+        state.playPrimary();
+        QCOMPARE(state.selectedSeasonIndex(), 1);
+        QCOMPARE(log.plays.size(), 1);
+        QCOMPARE(log.plays.first().first.size(), 2);
+        QCOMPARE(log.plays.first().second.startIndex, 1);
+        QCOMPARE(*log.plays.first().second.startAt, Micros(std::chrono::milliseconds(90000)));
+
+        state.selectSeason(2);
+        QVERIFY(!state.playEnabled());
+        QCOMPARE(state.playLabel(), QStringLiteral("Coming soon"));
+    }
+
+    void podcastWithoutEpisodesPlaysThePodcast() {
+        PlayLog log;
+        FakeDetailRepository repo;
+        PodcastDetailScreenState state;
+        state.setRepository(&repo);
+        // Not in the fake's tables: the sample podcast answers through the base class.
+        state.setRouteId(QStringLiteral("pc1"));
+        for (int i = 0; i < 100 && state.status() == DetailScreenState::Status::Loading; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        QCOMPARE(state.status(), DetailScreenState::Status::Content);
+        QVERIFY(state.episodes().isEmpty());
+        state.play();
+        QCOMPARE(log.plays.size(), 1);
+        QCOMPARE(log.plays.first().first.first().id(), QStringLiteral("pc1"));
+    }
+
+    void artistWithoutReleasesRemovesTheSection() {
+        FakeDetailRepository repo;
+        ArtistCatalogController controller(QStringLiteral("ar9"), &repo);
+        QVERIFY(!controller.removed());
+        controller.load();
+        turn();
+        QVERIFY(controller.removed());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDetailPageStates)
+#include "tst_detail_page_states.moc"

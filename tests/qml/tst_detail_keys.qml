@@ -1,0 +1,107 @@
+import QtQuick
+import QtTest
+import Velnoria
+import Velnoria.Core
+
+// A detail page by real keys: Play holds the first focus, Left and Right
+// walk the action bar in reading order (mirrored in Persian), Enter on
+// "More actions" opens its sheet and Escape closes it, Down reaches the
+// track rows and walks them.
+Item {
+    id: scene
+    width: 1100
+    height: 800
+
+    FocusScope {
+        id: frame
+        anchors.fill: parent
+        focus: true
+        palette.windowText: Theme.textColor
+        LayoutMirroring.enabled: L10n.rightToLeft
+        LayoutMirroring.childrenInherit: true
+        Loader {
+            id: loader
+            anchors.fill: parent
+            focus: true
+        }
+    }
+    ModalHost { anchors.fill: parent }
+
+    Component {
+        id: albumPage
+        AlbumDetailScreen { routeId: "al1"; focus: true }
+    }
+
+    Component {
+        id: seriesPage
+        SeriesDetailScreen { routeId: "sr1"; focus: true }
+    }
+
+    TestCase {
+        name: "DetailKeys"
+        when: windowShown
+
+        function cleanup() {
+            while (ModalController.top) ModalController.dismissTop()
+            loader.sourceComponent = undefined
+            testLanguage.set("en")
+        }
+
+        function open() {
+            loader.sourceComponent = albumPage
+            const page = loader.item
+            tryVerify(() => findChild(page, "detail-play") !== null && findChild(page, "detail-play").enabled, 5000)
+            const play = findChild(page, "detail-play")
+            tryVerify(() => play.activeFocus, 3000)
+            return page
+        }
+
+        function run(forward, backward) {
+            const page = open()
+            const play = findChild(page, "detail-play")
+            const shuffle = findChild(page, "detail-shuffle")
+            const more = findChild(page, "detail-more")
+            keyClick(forward)
+            verify(shuffle.activeFocus)
+            keyClick(backward)
+            verify(play.activeFocus)
+            for (let i = 0; i < 6 && !more.activeFocus; ++i) keyClick(forward)
+            verify(more.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => ModalController.count === 1, 3000)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => ModalController.count === 0, 3000)
+
+            play.forceActiveFocus()
+            const first = findChild(page, "track-sg1")
+            verify(first !== null)
+            for (let i = 0; i < 4 && !first.activeFocus; ++i) keyClick(Qt.Key_Down)
+            verify(first.activeFocus)
+            keyClick(Qt.Key_Down)
+            verify(!first.activeFocus)
+            keyClick(Qt.Key_Up)
+            verify(first.activeFocus)
+        }
+
+        function test_seasonPillsByKeys() {
+            loader.sourceComponent = seriesPage
+            const page = loader.item
+            tryVerify(() => findChild(page, "chip-season-2") !== null, 5000)
+            const play = findChild(page, "detail-play")
+            tryVerify(() => play.activeFocus, 3000)
+            const second = findChild(page, "chip-season-2")
+            for (let i = 0; i < 8 && !findChild(page, "chip-season-1").activeFocus; ++i) keyClick(Qt.Key_Down)
+            verify(findChild(page, "chip-season-1").activeFocus)
+            keyClick(Qt.Key_Right)
+            verify(second.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryCompare(page.seriesState, "selectedSeasonIndex", 1)
+        }
+
+        function test_english() { run(Qt.Key_Right, Qt.Key_Left) }
+        function test_persian() {
+            testLanguage.set("fa")
+            run(Qt.Key_Left, Qt.Key_Right)
+        }
+    }
+}
