@@ -26,7 +26,8 @@ Window {
         RouteHost {
             anchors.fill: parent
             focus: true
-            pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage })
+            pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
+                     "downloads": downloadsPage })
         }
         Component {
             id: homePage
@@ -39,6 +40,10 @@ Window {
         Component {
             id: exploreRailPage
             ExploreRailScreen {}
+        }
+        Component {
+            id: downloadsPage
+            DownloadsScreen { from: Router.queryValue("from") }
         }
     }
 

@@ -32,7 +32,11 @@ Item {
         "cancel": "M9 9 L15 15 M15 9 L9 15",
         "chevronLeft": "M15 5 L8 12 L15 19",
         "chevronRight": "M9 5 L16 12 L9 19",
-        "account": "M12 5 A3.5 3.5 0 1 1 11.99 5 M5.5 19.5 C6.5 14.5 17.5 14.5 18.5 19.5"
+        "account": "M12 5 A3.5 3.5 0 1 1 11.99 5 M5.5 19.5 C6.5 14.5 17.5 14.5 18.5 19.5",
+        "pause": "M9 5.5 V18.5 M15 5.5 V18.5",
+        "arrowUp": "M12 19 V5 M6 11 L12 5 L18 11",
+        "arrowDown": "M12 5 V19 M6 13 L12 19 L18 13",
+        "chevronDown": "M5 9 L12 16 L19 9"
     })
     readonly property bool filledDisc: name === "cancel"
     readonly property real strokeWidth: name === "more" ? 3 : 2
