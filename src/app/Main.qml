@@ -43,7 +43,10 @@ Window {
         }
         Component {
             id: downloadsPage
-            DownloadsScreen { from: Router.queryValue("from") }
+            DownloadsScreen {
+                from: Router.queryValue("from")
+                ctl: DownloadsController {}
+            }
         }
     }
 

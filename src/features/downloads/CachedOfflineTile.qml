@@ -54,6 +54,7 @@ FocusScope {
                 width: parent.width
                 text: tile.entry.title || ""
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 15
@@ -62,6 +63,7 @@ FocusScope {
                 width: parent.width
                 text: tile.entry.subtitle || ""
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 12

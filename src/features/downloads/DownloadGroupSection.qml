@@ -55,6 +55,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             text: section.entry.title || ""
             textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: 17

@@ -63,6 +63,7 @@ FocusScope {
             width: parent.width
             text: row.title
             textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: 15
@@ -75,6 +76,7 @@ FocusScope {
                 objectName: "download-status-line"
                 text: row.entry.statusLine || ""
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 12
                 opacity: 0.7
             }

@@ -12,7 +12,8 @@ CappedPageScaffold {
 
     // Where back leads when the history has nothing behind this page.
     property string from: ""
-    readonly property DownloadsController ctl: DownloadsController {}
+    // Made with the page by its route, and disposed with it.
+    required property DownloadsController ctl
 
     title: L10n.downloadsPageTitle
     backAction: function () { Navigation.appBack(page.ctl.backFallback(page.from)) }
@@ -113,11 +114,19 @@ CappedPageScaffold {
         spacing: 8
         model: page.ctl.entries
         keyNavigationEnabled: true
-        highlightMoveDuration: 120
+        // No entry is current until focus enters one, so the view opens at
+        // its top with the storage header and filters in sight.
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
         boundsBehavior: Flickable.DragAndOvershootBounds
         footer: Item { width: 1; height: AppShellScope.bottomInset + 24 }
+        // Set once the user scrolls: until then a header that grows while it
+        // lays out keeps the view at its top.
+        property bool userMoved: false
+        onMovementStarted: userMoved = true
         header: Column {
             width: list.width
+            onHeightChanged: if (!list.userMoved) Qt.callLater(list.positionViewAtBeginning)
             spacing: 12
             bottomPadding: 12
             visible: !page.ctl.isEmpty
@@ -206,6 +215,8 @@ CappedPageScaffold {
                     height: 40
                     contentWidth: chips.width
                     flickableDirection: Flickable.HorizontalFlick
+                    // Mirrored, the row starts at its right end.
+                    Component.onCompleted: if (LayoutMirroring.enabled) contentX = Math.max(0, contentWidth - width)
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
                     Row {
@@ -245,7 +256,11 @@ CappedPageScaffold {
             required property int index
             width: list.width
             focus: ListView.isCurrentItem
-            onActiveFocusChanged: if (activeFocus) list.currentIndex = index
+            onActiveFocusChanged: {
+                if (!activeFocus) return
+                list.currentIndex = index
+                list.positionViewAtIndex(index, ListView.Contain)
+            }
             sourceComponent: entryType === "row" ? rowComponent
                            : entryType === "group" ? groupComponent
                            : entryType === "offline" ? offlineComponent
@@ -277,7 +292,9 @@ CappedPageScaffold {
             Component {
                 id: offlineHeading
                 KitText {
+                    width: list.width
                     topPadding: 12
+                    horizontalAlignment: Text.AlignLeft
                     text: L10n.downloadsAvailableOffline
                     font.pixelSize: 17
                     font.weight: Font.Bold
@@ -286,6 +303,7 @@ CappedPageScaffold {
             Component {
                 id: noMatch
                 KitText {
+                    width: list.width
                     objectName: "downloads-no-match"
                     topPadding: 24
                     bottomPadding: 24
