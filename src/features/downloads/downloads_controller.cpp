@@ -134,7 +134,17 @@ const AppLocalizations &DownloadsController::texts() const {
 
 void DownloadsController::onSnapshot(const DownloadSnapshot &items) {
     m_items = items;
-    rebuild();
+    // Progress of many transfers arrives as a burst of snapshots: the list
+    // follows once per burst.
+    if (m_rebuildPending) return;
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rebuildPending = false;
+            rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 qint64 DownloadsController::totalBytes() const {

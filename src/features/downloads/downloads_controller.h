@@ -179,6 +179,7 @@ private:
     QHash<QString, bool> m_expanded;
     QHash<QString, bool> m_fileExists;
     DownloadsEntryModel m_entries;
+    bool m_rebuildPending = false;
 };
 
 struct DownloadExporter {
