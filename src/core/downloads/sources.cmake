@@ -14,4 +14,5 @@ target_sources(velcore PRIVATE
   core/downloads/download_notifier.h core/downloads/download_notifier.cpp
   core/downloads/download_failure_reports.h core/downloads/download_failure_reports.cpp
   core/downloads/download_boot.h core/downloads/download_boot.cpp
+  core/downloads/prefetch_policy.h core/downloads/prefetch_policy.cpp
 )
