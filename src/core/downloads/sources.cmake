@@ -15,4 +15,5 @@ target_sources(velcore PRIVATE
   core/downloads/download_failure_reports.h core/downloads/download_failure_reports.cpp
   core/downloads/download_boot.h core/downloads/download_boot.cpp
   core/downloads/prefetch_policy.h core/downloads/prefetch_policy.cpp
+  core/downloads/download_actions.h core/downloads/download_actions.cpp
 )

@@ -17,3 +17,4 @@ add_test(NAME tst_download_notifications
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-session-bus.sh $<TARGET_FILE:tst_download_notifications_bin>)
 set_tests_properties(tst_download_notifications PROPERTIES TIMEOUT 60)
 vel_add_test(tst_prefetch_policy SOURCES core/downloads/tst_prefetch_policy.cpp)
+vel_add_test(tst_download_actions SOURCES core/downloads/tst_download_actions.cpp)
