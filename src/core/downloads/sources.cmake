@@ -16,4 +16,5 @@ target_sources(velcore PRIVATE
   core/downloads/download_boot.h core/downloads/download_boot.cpp
   core/downloads/prefetch_policy.h core/downloads/prefetch_policy.cpp
   core/downloads/download_actions.h core/downloads/download_actions.cpp
+  core/downloads/quick_download.h core/downloads/quick_download.cpp
 )

@@ -4,6 +4,11 @@
 #include "core/downloads/background_downloader_engine.h"
 #include "core/downloads/download_actions.h"
 #include "core/downloads/download_source.h"
+#include "core/downloads/quick_download.h"
+#include "core/data/detail_bundles.h"
+#include "core/platform/external_link_port.h"
+#include "features/details/data/detail_repository.h"
+#include "support/fake_download_engine.h"
 #include "core/models/series_models.h"
 #include "core/network/api_client.h"
 #include "core/playback/data/remote_playback_service.h"
@@ -19,6 +24,18 @@
 
 using namespace vel;
 using namespace std::chrono_literals;
+
+namespace {
+
+struct FakeLinks final : ExternalLinkPort {
+    QStringList opened;
+    bool openExternal(const QString &url) override {
+        opened.append(url);
+        return true;
+    }
+};
+
+} // namespace
 
 class TstDownloadActions : public QObject {
     Q_OBJECT
@@ -77,6 +94,17 @@ private slots:
                                                            .texts = {}});
         QCOMPARE(page.seriesGroups().size(), 1);
         QCOMPARE(page.seriesGroups().first().items.size(), episodes.size());
+    }
+
+    void externalManagers() {
+        FakeLinks links;
+        ExternalDownloadDispatcher dispatcher(links);
+        QCOMPARE(dispatcher.launchBrowser(QStringLiteral("file:///etc/passwd")), ExternalDownloadOutcome::failed);
+        QCOMPARE(dispatcher.launchBrowser(QStringLiteral("https:///nohost")), ExternalDownloadOutcome::failed);
+        QVERIFY(links.opened.isEmpty());
+        QCOMPARE(dispatcher.launchBrowser(QStringLiteral("https://cdn.example/f.mp4")), ExternalDownloadOutcome::openedBrowser);
+        QCOMPARE(dispatcher.launchAdm(QStringLiteral("https://cdn.example/f.mp4")), ExternalDownloadOutcome::openedFallback);
+        QCOMPARE(links.opened.last(), ExternalDownloadDispatcher::admStorePage());
     }
 };
 
