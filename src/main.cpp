@@ -1,5 +1,6 @@
 #include "app/app_fonts.h"
 #include "core/bootstrap/app_preferences.h"
+#include "core/downloads/download_boot.h"
 #include "core/build_config.h"
 #include "core/settings/settings_service.h"
 #include "core/storage/preferences_store.h"
@@ -76,6 +77,7 @@ int main(int argc, char *argv[]) {
     // The user's settings decide the language before the first frame; the
     // start-up gate takes over this wiring once it exists.
     vel::fireAndForget(vel::demoSettings().hydrate(vel::appPreferences()), QStringLiteral("settings hydrate failed: "));
+    vel::fireAndForget(vel::startDownloadServices(), QStringLiteral("downloads start-up failed: "));
 
     const QString persianFamily = vel::loadAppFonts();
     vel::appTheme().setPersianFontFamily(persianFamily);

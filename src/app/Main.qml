@@ -35,7 +35,8 @@ Window {
                       "login": loginPage, "register": registerPage,
                       "forgotPassword": forgotPasswordPage, "resetPassword": resetPasswordPage,
                       "trackDetail": trackPage, "albumDetail": albumPage, "artistDetail": artistPage,
-                      "movieDetail": moviePage, "seriesDetail": seriesPage, "podcastDetail": podcastPage })
+                      "movieDetail": moviePage, "seriesDetail": seriesPage, "podcastDetail": podcastPage,
+                      "downloads": downloadsPage })
         }
         Component {
             id: homePage
@@ -94,6 +95,13 @@ Window {
         Component { id: moviePage; MovieDetailScreen {} }
         Component { id: seriesPage; SeriesDetailScreen {} }
         Component { id: podcastPage; PodcastDetailScreen {} }
+        Component {
+            id: downloadsPage
+            DownloadsScreen {
+                from: Router.queryValue("from")
+                ctl: DownloadsController {}
+            }
+        }
     }
 
     // In-window media keys: in place, off while the desktop media session

@@ -5,6 +5,7 @@
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
 #include "core/settings/settings_service.h"
+#include "support/downloads_scene_rig.h"
 #include "support/test_env.h"
 #include "support/test_paths.h"
 
@@ -61,6 +62,7 @@ private:
 int main(int argc, char **argv) {
     vel::test::prepareEnvironment();
     vel::appLanguage().setCode(QStringLiteral("en"));
+    vel::test::registerDownloadsSceneRig();
     QTEST_SET_MAIN_SOURCE_PATH
     Setup setup;
     return quick_test_main_with_setup(argc, argv, "qml", VEL_QML_TEST_DIR, &setup);

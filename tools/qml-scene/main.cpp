@@ -1,6 +1,7 @@
 #include "app/app_fonts.h"
 #include "core/l10n/app_language.h"
 #include "core/theme/theme.h"
+#include "support/downloads_scene_rig.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -49,6 +50,7 @@ int main(int argc, char *argv[]) {
         if (!persianFamily.isEmpty()) QGuiApplication::setFont(QFont(persianFamily));
     }
 
+    vel::test::registerDownloadsSceneRig();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral(":/"));
     QQmlComponent component(&engine, QUrl::fromLocalFile(QFileInfo(parser.positionalArguments().first()).absoluteFilePath()));

@@ -44,12 +44,47 @@ QHttpServerResponse refreshUrlAnswer(const QHttpServerRequest &request) {
     return jsonResponse(Json{{"url", url.toStdString()}});
 }
 
+// Failure reports as they came, for tests to read back.
+Json &failureReports() {
+    static Json reports = Json::array();
+    return reports;
+}
+
+bool &failureReportsFail() {
+    static bool fail = false;
+    return fail;
+}
+
+QHttpServerResponse failureReportAnswer(const QHttpServerRequest &request) {
+    if (failureReportsFail()) return errorResponse(StatusCode::InternalServerError, "INTERNAL_ERROR");
+    const auto body = json::tryParse(request.body().toStdString());
+    if (!body || !body->is_object()) return errorResponse(StatusCode::BadRequest, "VALIDATION_ERROR");
+    failureReports().push_back(*body);
+    return QHttpServerResponse(StatusCode::NoContent);
+}
+
 } // namespace
 
 void registerDownloadRoutes(QHttpServer &server, EmulatorContext &) {
     using Method = QHttpServerRequest::Method;
     server.route(QStringLiteral("/api/v1/downloads/refresh-url"), Method::Post,
                  [](const QHttpServerRequest &request) { return refreshUrlAnswer(request); });
+    // Reports are taken without a token.
+    server.route(QStringLiteral("/api/v1/downloads/failures"), Method::Post,
+                 [](const QHttpServerRequest &request) { return failureReportAnswer(request); });
+    // Test hooks: the reports taken so far; {"mode": "ok" | "500"}.
+    server.route(QStringLiteral("/api/v1/_test/downloads/failures"), Method::Get,
+                 [] { return jsonResponse(failureReports()); });
+    server.route(QStringLiteral("/api/v1/_test/downloads/failures"), Method::Put,
+                 [](const QHttpServerRequest &request) {
+                     const auto body = json::tryParse(request.body().toStdString());
+                     const auto mode = body ? json::lenient<std::string>(*body, "mode") : std::nullopt;
+                     if (!mode || (*mode != "ok" && *mode != "500")) {
+                         return errorResponse(StatusCode::BadRequest, "VALIDATION_ERROR");
+                     }
+                     failureReportsFail() = *mode == "500";
+                     return QHttpServerResponse(StatusCode::NoContent);
+                 });
     // Test hook: {"mode": "ok" | "noUrl" | "emptyUrl" | "500" | "malformed"}.
     server.route(QStringLiteral("/api/v1/_test/downloads/refresh-url"), Method::Put,
                  [](const QHttpServerRequest &request) {

@@ -2,6 +2,7 @@
 
 #include "core/data/demo_catalog.h"
 #include "core/playback/coordinators/series_navigation.h"
+#include "core/models/series_models.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -69,12 +70,28 @@ const PlaybackSample *findPlaybackSample(const QString &id) {
     // kept in a map, whose elements never move.
     static std::map<QString, PlaybackSample> catalogSamples;
     if (auto it = catalogSamples.find(id); it != catalogSamples.end()) return &it->second;
+    // The episodes of "sr1" and the tracks of "al1" can be downloaded, with
+    // an English subtitle for the episodes.
     std::optional<MediaSource> source;
-    if (const auto item = demoCatalogById().constFind(id); item != demoCatalogById().cend())
-        source = item->source();
-    // The sample series' episodes ("sr1-s1e2") play their own files too.
-    else if (const auto location = locateEpisode(id))
-        source = location->episode().source();
+    bool downloadable = false;
+    QStringList subtitles;
+    if (const auto item = demoCatalogById().constFind(id); item != demoCatalogById().cend() && item->source()) {
+        source = *item->source();
+        downloadable = item->albumId() == QStringLiteral("al1");
+    } else {
+        for (const Season &season : demoSeriesDetails().value(QStringLiteral("sr1"), SeriesDetail({}, {})).seasons()) {
+            for (const Episode &episode : season.episodes()) {
+                if (episode.id() != id) continue;
+                source = episode.source();
+                downloadable = true;
+                subtitles = {QStringLiteral("en")};
+            }
+        }
+    }
+    // The other sample series' episodes ("sr2-s1e2") play their own files too.
+    if (!source) {
+        if (const auto location = locateEpisode(id)) source = location->episode().source();
+    }
     if (!source) return nullptr;
     const bool isVideo = source->videoUrl().has_value();
     const auto &url = isVideo ? source->videoUrl() : source->audioUrl();
@@ -86,7 +103,8 @@ const PlaybackSample *findPlaybackSample(const QString &id) {
                                     file.endsWith(QLatin1String(".mp3")) ? QStringLiteral("audio/mpeg")
                                                                           : QStringLiteral("audio/mp4"),
                                     0, 0, 256, {}, 0, QStringLiteral("aac")};
-    PlaybackSample sample{id, {rendition}, {}, {}, false, std::nullopt, 3600};
+    PlaybackSample sample{id, {rendition}, {}, subtitles, downloadable, std::nullopt, 3600};
+    if (downloadable) sample.downloads = {rendition};
     return &catalogSamples.emplace(id, std::move(sample)).first->second;
 }
 
@@ -154,7 +172,14 @@ Json playbackManifestJson(const PlaybackSample &sample, const QString &origin, c
 }
 
 std::optional<QByteArray> sampleSubtitle(const QString &name) {
-    for (const PlaybackSample &sample : playbackSamples()) {
+    QList<const PlaybackSample *> candidates;
+    for (const PlaybackSample &sample : playbackSamples()) candidates.append(&sample);
+    // "<id>.<language>.vtt": a catalog item's own sample is made on demand.
+    if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.'), name.size() - 5); dot > 0) {
+        if (const PlaybackSample *own = findPlaybackSample(name.left(dot))) candidates.append(own);
+    }
+    for (const PlaybackSample *candidate : candidates) {
+        const PlaybackSample &sample = *candidate;
         for (const QString &language : sample.subtitleLanguages) {
             if (name != sample.id + QLatin1Char('.') + language + QStringLiteral(".vtt")) continue;
             const QByteArray line = language == QLatin1String("fa") ? QByteArray("زیرنویس نمونه")

@@ -167,9 +167,22 @@ QCoro::Task<> BackgroundDownloaderEngine::boot(int maxConcurrent) {
         co_await m_component.resumeFromBackground();
         co_await m_component.rescheduleKilledTasks();
         co_await m_component.cleanUpDatabase(10, 500);
+        if (m_backfill && !m_backfillRunning) {
+            m_backfillRunning = true;
+            fireAndForget(runBackfill(), QStringLiteral("download path backfill failed: "));
+        }
     } catch (...) {
         // A failing step skips the rest; the store runs on with what it has.
     }
+}
+
+QCoro::Task<> BackgroundDownloaderEngine::runBackfill() {
+    try {
+        co_await m_backfill();
+    } catch (...) {
+    }
+    m_backfillRunning = false;
+    emit backfillFinished();
 }
 
 QCoro::Task<> BackgroundDownloaderEngine::rehydrate() {

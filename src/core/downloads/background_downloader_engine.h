@@ -54,16 +54,28 @@ public:
     QCoro::Task<std::optional<QString>> moveToSharedStorage(QString taskId, QString subdirectory) override;
     QCoro::Task<RestoredDownloads> restoredItems() override;
 
+    void setRestoration(Restoration restoration) { m_restoration = std::move(restoration); }
+    // The file-path backfill that boot starts last and does not await.
+    void setBackfill(std::function<QCoro::Task<>()> backfill) { m_backfill = std::move(backfill); }
+    bool backfillRunning() const { return m_backfillRunning; }
+
     QCoro::Task<> boot(int maxConcurrent);
     QCoro::Task<> rehydrate();
 
     TransferService &component() const { return m_component; }
 
+signals:
+    void backfillFinished();
+
 private:
+    QCoro::Task<> runBackfill();
+
     QCoro::Task<std::optional<QString>> filePathOf(QString taskId);
 
     TransferService &m_component;
     Restoration m_restoration;
+    std::function<QCoro::Task<>()> m_backfill;
+    bool m_backfillRunning = false;
     PluginTaskUpdateMapper m_mapper;
 };
 

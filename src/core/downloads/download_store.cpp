@@ -62,11 +62,13 @@ DownloadStore::DownloadStore(DownloadEngine &engine, Options options, QObject *p
         std::make_unique<DownloadRetryScheduler>(hooks(), *m_resubmits, *m_options.clock, *m_options.scheduler);
     m_integrity = std::make_unique<IntegrityRetryCoordinator>(
         m_engine, hooks(), [this](QString id) { return m_resubmits->resubmitWithFreshSource(std::move(id)); });
+    m_subtitles = std::make_unique<SubtitleChildCoordinator>(m_engine, hooks());
+    m_mover = std::make_unique<DownloadCategoryMover>(m_engine, hooks());
     m_eviction = std::make_unique<StorageEvictionCoordinator>(
         m_engine, StorageEvictionCoordinator::Hooks{
                       .capBytes = [this] { return m_options.storageCapBytes ? m_options.storageCapBytes() : 0; },
                       .items = [this] { return items(); },
-                      .removeChildrenOf = {},
+                      .removeChildrenOf = [this](DownloadItem parent) { return m_subtitles->removeChildrenOf(std::move(parent)); },
                       .removeItem = [this](const QString &id) { removeItem(id); },
                       .forgetRequest = [this](const QString &id) { m_resubmits->forgetRequest(id); },
                       .publish = [this] { emitSnapshot(); }});
@@ -173,10 +175,10 @@ QCoro::Task<> DownloadStore::enqueue(DownloadItem value, bool requiresWiFi, QLis
     }
     co_await m_eviction->evictForIncoming(value);
     const bool accepted = co_await enqueueOne(value, url, std::nullopt, requiresWiFi);
-    // Subtitle files of a download are fetched by their own coordinator, which
-    // this store does not have yet; the tracks are accepted and not fetched.
-    (void)accepted;
-    (void)subtitles;
+    if (accepted && !subtitles.isEmpty()) {
+        const DownloadItemPtr parent = item(value.id);
+        co_await m_subtitles->enqueueChildren(parent ? *parent : value, subtitles, std::nullopt, requiresWiFi);
+    }
 }
 
 QCoro::Task<> DownloadStore::enqueueBatch(QList<DownloadItem> batch, std::optional<QString> groupId,
@@ -198,9 +200,12 @@ QCoro::Task<> DownloadStore::enqueueBatch(QList<DownloadItem> batch, std::option
                           : groupId              ? *groupId
                                                  : QStringLiteral("batch-") + batch.first().id;
     for (const auto &value : batch) {
-        (void)co_await enqueueOne(value, urls.value(value.id), group, requiresWiFi);
+        const bool accepted = co_await enqueueOne(value, urls.value(value.id), group, requiresWiFi);
+        const QList<SubtitleTrack> tracks = subtitles.value(value.id);
+        if (!accepted || tracks.isEmpty()) continue;
+        const DownloadItemPtr parent = item(value.id);
+        co_await m_subtitles->enqueueChildren(parent ? *parent : value, tracks, group, requiresWiFi);
     }
-    (void)subtitles;
 }
 
 QCoro::Task<bool> DownloadStore::enqueueOne(DownloadItem value, QString url, std::optional<QString> groupId,
@@ -210,6 +215,13 @@ QCoro::Task<bool> DownloadStore::enqueueOne(DownloadItem value, QString url, std
         co_return false;
     }
     const QString id = value.id;
+    // A finished file filed away from the task folder would be left behind
+    // by the new task under the same id: it goes with its record first.
+    DownloadItemPtr previous = item(id);
+    if (previous && previous->status == DownloadItemStatus::resolving) previous = m_beforeResolving.value(id);
+    if (previous && previous->filePath) {
+        co_await m_engine.deleteFile(id);
+    }
     DownloadItem stored = value.copyWith({.status = DownloadItemStatus::queued, .requiresWiFi = requiresWiFi});
     stored.sourceHost = downloadUrlHost(url);
     put(stored);
@@ -296,6 +308,7 @@ QCoro::Task<> DownloadStore::del(QString id) {
     const DownloadItemPtr current = item(id);
     (void)co_await m_engine.cancel(id);
     co_await m_engine.deleteFile(id);
+    if (current) co_await m_subtitles->removeChildrenOf(*current);
     removeItem(id);
     m_resubmits->forgetRequest(id);
     m_retryScheduler->reset(id);
@@ -311,10 +324,13 @@ QCoro::Task<> DownloadStore::restore() {
         put(value);
         added = true;
     }
+    for (const auto &child : restored.pendingSubtitleChildren) m_subtitles->registerRestored(child);
     if (added) emitSnapshot();
 }
 
 void DownloadStore::onStatus(const EngineStatusEvent &event) {
+    // Subtitle transfers never become items and never reach the retries.
+    if (m_subtitles->handleStatus(event.taskId, event.status, event.filePath)) return;
     const QString &id = event.taskId;
     DownloadItemPtr current = item(id);
     if (!current) return;
@@ -349,7 +365,11 @@ void DownloadStore::onProgress(const EngineProgressEvent &event) {
     emitSnapshot();
 }
 
-QCoro::Task<> DownloadStore::afterCompletion(QString id) { co_await m_integrity->verify(id); }
+QCoro::Task<> DownloadStore::afterCompletion(QString id) {
+    co_await m_integrity->verify(id);
+    const DownloadItemPtr current = item(id);
+    if (current && current->status == DownloadItemStatus::done) co_await m_mover->moveIfNeeded(*current);
+}
 
 DownloadEngine *downloadEngineSlot() { return engineSlot(); }
 
@@ -380,6 +400,12 @@ DownloadStore *createDownloadStore() {
                 .networkType = &networkTypeSignal()},
             app);
         auto *background = new BackgroundDownloaderEngine(*component, {}, component);
+        // Lives as long as the engine it publishes on.
+        auto restoration = std::make_shared<DownloadRestorationCoordinator>(
+            DownloadRestorationCoordinator::portOver(*component),
+            [background](const EngineStatusEvent &event) { emit background->statusUpdate(event); });
+        background->setRestoration([restoration] { return restoration->restoredItems(); });
+        background->setBackfill([restoration] { return restoration->backfillCompletedFilePaths(); });
         engineSlot() = background;
         engine = background;
     } else {

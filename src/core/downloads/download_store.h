@@ -6,7 +6,9 @@
 #include "core/downloads/download_engine.h"
 #include "core/downloads/download_housekeeping.h"
 #include "core/downloads/download_item.h"
+#include "core/downloads/download_restoration.h"
 #include "core/downloads/download_source.h"
+#include "core/downloads/subtitle_downloads.h"
 #include "core/utils/clock.h"
 
 #include <QCoro/QCoroTask>
@@ -67,6 +69,8 @@ public:
     DownloadResubmitCoordinator &resubmits() { return *m_resubmits; }
     DownloadRetryScheduler &retryScheduler() { return *m_retryScheduler; }
     StorageEvictionCoordinator &eviction() { return *m_eviction; }
+    SubtitleChildCoordinator &subtitles() { return *m_subtitles; }
+    DownloadCategoryMover &mover() { return *m_mover; }
 
 signals:
     // One per change, delivered on a later event-loop turn: a listener that
@@ -97,6 +101,8 @@ private:
     std::unique_ptr<IntegrityRetryCoordinator> m_integrity;
     std::unique_ptr<DownloadRetryScheduler> m_retryScheduler;
     std::unique_ptr<StorageEvictionCoordinator> m_eviction;
+    std::unique_ptr<SubtitleChildCoordinator> m_subtitles;
+    std::unique_ptr<DownloadCategoryMover> m_mover;
     QSet<QString> m_reprioritising;
     QHash<QString, DownloadItemPtr> m_beforeResolving;
 };

@@ -9,4 +9,12 @@ target_sources(velcore PRIVATE
   core/downloads/transfer/transfer_service.h core/downloads/transfer/transfer_worker.h
   core/downloads/transfer/transfer_service.cpp
   core/downloads/background_downloader_engine.h core/downloads/background_downloader_engine.cpp
+  core/downloads/download_restoration.h core/downloads/download_restoration.cpp
+  core/downloads/subtitle_downloads.h core/downloads/subtitle_downloads.cpp
+  core/downloads/download_notifier.h core/downloads/download_notifier.cpp
+  core/downloads/download_failure_reports.h core/downloads/download_failure_reports.cpp
+  core/downloads/download_boot.h core/downloads/download_boot.cpp
+  core/downloads/prefetch_policy.h core/downloads/prefetch_policy.cpp
+  core/downloads/download_actions.h core/downloads/download_actions.cpp
+  core/downloads/quick_download.h core/downloads/quick_download.cpp
 )

@@ -136,8 +136,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep 1"))->status, DownloadItemStatus::done, 10000);
         const DownloadItemPtr done = store.item(QStringLiteral("ep 1"));
         QVERIFY(done->filePath);
-        QVERIFY(done->filePath->endsWith(QStringLiteral("/vel_downloads/ep_1.mp4")));
-        QFile file(*done->filePath);
+        // Once checked, the finished file leaves the task folder for its
+        // series folder.
+        const QString taskPath = state.filePath(QStringLiteral("docs/vel_downloads/ep_1.mp4"));
+        const QString filed = state.filePath(QStringLiteral("Downloads/Series/ep_1/ep_1.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep 1"))->filePath, filed, 10000);
+        QVERIFY(!QFile::exists(taskPath));
+        QFile file(filed);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), data);
         QCOMPARE(test::waitForOrThrow(engine.statFile(QStringLiteral("ep 1"))), std::optional<std::int64_t>(data.size()));
@@ -149,6 +154,9 @@ private slots:
         test::waitForOrThrow(store.enqueue(twin, false, {}, good));
         QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep 1"))->status, DownloadItemStatus::done, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep_1"))->status, DownloadItemStatus::done, 10000);
+        for (const char *id : {"ep 1", "ep_1"}) {
+            QTRY_VERIFY_WITH_TIMEOUT(store.item(QString::fromLatin1(id))->filePath.value_or(QString()).contains(QStringLiteral("/Series/")), 10000);
+        }
         const QString first = *store.item(QStringLiteral("ep 1"))->filePath;
         const QString second = *store.item(QStringLiteral("ep_1"))->filePath;
         QVERIFY(first != second);
@@ -160,7 +168,7 @@ private slots:
         test::waitForOrThrow(store.del(QStringLiteral("ep_1")));
 
         test::waitForOrThrow(store.del(QStringLiteral("ep 1")));
-        QVERIFY(!QFile::exists(*done->filePath));
+        QVERIFY(!QFile::exists(filed));
         QVERIFY(!test::waitForOrThrow(component.recordForId(QStringLiteral("ep 1"))));
         QVERIFY(!test::waitForOrThrow(engine.pause(QStringLiteral("ep 1"))));
     }

@@ -38,7 +38,10 @@ Item {
         "swapVert": "M8 19 V5 M4.5 8.5 L8 5 L11.5 8.5 M16 5 V19 M12.5 15.5 L16 19 L19.5 15.5",
         "chevronDown": "M6 9 L12 15 L18 9",
         "grid": "M5 5 H10.5 V10.5 H5 Z M13.5 5 H19 V10.5 H13.5 Z M5 13.5 H10.5 V19 H5 Z M13.5 13.5 H19 V19 H13.5 Z",
-        "list": "M4 6.5 H5 M9 6.5 H20 M4 12 H5 M9 12 H20 M4 17.5 H5 M9 17.5 H20"
+        "list": "M4 6.5 H5 M9 6.5 H20 M4 12 H5 M9 12 H20 M4 17.5 H5 M9 17.5 H20",
+        "pause": "M9 5.5 V18.5 M15 5.5 V18.5",
+        "arrowUp": "M12 19 V5 M6 11 L12 5 L18 11",
+        "arrowDown": "M12 5 V19 M6 13 L12 19 L18 13"
     })
     readonly property bool filledDisc: name === "cancel"
     readonly property real strokeWidth: name === "more" ? 3 : 2

@@ -1,4 +1,4 @@
-#include "core/playback/coordinators/download_store_seam.h"
+#include "core/downloads/prefetch_policy.h"
 
 #include <QSet>
 

@@ -1,0 +1,76 @@
+#include "core/downloads/download_boot.h"
+
+#include "core/downloads/background_downloader_engine.h"
+#include "core/downloads/download_failure_reports.h"
+#include "core/downloads/download_housekeeping.h"
+#include "core/downloads/download_notifier.h"
+#include "core/downloads/download_store.h"
+#include "core/settings/settings_service.h"
+#include "core/utils/async.h"
+#include "core/utils/logging.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+namespace vel {
+
+QCoro::Task<> bootDownloadStoreOver(DownloadStore &store, BackgroundDownloaderEngine *engine, QString completeTitle,
+                                    QString failedTitle, int maxConcurrent) {
+    if (!engine) co_return;
+    if (&store == &downloadStore()) DownloadNotifier::instance().configureLocalNotifications(completeTitle, failedTitle);
+    try {
+        co_await store.restore();
+        co_await engine->boot(maxConcurrent);
+        QPointer<DownloadStore> guard = &store;
+        auto migrate = [guard] {
+            if (!guard) return;
+            fireAndForget(FlatDirectoryMigration::run(guard->items(), guard->mover()),
+                          QStringLiteral("download folder migration failed: "));
+        };
+        if (engine->backfillRunning()) {
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = QObject::connect(engine, &BackgroundDownloaderEngine::backfillFinished, &store,
+                                           [connection, migrate] {
+                                               QObject::disconnect(*connection);
+                                               migrate();
+                                           });
+        } else {
+            migrate();
+        }
+        co_await engine->rehydrate();
+    } catch (...) {
+        printWithPrefix(QStringLiteral("downloadStore cold-start reconciliation failed: "),
+                        describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<> bootDownloadStore(QString completeTitle, QString failedTitle) {
+    DownloadStore &store = downloadStore();
+    auto *engine = qobject_cast<BackgroundDownloaderEngine *>(downloadEngineSlot());
+    co_await bootDownloadStoreOver(store, engine, completeTitle, failedTitle,
+                                   int(demoSettings().maxConcurrentDownloads()));
+}
+
+QCoro::Task<> startDownloadServices() {
+    SettingsService &settings = demoSettings();
+    try {
+        startAppDownloadFailureReporter(downloadFailureConsentGate([] { return demoSettings().analyticsOptIn(); }));
+    } catch (...) {
+        printWithPrefix(QStringLiteral("download failure reporter: "), describeException(std::current_exception()));
+    }
+    const bool persian = settings.languageCode() == QLatin1String("fa");
+    co_await bootDownloadStore(persian ? QStringLiteral("دانلود کامل شد") : QStringLiteral("Download complete"),
+                               persian ? QStringLiteral("دانلود ناموفق بود") : QStringLiteral("Download failed"));
+    try {
+        co_await migrateStorageCapDefault(settings, downloadStore());
+    } catch (...) {
+        printWithPrefix(QStringLiteral("storage cap migration failed: "), describeException(std::current_exception()));
+    }
+    try {
+        co_await runAutoDeleteSweep(downloadStore(), settings, QDateTime::currentMSecsSinceEpoch() * 1000);
+    } catch (...) {
+        printWithPrefix(QStringLiteral("auto-delete sweep failed: "), describeException(std::current_exception()));
+    }
+}
+
+} // namespace vel

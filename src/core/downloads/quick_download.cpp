@@ -1,0 +1,69 @@
+#include "core/downloads/quick_download.h"
+
+#include "core/data/detail_bundles.h"
+#include "core/downloads/download_actions.h"
+#include "core/downloads/download_source.h"
+#include "core/platform/external_link_port.h"
+#include "core/settings/settings_service.h"
+#include "features/auth/auth_controller.h"
+#include "features/details/data/detail_repository.h"
+
+namespace vel {
+
+QCoro::Task<int> quickDownload(DownloadStore &store, MediaItem item, std::function<void()> onVisible,
+                               PlaybackService *service, SettingsService &settings, QuickDownloadDeps deps) {
+    DetailRepository &repository = deps.repository ? *deps.repository : detailRepository();
+    std::optional<QList<MediaItem>> members;
+    if (item.kind() == MediaKind::Album) {
+        try {
+            const AlbumBundle bundle = co_await repository.fetchAlbumBundle(item.id());
+            members = bundle.tracklist();
+        } catch (...) {
+            members = QList<MediaItem>{};
+        }
+    } else if (item.kind() == MediaKind::Podcast && !item.isPodcastEpisode()) {
+        try {
+            const PodcastBundle bundle = co_await repository.fetchPodcastBundle(item.id());
+            if (bundle.podcast().title() == item.title() && !bundle.episodes().isEmpty()) members = bundle.episodes();
+        } catch (...) {
+            members.reset();
+        }
+    }
+    const StreamQuality quality = settings.downloadQuality();
+    if (!members) {
+        const bool queued =
+            co_await resolveAndEnqueueDownload(store, item, quality, service, settings, {}, std::move(onVisible));
+        co_return queued ? 1 : 0;
+    }
+    const bool signedIn = deps.signedIn ? deps.signedIn() : demoAuthController().session().has_value();
+    if (!signedIn || members->isEmpty()) co_return 0;
+    const bool album = item.kind() == MediaKind::Album;
+    const QString ownerId = item.id();
+    DownloadItemBuilder build = [album, ownerId](const MediaItem &member, std::int64_t bytes) {
+        DownloadItemOptions options;
+        if (album) options.albumId = ownerId;
+        else options.seriesId = ownerId;
+        options.expectedBytes = bytes;
+        return mediaItemToDownloadItem(member, options);
+    };
+    const int count = co_await resolveAndEnqueueBatch(store, *members, album ? std::optional(ownerId) : std::nullopt,
+                                                      build, quality, service, settings, std::move(onVisible));
+    co_return count;
+}
+
+QString ExternalDownloadDispatcher::admStorePage() {
+    return QStringLiteral("https://play.google.com/store/apps/details?id=com.dv.adm");
+}
+
+ExternalDownloadOutcome ExternalDownloadDispatcher::launchAdm(const QString &) {
+    // The store page's outcome is not the user's download: it is not read.
+    (void)m_links.openExternal(admStorePage());
+    return ExternalDownloadOutcome::openedFallback;
+}
+
+ExternalDownloadOutcome ExternalDownloadDispatcher::launchBrowser(const QString &url) {
+    if (!isOpenableExternalUrl(url)) return ExternalDownloadOutcome::failed;
+    return m_links.openExternal(url) ? ExternalDownloadOutcome::openedBrowser : ExternalDownloadOutcome::failed;
+}
+
+} // namespace vel

@@ -1,0 +1,74 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// A catalog item kept for offline browsing; activating it opens the item.
+FocusScope {
+    id: tile
+
+    required property var entry
+    required property DownloadsController controller
+
+    implicitHeight: 64
+    objectName: "offline-" + (entry.mediaId || "")
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: "transparent"
+        border.width: body.activeFocus && InputModality.isKeyDriven ? 2 : 0
+        border.color: Theme.primary
+    }
+
+    Item {
+        id: body
+        anchors.fill: parent
+        focus: true
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: tile.entry.title || ""
+        Keys.onPressed: (event) => {
+            if (DpadKeys.isActivateKey(event.key)) {
+                event.accepted = true
+                tile.controller.openOffline(tile.entry.mediaId)
+            }
+        }
+        TapHandler { onTapped: tile.controller.openOffline(tile.entry.mediaId) }
+
+        ArtworkImage {
+            id: art
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            width: 48
+            height: 48
+            borderRadius: 8
+            artSeed: tile.entry.artSeed || 0
+        }
+        Column {
+            anchors.left: art.right
+            anchors.leftMargin: 12
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            KitText {
+                width: parent.width
+                text: tile.entry.title || ""
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 15
+            }
+            KitText {
+                width: parent.width
+                text: tile.entry.subtitle || ""
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 12
+                opacity: 0.7
+            }
+        }
+    }
+}

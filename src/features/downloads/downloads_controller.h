@@ -1,0 +1,195 @@
+#pragma once
+// The state of the downloads page: a mirror of the store's snapshots, the
+// page's filters, the groups and rows they leave, and every action of the
+// page and its rows, handed to the store.
+
+#include "core/downloads/download_store.h"
+#include "core/models/media_item.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace vel {
+
+class AppLocalizations;
+
+struct SeriesDownloadGroup {
+    QString seriesId;
+    QList<DownloadItemPtr> items;
+    QString title() const { return items.isEmpty() ? QString() : items.first()->subtitle; }
+};
+struct AlbumDownloadGroup {
+    QString albumId;
+    QList<DownloadItemPtr> items;
+    QString title() const { return items.isEmpty() ? QString() : items.first()->subtitle; }
+};
+
+// The page's list as flat entries; a snapshot changes entries in place by
+// key, so focus and scroll position survive progress updates.
+class DownloadsEntryModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    enum Role {
+        TypeRole = Qt::UserRole + 1,
+        KeyRole,
+        SectionIdRole,
+        DataRole,
+    };
+    struct Entry {
+        QString type; // "noMatch", "group", "row", "offlineHeading", "offline"
+        QString key;
+        QString sectionId;
+        QVariantMap data;
+        bool operator==(const Entry &) const = default;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void apply(QList<Entry> next);
+    const QList<Entry> &entries() const { return m_entries; }
+
+private:
+    QList<Entry> m_entries;
+};
+
+class DownloadsController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
+    Q_PROPERTY(bool showsEmptyPage READ showsEmptyPage NOTIFY changed)
+    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY changed)
+    Q_PROPERTY(QString totalBytesText READ totalBytesText NOTIFY changed)
+    Q_PROPERTY(bool hasActiveFilters READ hasActiveFilters NOTIFY changed)
+    Q_PROPERTY(bool canPauseAll READ canPauseAll NOTIFY changed)
+    Q_PROPERTY(bool canResumeAll READ canResumeAll NOTIFY changed)
+    // -1: none; otherwise a DownloadItemStatus or a MediaKind value.
+    Q_PROPERTY(int statusFilter READ statusFilterValue WRITE setStatusFilterValue NOTIFY changed)
+    Q_PROPERTY(int kindFilter READ kindFilterValue WRITE setKindFilterValue NOTIFY changed)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY changed)
+    Q_PROPERTY(QVariantList kindChips READ kindChips NOTIFY changed)
+    Q_PROPERTY(QVariantList statusChips READ statusChips NOTIFY changed)
+    Q_PROPERTY(vel::DownloadsEntryModel *entries READ entries CONSTANT)
+
+public:
+    struct Deps {
+        DownloadStore *store = nullptr;
+        // True on Wi-Fi or Ethernet, false on another known network, nothing
+        // while unknown.
+        std::function<std::optional<bool>()> wifiProbe;
+        std::function<QList<MediaItem>()> offlineItems;
+        std::function<QHash<QString, double>()> watchProgress;
+        std::function<const AppLocalizations &()> texts;
+    };
+
+    explicit DownloadsController(QObject *parent = nullptr);
+    DownloadsController(Deps deps, QObject *parent = nullptr);
+    ~DownloadsController() override;
+
+    // Derived values, from the latest snapshot at every read.
+    bool isEmpty() const { return m_items.isEmpty(); }
+    bool showsEmptyPage() const { return m_items.isEmpty() && m_offline.isEmpty(); }
+    qint64 totalBytes() const;
+    QString totalBytesText() const;
+    bool hasActiveFilters() const;
+    bool canPauseAll() const;
+    bool canResumeAll() const;
+    QList<DownloadItemPtr> standalone() const;
+    QList<DownloadItemPtr> visibleStandalone() const;
+    QList<SeriesDownloadGroup> seriesGroups() const;
+    QList<AlbumDownloadGroup> albumGroups() const;
+    QList<SeriesDownloadGroup> visibleSeriesGroups() const;
+    QList<AlbumDownloadGroup> visibleAlbumGroups() const;
+    std::optional<double> watchProgressFor(const QString &mediaId) const;
+    bool isWifiBlocked(const DownloadItem &item) const;
+    std::optional<MediaItem> resolveMediaItem(const QString &mediaId) const;
+    bool passes(const DownloadItem &item) const;
+
+    std::optional<DownloadItemStatus> statusFilter() const { return m_statusFilter; }
+    std::optional<MediaKind> kindFilter() const { return m_kindFilter; }
+    void setStatusFilter(std::optional<DownloadItemStatus> status);
+    void setKindFilter(std::optional<MediaKind> kind);
+    QString searchQuery() const { return m_searchQuery; }
+    void setSearchQuery(const QString &text);
+    int statusFilterValue() const { return m_statusFilter ? int(*m_statusFilter) : -1; }
+    void setStatusFilterValue(int value);
+    int kindFilterValue() const { return m_kindFilter ? int(*m_kindFilter) : -1; }
+    void setKindFilterValue(int value);
+    QVariantList kindChips() const;
+    QVariantList statusChips() const;
+    DownloadsEntryModel *entries() { return &m_entries; }
+
+    Q_INVOKABLE void clearFilters();
+    Q_INVOKABLE void pause(const QString &id);
+    Q_INVOKABLE void resume(const QString &id);
+    Q_INVOKABLE void retry(const QString &id);
+    Q_INVOKABLE void cancel(const QString &id);
+    Q_INVOKABLE void remove(const QString &id);
+    Q_INVOKABLE void bump(const QString &id);
+    Q_INVOKABLE void sendToBack(const QString &id);
+    Q_INVOKABLE void pauseAll();
+    Q_INVOKABLE void resumeAll();
+    Q_INVOKABLE void removeAll();
+    Q_INVOKABLE void removeAllForAlbum(const QString &albumId);
+    Q_INVOKABLE void removeAllForSeries(const QString &seriesId);
+    Q_INVOKABLE void refreshHistory();
+    // Flips a group's rows; shown while expanded or while a filter is active.
+    Q_INVOKABLE void toggleGroup(const QString &key);
+    // A finished download opens its catalog item; anything else does nothing.
+    Q_INVOKABLE void openItem(const QString &id);
+    Q_INVOKABLE void openOffline(const QString &mediaId);
+    // The group delete confirmation acts on the group by its key.
+    Q_INVOKABLE void removeGroup(const QString &key);
+    // Back leads to `from` only when it names a page of this app.
+    Q_INVOKABLE QString backFallback(const QString &from) const;
+    // Copies the finished file into the user's downloads folder.
+    Q_INVOKABLE void exportItem(const QString &id);
+
+signals:
+    void changed();
+    void exportFinished(const QString &id, bool ok);
+
+private:
+    void onSnapshot(const DownloadSnapshot &items);
+    void rebuild();
+    void start(QCoro::Task<> task);
+    QString statusLine(const DownloadItem &item) const;
+    QVariantMap rowData(const DownloadItem &item) const;
+    int clampedPriority(const QString &id, int delta) const;
+    const AppLocalizations &texts() const;
+
+    Deps m_deps;
+    DownloadStore &m_store;
+    QList<DownloadItemPtr> m_items;
+    QList<MediaItem> m_offline;
+    QHash<QString, double> m_watchProgress;
+    std::optional<DownloadItemStatus> m_statusFilter;
+    std::optional<MediaKind> m_kindFilter;
+    QString m_searchQuery;
+    QHash<QString, bool> m_expanded;
+    QHash<QString, bool> m_fileExists;
+    DownloadsEntryModel m_entries;
+    bool m_rebuildPending = false;
+};
+
+struct DownloadExporter {
+    // The title (or id) with the characters file systems refuse replaced, and
+    // ".mp4" for films and series, ".mp3" for the rest.
+    static QString suggestedExportFilename(const DownloadItem &item);
+    // Copies the item's file into `folder` under its suggested name (a number
+    // added when taken), through a temporary name on a worker thread; throws
+    // std::runtime_error ("No file to export", or what failed).
+    static QCoro::Task<QString> exportTo(DownloadItem item, QString folder);
+};
+
+} // namespace vel

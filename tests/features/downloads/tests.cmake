@@ -1,0 +1,1 @@
+vel_add_test(tst_downloads_controller SOURCES features/downloads/tst_downloads_controller.cpp)

@@ -1,0 +1,239 @@
+// The downloads page's state: filters, groups, bulk actions, the Wi-Fi wait,
+// the list entries changing in place, and export of a finished file.
+#include "features/downloads/downloads_controller.h"
+#include "app_localizations.h"
+#include "support/fake_download_engine.h"
+#include "support/test_env.h"
+#include "support/wait.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+using namespace vel;
+
+namespace {
+
+using S = DownloadItemStatus;
+
+DownloadItem make(const QString &id, MediaKind kind, S status, const QString &title = {},
+                  const QString &subtitle = {}) {
+    DownloadItem item;
+    item.id = item.mediaId = id;
+    item.kind = kind;
+    item.status = status;
+    item.title = title.isEmpty() ? id : title;
+    item.subtitle = subtitle;
+    return item;
+}
+
+struct Rig {
+    test::FakeDownloadEngine engine;
+    DownloadStore store{engine, {}};
+    std::optional<bool> wifi;
+    std::unique_ptr<DownloadsController> ctl;
+
+    explicit Rig(QList<DownloadItem> items) {
+        engine.restored.items = std::move(items);
+        test::waitForOrThrow(store.restore());
+        ctl = std::make_unique<DownloadsController>(DownloadsController::Deps{
+            .store = &store,
+            .wifiProbe = [this] { return wifi; },
+            .offlineItems = [] { return QList<MediaItem>{}; },
+            .watchProgress = [] { return QHash<QString, double>{{QStringLiteral("m1"), 0.5}}; },
+            .texts = []() -> const AppLocalizations & {
+                static const AppLocalizationsEn english;
+                return english;
+            }});
+    }
+    QStringList entryKeys() const {
+        QStringList out;
+        for (const auto &e : ctl->entries()->entries()) out.append(e.key);
+        return out;
+    }
+    QVariantMap row(const QString &id) const {
+        for (const auto &e : ctl->entries()->entries()) {
+            if (e.type == QLatin1String("row") && e.data.value("id") == id) return e.data;
+        }
+        return {};
+    }
+};
+
+QList<DownloadItem> library() {
+    DownloadItem e1 = make("e1", MediaKind::Series, S::downloading, "Pilot", "Harbour");
+    e1.seriesId = QStringLiteral("sr1");
+    DownloadItem e2 = make("e2", MediaKind::Series, S::done, "Storm", "Harbour");
+    e2.seriesId = QStringLiteral("sr1");
+    e2.totalBytes = 700;
+    DownloadItem t1 = make("t1", MediaKind::Song, S::paused, "Tide", "Quiet Album");
+    t1.albumId = QStringLiteral("al1");
+    DownloadItem m1 = make("m1", MediaKind::Movie, S::done, "Glass City");
+    m1.totalBytes = 300;
+    DownloadItem m2 = make("m2", MediaKind::Movie, S::queued, "Paper Moons");
+    m2.requiresWiFi = true;
+    m2.totalBytes = 2048;
+    m2.priority = 0;
+    DownloadItem p1 = make("p1", MediaKind::Podcast, S::queued, "Talk");
+    p1.priority = 10;
+    p1.receivedBytes = 5000;
+    return {e1, e2, t1, m1, m2, p1};
+}
+
+} // namespace
+
+class TstDownloadsController : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filters_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("visible");
+        QTest::addColumn<bool>("active");
+        const QStringList all{"e1", "e2", "t1", "m1", "m2", "p1"};
+        QTest::newRow("none") << -1 << -1 << "" << all << false;
+        QTest::newRow("spaces only") << -1 << -1 << "   " << all << false;
+        QTest::newRow("inside words, any case") << -1 << -1 << "ARBOU" << QStringList{"e1", "e2"} << true;
+        QTest::newRow("subtitle") << -1 << -1 << "quiet" << QStringList{"t1"} << true;
+        QTest::newRow("movies") << -1 << int(MediaKind::Movie) << "" << QStringList{"m1", "m2"} << true;
+        QTest::newRow("done movies") << int(S::done) << int(MediaKind::Movie) << "" << QStringList{"m1"} << true;
+    }
+    void filters() {
+        QFETCH(int, status);
+        QFETCH(int, kind);
+        QFETCH(QString, query);
+        QFETCH(QStringList, visible);
+        QFETCH(bool, active);
+        Rig rig(library());
+        rig.ctl->setStatusFilterValue(status);
+        rig.ctl->setKindFilterValue(kind);
+        rig.ctl->setSearchQuery(query);
+        QStringList got;
+        for (const auto &item : rig.store.items()) {
+            if (rig.ctl->passes(*item)) got.append(item->id);
+        }
+        QCOMPARE(got, visible);
+        QCOMPARE(rig.ctl->hasActiveFilters(), active);
+    }
+
+    void derivedValues() {
+        Rig rig(library());
+        QCOMPARE(rig.ctl->totalBytes(), 1000); // finished items only
+        QVERIFY(rig.ctl->canPauseAll());
+        rig.ctl->setStatusFilter(S::paused);
+        QVERIFY(!rig.ctl->canPauseAll()); // the downloading ones are hidden
+        QVERIFY(rig.ctl->canResumeAll());
+        QSignalSpy changed(rig.ctl.get(), &DownloadsController::changed);
+        rig.ctl->setStatusFilter(S::paused);
+        QCOMPARE(changed.count(), 0);
+        rig.ctl->clearFilters();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(rig.ctl->seriesGroups().size(), 1);
+        QCOMPARE(rig.ctl->seriesGroups().first().title(), QStringLiteral("Harbour"));
+        QCOMPARE(rig.ctl->standalone().size(), 3);
+        QCOMPARE(rig.ctl->backFallback(QString()), QStringLiteral("/settings"));
+        QCOMPARE(rig.ctl->backFallback(QStringLiteral("https://evil.example/")), QStringLiteral("/settings"));
+        QCOMPARE(rig.ctl->backFallback(QStringLiteral("/auth")), QStringLiteral("/auth"));
+    }
+
+    void entriesAndGroups() {
+        Rig rig(library());
+        // The series shows its rows, the album starts folded.
+        QCOMPARE(rig.entryKeys(), (QStringList{"series-sr1", "series-sr1/e1", "series-sr1/e2", "album-al1",
+                                               "standalone/m1", "standalone/m2", "standalone/p1"}));
+        rig.ctl->toggleGroup(QStringLiteral("album-al1"));
+        QVERIFY(rig.entryKeys().contains(QStringLiteral("album-al1/t1")));
+        rig.ctl->toggleGroup(QStringLiteral("album-al1"));
+        rig.ctl->setSearchQuery(QStringLiteral("tide")); // a filter shows a folded group's matches
+        QCOMPARE(rig.entryKeys(), (QStringList{"album-al1", "album-al1/t1"}));
+        rig.ctl->setSearchQuery(QStringLiteral("nothing"));
+        QCOMPARE(rig.entryKeys(), QStringList{"no-match"});
+    }
+
+    void progressChangesRowsInPlace() {
+        Rig rig(library());
+        DownloadsEntryModel *model = rig.ctl->entries();
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        rig.engine.sendProgress(QStringLiteral("e1"), 50, 100);
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(inserted.count() + removed.count() + reset.count(), 0);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(rig.row("e1").value("progress").toDouble(), 0.5);
+        QCOMPARE(rig.row("e1").value("statusLine").toString(), QStringLiteral("50 B of 100 B"));
+    }
+
+    void rowsByStatus() {
+        Rig rig(library());
+        QCOMPARE(rig.row("m2").value("statusLine").toString(), QStringLiteral("Queued · 2.0 KB"));
+        rig.wifi = false;
+        rig.ctl->refreshHistory();
+        QCOMPARE(rig.row("m2").value("statusLine").toString(), QStringLiteral("Waiting for Wi-Fi · 2.0 KB"));
+        QVERIFY(rig.row("m2").value("wifiBlocked").toBool());
+        QVERIFY(!rig.row("p1").value("wifiBlocked").toBool()); // not Wi-Fi only
+        // Finished without its file: only Delete; a finished film shows its
+        // watched part, a downloading item its progress.
+        QCOMPARE(rig.row("m1").value("actions").toStringList(), QStringList{"delete"});
+        QCOMPARE(rig.row("m1").value("progress").toDouble(), 0.5);
+        QVERIFY(!rig.row("e2").value("hasProgress").toBool());
+        QCOMPARE(rig.row("m2").value("sheetActions").toStringList(),
+                 (QStringList{"moveUp", "moveDown", "cancel", "delete"}));
+        QCOMPARE(rig.row("p1").value("actions").toStringList(), (QStringList{"resume", "more"}));
+    }
+
+    void bulkActions() {
+        {
+            Rig rig(library());
+            rig.ctl->setKindFilter(MediaKind::Movie);
+            rig.ctl->removeAll();
+            QTRY_COMPARE(rig.engine.deleted, (QStringList{"m1", "m2"}));
+        }
+        {
+            Rig rig(library());
+            rig.ctl->setKindFilter(MediaKind::Movie);
+            rig.ctl->removeAllForSeries(QStringLiteral("sr1")); // also the hidden episodes
+            QTRY_COMPARE(rig.engine.deleted, (QStringList{"e1", "e2"}));
+        }
+        {
+            Rig rig(library());
+            rig.ctl->pauseAll();
+            QTRY_COMPARE(rig.engine.paused, (QStringList{"e1", "m2", "p1"}));
+        }
+    }
+
+    void priorityMovesClamp() {
+        Rig rig(library());
+        rig.ctl->bump(QStringLiteral("m2"));
+        rig.ctl->sendToBack(QStringLiteral("p1"));
+        QTRY_COMPARE(rig.store.item(QStringLiteral("m2"))->priority, 0);
+        QTRY_COMPARE(rig.store.item(QStringLiteral("p1"))->priority, 10);
+        QTRY_VERIFY(rig.engine.metaWrites.size() >= 2);
+    }
+
+    void exportCopiesUnderASafeName() {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("task.mp4"));
+        {
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("film");
+        }
+        DownloadItem film = make("m1", MediaKind::Movie, S::done, QStringLiteral(" A/B: C? "));
+        QCOMPARE(DownloadExporter::suggestedExportFilename(film), QStringLiteral("A_B_ C_.mp4"));
+        QCOMPARE(DownloadExporter::suggestedExportFilename(make("s1", MediaKind::Song, S::done, QStringLiteral("x.MP3"))),
+                 QStringLiteral("x.MP3"));
+        film.filePath = source;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QCOMPARE(test::waitForOrThrow(DownloadExporter::exportTo(film, out)), out + QStringLiteral("/A_B_ C_.mp4"));
+        QCOMPARE(test::waitForOrThrow(DownloadExporter::exportTo(film, out)), out + QStringLiteral("/A_B_ C_ (1).mp4"));
+        film.filePath.reset();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::waitForOrThrow(DownloadExporter::exportTo(film, out)));
+    }
+};
+
+VEL_TEST_MAIN_CORE(TstDownloadsController)
+#include "tst_downloads_controller.moc"
