@@ -17,8 +17,6 @@ qt_target_qml_sources(velui QML_FILES
   features/details/widgets/SeasonPills.qml
   features/details/widgets/EpisodeList.qml
   features/details/widgets/ArtistLink.qml
-  features/details/widgets/TrailerPlayOverlay.qml
-  features/details/widgets/TrailerDurationBadge.qml
   features/details/widgets/TrailerTile.qml
   features/details/track/TrackDetailScreen.qml
   features/details/album/AlbumDetailScreen.qml

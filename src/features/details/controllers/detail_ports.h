@@ -7,6 +7,7 @@
 
 #include "core/models/media_item.h"
 #include "core/utils/clock.h"
+#include "features/library/library_save.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -43,15 +44,6 @@ DetailDownloadHook &detailDownloadHook();
 // Default: each item through detailDownloadHook(), all counted.
 using DetailBatchDownloadHook = std::function<QCoro::Task<int>(QString groupId, QList<MediaItem> items)>;
 DetailBatchDownloadHook &detailBatchDownloadHook();
-
-enum class LibraryList { Favorites, Watchlist, Follows };
-
-struct LibrarySaveTarget {
-    LibraryList list = LibraryList::Favorites;
-    QString id;
-    MediaKind kind = MediaKind::Song;
-    bool operator==(const LibrarySaveTarget &) const = default;
-};
 
 // Likes, My List and follows of the active profile.
 class LibraryPort : public QObject {

@@ -23,10 +23,10 @@ FocusScope {
         artSeed: tile.artSeed
         borderRadius: 12
     }
-    TrailerPlayOverlay { anchors.fill: parent }
+    TrailerPlayOverlay {}
     TrailerDurationBadge {
         visible: tile.durationText !== ""
-        text: tile.durationText
+        label: tile.durationText
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 8
