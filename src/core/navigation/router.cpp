@@ -2,6 +2,7 @@
 
 #include "core/utils/logging.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
 
@@ -57,7 +58,11 @@ const Router::Route *Router::routeFor(const QString &pattern) const {
 }
 
 void Router::addRedirect(Redirect redirect) {
-    if (redirect) m_redirects.append(std::move(redirect));
+    if (redirect) m_redirects.append({std::move(redirect), {}});
+}
+
+void Router::addAsyncRedirect(AsyncRedirect redirect) {
+    if (redirect) m_redirects.append({{}, std::move(redirect)});
 }
 
 void Router::go(const QString &location) { navigate(location, false); }
@@ -66,7 +71,28 @@ void Router::replace(const QString &location) { navigate(location, true); }
 void Router::navigate(const QString &location, bool replace) {
     const QString asked = normalised(location);
     if (asked.isEmpty()) return;
-    const std::optional<QString> next = redirected(asked);
+    // Tasks start eagerly: without a redirect that answers later the
+    // location is taken before go() returns.
+    navigateTask(asked, replace, ++m_generation);
+}
+
+QCoro::Task<> Router::navigateTask(QString asked, bool replace, quint64 generation) {
+    QPointer<Router> self(this);
+    ++m_pending;
+    std::optional<QString> next;
+    try {
+        next = co_await redirected(asked);
+    } catch (...) {
+        next = std::nullopt;
+    }
+    if (!self) co_return;
+    --m_pending;
+    // A newer navigation has been asked for since: its answer counts.
+    if (generation != m_generation) co_return;
+    take(asked, next, replace);
+}
+
+void Router::take(const QString &asked, const std::optional<QString> &next, bool replace) {
     const QString taken = next.value_or(asked);
     if (taken == m_location && m_redirectFailed == !next.has_value()) return;
     m_location = taken;
@@ -76,35 +102,53 @@ void Router::navigate(const QString &location, bool replace) {
     emit locationChanged();
 }
 
-std::optional<QString> Router::applyRedirects(const QString &location, const std::optional<RouteMatch> &matched) const {
-    QList<const Redirect *> chain;
+QList<Router::Step> Router::chainFor(const std::optional<RouteMatch> &matched) const {
+    QList<Step> chain;
     // A parent's redirect also guards its children, the outermost first.
+    // Copies: a route added while an answer is pending must not move these.
     for (const Route *route = matched ? routeFor(matched->pattern) : nullptr; route;
          route = route->parentPattern.isEmpty() ? nullptr : routeFor(route->parentPattern)) {
-        if (route->options.redirect) chain.prepend(&route->options.redirect);
+        if (route->options.asyncRedirect) chain.prepend({{}, route->options.asyncRedirect});
+        if (route->options.redirect) chain.prepend({route->options.redirect, {}});
     }
-    for (const Redirect &redirect : m_redirects) chain.append(&redirect);
-    for (const Redirect *redirect : chain) {
-        const std::optional<QString> target = (*redirect)(location, matched);
-        if (target && !target->isEmpty() && normalised(*target) != location) return normalised(*target);
-    }
-    return std::nullopt;
+    chain.append(m_redirects);
+    return chain;
 }
 
-std::optional<QString> Router::redirected(QString location) const {
+QCoro::Task<std::optional<QString>> Router::applyRedirects(QString location, std::optional<RouteMatch> matched) const {
+    const QList<Step> chain = chainFor(matched);
+    for (const Step &step : chain) {
+        std::optional<QString> target;
+        if (step.sync) {
+            target = step.sync(location, matched);
+        } else {
+            target = co_await step.later(location, matched);
+        }
+        if (target && !target->isEmpty() && normalised(*target) != location) {
+            std::optional<QString> out = normalised(*target);
+            co_return out;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> Router::redirected(QString location) const {
     QStringList seen{location};
     for (int hop = 0;; ++hop) {
         std::optional<QString> target;
         try {
-            target = applyRedirects(location, match(location));
+            target = co_await applyRedirects(location, match(location));
         } catch (...) {
             printWithPrefix(QStringLiteral("[router] "), QStringLiteral("a redirect failed for ") + pathOf(location));
-            return std::nullopt;
+            co_return std::nullopt;
         }
-        if (!target) return location;
+        if (!target) {
+            std::optional<QString> out = location;
+            co_return out;
+        }
         if (hop >= kMaxRedirects || seen.contains(*target)) {
             printWithPrefix(QStringLiteral("[router] "), QStringLiteral("redirects do not settle at ") + pathOf(location));
-            return std::nullopt;
+            co_return std::nullopt;
         }
         seen.append(*target);
         location = *target;

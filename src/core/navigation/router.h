@@ -12,6 +12,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <optional>
 
@@ -49,6 +51,9 @@ public:
     // Given a location and the matched route (absent when no route matches),
     // the location to go to instead, or nothing to keep it.
     using Redirect = std::function<std::optional<QString>(const QString &location, const std::optional<RouteMatch> &)>;
+    // The same, answering later (a guard that must ask a service). A newer
+    // navigation drops the answer of a pending one.
+    using AsyncRedirect = std::function<QCoro::Task<std::optional<QString>>(QString location, std::optional<RouteMatch>)>;
 
     // Deliberately not default-constructible: Qt 6.4 builds a QML singleton
     // with the default constructor when there is one, ignoring create().
@@ -59,6 +64,8 @@ public:
         // Runs for this route and for its child routes (the outermost
         // parent's first), before the global redirects.
         Redirect redirect;
+        // Runs after `redirect` when that one kept the location.
+        AsyncRedirect asyncRedirect;
         bool inShell = true;
         // The page keeps one key while only the player keys of its location
         // change (see uriPageKey).
@@ -80,6 +87,9 @@ public:
     // redirect that throws ends on Not Found for the location asked for.
     static constexpr int kMaxRedirects = 5;
     void addRedirect(Redirect redirect);
+    void addAsyncRedirect(AsyncRedirect redirect);
+    // Whether a navigation waits for a redirect that answers later.
+    bool navigationPending() const { return m_pending > 0; }
 
     // Takes the location (after redirects). Nothing happens for an empty
     // location or the current one.
@@ -132,16 +142,27 @@ private:
         RouteOptions options;
         QString parentPattern; // the full pattern of the parent route, if any
     };
+    // One redirect of the chain, sync or answering later.
+    struct Step {
+        Redirect sync;
+        AsyncRedirect later;
+    };
     void navigate(const QString &location, bool replace);
-    // The location to take, or none for Not Found.
-    std::optional<QString> redirected(QString location) const;
-    std::optional<QString> applyRedirects(const QString &location, const std::optional<RouteMatch> &matched) const;
+    QCoro::Task<> navigateTask(QString asked, bool replace, quint64 generation);
+    void take(const QString &asked, const std::optional<QString> &next, bool replace);
+    // The location to take, or none for Not Found. Completes at once when no
+    // redirect on the way answers later.
+    QCoro::Task<std::optional<QString>> redirected(QString location) const;
+    QCoro::Task<std::optional<QString>> applyRedirects(QString location, std::optional<RouteMatch> matched) const;
+    QList<Step> chainFor(const std::optional<RouteMatch> &matched) const;
     const Route *routeFor(const QString &pattern) const;
     QVariantMap paramsForQml() const;
     QVariantMap queryForQml() const;
 
     QList<Route> m_routes;
-    QList<Redirect> m_redirects;
+    QList<Step> m_redirects;
+    quint64 m_generation = 0;
+    int m_pending = 0;
     QString m_location;
     std::optional<RouteMatch> m_match;
     bool m_lastWasReplace = false;
