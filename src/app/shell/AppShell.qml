@@ -106,14 +106,21 @@ FocusScope {
             KeyNavigation.left: sidebar.visible ? sidebar : null
             KeyNavigation.down: ctl.compact ? tabBar : null
 
-            Repeater {
-                // One page per page key: a new key builds the page anew.
-                model: [Router.pageKey]
-                delegate: Loader {
-                    width: content.width
-                    height: content.height
-                    focus: true
-                    sourceComponent: shell.pages[Router.routeName] || (Router.unit !== "" ? deferredPlaceholder : placeholder)
+            EdgeSwipeBack {
+                id: edgeSwipe
+                objectName: "shell-edge-swipe"
+                anchors.fill: parent
+                playerOpen: PlayerOverlayController.isOpen
+
+                Repeater {
+                    // One page per page key: a new key builds the page anew.
+                    model: [Router.pageKey]
+                    delegate: Loader {
+                        width: content.width
+                        height: content.height
+                        focus: true
+                        sourceComponent: shell.pages[Router.routeName] || (Router.unit !== "" ? deferredPlaceholder : placeholder)
+                    }
                 }
             }
         }
