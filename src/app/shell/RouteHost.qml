@@ -10,6 +10,10 @@ FocusScope {
     // Route name → page Component for in-shell routes built elsewhere.
     property var pages: ({})
 
+    // A notification's banner needs a root view on screen.
+    Component.onCompleted: PushNotificationNavigatorKey.context = host
+    Component.onDestruction: PushNotificationNavigatorKey.release(host)
+
     Loader {
         id: shellLoader
         anchors.fill: parent
