@@ -54,10 +54,6 @@ FocusScope {
         AppShellScope.downloadsFabPosition = null
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.background
-    }
     // Other buttons pass through to what lies under the pointer.
     MouseArea {
         anchors.fill: parent
