@@ -32,6 +32,8 @@ Item {
 
         function walk() {
             const pager = findChild(screen, "onboarding-pager")
+            // A language switch settles the pages on a later turn.
+            wait(50)
             tryCompare(pager, "currentIndex", 0)
             tryVerify(() => pager.contentX === pager.currentItem.x, 1000)
             findChild(screen, "onboarding-primary").forceActiveFocus()

@@ -84,6 +84,17 @@ FocusScope {
             target: ctl
             function onChanged() { pager.goToPage(ctl.pageIndex) }
         }
+        // A new size or direction moves the pages under the view: the chosen
+        // page stays in it.
+        function keepPage() {
+            if (move.running) move.stop()
+            positionViewAtIndex(ctl.pageIndex, ListView.Beginning)
+            currentIndex = ctl.pageIndex
+        }
+        // Later: the pages take the new width after the view does.
+        onWidthChanged: Qt.callLater(keepPage)
+        onEffectiveLayoutDirectionChanged: Qt.callLater(keepPage)
+        Component.onCompleted: Qt.callLater(keepPage)
         delegate: OnboardingPage {
             required property var modelData
             width: pager.width
