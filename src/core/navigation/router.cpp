@@ -76,6 +76,11 @@ void Router::navigate(const QString &location, bool replace) {
     navigateTask(asked, replace, ++m_generation);
 }
 
+void Router::reevaluate() {
+    if (m_location.isEmpty()) return;
+    navigateTask(m_location, true, ++m_generation);
+}
+
 QCoro::Task<> Router::navigateTask(QString asked, bool replace, quint64 generation) {
     QPointer<Router> self(this);
     ++m_pending;

@@ -98,6 +98,12 @@ public:
     // the current one rather than following it.
     Q_INVOKABLE void replace(const QString &location);
 
+    // Runs the redirects again for the current location, replacing it when
+    // they lead elsewhere: for guards whose answer changed since it was
+    // taken (the start-up wiring loads the onboarding flag after the first
+    // location exists).
+    Q_INVOKABLE void reevaluate();
+
     QString location() const { return m_location; }
     // Whether the last change came from replace().
     bool lastChangeWasReplace() const { return m_lastWasReplace; }

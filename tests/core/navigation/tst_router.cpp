@@ -324,6 +324,23 @@ private slots:
         QTRY_COMPARE(router.location(), QStringLiteral("/guarded/4"));
         QVERIFY(router.notFound());
     }
+
+    // The start-up wiring loads the onboarding flag after the first location
+    // exists: going over it again takes the guard's new answer, in place.
+    void reevaluateReplacesWhenAGuardChangedItsMind() {
+        auto preferences = PreferencesStore::inMemory();
+        Router router(QStringLiteral("/"));
+        installAppRoutes(router);
+        QCOMPARE(router.location(), QStringLiteral("/"));
+        loadOnboardingState(*preferences);
+        router.reevaluate();
+        QCOMPARE(router.location(), QStringLiteral("/onboarding"));
+        QVERIFY(router.lastChangeWasReplace());
+        QSignalSpy changed(&router, &Router::locationChanged);
+        router.reevaluate();
+        QCOMPARE(changed.count(), 0);
+        completeOnboarding(*preferences);
+    }
 };
 
 VEL_TEST_MAIN_CORE(TestRouter)
