@@ -1,30 +1,11 @@
 #include "app/app_fonts.h"
-#include "core/bootstrap/app_preferences.h"
+#include "app/bootstrap/service_wiring.h"
 #include "core/build_config.h"
-#include "core/settings/settings_service.h"
-#include "core/storage/preferences_store.h"
-#include "core/utils/async.h"
 #include "core/focus/input_modality.h"
 #include "core/l10n/app_language.h"
-#include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
-#include "core/playback/control/playback_controller.h"
-#include "core/playback/session/audio_focus.h"
-#include "core/playback/session/desktop_media_session.h"
 #include "core/platform/ui/window_fullscreen_port.h"
 #include "core/theme/theme.h"
-#include "core/network/secure_store.h"
-#include "core/utils/logging.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
-#include "features/auth/account.h"
-#include "features/auth/auth_controller.h"
-#include "features/explore/explore_repository.h"
-#include "features/explore/search_facets_repository.h"
-#include "features/explore/search_results_repository.h"
-#include "features/explore/suggest_repository.h"
-#include "features/home/recommendations_repository.h"
-#include "features/home/remote_home_repository.h"
-#include "features/onboarding/onboarding_store.h"
 
 #include <QCommandLineParser>
 #include <QFont>
@@ -67,23 +48,12 @@ int main(int argc, char *argv[]) {
         initialLocation = QStringLiteral("/");
     }
 
-    // The user's settings decide the language before the first frame; the
-    // start-up gate takes over this wiring once it exists.
-    vel::fireAndForget(vel::demoSettings().hydrate(vel::appPreferences()), QStringLiteral("settings hydrate failed: "));
-
     const QString persianFamily = vel::loadAppFonts();
     vel::appTheme().setPersianFontFamily(persianFamily);
     vel::installWindowFullscreenPort();
     // Created now so it sees the first input event.
     vel::InputModality::instance();
-    // The start-up gate takes this over once it exists.
-    vel::loadOnboardingState(vel::appPreferences());
     vel::appRouter().go(initialLocation);
-    vel::appHistory().attach(&vel::appRouter());
-    // Outside the app, the desktop's media controls and media keys reach
-    // playback through MPRIS; the start-up gate takes this wiring over.
-    vel::DesktopMediaSession::init(vel::demoPlayback(), &app);
-    new vel::AudioFocusCoordinator(vel::demoPlayback(), new vel::LinuxAudioSession(&app), &app);
     auto applyLanguage = [persianFamily] {
         const bool persian = vel::appLanguage().isPersian();
         QGuiApplication::setLayoutDirection(persian ? Qt::RightToLeft : Qt::LeftToRight);
@@ -92,27 +62,14 @@ int main(int argc, char *argv[]) {
     applyLanguage();
     QObject::connect(&vel::appLanguage(), &vel::AppLanguage::codeChanged, &app, applyLanguage);
 
-    // The sign-in source first among the data sources: the controller binds
-    // to whatever source exists when the first page reads it.
-    auto installAuth = [](vel::PreferencesStore *store) -> QCoro::Task<> {
-        try {
-            co_await vel::initAppAuthRepository(*store, std::make_shared<vel::KeychainSecureStore>());
-        } catch (const std::exception &e) {
-            vel::printWithPrefix(QStringLiteral("[auth] "), QStringLiteral("start-up failed: ") + QString::fromUtf8(e.what()));
-        }
-    };
-    QCoro::waitFor(installAuth(&vel::appPreferences()));
-    vel::initAppAccountRepository();
-    vel::chrome::installSessionPort(new vel::AuthSessionPort(vel::demoAuthController(), &app));
-    // The service's data sources, in the order the start-up gate will keep;
-    // the home feed is asked for at once when the app opens on it.
-    vel::fireAndForget(vel::initAppHomeRepository(), QStringLiteral("home source: "));
-    if (vel::isHomeLocation(initialLocation)) vel::prefetchHomeFeed();
-    vel::fireAndForget(vel::initAppExploreRepository(), QStringLiteral("explore source: "));
-    vel::fireAndForget(vel::initAppSuggestRepository(), QStringLiteral("suggest source: "));
-    vel::fireAndForget(vel::initAppSearchResultsRepository(), QStringLiteral("search source: "));
-    vel::fireAndForget(vel::initAppSearchFacetsRepository(), QStringLiteral("facets source: "));
-    vel::fireAndForget(vel::initAppRecommendationsRepository(), QStringLiteral("recommendations source: "));
+    // Every data source, the restored state and the process-wide listeners,
+    // in their one order (app/bootstrap/service_wiring.cpp). It never fails:
+    // a broken step leaves the app on what was installed before it.
+    vel::setInitialLocation(initialLocation);
+    QCoro::waitFor(vel::guardedBootstrap());
+    // The onboarding flag is known only now: the first location goes over
+    // its guards again.
+    vel::appRouter().reevaluate();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/"));

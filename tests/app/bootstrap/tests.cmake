@@ -1,0 +1,2 @@
+vel_add_test(tst_service_wiring SOURCES app/bootstrap/tst_service_wiring.cpp)
+vel_add_test(tst_app_bootstrap SOURCES app/bootstrap/tst_app_bootstrap.cpp)
