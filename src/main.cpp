@@ -1,5 +1,7 @@
 #include "app/app_fonts.h"
+#include "app/bootstrap/process_entry.h"
 #include "app/bootstrap/service_wiring.h"
+#include "core/perf/app_ready_tracker.h"
 #include "core/build_config.h"
 #include "core/focus/input_modality.h"
 #include "core/l10n/app_language.h"
@@ -21,10 +23,12 @@
 Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
 Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 
-int main(int argc, char *argv[]) {
+namespace {
+
+int run(int &argc, char **argv) {
     // The video item renders through mpv's OpenGL render API.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
+    vel::GuardedApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Velnoria"));
     QGuiApplication::setOrganizationName(QStringLiteral("Velnoria"));
     QGuiApplication::setApplicationVersion(QStringLiteral(VEL_APP_VERSION));
@@ -72,11 +76,25 @@ int main(int argc, char *argv[]) {
     vel::appRouter().reevaluate();
 
     QQmlApplicationEngine engine;
+    vel::installFrameworkErrorHook(&engine);
     engine.addImportPath(QStringLiteral(":/"));
     engine.setInitialProperties({{QStringLiteral("initialLocation"), initialLocation}});
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-                     Qt::QueuedConnection);
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] {
+        std::fprintf(stderr, "velnoria: the root view failed to load\n");
+        QCoreApplication::exit(1);
+    }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Velnoria/app/Main.qml")));
-    if (engine.rootObjects().isEmpty()) return 1;
+    if (engine.rootObjects().isEmpty()) {
+        std::fprintf(stderr, "velnoria: the root view failed to load\n");
+        return 1;
+    }
     return QGuiApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    vel::appReadyTracker().markLaunch();
+    vel::installTerminateHandler();
+    return vel::runGuarded([&] { return run(argc, argv); });
 }
