@@ -2,6 +2,8 @@
 #include "app/bootstrap/process_entry.h"
 #include "app/bootstrap/service_wiring.h"
 #include "core/perf/app_ready_tracker.h"
+#include "core/cache/media_item_registry.h"
+#include "core/playback/control/playback_defaults.h"
 #include "core/build_config.h"
 #include "core/focus/input_modality.h"
 #include "core/l10n/app_language.h"
@@ -37,6 +39,10 @@ int run(int &argc, char **argv) {
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/brand/velnoria.svg")));
     // libmpv parses numbers with the C locale and refuses to start otherwise.
     std::setlocale(LC_NUMERIC, "C");
+    vel::useRealPlaybackEngine();
+    // Playback finds items by id among those the pages have registered.
+    vel::wireCatalogResolver([] { return vel::mediaItemRegistry().items(); },
+                             [] { return vel::mediaItemRegistry().byId(); });
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velnoria"));
@@ -87,6 +93,17 @@ int run(int &argc, char **argv) {
     if (engine.rootObjects().isEmpty()) {
         std::fprintf(stderr, "velnoria: the root view failed to load\n");
         return 1;
+    }
+    // "After the next frame" for the ready tracker: the window's next swap.
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+        vel::appReadyTracker().setPostFrameHook([window](std::function<void()> callback) {
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = QObject::connect(window, &QQuickWindow::frameSwapped, window, [once, callback] {
+                QObject::disconnect(*once);
+                callback();
+            }, Qt::QueuedConnection);
+            window->update();
+        });
     }
     return QGuiApplication::exec();
 }

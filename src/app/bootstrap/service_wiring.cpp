@@ -17,6 +17,8 @@
 #include "core/perf/app_ready_tracker.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/playback_defaults.h"
+#include "core/playback/data/playback_service.h"
+#include "core/models/media_kind.h"
 #include "core/playback/queue/queue_store.h"
 #include "core/playback/session/audio_focus.h"
 #include "core/playback/session/desktop_media_session.h"
@@ -108,6 +110,10 @@ WiringSteps appWiringSteps(QString initialLocation) {
     add(3, "authentication", []() -> QCoro::Task<> {
         co_await initAppAuthRepository(appPreferences(), std::make_shared<KeychainSecureStore>());
         chrome::installSessionPort(new AuthSessionPort(demoAuthController(), QCoreApplication::instance()));
+        // Signed stream addresses belong to the account that asked for them.
+        QObject::connect(&chrome::sessionPort(), &chrome::SessionPort::changed, QCoreApplication::instance(), [] {
+            if (PlaybackService *service = demoPlayback().playbackService()) service->invalidateManifests();
+        });
     });
     add(4, "push start", []() -> QCoro::Task<> {
         if (chrome::sessionPort().hasSession())
@@ -142,6 +148,7 @@ WiringSteps appWiringSteps(QString initialLocation) {
     });
     add(16, "preferences", [state]() -> QCoro::Task<> {
         state->preferences = &appPreferences();
+        appReadyTracker().setPreferences(state->preferences);
         co_return;
     });
     add(17, "maturity cache", nothing); // nothing here yet: accounts
@@ -158,6 +165,11 @@ WiringSteps appWiringSteps(QString initialLocation) {
     add(22, "crash reporter", [state]() -> QCoro::Task<> {
         std::shared_ptr<CrashReporter> reporter = co_await CrashReporter::init(crashContext, state->optIn);
         setCrashReporter(std::move(reporter));
+        // A queued playback transition that failed unexpectedly: not fatal.
+        playbackDefaults().transitionFailureHook = [](std::exception_ptr error) {
+            fireAndForget(crashReporter().recordError(error, captureStackTrace(), false),
+                          QStringLiteral("crash report failed: "));
+        };
     });
     add(23, "tag manager", nothing); // nothing here yet: analytics
     add(24, "maturity refresh", nothing); // nothing here yet: accounts
@@ -183,7 +195,12 @@ WiringSteps appWiringSteps(QString initialLocation) {
         });
         co_return;
     });
-    add(32, "media kind crash key", nothing); // nothing here yet: playback start logger
+    add(32, "media kind crash key", []() -> QCoro::Task<> {
+        wirePlaybackStartLogger([](const MediaItem &item) {
+            crashReporter().setCustomKey(QStringLiteral("media_kind"), QString::fromLatin1(mediaKindName(item.kind())));
+        });
+        co_return;
+    });
     add(33, "playback phase crash key", []() -> QCoro::Task<> {
         QObject::connect(&demoPlayback(), &PlaybackController::changed, QCoreApplication::instance(), [] {
             crashReporter().setCustomKey(QStringLiteral("playback_phase"), phaseName(demoPlayback().phase().kind()));

@@ -1,4 +1,6 @@
 #include "app/bootstrap/service_wiring.h"
+#include "core/models/media_item.h"
+#include "core/playback/control/playback_defaults.h"
 #include "support/pending.h"
 #include "support/test_env.h"
 
@@ -76,6 +78,19 @@ private slots:
         auto raw = test::launch(runBootstrap(bare.steps));
         QTRY_VERIFY(raw->done);
         QVERIFY(raw->errorAs<std::runtime_error>().has_value());
+    }
+
+    // Before the wiring hands playback the profile's maturity, adult-only
+    // items are blocked and everything else plays.
+    void adultOnlyIsBlockedUntilMaturityIsWired() {
+        const PlaybackDefaults defaults;
+        MediaItem::Extras adult;
+        adult.contentRating = ContentRating({.isAdultOnly = true, .ageRating = 18});
+        QVERIFY(defaults.maturityCheck(MediaItem(QStringLiteral("a"), QStringLiteral("A"), QString(), MediaKind::Movie, 1, adult)));
+        MediaItem::Extras teen;
+        teen.contentRating = ContentRating({.isAdultOnly = false, .ageRating = 13});
+        QVERIFY(!defaults.maturityCheck(MediaItem(QStringLiteral("t"), QStringLiteral("T"), QString(), MediaKind::Movie, 1, teen)));
+        QVERIFY(!defaults.maturityCheck(MediaItem(QStringLiteral("p"), QStringLiteral("P"), QString(), MediaKind::Song, 1)));
     }
 
     void theCaughtStepsCarryTheirPrefixes() {
