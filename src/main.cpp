@@ -1,4 +1,6 @@
 #include "app/app_fonts.h"
+#include "app/bootstrap/app_bootstrap.h"
+#include "app/bootstrap/gate_view_model.h"
 #include "app/bootstrap/process_entry.h"
 #include "app/bootstrap/service_wiring.h"
 #include "core/perf/app_ready_tracker.h"
@@ -72,19 +74,29 @@ int run(int &argc, char **argv) {
     applyLanguage();
     QObject::connect(&vel::appLanguage(), &vel::AppLanguage::codeChanged, &app, applyLanguage);
 
-    // Every data source, the restored state and the process-wide listeners,
-    // in their one order (app/bootstrap/service_wiring.cpp). It never fails:
-    // a broken step leaves the app on what was installed before it.
+    // The gate resolves the signed configuration; once it is ready every data
+    // source, the restored state and the process-wide listeners are wired in
+    // their one order (app/bootstrap/service_wiring.cpp) beside the splash
+    // floor. The wiring never fails: a broken step leaves the app on what
+    // was installed before it.
     vel::setInitialLocation(initialLocation);
-    QCoro::waitFor(vel::guardedBootstrap());
-    // The onboarding flag is known only now: the first location goes over
-    // its guards again.
-    vel::appRouter().reevaluate();
+    vel::AppBootstrap::Dependencies bootDeps;
+    bootDeps.wiring = []() -> QCoro::Task<> {
+        co_await vel::guardedBootstrap();
+        // The onboarding flag is known only now: the first location goes
+        // over its guards again.
+        vel::appRouter().reevaluate();
+    };
+    vel::AppBootstrap boot(std::move(bootDeps));
+    boot.start();
+    vel::GateViewModel gate(vel::GateViewModel::Dependencies{.controller = boot.controller()});
 
     QQmlApplicationEngine engine;
     vel::installFrameworkErrorHook(&engine);
     engine.addImportPath(QStringLiteral(":/"));
-    engine.setInitialProperties({{QStringLiteral("initialLocation"), initialLocation}});
+    engine.setInitialProperties({{QStringLiteral("initialLocation"), initialLocation},
+                                 {QStringLiteral("bootstrap"), QVariant::fromValue(&boot)},
+                                 {QStringLiteral("gate"), QVariant::fromValue(&gate)}});
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] {
         std::fprintf(stderr, "velnoria: the root view failed to load\n");
         QCoreApplication::exit(1);
@@ -96,6 +108,13 @@ int run(int &argc, char **argv) {
     }
     // "After the next frame" for the ready tracker: the window's next swap.
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+        // The first frame shows the device's language; a stored choice
+        // follows on the next.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(window, &QQuickWindow::frameSwapped, &gate, [once, &gate] {
+            QObject::disconnect(*once);
+            gate.loadPersistedLanguage();
+        }, Qt::QueuedConnection);
         vel::appReadyTracker().setPostFrameHook([window](std::function<void()> callback) {
             auto once = std::make_shared<QMetaObject::Connection>();
             *once = QObject::connect(window, &QQuickWindow::frameSwapped, window, [once, callback] {
