@@ -5,6 +5,7 @@
 #include "app/bootstrap/service_wiring.h"
 #include "core/perf/app_ready_tracker.h"
 #include "core/cache/media_item_registry.h"
+#include "core/playback/control/playback_controller.h"
 #include "core/playback/control/playback_defaults.h"
 #include "core/build_config.h"
 #include "core/focus/input_modality.h"
@@ -90,6 +91,10 @@ int run(int &argc, char **argv) {
     vel::AppBootstrap boot(std::move(bootDeps));
     boot.start();
     vel::GateViewModel gate(vel::GateViewModel::Dependencies{.controller = boot.controller()});
+
+    // The process is going away: playback saves what it would save when the
+    // app is detached.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { vel::demoPlayback().flushForAppDetach(); });
 
     QQmlApplicationEngine engine;
     vel::installFrameworkErrorHook(&engine);

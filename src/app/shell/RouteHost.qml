@@ -26,6 +26,14 @@ FocusScope {
         active: !Router.inShell
         focus: !Router.inShell
         sourceComponent: Router.notFound ? notFound : onboarding
+        // Outside the shell a system back that no page took follows the
+        // history, else the parent location; at the top it does nothing.
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+                event.accepted = true
+                Navigation.systemBack()
+            }
+        }
     }
 
     Component {
