@@ -41,6 +41,7 @@ FocusScope {
     Component {
         id: splash
         FocusScope {
+            focus: true
             // The brand mark arrives with the splash's own work; the wordmark
             // stands in, always left to right.
             Text {
@@ -86,6 +87,7 @@ FocusScope {
     Component {
         id: panel
         FocusScope {
+            focus: true
             Column {
                 anchors.centerIn: parent
                 width: Math.min(440, parent.width - 48)
@@ -141,6 +143,7 @@ FocusScope {
     Component {
         id: update
         FocusScope {
+            focus: true
             Column {
                 anchors.centerIn: parent
                 width: Math.min(440, parent.width - 48)
