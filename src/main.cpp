@@ -4,6 +4,7 @@
 #include "app/bootstrap/process_entry.h"
 #include "app/bootstrap/service_wiring.h"
 #include "core/perf/app_ready_tracker.h"
+#include "core/perf/perf_marks.h"
 #include "core/cache/media_item_registry.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/playback_defaults.h"
@@ -113,6 +114,18 @@ int run(int &argc, char **argv) {
     }
     // "After the next frame" for the ready tracker: the window's next swap.
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+        // The start's timeline: the gate's first frame, and the first frame
+        // after the app view took over.
+        auto frames = std::make_shared<QMetaObject::Connection>();
+        *frames = QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames, &boot, seenGate = false]() mutable {
+            if (!seenGate) {
+                seenGate = true;
+                vel::perfMark(QStringLiteral("first_frame"));
+            }
+            if (!boot.booted()) return;
+            QObject::disconnect(*frames);
+            vel::perfMark(QStringLiteral("first_page_frame"));
+        }, Qt::QueuedConnection);
         // The first frame shows the device's language; a stored choice
         // follows on the next.
         auto once = std::make_shared<QMetaObject::Connection>();
