@@ -90,8 +90,8 @@ int run(int &argc, char **argv) {
         vel::appRouter().reevaluate();
     };
     vel::AppBootstrap boot(std::move(bootDeps));
-    boot.start();
-    vel::GateViewModel gate(vel::GateViewModel::Dependencies{.controller = boot.controller()});
+    // The gate's first frame comes first; the controller starts after it.
+    vel::GateViewModel gate(vel::GateViewModel::Dependencies{});
 
     // The process is going away: playback saves what it would save when the
     // app is detached.
@@ -117,10 +117,12 @@ int run(int &argc, char **argv) {
         // The start's timeline: the gate's first frame, and the first frame
         // after the app view took over.
         auto frames = std::make_shared<QMetaObject::Connection>();
-        *frames = QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames, &boot, seenGate = false]() mutable {
+        *frames = QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames, &boot, &gate, seenGate = false]() mutable {
             if (!seenGate) {
                 seenGate = true;
                 vel::perfMark(QStringLiteral("first_frame"));
+                boot.start();
+                gate.setController(boot.controller());
             }
             if (!boot.booted()) return;
             QObject::disconnect(*frames);

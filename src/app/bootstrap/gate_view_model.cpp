@@ -28,7 +28,17 @@ GateViewModel::GateViewModel(Dependencies deps, QObject *parent) : QObject(paren
         };
     }
     m_language = deviceOrFallback(m_deps.deviceLanguage);
-    if (m_deps.controller) connect(m_deps.controller, &BootstrapController::stateChanged, this, &GateViewModel::changed);
+    BootstrapController *controller = m_deps.controller;
+    m_deps.controller = nullptr;
+    setController(controller);
+}
+
+void GateViewModel::setController(BootstrapController *controller) {
+    if (controller == m_deps.controller) return;
+    if (m_deps.controller) disconnect(m_deps.controller, nullptr, this, nullptr);
+    m_deps.controller = controller;
+    if (controller) connect(controller, &BootstrapController::stateChanged, this, &GateViewModel::changed);
+    emit changed();
 }
 
 QString GateViewModel::deviceOrFallback(const QString &deviceLanguage) {

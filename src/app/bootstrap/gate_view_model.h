@@ -45,6 +45,9 @@ public:
 
     explicit GateViewModel(Dependencies deps, QObject *parent = nullptr);
 
+    // The controller, when it is made after the gate's first frame.
+    void setController(BootstrapController *controller);
+
     // Reads the stored language once; a value other than "en" or "fa" is
     // ignored.
     void loadPersistedLanguage();
