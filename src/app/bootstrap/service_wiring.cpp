@@ -1,6 +1,7 @@
 #include "app/bootstrap/service_wiring.h"
 
 #include "app_localizations.h"
+#include "core/analytics/screen_tracker.h"
 #include "core/bootstrap/app_preferences.h"
 #include "core/cache/app_cache.h"
 #include "core/cache/persistent_cache_store.h"
@@ -75,8 +76,7 @@ QString phaseName(PlaybackPhaseKind kind) {
 
 CrashReportContext crashContext() {
     CrashReportContext context;
-    if (const auto &match = appRouter().currentMatch(); match && !match->name.isEmpty())
-        context.routeTemplate = match->pattern;
+    context.routeTemplate = currentRouteTemplate().value();
     if (const QString id = ApiClient::lastFailedRequestId(); !id.isEmpty()) context.requestId = id;
     context.sessionId = telemetrySessionId();
     context.locale = demoSettings().languageCode();
@@ -189,9 +189,9 @@ WiringSteps appWiringSteps(QString initialLocation) {
     });
     add(30, "play funnel", nothing); // nothing here yet: analytics
     add(31, "route crash key", []() -> QCoro::Task<> {
-        QObject::connect(&appRouter(), &Router::locationChanged, QCoreApplication::instance(), [] {
-            if (const auto &match = appRouter().currentMatch(); match && !match->name.isEmpty())
-                crashReporter().setCustomKey(QStringLiteral("route"), match->pattern);
+        QObject::connect(&currentRouteTemplate(), &CurrentRouteTemplate::changed, QCoreApplication::instance(), [] {
+            if (const auto &route = currentRouteTemplate().value())
+                crashReporter().setCustomKey(QStringLiteral("route"), *route);
         });
         co_return;
     });
@@ -257,7 +257,10 @@ WiringSteps appWiringSteps(QString initialLocation) {
         appHistory().attach(&appRouter());
         co_return;
     });
-    add(50, "screen tracker", nothing); // nothing here yet: analytics
+    add(50, "screen tracker", []() -> QCoro::Task<> {
+        appScreenTracker().attach(&appRouter()); // logs nothing until analytics has a sink
+        co_return;
+    });
     add(51, "ready location", []() -> QCoro::Task<> {
         appReadyTracker().watchLocation(&appRouter(), &Router::locationChanged, [] { return appRouter().path(); });
         co_return;
