@@ -24,21 +24,19 @@ Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
 Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 
 namespace {
-// Median milliseconds from `step` to the next swapped frame.
-double measure(QQuickView &view, int rounds, const std::function<void(int)> &step) {
-    std::vector<double> samples;
+// Milliseconds from `step` to the next frame the view swaps.
+double timeFrame(QQuickView &view, const std::function<void()> &step) {
     QElapsedTimer clock;
     bool swapped = false;
     auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; }, Qt::DirectConnection);
-    for (int i = 0; i < rounds; ++i) {
-        QTest::qWait(20);
-        swapped = false;
-        clock.start();
-        step(i);
-        while (!swapped && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        samples.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
+    clock.start();
+    step();
+    while (!swapped && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     QObject::disconnect(connection);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
 }
@@ -71,13 +69,26 @@ int main(int argc, char **argv) {
     };
     vel::appRouter().go(QStringLiteral("/library"));
     auto shellView = open(false);
-    const double shell = measure(*shellView, n, [](int i) {
-        vel::appRouter().go(i % 2 == 0 ? QStringLiteral("/explore") : QStringLiteral("/library"));
-    });
-    shellView.reset();
     auto bareView = open(true);
-    QQuickItem *root = bareView->rootObject();
-    const double bare = measure(*bareView, n, [root](int i) { root->setProperty("swap", i + 1); });
-    std::printf("rounds=%d shell_median_ms=%.2f bare_median_ms=%.2f ratio=%.2f\n", n, shell, bare, shell / bare);
+    QQuickItem *bareRoot = bareView->rootObject();
+    // The two sides alternate round by round, so a busy machine slows both
+    // alike. "idle" is a frame with nothing changed: what the window costs
+    // to draw at all.
+    std::vector<double> shell, bare, shellIdle, bareIdle;
+    for (int i = 0; i < n; ++i) {
+        QTest::qWait(20);
+        shell.push_back(timeFrame(*shellView, [i] {
+            vel::appRouter().go(i % 2 == 0 ? QStringLiteral("/explore") : QStringLiteral("/library"));
+        }));
+        QTest::qWait(20);
+        bare.push_back(timeFrame(*bareView, [bareRoot, i] { bareRoot->setProperty("swap", i + 1); }));
+        QTest::qWait(20);
+        shellIdle.push_back(timeFrame(*shellView, [&] { shellView->update(); }));
+        QTest::qWait(20);
+        bareIdle.push_back(timeFrame(*bareView, [&] { bareView->update(); }));
+    }
+    const double s = median(shell), b = median(bare);
+    std::printf("rounds=%d shell_median_ms=%.2f bare_median_ms=%.2f ratio=%.2f shell_idle_ms=%.2f bare_idle_ms=%.2f\n", n, s,
+                b, s / b, median(shellIdle), median(bareIdle));
     return 0;
 }

@@ -1,37 +1,20 @@
 #include "app/app_fonts.h"
-#include "core/bootstrap/app_preferences.h"
-#include "core/downloads/download_boot.h"
-#include "core/build_config.h"
-#include "core/settings/settings_service.h"
-#include "core/storage/preferences_store.h"
-#include "core/utils/async.h"
-#include "core/focus/input_modality.h"
-#include "core/l10n/app_language.h"
-#include "core/navigation/history_service.h"
-#include "core/navigation/router.h"
+#include "app/bootstrap/app_bootstrap.h"
+#include "app/bootstrap/gate_view_model.h"
+#include "app/bootstrap/process_entry.h"
+#include "app/bootstrap/service_wiring.h"
+#include "features/profiles/maturity.h"
+#include "core/perf/app_ready_tracker.h"
+#include "core/perf/perf_marks.h"
+#include "core/cache/media_item_registry.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/playback_defaults.h"
-#include "core/playback/data/playback_service.h"
-#include "core/playback/session/audio_focus.h"
-#include "core/playback/session/desktop_media_session.h"
+#include "core/build_config.h"
+#include "core/focus/input_modality.h"
+#include "core/l10n/app_language.h"
+#include "core/navigation/router.h"
 #include "core/platform/ui/window_fullscreen_port.h"
 #include "core/theme/theme.h"
-#include "core/network/secure_store.h"
-#include "core/utils/logging.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
-#include "features/auth/account.h"
-#include "features/auth/auth_controller.h"
-#include "features/devices/user_device.h"
-#include "features/explore/explore_repository.h"
-#include "features/explore/search_facets_repository.h"
-#include "features/explore/search_results_repository.h"
-#include "features/explore/suggest_repository.h"
-#include "features/home/recommendations_repository.h"
-#include "features/home/remote_home_repository.h"
-#include "features/library/library_install.h"
-#include "features/onboarding/onboarding_store.h"
-#include "features/profiles/maturity.h"
-#include "features/profiles/profile.h"
 
 #include <QCommandLineParser>
 #include <QFont>
@@ -47,10 +30,12 @@
 Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
 Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 
-int main(int argc, char *argv[]) {
+namespace {
+
+int run(int &argc, char **argv) {
     // The video item renders through mpv's OpenGL render API.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
+    vel::GuardedApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Velnoria"));
     QGuiApplication::setOrganizationName(QStringLiteral("Velnoria"));
     QGuiApplication::setApplicationVersion(QStringLiteral(VEL_APP_VERSION));
@@ -59,6 +44,12 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/brand/velnoria.svg")));
     // libmpv parses numbers with the C locale and refuses to start otherwise.
     std::setlocale(LC_NUMERIC, "C");
+    vel::useRealPlaybackEngine();
+    // The controller copies its maturity check when it is first created.
+    vel::wireProfileMaturityCheck();
+    // Playback finds items by id among those the pages have registered.
+    vel::wireCatalogResolver([] { return vel::mediaItemRegistry().items(); },
+                             [] { return vel::mediaItemRegistry().byId(); });
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velnoria"));
@@ -74,30 +65,12 @@ int main(int argc, char *argv[]) {
         initialLocation = QStringLiteral("/");
     }
 
-    // The user's settings decide the language before the first frame; the
-    // start-up gate takes over this wiring once it exists.
-    vel::fireAndForget(vel::demoSettings().hydrate(vel::appPreferences()), QStringLiteral("settings hydrate failed: "));
-    vel::fireAndForget(vel::startDownloadServices(), QStringLiteral("downloads start-up failed: "));
-
     const QString persianFamily = vel::loadAppFonts();
     vel::appTheme().setPersianFontFamily(persianFamily);
     vel::installWindowFullscreenPort();
     // Created now so it sees the first input event.
     vel::InputModality::instance();
-    // The start-up gate takes this over once it exists.
-    vel::loadOnboardingState(vel::appPreferences());
     vel::appRouter().go(initialLocation);
-    vel::appHistory().attach(&vel::appRouter());
-    // Films and songs play through libmpv on the service's streams; set before
-    // the controller is first built.
-    vel::useRealPlaybackEngine();
-    vel::initAppPlaybackRepository();
-    // The controller copies its maturity check when it is created below.
-    vel::wireProfileMaturityCheck();
-    // Outside the app, the desktop's media controls and media keys reach
-    // playback through MPRIS; the start-up gate takes this wiring over.
-    vel::DesktopMediaSession::init(vel::demoPlayback(), &app);
-    new vel::AudioFocusCoordinator(vel::demoPlayback(), new vel::LinuxAudioSession(&app), &app);
     auto applyLanguage = [persianFamily] {
         const bool persian = vel::appLanguage().isPersian();
         QGuiApplication::setLayoutDirection(persian ? Qt::RightToLeft : Qt::LeftToRight);
@@ -106,42 +79,81 @@ int main(int argc, char *argv[]) {
     applyLanguage();
     QObject::connect(&vel::appLanguage(), &vel::AppLanguage::codeChanged, &app, applyLanguage);
 
-    // The sign-in source first among the data sources: the controller binds
-    // to whatever source exists when the first page reads it.
-    auto installAuth = [](vel::PreferencesStore *store) -> QCoro::Task<> {
-        try {
-            co_await vel::initAppAuthRepository(*store, std::make_shared<vel::KeychainSecureStore>());
-        } catch (const std::exception &e) {
-            vel::printWithPrefix(QStringLiteral("[auth] "), QStringLiteral("start-up failed: ") + QString::fromUtf8(e.what()));
-        }
+    // The gate resolves the signed configuration; once it is ready every data
+    // source, the restored state and the process-wide listeners are wired in
+    // their one order (app/bootstrap/service_wiring.cpp) beside the splash
+    // floor. The wiring never fails: a broken step leaves the app on what
+    // was installed before it.
+    vel::setInitialLocation(initialLocation);
+    vel::AppBootstrap::Dependencies bootDeps;
+    bootDeps.wiring = []() -> QCoro::Task<> {
+        co_await vel::guardedBootstrap();
+        // The onboarding flag is known only now: the first location goes
+        // over its guards again.
+        vel::appRouter().reevaluate();
     };
-    QCoro::waitFor(installAuth(&vel::appPreferences()));
-    vel::fireAndForget(vel::initAppProfileRepository(), QStringLiteral("profile source: "));
-    vel::initAppAccountRepository();
-    vel::chrome::installSessionPort(new vel::AuthSessionPort(vel::demoAuthController(), &app));
-    // The service's data sources, in the order the start-up gate will keep;
-    // the home feed is asked for at once when the app opens on it.
-    vel::fireAndForget(vel::initAppHomeRepository(), QStringLiteral("home source: "));
-    if (vel::isHomeLocation(initialLocation)) vel::prefetchHomeFeed();
-    vel::fireAndForget(vel::initAppExploreRepository(), QStringLiteral("explore source: "));
-    vel::fireAndForget(vel::initAppSuggestRepository(), QStringLiteral("suggest source: "));
-    vel::fireAndForget(vel::initAppSearchResultsRepository(), QStringLiteral("search source: "));
-    vel::fireAndForget(vel::initAppSearchFacetsRepository(), QStringLiteral("facets source: "));
-    vel::fireAndForget(vel::initAppRecommendationsRepository(), QStringLiteral("recommendations source: "));
-    vel::fireAndForget(vel::initAppDeviceRepository(), QStringLiteral("device source: "));
-    vel::fireAndForget(vel::installLibrary(), QStringLiteral("library: "));
-    vel::fireAndForget(vel::startProfileMaturity(vel::appPreferences(), vel::systemScheduler()),
-                       QStringLiteral("profile maturity: "));
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive) vel::profileMaturityOnResume();
-    });
+    vel::AppBootstrap boot(std::move(bootDeps));
+    // The gate's first frame comes first; the controller starts after it.
+    vel::GateViewModel gate(vel::GateViewModel::Dependencies{});
+
+    // The process is going away: playback saves what it would save when the
+    // app is detached.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { vel::demoPlayback().flushForAppDetach(); });
 
     QQmlApplicationEngine engine;
+    vel::installFrameworkErrorHook(&engine);
     engine.addImportPath(QStringLiteral(":/"));
-    engine.setInitialProperties({{QStringLiteral("initialLocation"), initialLocation}});
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-                     Qt::QueuedConnection);
+    engine.setInitialProperties({{QStringLiteral("initialLocation"), initialLocation},
+                                 {QStringLiteral("bootstrap"), QVariant::fromValue(&boot)},
+                                 {QStringLiteral("gate"), QVariant::fromValue(&gate)}});
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] {
+        std::fprintf(stderr, "velnoria: the root view failed to load\n");
+        QCoreApplication::exit(1);
+    }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Velnoria/app/Main.qml")));
-    if (engine.rootObjects().isEmpty()) return 1;
+    if (engine.rootObjects().isEmpty()) {
+        std::fprintf(stderr, "velnoria: the root view failed to load\n");
+        return 1;
+    }
+    // "After the next frame" for the ready tracker: the window's next swap.
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+        // The start's timeline: the gate's first frame, and the first frame
+        // after the app view took over.
+        auto frames = std::make_shared<QMetaObject::Connection>();
+        *frames = QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames, &boot, &gate, seenGate = false]() mutable {
+            if (!seenGate) {
+                seenGate = true;
+                vel::perfMark(QStringLiteral("first_frame"));
+                boot.start();
+                gate.setController(boot.controller());
+            }
+            if (!boot.booted()) return;
+            QObject::disconnect(*frames);
+            vel::perfMark(QStringLiteral("first_page_frame"));
+        }, Qt::QueuedConnection);
+        // The first frame shows the device's language; a stored choice
+        // follows on the next.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(window, &QQuickWindow::frameSwapped, &gate, [once, &gate] {
+            QObject::disconnect(*once);
+            gate.loadPersistedLanguage();
+        }, Qt::QueuedConnection);
+        vel::appReadyTracker().setPostFrameHook([window](std::function<void()> callback) {
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = QObject::connect(window, &QQuickWindow::frameSwapped, window, [once, callback] {
+                QObject::disconnect(*once);
+                callback();
+            }, Qt::QueuedConnection);
+            window->update();
+        });
+    }
     return QGuiApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    vel::appReadyTracker().markLaunch();
+    vel::installTerminateHandler();
+    return vel::runGuarded([&] { return run(argc, argv); });
 }

@@ -13,30 +13,54 @@ Window {
 
     // The location asked for on the command line; the router takes it over.
     property string initialLocation: "/"
+    // The start: the gate shows until the configuration is ready and the
+    // wiring and the splash floor are over; none (a test) opens at once.
+    property AppBootstrap bootstrap: null
+    property GateViewModel gate: null
+    readonly property bool booted: bootstrap === null || bootstrap.booted
+
+    Loader {
+        id: gateLoader
+        anchors.fill: parent
+        // Kept through the cross-fade, then released.
+        active: !root.booted || page.opacity < 1
+        focus: !root.booted
+        opacity: 1 - page.opacity
+        sourceComponent: BootstrapGate { model: root.gate; focus: true }
+    }
 
     Item {
         id: page
         anchors.fill: parent
+        // The app fades in over 350 ms and grows from 0.98 as the gate goes.
+        opacity: root.booted ? 1 : 0
+        scale: 0.98 + 0.02 * opacity
+        Behavior on opacity { enabled: !Theme.reducedMotion; NumberAnimation { duration: 350 } }
+        visible: opacity > 0
         // Persian mirrors every layout below the root.
         LayoutMirroring.enabled: L10n.rightToLeft
         LayoutMirroring.childrenInherit: true
         // The kit's text takes the surrounding text colour from the palette.
         palette.windowText: Theme.textColor
 
-        RouteHost {
+        Loader {
             anchors.fill: parent
-            focus: true
-            pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
-                      "settings": settingsPage, "devices": devicesPage, "releases": releasesPage,
-                      "library": libraryPage, "librarySection": librarySectionPage,
-                      "libraryPlaylist": libraryPlaylistPage, "libraryArtists": libraryArtistsPage,
-                      "auth": accountHubPage, "profile": playbackProfilePage, "profilesManage": profilesPage,
-                      "profileCreate": profileEditorPage, "profileEdit": profileEditorPage,
-                      "login": loginPage, "register": registerPage,
-                      "forgotPassword": forgotPasswordPage, "resetPassword": resetPasswordPage,
-                      "trackDetail": trackPage, "albumDetail": albumPage, "artistDetail": artistPage,
-                      "movieDetail": moviePage, "seriesDetail": seriesPage, "podcastDetail": podcastPage,
-                      "downloads": downloadsPage })
+            active: root.booted
+            focus: root.booted
+            sourceComponent: RouteHost {
+                focus: true
+                pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
+                          "settings": settingsPage, "devices": devicesPage, "releases": releasesPage,
+                          "library": libraryPage, "librarySection": librarySectionPage,
+                          "libraryPlaylist": libraryPlaylistPage, "libraryArtists": libraryArtistsPage,
+                          "auth": accountHubPage, "profile": playbackProfilePage, "profilesManage": profilesPage,
+                          "profileCreate": profileEditorPage, "profileEdit": profileEditorPage,
+                          "login": loginPage, "register": registerPage,
+                          "forgotPassword": forgotPasswordPage, "resetPassword": resetPasswordPage,
+                          "trackDetail": trackPage, "albumDetail": albumPage, "artistDetail": artistPage,
+                          "movieDetail": moviePage, "seriesDetail": seriesPage, "podcastDetail": podcastPage,
+                          "downloads": downloadsPage })
+            }
         }
         Component {
             id: homePage

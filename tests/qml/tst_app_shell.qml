@@ -87,6 +87,21 @@ Item {
             verify(shell.controller.focusGeneration > 0)
         }
 
+        // The page area takes a drag from the leading edge back one step.
+        function test_edgeSwipeStepsBack() {
+            scene.width = 800
+            Navigation.go("/library")
+            const strip = findChild(findChild(shell, "shell-edge-swipe"), "edge-swipe-strip")
+            tryCompare(strip, "visible", true)
+            const content = findChild(shell, "shell-content")
+            const y = content.height / 2
+            const x0 = content.mapFromItem(strip, strip.width / 2, 0).x
+            mousePress(content, x0, y)
+            for (let x = x0; x <= x0 + 500; x += 25) mouseMove(content, x, y)
+            mouseRelease(content, x0 + 500, y)
+            tryCompare(Router, "location", "/")
+        }
+
         function test_escapeAtTheRootAsksOnce() {
             const toast = findChild(shell, "shell-exit-toast")
             findChild(shell, "shell-content").forceActiveFocus()

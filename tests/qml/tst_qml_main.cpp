@@ -1,6 +1,9 @@
 // Qt Quick tests: the app's QML modules and fonts, plus a hook to switch the
 // language the way the settings service does.
 #include "app/app_fonts.h"
+#include "app/bootstrap/gate_view_model.h"
+#include "core/bootstrap/bootstrap_controller.h"
+#include "core/utils/async.h"
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
@@ -41,6 +44,58 @@ public:
     Q_INVOKABLE int entryCount() const { return int(vel::appHistory().entries().size()); }
 };
 
+// A start-up gate over a controller whose every mirror failed, with or
+// without a cached configuration to continue offline on.
+class GateHook : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject *model READ model NOTIFY modelChanged)
+    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+public:
+    Q_INVOKABLE void fail(bool offline, const QString &language) {
+        // The view lets go of the old model before it goes.
+        auto old = std::move(m_model);
+        emit modelChanged();
+        old.reset();
+        m_controller.reset();
+        vel::BootstrapController::Parts parts;
+        parts.cacheLoader = []() -> QCoro::Task<std::optional<vel::RemoteConfig>> { co_return std::nullopt; };
+        parts.resolverFactory = [offline]() -> QCoro::Task<vel::BootstrapController::Walk> {
+            vel::BootstrapController::Walk walk = [offline](vel::BootstrapController::OnDomainFailed,
+                                                            vel::CancellationTokenPtr) -> QCoro::Task<vel::BootstrapResolution> {
+                vel::BootstrapExhausted exhausted;
+                if (offline) exhausted.cachedConfig = vel::RemoteConfig{};
+                co_return vel::BootstrapResolution(exhausted);
+            };
+            co_return walk;
+        };
+        parts.installedVersionReader = []() -> QCoro::Task<std::optional<vel::SemVer>> { co_return std::nullopt; };
+        parts.applyBaseUrl = [](const QString &, const QString &) { return true; };
+        m_controller = std::make_unique<vel::BootstrapController>(std::move(parts));
+        connect(m_controller.get(), &vel::BootstrapController::stateChanged, this, &GateHook::stateChanged);
+        vel::GateViewModel::Dependencies deps;
+        deps.controller = m_controller.get();
+        deps.deviceLanguage = language;
+        deps.storedLanguage = []() -> std::optional<QString> { return std::nullopt; };
+        m_model = std::make_unique<vel::GateViewModel>(deps);
+        emit modelChanged();
+        vel::fireAndForget(m_controller->start(), QStringLiteral("test gate: "));
+    }
+    QObject *model() const { return m_model.get(); }
+    QString state() const {
+        if (!m_controller) return QString();
+        return std::holds_alternative<vel::BootstrapFailed>(m_controller->state()) ? QStringLiteral("failed")
+                                                                                   : QStringLiteral("other");
+    }
+
+signals:
+    void modelChanged();
+    void stateChanged();
+
+private:
+    std::unique_ptr<vel::BootstrapController> m_controller;
+    std::unique_ptr<vel::GateViewModel> m_model;
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -50,6 +105,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testLanguage"), &m_language);
         engine->rootContext()->setContextProperty(QStringLiteral("testThemeMode"), &m_themeMode);
         engine->rootContext()->setContextProperty(QStringLiteral("testHistory"), &m_history);
+        engine->rootContext()->setContextProperty(QStringLiteral("testGate"), &m_gate);
     }
     void cleanupTestCase() { vel::appLanguage().setCode(QStringLiteral("en")); }
 
@@ -57,6 +113,7 @@ private:
     LanguageHook m_language;
     ThemeModeHook m_themeMode;
     HistoryHook m_history;
+    GateHook m_gate;
 };
 
 int main(int argc, char **argv) {

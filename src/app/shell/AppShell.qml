@@ -54,10 +54,6 @@ FocusScope {
         AppShellScope.downloadsFabPosition = null
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.background
-    }
     // Other buttons pass through to what lies under the pointer.
     MouseArea {
         anchors.fill: parent
@@ -112,14 +108,21 @@ FocusScope {
             KeyNavigation.left: sidebar.visible ? sidebar : null
             KeyNavigation.down: ctl.compact ? tabBar : null
 
-            Repeater {
-                // One page per page key: a new key builds the page anew.
-                model: [Router.pageKey]
-                delegate: Loader {
-                    width: content.width
-                    height: content.height
-                    focus: true
-                    sourceComponent: shell.pages[Router.routeName] || (Router.unit !== "" ? deferredPlaceholder : placeholder)
+            EdgeSwipeBack {
+                id: edgeSwipe
+                objectName: "shell-edge-swipe"
+                anchors.fill: parent
+                playerOpen: PlayerOverlayController.isOpen
+
+                Repeater {
+                    // One page per page key: a new key builds the page anew.
+                    model: [Router.pageKey]
+                    delegate: Loader {
+                        width: content.width
+                        height: content.height
+                        focus: true
+                        sourceComponent: shell.pages[Router.routeName] || (Router.unit !== "" ? deferredPlaceholder : placeholder)
+                    }
                 }
             }
         }

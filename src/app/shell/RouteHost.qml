@@ -10,6 +10,10 @@ FocusScope {
     // Route name → page Component for in-shell routes built elsewhere.
     property var pages: ({})
 
+    // A notification's banner needs a root view on screen.
+    Component.onCompleted: PushNotificationNavigatorKey.context = host
+    Component.onDestruction: PushNotificationNavigatorKey.release(host)
+
     Loader {
         id: shellLoader
         anchors.fill: parent
@@ -22,6 +26,14 @@ FocusScope {
         active: !Router.inShell
         focus: !Router.inShell
         sourceComponent: Router.notFound ? notFound : onboarding
+        // Outside the shell a system back that no page took follows the
+        // history, else the parent location; at the top it does nothing.
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+                event.accepted = true
+                Navigation.systemBack()
+            }
+        }
     }
 
     Component {

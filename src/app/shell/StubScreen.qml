@@ -46,7 +46,8 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 160
             style: KitEnums.AppButtonStyle.secondary
-            icon: "chevronBack"
+            // The chevron points against the reading direction.
+            icon: stub.LayoutMirroring.enabled ? "chevronRight" : "chevronLeft"
             label: L10n.shellBack
             focus: true
             onPressed: Navigation.appBack("/")

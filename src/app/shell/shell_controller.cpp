@@ -60,7 +60,9 @@ ShellController::ShellController(Dependencies deps, QObject *parent)
         };
     }
     if (!m_deps.closeOverlay) m_deps.closeOverlay = [] { demoPlayerOverlay().close(); };
+    if (!m_deps.lastClose) m_deps.lastClose = [] { return demoPlayerOverlay().closing(); };
     if (!m_deps.shownItem) {
+        connect(&demoPlayback(), &PlaybackController::changed, this, &ShellController::notePlaybackChange);
         m_deps.shownItem = []() -> std::optional<MediaItem> {
             if (auto pending = demoPlayback().phase().pendingItem()) return *pending;
             const MediaItem &current = demoPlayback().currentItem();
@@ -203,10 +205,30 @@ void ShellController::setOverlayOpen(bool open) {
     if (open == m_overlayOpen) return;
     m_overlayOpen = open;
     emit overlayOpenChanged();
-    // After the frame, and only if the player is still in that state.
-    QTimer::singleShot(0, this, [this, open] {
-        if (m_overlayOpen != open) return;
-        writePlayerLocation(open ? m_deps.shownItem() : std::nullopt);
+    QPointer<ShellController> self(this);
+    if (open) {
+        // After the frame, and only if the player is still open.
+        QTimer::singleShot(0, this, [this] {
+            if (m_overlayOpen) writePlayerLocation(m_deps.shownItem());
+        });
+        return;
+    }
+    // Once the player has finished closing (its slide may still run), and
+    // only if no reopening came in between.
+    auto afterClose = [](QPointer<ShellController> self, SharedFuture<void> closing) -> QCoro::Task<> {
+        co_await closing;
+        if (!self || self->m_overlayOpen) co_return;
+        self->writePlayerLocation(std::nullopt);
+    };
+    fireAndForget(afterClose(self, m_deps.lastClose()), QStringLiteral("[shell] player location: "));
+}
+
+void ShellController::notePlaybackChange() {
+    if (!m_overlayOpen || m_locationWritePending) return;
+    m_locationWritePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_locationWritePending = false;
+        if (m_overlayOpen) writePlayerLocation(m_deps.shownItem());
     });
 }
 

@@ -9,6 +9,7 @@
 #include "core/downloads/download_store.h"
 #include "core/models/media_item.h"
 #include "core/utils/clock.h"
+#include "core/utils/shared_future.h"
 
 #include <QObject>
 #include <QString>
@@ -79,8 +80,11 @@ public:
         DeepLinkOpener openDeepLink;            // empty: the app's overlay
         std::function<void()> closeOverlay;     // empty: the app's overlay
         // The item the open player shows (pending, else current); empty:
-        // the app's playback.
+        // the app's playback, whose changes then reach notePlaybackChange().
         std::function<std::optional<MediaItem>()> shownItem;
+        // Done when the player's last close has finished; empty: the app's
+        // overlay.
+        std::function<SharedFuture<void>()> lastClose;
     };
 
     explicit ShellController(QObject *parent = nullptr);
@@ -125,6 +129,9 @@ public:
     void noteSyncChange(bool homeFeedPending);
     // The tab bar got the focus in keyboard highlight mode.
     Q_INVOKABLE void tabBarHighlighted();
+    // A change of playback: while the player is open the location follows
+    // the item it shows, written once after the frame.
+    void notePlaybackChange();
 
 signals:
     void layoutChanged();
@@ -159,6 +166,7 @@ private:
     bool m_sidebarHasFocus = false;
     bool m_accessibleNavigation = false;
     bool m_overlayOpen = false;
+    bool m_locationWritePending = false;
     std::optional<int> m_rememberedSidebar;
     std::optional<int> m_rememberedTab;
     int m_sidebarIndex = 0;

@@ -106,6 +106,7 @@ public:
     const QHash<QString, QString> &customKeys() const { return m_customKeys; }
     std::shared_ptr<PreInitCrashBuffer> preInitBuffer() const { return m_parts.preInitBuffer; }
     bool hasBackendSink() const { return static_cast<bool>(m_sink); }
+    bool hasHttpSink() const { return static_cast<bool>(m_parts.httpSink); }
     bool optOutConfirmed() const { return m_optOutConfirmed; }
     // Settles once every backend step queued so far has run.
     SharedFuture<void> operationChain() const { return m_chain; }

@@ -51,26 +51,4 @@ QCoro::Task<> bootDownloadStore(QString completeTitle, QString failedTitle) {
                                    int(demoSettings().maxConcurrentDownloads()));
 }
 
-QCoro::Task<> startDownloadServices() {
-    SettingsService &settings = demoSettings();
-    try {
-        startAppDownloadFailureReporter(downloadFailureConsentGate([] { return demoSettings().analyticsOptIn(); }));
-    } catch (...) {
-        printWithPrefix(QStringLiteral("download failure reporter: "), describeException(std::current_exception()));
-    }
-    const bool persian = settings.languageCode() == QLatin1String("fa");
-    co_await bootDownloadStore(persian ? QStringLiteral("دانلود کامل شد") : QStringLiteral("Download complete"),
-                               persian ? QStringLiteral("دانلود ناموفق بود") : QStringLiteral("Download failed"));
-    try {
-        co_await migrateStorageCapDefault(settings, downloadStore());
-    } catch (...) {
-        printWithPrefix(QStringLiteral("storage cap migration failed: "), describeException(std::current_exception()));
-    }
-    try {
-        co_await runAutoDeleteSweep(downloadStore(), settings, QDateTime::currentMSecsSinceEpoch() * 1000);
-    } catch (...) {
-        printWithPrefix(QStringLiteral("auto-delete sweep failed: "), describeException(std::current_exception()));
-    }
-}
-
 } // namespace vel

@@ -19,9 +19,4 @@ QCoro::Task<> bootDownloadStore(QString completeTitle, QString failedTitle);
 QCoro::Task<> bootDownloadStoreOver(DownloadStore &store, BackgroundDownloaderEngine *engine,
                                     QString completeTitle, QString failedTitle, int maxConcurrent);
 
-// After the settings are loaded: the failure reporter, the cold start, the
-// storage cap default and the automatic deletion sweep, each failure printed
-// with its own prefix.
-QCoro::Task<> startDownloadServices();
-
 } // namespace vel

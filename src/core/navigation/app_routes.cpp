@@ -27,9 +27,16 @@ Options unit(const char *name, Options options = {}) {
     return options;
 }
 
-Options guarded(const char *unitName, Router::Guard guard) {
+// A route whose guard may have to list profiles before it answers.
+Options guarded(const char *unitName, std::function<ProfileGuardAnswer(const RouteMatch &)> guard) {
     Options options;
-    options.guard = std::move(guard);
+    options.asyncRedirect = [guard = std::move(guard)](QString, std::optional<RouteMatch> match)
+        -> QCoro::Task<std::optional<QString>> {
+        if (!match) co_return std::nullopt;
+        ProfileGuardAnswer answer = guard(*match);
+        if (answer.pending) co_return co_await std::move(*answer.pending);
+        co_return answer.now;
+    };
     options.unit = QString::fromLatin1(unitName);
     return options;
 }
@@ -82,7 +89,7 @@ void installAppRoutes(Router &router) {
                         return std::optional(id.isEmpty() ? text("/auth") : text("/profile/") + Router::encodeSegment(id));
                     }));
     router.addRoute(text("/profile/:id"), text("profile"),
-                    guarded("playback_profile", [](const QString &, const RouteMatch &match) {
+                    guarded("playback_profile", [](const RouteMatch &match) {
                         return profileSwitchRedirect(match.params.value(text("id")));
                     }));
     router.addRoute(text("/auth/edit"), text("accountEdit"), redirectTo([](const QString &, const std::optional<RouteMatch> &) {
@@ -90,11 +97,11 @@ void installAppRoutes(Router &router) {
                     }, "account_edit"));
     router.addRoute(text("/profiles"), text("profilesManage"), unit("profile_management"));
     router.addChildRoute(text("/profiles"), text("new"), text("profileCreate"),
-                         guarded("profile_editor", [](const QString &, const RouteMatch &) {
+                         guarded("profile_editor", [](const RouteMatch &) {
                              return profileAdminRedirect(std::nullopt);
                          }));
     router.addChildRoute(text("/profiles"), text(":id/edit"), text("profileEdit"),
-                         guarded("profile_editor", [](const QString &, const RouteMatch &match) {
+                         guarded("profile_editor", [](const RouteMatch &match) {
                              return profileAdminRedirect(match.params.value(text("id")));
                          }));
 

@@ -58,67 +58,46 @@ const Router::Route *Router::routeFor(const QString &pattern) const {
 }
 
 void Router::addRedirect(Redirect redirect) {
-    if (redirect) m_redirects.append(std::move(redirect));
+    if (redirect) m_redirects.append({std::move(redirect), {}});
+}
+
+void Router::addAsyncRedirect(AsyncRedirect redirect) {
+    if (redirect) m_redirects.append({{}, std::move(redirect)});
 }
 
 void Router::go(const QString &location) { navigate(location, false); }
 void Router::replace(const QString &location) { navigate(location, true); }
 
-void Router::navigate(const QString &location, bool replace, int guardHops) {
-    const quint64 navigation = ++m_navigation;
+void Router::navigate(const QString &location, bool replace) {
     const QString asked = normalised(location);
     if (asked.isEmpty()) return;
-    const std::optional<QString> next = redirected(asked);
-    const std::optional<RouteMatch> target = next ? match(*next) : std::nullopt;
-    const Route *route = target ? routeFor(target->pattern) : nullptr;
-    if (route && route->options.guard) {
-        GuardAnswer answer;
-        try {
-            answer = route->options.guard(*next, *target);
-        } catch (...) {
-            printWithPrefix(QStringLiteral("[router] "), QStringLiteral("a guard failed for ") + pathOf(*next));
-            commit(asked, std::nullopt, replace);
-            return;
-        }
-        if (answer.pending) {
-            (void)awaitGuard(std::move(*answer.pending), *next, replace, navigation, guardHops);
-            return;
-        }
-        if (answer.now && !answer.now->isEmpty() && normalised(*answer.now) != *next) {
-            if (guardHops >= kMaxRedirects) {
-                printWithPrefix(QStringLiteral("[router] "), QStringLiteral("guards do not settle at ") + pathOf(*next));
-                commit(asked, std::nullopt, replace);
-                return;
-            }
-            navigate(*answer.now, replace, guardHops + 1);
-            return;
-        }
-    }
-    commit(asked, next, replace);
+    // Tasks start eagerly: without a redirect that answers later the
+    // location is taken before go() returns.
+    navigateTask(asked, replace, ++m_generation);
 }
 
-QCoro::Task<> Router::awaitGuard(QCoro::Task<std::optional<QString>> pending, QString location, bool replace,
-                                 quint64 navigation, int guardHops) {
+void Router::reevaluate() {
+    if (m_location.isEmpty()) return;
+    navigateTask(m_location, true, ++m_generation);
+}
+
+QCoro::Task<> Router::navigateTask(QString asked, bool replace, quint64 generation) {
     QPointer<Router> self(this);
-    std::optional<QString> answer;
-    bool failed = false;
+    ++m_pending;
+    std::optional<QString> next;
     try {
-        answer = co_await std::move(pending);
+        next = co_await redirected(asked);
     } catch (...) {
-        failed = true;
+        next = std::nullopt;
     }
-    if (!self || self->m_navigation != navigation) co_return;
-    if (failed) {
-        printWithPrefix(QStringLiteral("[router] "), QStringLiteral("a guard failed for ") + pathOf(location));
-        self->commit(location, std::nullopt, replace);
-    } else if (answer && !answer->isEmpty() && normalised(*answer) != location && guardHops < kMaxRedirects) {
-        self->navigate(*answer, replace, guardHops + 1);
-    } else {
-        self->commit(location, location, replace);
-    }
+    if (!self) co_return;
+    --m_pending;
+    // A newer navigation has been asked for since: its answer counts.
+    if (generation != m_generation) co_return;
+    take(asked, next, replace);
 }
 
-void Router::commit(const QString &asked, const std::optional<QString> &next, bool replace) {
+void Router::take(const QString &asked, const std::optional<QString> &next, bool replace) {
     const QString taken = next.value_or(asked);
     if (taken == m_location && m_redirectFailed == !next.has_value()) return;
     m_location = taken;
@@ -128,35 +107,53 @@ void Router::commit(const QString &asked, const std::optional<QString> &next, bo
     emit locationChanged();
 }
 
-std::optional<QString> Router::applyRedirects(const QString &location, const std::optional<RouteMatch> &matched) const {
-    QList<const Redirect *> chain;
+QList<Router::Step> Router::chainFor(const std::optional<RouteMatch> &matched) const {
+    QList<Step> chain;
     // A parent's redirect also guards its children, the outermost first.
+    // Copies: a route added while an answer is pending must not move these.
     for (const Route *route = matched ? routeFor(matched->pattern) : nullptr; route;
          route = route->parentPattern.isEmpty() ? nullptr : routeFor(route->parentPattern)) {
-        if (route->options.redirect) chain.prepend(&route->options.redirect);
+        if (route->options.asyncRedirect) chain.prepend({{}, route->options.asyncRedirect});
+        if (route->options.redirect) chain.prepend({route->options.redirect, {}});
     }
-    for (const Redirect &redirect : m_redirects) chain.append(&redirect);
-    for (const Redirect *redirect : chain) {
-        const std::optional<QString> target = (*redirect)(location, matched);
-        if (target && !target->isEmpty() && normalised(*target) != location) return normalised(*target);
-    }
-    return std::nullopt;
+    chain.append(m_redirects);
+    return chain;
 }
 
-std::optional<QString> Router::redirected(QString location) const {
+QCoro::Task<std::optional<QString>> Router::applyRedirects(QString location, std::optional<RouteMatch> matched) const {
+    const QList<Step> chain = chainFor(matched);
+    for (const Step &step : chain) {
+        std::optional<QString> target;
+        if (step.sync) {
+            target = step.sync(location, matched);
+        } else {
+            target = co_await step.later(location, matched);
+        }
+        if (target && !target->isEmpty() && normalised(*target) != location) {
+            std::optional<QString> out = normalised(*target);
+            co_return out;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> Router::redirected(QString location) const {
     QStringList seen{location};
     for (int hop = 0;; ++hop) {
         std::optional<QString> target;
         try {
-            target = applyRedirects(location, match(location));
+            target = co_await applyRedirects(location, match(location));
         } catch (...) {
             printWithPrefix(QStringLiteral("[router] "), QStringLiteral("a redirect failed for ") + pathOf(location));
-            return std::nullopt;
+            co_return std::nullopt;
         }
-        if (!target) return location;
+        if (!target) {
+            std::optional<QString> out = location;
+            co_return out;
+        }
         if (hop >= kMaxRedirects || seen.contains(*target)) {
             printWithPrefix(QStringLiteral("[router] "), QStringLiteral("redirects do not settle at ") + pathOf(location));
-            return std::nullopt;
+            co_return std::nullopt;
         }
         seen.append(*target);
         location = *target;

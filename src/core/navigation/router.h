@@ -4,7 +4,6 @@
 // redirects that may send a location elsewhere before it is taken. QML shows
 // the page the router names; the back history records the locations it takes.
 
-#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -12,6 +11,8 @@
 #include <QUrlQuery>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -50,14 +51,9 @@ public:
     // Given a location and the matched route (absent when no route matches),
     // the location to go to instead, or nothing to keep it.
     using Redirect = std::function<std::optional<QString>(const QString &location, const std::optional<RouteMatch> &)>;
-    // A guard that may need to wait (a guard that lists profiles): it answers
-    // at once (a location or none) or gives a pending answer. While one is
-    // pending the location stays where it was; a newer navigation wins.
-    struct GuardAnswer {
-        std::optional<QString> now;
-        std::optional<QCoro::Task<std::optional<QString>>> pending;
-    };
-    using Guard = std::function<GuardAnswer(const QString &location, const RouteMatch &)>;
+    // The same, answering later (a guard that must ask a service). A newer
+    // navigation drops the answer of a pending one.
+    using AsyncRedirect = std::function<QCoro::Task<std::optional<QString>>(QString location, std::optional<RouteMatch>)>;
 
     // Deliberately not default-constructible: Qt 6.4 builds a QML singleton
     // with the default constructor when there is one, ignoring create().
@@ -68,6 +64,8 @@ public:
         // Runs for this route and for its child routes (the outermost
         // parent's first), before the global redirects.
         Redirect redirect;
+        // Runs after `redirect` when that one kept the location.
+        AsyncRedirect asyncRedirect;
         bool inShell = true;
         // The page keeps one key while only the player keys of its location
         // change (see uriPageKey).
@@ -77,8 +75,6 @@ public:
         bool patternPageKey = false;
         // The separately loaded unit the page comes from; "" for none.
         QString unit;
-        // Runs after the redirects, for this route only.
-        Guard guard;
     };
     // Patterns are paths whose segments are literal or ":name". The first
     // route whose pattern matches the whole path wins. A route without a
@@ -94,6 +90,9 @@ public:
     // redirect that throws ends on Not Found for the location asked for.
     static constexpr int kMaxRedirects = 5;
     void addRedirect(Redirect redirect);
+    void addAsyncRedirect(AsyncRedirect redirect);
+    // Whether a navigation waits for a redirect that answers later.
+    bool navigationPending() const { return m_pending > 0; }
 
     // Takes the location (after redirects). Nothing happens for an empty
     // location or the current one.
@@ -101,6 +100,12 @@ public:
     // The same, telling listeners that the new location takes the place of
     // the current one rather than following it.
     Q_INVOKABLE void replace(const QString &location);
+
+    // Runs the redirects again for the current location, replacing it when
+    // they lead elsewhere: for guards whose answer changed since it was
+    // taken (the start-up wiring loads the onboarding flag after the first
+    // location exists).
+    Q_INVOKABLE void reevaluate();
 
     QString location() const { return m_location; }
     // Whether the last change came from replace().
@@ -146,24 +151,31 @@ private:
         RouteOptions options;
         QString parentPattern; // the full pattern of the parent route, if any
     };
-    void navigate(const QString &location, bool replace, int guardHops = 0);
-    void commit(const QString &asked, const std::optional<QString> &next, bool replace);
-    QCoro::Task<> awaitGuard(QCoro::Task<std::optional<QString>> pending, QString location, bool replace,
-                             quint64 navigation, int guardHops);
-    // The location to take, or none for Not Found.
-    std::optional<QString> redirected(QString location) const;
-    std::optional<QString> applyRedirects(const QString &location, const std::optional<RouteMatch> &matched) const;
+    // One redirect of the chain, sync or answering later.
+    struct Step {
+        Redirect sync;
+        AsyncRedirect later;
+    };
+    void navigate(const QString &location, bool replace);
+    QCoro::Task<> navigateTask(QString asked, bool replace, quint64 generation);
+    void take(const QString &asked, const std::optional<QString> &next, bool replace);
+    // The location to take, or none for Not Found. Completes at once when no
+    // redirect on the way answers later.
+    QCoro::Task<std::optional<QString>> redirected(QString location) const;
+    QCoro::Task<std::optional<QString>> applyRedirects(QString location, std::optional<RouteMatch> matched) const;
+    QList<Step> chainFor(const std::optional<RouteMatch> &matched) const;
     const Route *routeFor(const QString &pattern) const;
     QVariantMap paramsForQml() const;
     QVariantMap queryForQml() const;
 
     QList<Route> m_routes;
-    QList<Redirect> m_redirects;
+    QList<Step> m_redirects;
+    quint64 m_generation = 0;
+    int m_pending = 0;
     QString m_location;
     std::optional<RouteMatch> m_match;
     bool m_lastWasReplace = false;
     bool m_redirectFailed = false;
-    quint64 m_navigation = 0;
 };
 
 // The application's router with its route table (app_routes.cpp), created on
@@ -179,5 +191,9 @@ bool isInAppLocation(const QString &text);
 std::optional<QString> authReturnTarget(const QString &from);
 // The application's routes and redirects; the one place that lists them.
 void installAppRoutes(Router &router);
+// The profile guards of the route table (profile id being switched to or
+// edited; none for a new profile): where to go instead, or none to stay.
+std::optional<QString> profileSwitchRedirect(const QString &location, const std::optional<QString> &profileId);
+std::optional<QString> profileAdminRedirect(const QString &location, const std::optional<QString> &profileId);
 
 } // namespace vel

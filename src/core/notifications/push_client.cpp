@@ -3,6 +3,7 @@
 #include "core/navigation/history_service.h"
 #include "core/navigation/navigation.h"
 #include "core/navigation/router.h"
+#include "core/notifications/navigator_key.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
 #include "core/notifications/notification_prefs.h"
@@ -38,7 +39,13 @@ PushNotificationClient::PushNotificationClient(Dependencies deps, QObject *paren
     if (!m_deps.routeHint) {
         m_deps.routeHint = [](const QString &location) { goOrReplace(appRouter(), location, appHistory()); };
     }
-    if (!m_deps.banner) m_deps.banner = [](const QString &text) { chrome::ChromeToasts::instance().show(text); };
+    if (!m_deps.banner) {
+        m_deps.banner = [](const QString &text) {
+            // No root view on screen (start-up, shutting down): nowhere to show it.
+            if (!pushNotificationNavigatorKey().hasContext()) return;
+            chrome::ChromeToasts::instance().show(text);
+        };
+    }
 }
 
 QCoro::Task<bool> PushNotificationClient::initAfterLogin() {

@@ -3,4 +3,7 @@
 target_sources(velcore PRIVATE
   core/notifications/notification_prefs.h core/notifications/notification_prefs.cpp
   core/notifications/push_client.h core/notifications/push_client.cpp
+  core/notifications/navigator_key.h core/notifications/navigator_key.cpp
 )
+# The generated QML type registration includes headers by file name.
+target_include_directories(velcore PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/notifications)

@@ -41,13 +41,60 @@ FocusScope {
         anchors.bottom: dots.top
         orientation: ListView.Horizontal
         snapMode: ListView.SnapOneItem
-        highlightRangeMode: ListView.StrictlyEnforceRange
-        highlightMoveDuration: Theme.reducedMotion ? 0 : 300
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         model: screen.pages
-        currentIndex: ctl.pageIndex
-        onCurrentIndexChanged: ctl.pageIndex = currentIndex
+        // A swipe that settles on a page chooses it; the programmatic move
+        // below passes other pages on its way and chooses none of them.
+        onMovementEnded: {
+            const index = indexAt(contentX + width / 2, height / 2)
+            if (index < 0) return
+            currentIndex = index
+            ctl.pageIndex = index
+        }
+
+        NumberAnimation {
+            id: move
+            target: pager
+            property: "contentX"
+            duration: 300
+            easing.type: Easing.OutCubic
+            property int toIndex: 0
+            onFinished: pager.currentIndex = toIndex
+        }
+        // "Next" and the dots: 300 ms, ease-out cubic; a jump under reduced
+        // motion.
+        function goToPage(index) {
+            if (index === currentIndex && !move.running) return
+            move.stop()
+            const from = contentX
+            positionViewAtIndex(index, ListView.Beginning)
+            const to = contentX
+            if (Theme.reducedMotion || from === to || !visible) {
+                currentIndex = index
+                return
+            }
+            contentX = from
+            move.toIndex = index
+            move.from = from
+            move.to = to
+            move.start()
+        }
+        Connections {
+            target: ctl
+            function onChanged() { pager.goToPage(ctl.pageIndex) }
+        }
+        // A new size or direction moves the pages under the view: the chosen
+        // page stays in it.
+        function keepPage() {
+            if (move.running) move.stop()
+            positionViewAtIndex(ctl.pageIndex, ListView.Beginning)
+            currentIndex = ctl.pageIndex
+        }
+        // Later: the pages take the new width after the view does.
+        onWidthChanged: Qt.callLater(keepPage)
+        onEffectiveLayoutDirectionChanged: Qt.callLater(keepPage)
+        Component.onCompleted: Qt.callLater(keepPage)
         delegate: OnboardingPage {
             required property var modelData
             width: pager.width

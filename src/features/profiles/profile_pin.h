@@ -92,8 +92,12 @@ bool switchCrossesProfileLock(const QString &fromId, const std::optional<QList<P
 QCoro::Task<bool> profileSwitchNeedsPin(QString targetId, ProfileRepository *repository = nullptr);
 QCoro::Task<bool> profileAdminNeedsPin(ProfileRepository *repository = nullptr);
 
-// A guard's answer: at once (a location or none), or after the profile list.
-using ProfileGuardAnswer = Router::GuardAnswer;
+// A guard's answer: at once (a location to go to, or none to stay), or after
+// the profile list.
+struct ProfileGuardAnswer {
+    std::optional<QString> now;
+    std::optional<QCoro::Task<std::optional<QString>>> pending;
+};
 ProfileGuardAnswer profileSwitchRedirect(const QString &targetId);
 ProfileGuardAnswer profileAdminRedirect(const std::optional<QString> &editingId);
 

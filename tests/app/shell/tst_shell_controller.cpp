@@ -38,6 +38,12 @@ struct Rig {
     bool opens = true;
     int overlayCloses = 0;
     std::optional<MediaItem> shown;
+    // Finished unless a test holds the close open.
+    SharedFuture<void> closing = [] {
+        SharedFuture<void> done;
+        done.setValue();
+        return done;
+    }();
     std::unique_ptr<ShellController> shell;
 
     explicit Rig(const QString &start = QStringLiteral("/"), qreal width = 1280) : router(start) {
@@ -54,6 +60,7 @@ struct Rig {
         };
         deps.closeOverlay = [this] { ++overlayCloses; };
         deps.shownItem = [this] { return shown; };
+        deps.lastClose = [this] { return closing; };
         shell = std::make_unique<ShellController>(deps);
         shell->setWindowWidth(width);
     }
@@ -257,6 +264,33 @@ private slots:
         settle();
         QCOMPARE(rig.router.location(), QStringLiteral("/library?x=1"));
         QVERIFY(rig.opened.isEmpty());
+    }
+
+    // The keys go only once the close has finished, and follow the shown
+    // item while the player stays open (one write per frame).
+    void playerLocationWaitsForTheCloseAndFollowsPlayback() {
+        Rig rig(QStringLiteral("/library"));
+        rig.shown = MediaItem(QStringLiteral("5"), QStringLiteral("T"), QString(), MediaKind::Song, 1);
+        rig.shell->setOverlayOpen(true);
+        settle();
+        QCOMPARE(rig.router.location(), QStringLiteral("/library?player=5&kind=song"));
+        rig.shown = MediaItem(QStringLiteral("7"), QStringLiteral("E"), QString(), MediaKind::Movie, 1);
+        QSignalSpy changed(&rig.router, &Router::locationChanged);
+        rig.shell->notePlaybackChange();
+        rig.shell->notePlaybackChange();
+        settle();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(rig.router.location(), QStringLiteral("/library?player=7&kind=movie"));
+        QVERIFY(rig.opened.isEmpty());
+
+        rig.closing = SharedFuture<void>();
+        rig.shell->setOverlayOpen(false);
+        settle();
+        QCOMPARE(rig.router.location(), QStringLiteral("/library?player=7&kind=movie"));
+        // No write for a playback change while closed.
+        rig.shell->notePlaybackChange();
+        rig.closing.setValue();
+        QTRY_COMPARE(rig.router.location(), QStringLiteral("/library"));
     }
 
     void deepLinkWithoutItemShowsTheMessageAndDropsTheKeys() {

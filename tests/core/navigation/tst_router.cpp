@@ -4,6 +4,7 @@
 #include "core/widgets/chrome_logic/chrome_ports.h"
 #include "features/onboarding/onboarding_store.h"
 #include "support/test_env.h"
+#include "core/utils/shared_future.h"
 
 #include <QUrl>
 
@@ -279,6 +280,66 @@ private slots:
         installAppRoutes(router);
         router.go(QStringLiteral("/settings?from=") + QString::fromLatin1(QUrl::toPercentEncoding(text)));
         QCOMPARE(router.inAppQueryValue(QStringLiteral("from")), inApp ? text : QString());
+    }
+
+    // A guard that answers later: the location waits for it, and a newer
+    // navigation drops the older answer even when it comes last.
+    void laterRedirectsWaitAndNewerNavigationsWin() {
+        Router router(QStringLiteral("/"));
+        installAppRoutes(router);
+        QList<SharedFuture<std::optional<QString>>> answers;
+        Router::RouteOptions guarded;
+        guarded.asyncRedirect = [&answers](QString, std::optional<RouteMatch>) -> QCoro::Task<std::optional<QString>> {
+            SharedFuture<std::optional<QString>> answer;
+            answers.append(answer);
+            std::optional<QString> out = co_await answer;
+            co_return out;
+        };
+        router.addRoute(QStringLiteral("/guarded/:id"), QStringLiteral("guarded"), guarded);
+
+        router.go(QStringLiteral("/guarded/1"));
+        QCOMPARE(router.location(), QStringLiteral("/"));
+        QVERIFY(router.navigationPending());
+        answers[0].setValue(std::optional<QString>(QStringLiteral("/library")));
+        QTRY_COMPARE(router.location(), QStringLiteral("/library"));
+        QVERIFY(!router.navigationPending());
+
+        router.go(QStringLiteral("/guarded/2"));
+        router.go(QStringLiteral("/explore"));
+        QCOMPARE(router.location(), QStringLiteral("/explore"));
+        answers[1].setValue(std::optional<QString>(QStringLiteral("/settings")));
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(router.location(), QStringLiteral("/explore"));
+
+        // Staying after a later answer takes the location asked for.
+        router.go(QStringLiteral("/guarded/3"));
+        answers[2].setValue(std::optional<QString>());
+        QTRY_COMPARE(router.location(), QStringLiteral("/guarded/3"));
+        QCOMPARE(router.routeName(), QStringLiteral("guarded"));
+
+        // A guard that fails later ends on Not Found.
+        router.go(QStringLiteral("/guarded/4"));
+        answers[3].setError(std::make_exception_ptr(std::runtime_error("down")));
+        QTRY_COMPARE(router.location(), QStringLiteral("/guarded/4"));
+        QVERIFY(router.notFound());
+    }
+
+    // The start-up wiring loads the onboarding flag after the first location
+    // exists: going over it again takes the guard's new answer, in place.
+    void reevaluateReplacesWhenAGuardChangedItsMind() {
+        auto preferences = PreferencesStore::inMemory();
+        Router router(QStringLiteral("/"));
+        installAppRoutes(router);
+        QCOMPARE(router.location(), QStringLiteral("/"));
+        loadOnboardingState(*preferences);
+        router.reevaluate();
+        QCOMPARE(router.location(), QStringLiteral("/onboarding"));
+        QVERIFY(router.lastChangeWasReplace());
+        QSignalSpy changed(&router, &Router::locationChanged);
+        router.reevaluate();
+        QCOMPARE(changed.count(), 0);
+        completeOnboarding(*preferences);
     }
 };
 

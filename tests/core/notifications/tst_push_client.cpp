@@ -2,6 +2,8 @@
 // registration and withdrawal, what a tap opens and the foreground banner.
 #include "core/notifications/notification_prefs.h"
 #include "core/notifications/push_client.h"
+#include "core/notifications/navigator_key.h"
+#include "core/widgets/chrome_logic/chrome_ports.h"
 #include "core/storage/preferences_store.h"
 #include "features/support/home_emulator.h"
 #include "support/test_env.h"
@@ -114,6 +116,28 @@ private slots:
         emit rig.gateway.foregroundMessage(message(Json::object(), QString(), QStringLiteral("Only a body")));
         emit rig.gateway.foregroundMessage(message(Json::object()));
         QCOMPARE(rig.banners, QStringList{"Only a body"});
+    }
+
+    // The app's banner shows only while a root view holds the navigator key.
+    void appBannerNeedsARootView() {
+        Rig rig(m_emulator, true);
+        PushNotificationClient::Dependencies deps;
+        deps.gateway = &rig.gateway;
+        deps.api = &rig.api.client;
+        deps.prefs = &rig.prefs;
+        deps.hasPush = true;
+        deps.routeHint = [](const QString &) {};
+        PushNotificationClient client(deps);
+        QVERIFY(rig.run(client.initAfterLogin()));
+        chrome::ChromeToasts::instance().clear();
+        emit rig.gateway.foregroundMessage(message(Json::object(), QStringLiteral("Early")));
+        QCOMPARE(chrome::ChromeToasts::instance().lastText(), QString());
+        QObject root;
+        pushNotificationNavigatorKey().setContext(&root);
+        emit rig.gateway.foregroundMessage(message(Json::object(), QStringLiteral("New"), QStringLiteral("Album")));
+        QCOMPARE(chrome::ChromeToasts::instance().lastText(), QStringLiteral("New — Album"));
+        pushNotificationNavigatorKey().release(&root);
+        QVERIFY(!pushNotificationNavigatorKey().hasContext());
     }
 
     void failedRegistrationStillWiresTheListeners() {

@@ -30,7 +30,11 @@ struct PlaybackDefaults {
 
     bool useRealEngine = false;
     // True when the active profile may not play the item; never throws.
-    MaturityCheck maturityCheck = [](const MediaItem &) { return false; };
+    // Until start-up wires the profile's maturity cache nobody is known to
+    // be an adult, so adult-only items stay blocked.
+    MaturityCheck maturityCheck = [](const MediaItem &item) {
+        return item.contentRating().has_value() && item.contentRating()->isAdultOnly();
+    };
     std::function<void(const MediaItem &)> playStartLogger;
     std::function<void(const PlaybackStartSample &)> playbackStartedLogger;
     // The sample catalog until start-up hands over the item registry.

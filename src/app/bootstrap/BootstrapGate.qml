@@ -1,0 +1,188 @@
+import QtQuick
+import Velnoria.Core
+
+// Everything before the app view: the splash while the configuration
+// resolves (with "Connecting…" and "Continue offline" when it takes long),
+// the panel when the service cannot be reached, and the update offer. Its
+// language and direction are its own; GateViewModel decides.
+FocusScope {
+    id: gate
+
+    required property GateViewModel model
+    readonly property var texts: model.texts
+
+    LayoutMirroring.enabled: model.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    // Arrows walk the buttons like Tab does (Tab and Shift+Tab are the
+    // focus chain's own).
+    Keys.onPressed: (event) => {
+        const forward = event.key === Qt.Key_Down || event.key === (model.rightToLeft ? Qt.Key_Left : Qt.Key_Right)
+        const backward = event.key === Qt.Key_Up || event.key === (model.rightToLeft ? Qt.Key_Right : Qt.Key_Left)
+        if (!forward && !backward) return
+        const next = gate.Window.activeFocusItem ? gate.Window.activeFocusItem.nextItemInFocusChain(forward) : null
+        if (next) next.forceActiveFocus()
+        event.accepted = true
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: gate.model.view === GateViewModel.Panel ? "#161826" : "#10111B"
+    }
+
+    Loader {
+        id: view
+        anchors.fill: parent
+        focus: true
+        sourceComponent: gate.model.view === GateViewModel.Panel ? panel
+                         : gate.model.view === GateViewModel.Update ? update : splash
+    }
+
+    Component {
+        id: splash
+        FocusScope {
+            focus: true
+            // The brand mark arrives with the splash's own work; the wordmark
+            // stands in, always left to right.
+            Text {
+                anchors.centerIn: parent
+                text: gate.texts.wordmark
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: 34
+                font.weight: Font.DemiBold
+                font.letterSpacing: gate.model.rightToLeft ? 0 : 6
+            }
+            Column {
+                visible: gate.model.statusText !== ""
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.leftMargin: 24
+                anchors.rightMargin: 24
+                anchors.bottomMargin: 48
+                spacing: 16
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: gate.model.statusText
+                    textFormat: Text.PlainText
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    font.pixelSize: 14
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                GateButton {
+                    objectName: "gate-continue-offline"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: gate.model.offlineAction
+                    label: gate.texts.continueOffline
+                    focus: true
+                    onPressed: gate.model.continueOffline()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: panel
+        FocusScope {
+            focus: true
+            Column {
+                anchors.centerIn: parent
+                width: Math.min(440, parent.width - 48)
+                spacing: 0
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: gate.texts.failedTitle
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: "white"
+                    font.pixelSize: 20
+                    font.bold: true
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Item { width: 1; height: 12 }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: gate.texts.failedMessage
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: "white"
+                    font.pixelSize: 15
+                    lineHeight: 1.4
+                }
+                Item { width: 1; height: 24 }
+                Flow {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(parent.width, childrenRect.width)
+                    spacing: 12
+                    GateButton {
+                        objectName: "gate-retry"
+                        primary: true
+                        label: gate.texts.retry
+                        focus: true
+                        onPressed: gate.model.retry()
+                    }
+                    GateButton {
+                        objectName: "gate-continue-offline"
+                        visible: gate.model.offlineAction
+                        label: gate.texts.continueOffline
+                        onPressed: gate.model.continueOffline()
+                    }
+                }
+            }
+        }
+    }
+
+    // The offer's actions; the full update screen (versions, notes, links)
+    // arrives with its own work.
+    Component {
+        id: update
+        FocusScope {
+            focus: true
+            Column {
+                anchors.centerIn: parent
+                width: Math.min(440, parent.width - 48)
+                spacing: 16
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: gate.model.mandatory ? gate.texts.updateRequired : gate.texts.updateAvailable
+                    textFormat: Text.PlainText
+                    color: "#9184D9"
+                    font.pixelSize: 20
+                    font.bold: true
+                }
+                GateButton {
+                    objectName: "gate-update-now"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: !gate.model.updating
+                    primary: true
+                    label: gate.texts.updateNow
+                    focus: !gate.model.updating
+                    onPressed: gate.model.startUpdate()
+                }
+                GateButton {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: !gate.model.mandatory
+                    label: gate.model.updating ? gate.texts.cancel : gate.texts.later
+                    focus: gate.model.updating
+                    onPressed: gate.model.updating ? gate.model.cancelUpdate() : gate.model.skipUpdate()
+                }
+                Text {
+                    width: parent.width
+                    visible: gate.model.mandatory
+                    horizontalAlignment: Text.AlignHCenter
+                    text: gate.texts.unsupported
+                    textFormat: Text.PlainText
+                    color: "#B2B6CA"
+                    font.pixelSize: 14
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,98 @@
+#include "app/bootstrap/process_entry.h"
+
+#include "core/crash/client_error_sink.h"
+#include "core/crash/crash_reporter.h"
+#include "core/utils/async.h"
+
+#include <QQmlEngine>
+#include <QQmlError>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vel {
+
+namespace {
+
+QString describe(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+    return QStringLiteral("unknown error");
+}
+
+void recordFatal(std::exception_ptr error, const QString &stack) {
+    try {
+        fireAndForget(crashReporter().recordError(error, stack, true), QStringLiteral("crash report failed: "));
+    } catch (...) {
+        // The reporter itself failing must not take the process down here.
+    }
+    reportUncaughtToConsole(error, stack);
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void frameworkMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (previousHandler) previousHandler(type, context, message);
+    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    FrameworkErrorReport report{QStringLiteral("QtCriticalMsg"), scrubClientErrorText(message), std::nullopt};
+    fireAndForget(crashReporter().recordFrameworkError(report), QStringLiteral("crash report failed: "));
+}
+
+} // namespace
+
+bool consoleFallbackNeeded(const CrashReporter &reporter) {
+    return !(reporter.hasBackendSink() || (reporter.hasHttpSink() && reporter.optIn()));
+}
+
+void reportUncaughtToConsole(std::exception_ptr error, const QString &stack) {
+    if (!consoleFallbackNeeded(crashReporter())) return;
+    const QString text = QStringLiteral("══╡ EXCEPTION CAUGHT ╞══\nuncaught asynchronous error\n") +
+                         scrubClientErrorText(describe(error)) + QLatin1Char('\n') + stack;
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+bool GuardedApplication::notify(QObject *receiver, QEvent *event) {
+    try {
+        return QGuiApplication::notify(receiver, event);
+    } catch (...) {
+        recordFatal(std::current_exception(), captureStackTrace());
+        return true;
+    }
+}
+
+void installFrameworkErrorHook(QQmlEngine *engine) {
+    previousHandler = qInstallMessageHandler(frameworkMessage);
+    if (!engine) return;
+    QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError> &warnings) {
+        for (const QQmlError &warning : warnings) {
+            FrameworkErrorReport report{QStringLiteral("QQmlError"), scrubClientErrorText(warning.toString()), std::nullopt};
+            fireAndForget(crashReporter().recordFrameworkError(report), QStringLiteral("crash report failed: "));
+        }
+    });
+}
+
+void installTerminateHandler() {
+    std::set_terminate([] {
+        const QString stack = captureStackTrace();
+        std::fprintf(stderr, "velnoria: terminating: %s\n%s\n",
+                     scrubClientErrorText(describe(std::current_exception())).toLocal8Bit().constData(),
+                     stack.toLocal8Bit().constData());
+        std::abort();
+    });
+}
+
+int runGuarded(const std::function<int()> &run) {
+    try {
+        return run();
+    } catch (...) {
+        recordFatal(std::current_exception(), captureStackTrace());
+        return 1;
+    }
+}
+
+} // namespace vel

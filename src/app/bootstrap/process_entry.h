@@ -1,0 +1,43 @@
+#pragma once
+// The error paths of the process: every uncaught error reaches the crash
+// reporter through the guarded scope around the whole run, the
+// application's event dispatch (both fatal) or the framework's own error
+// output (not fatal), and is printed when no report channel will carry it.
+
+#include <QGuiApplication>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QQmlEngine;
+
+namespace vel {
+
+class CrashReporter;
+
+// Whether an uncaught error must be printed: no crash backend, and no HTTP
+// report channel the user opted into.
+bool consoleFallbackNeeded(const CrashReporter &reporter);
+// Prints the error in the framework's report format with the context line
+// "uncaught asynchronous error", unless a report channel carries it.
+void reportUncaughtToConsole(std::exception_ptr error, const QString &stack);
+
+// The application whose event dispatch reports an escaping exception as
+// fatal, prints it, and carries on.
+class GuardedApplication : public QGuiApplication {
+public:
+    GuardedApplication(int &argc, char **argv) : QGuiApplication(argc, argv) {}
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// Framework errors: critical and fatal messages after their default output,
+// and every QML error of `engine`.
+void installFrameworkErrorHook(QQmlEngine *engine);
+// std::terminate prints what ended the process before it aborts.
+void installTerminateHandler();
+// Runs `run` in the guarded scope: an escaping exception is reported as
+// fatal, printed, and the process ends with 1.
+int runGuarded(const std::function<int()> &run);
+
+} // namespace vel

@@ -1,0 +1,354 @@
+#include "app/bootstrap/service_wiring.h"
+
+#include "app_localizations.h"
+#include "core/analytics/screen_tracker.h"
+#include "core/bootstrap/app_preferences.h"
+#include "core/cache/app_cache.h"
+#include "core/cache/persistent_cache_store.h"
+#include "core/crash/client_error_sink.h"
+#include "core/crash/crash_reporter.h"
+#include "core/history/watch_history.h"
+#include "core/l10n/l10n_support.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "core/network/active_profile.h"
+#include "core/network/api_client.h"
+#include "core/network/secure_store.h"
+#include "core/notifications/push_client.h"
+#include "core/perf/app_ready_tracker.h"
+#include "core/playback/control/playback_controller.h"
+#include "core/playback/control/playback_defaults.h"
+#include "core/playback/data/playback_service.h"
+#include "core/models/media_kind.h"
+#include "core/playback/queue/queue_store.h"
+#include "core/playback/session/audio_focus.h"
+#include "core/playback/session/desktop_media_session.h"
+#include "core/settings/settings_service.h"
+#include "core/storage/preferences_store.h"
+#include "core/sync/connectivity.h"
+#include "core/utils/async.h"
+#include "core/utils/logging.h"
+#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "features/auth/account.h"
+#include "features/auth/auth_controller.h"
+#include "features/details/data/detail_repository.h"
+#include "features/details/data/remote_detail_repository.h"
+#include "features/explore/explore_repository.h"
+#include "features/explore/search_facets_repository.h"
+#include "features/explore/search_results_repository.h"
+#include "features/explore/suggest_repository.h"
+#include "features/home/recommendations_repository.h"
+#include "features/home/remote_home_repository.h"
+#include "features/devices/user_device.h"
+#include "features/library/library_install.h"
+#include "features/onboarding/onboarding_store.h"
+#include "features/profiles/maturity.h"
+#include "features/profiles/profile.h"
+#include "core/downloads/download_boot.h"
+#include "core/downloads/download_failure_reports.h"
+#include "core/downloads/download_housekeeping.h"
+#include "core/downloads/download_store.h"
+#include "core/utils/clock.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+
+#include <QCoreApplication>
+#include <QUrl>
+
+#include <memory>
+
+namespace vel {
+
+namespace {
+
+// What later steps and the listeners keep of earlier ones, for the life of
+// the process.
+struct WiringState {
+    PreferencesStore *preferences = nullptr;
+    bool optIn = true;
+    bool lastOptIn = true;
+    std::unique_ptr<WatchHistoryStore> watchHistory;
+    std::unique_ptr<PersistentCacheStore> cacheStore;
+};
+
+QCoro::Task<> nothing() { co_return; }
+
+QString phaseName(PlaybackPhaseKind kind) {
+    switch (kind) {
+    case PlaybackPhaseKind::idle: return QStringLiteral("idle");
+    case PlaybackPhaseKind::requested: return QStringLiteral("requested");
+    case PlaybackPhaseKind::preparing: return QStringLiteral("preparing");
+    case PlaybackPhaseKind::playing: return QStringLiteral("playing");
+    case PlaybackPhaseKind::paused: return QStringLiteral("paused");
+    case PlaybackPhaseKind::failed: return QStringLiteral("failed");
+    }
+    return QString();
+}
+
+CrashReportContext crashContext() {
+    CrashReportContext context;
+    context.routeTemplate = currentRouteTemplate().value();
+    if (const QString id = ApiClient::lastFailedRequestId(); !id.isEmpty()) context.requestId = id;
+    context.sessionId = telemetrySessionId();
+    context.locale = demoSettings().languageCode();
+    return context;
+}
+
+QString initialLocationStore = QStringLiteral("/");
+
+} // namespace
+
+WiringStep &WiringSteps::at(int number) {
+    for (WiringStep &step : steps) {
+        if (step.number == number) return step;
+    }
+    qFatal("no wiring step %d", number);
+}
+
+// One line per step; a slot that says "nothing here yet" belongs to a
+// subsystem that has not landed and fills it when it does.
+WiringSteps appWiringSteps(QString initialLocation) {
+    auto state = std::make_shared<WiringState>();
+    const std::optional<QString> initial = initialLocation;
+    WiringSteps out;
+    auto add = [&out](int number, const char *name, std::function<QCoro::Task<>()> run, const char *ownFailure = nullptr) {
+        out.steps.append({number, QString::fromLatin1(name), std::move(run),
+                          ownFailure ? QString::fromLatin1(ownFailure) : QString()});
+    };
+
+    add(1, "glass kit", nothing); // drawn by our own kit, nothing to load
+    add(2, "date formatting", nothing); // QLocale and QCalendar carry their data
+    add(3, "authentication", []() -> QCoro::Task<> {
+        co_await initAppAuthRepository(appPreferences(), std::make_shared<KeychainSecureStore>());
+        chrome::installSessionPort(new AuthSessionPort(demoAuthController(), QCoreApplication::instance()));
+        // Signed stream addresses belong to the account that asked for them.
+        QObject::connect(&chrome::sessionPort(), &chrome::SessionPort::changed, QCoreApplication::instance(), [] {
+            if (PlaybackService *service = demoPlayback().playbackService()) service->invalidateManifests();
+        });
+    });
+    add(4, "push start", []() -> QCoro::Task<> {
+        if (chrome::sessionPort().hasSession())
+            fireAndForget(pushNotificationClient().initAfterLogin(), QStringLiteral("push start failed: "));
+        co_return;
+    });
+    add(5, "profiles", [] { return initAppProfileRepository(); });
+    add(6, "accounts", []() -> QCoro::Task<> {
+        initAppAccountRepository();
+        co_return;
+    });
+    add(7, "home", [] { return initAppHomeRepository(); });
+    add(8, "home prefetch", [initial]() -> QCoro::Task<> {
+        if (isHomeLocation(initial)) prefetchHomeFeed();
+        co_return;
+    });
+    add(9, "explore", [] { return initAppExploreRepository(); });
+    add(10, "suggest", [] { return initAppSuggestRepository(); });
+    add(11, "search results", [] { return initAppSearchResultsRepository(); });
+    add(12, "search facets", [] { return initAppSearchFacetsRepository(); });
+    add(13, "detail", [] { return initAppDetailRepository(); });
+    add(14, "detail prefetch", [initialLocation]() -> QCoro::Task<> {
+        prefetchInitialDetail(QUrl(initialLocation), appDetailRepository());
+        co_return;
+    });
+    add(15, "catalog sources", []() -> QCoro::Task<> {
+        co_await initAppRecommendationsRepository();
+        co_await initAppRelatedRepository();
+        // Watch later, follows, favorites and playlists; the playlists'
+        // hydration runs on by itself so a slow disk holds nothing up.
+        fireAndForget(installLibrary(), QStringLiteral("library: "));
+        initAppPlaybackRepository();
+        co_await initAppDeviceRepository();
+    });
+    add(16, "preferences", [state]() -> QCoro::Task<> {
+        state->preferences = &appPreferences();
+        appReadyTracker().setPreferences(state->preferences);
+        co_return;
+    });
+    // Hydrates the maturity cache, refreshes it (waiting at most 3 s), and
+    // keeps it fresh on a refusal, a profile switch, a new identity and every
+    // return to the app: what the steps 24, 25 and 37 of the order name.
+    add(17, "maturity cache", [state]() -> QCoro::Task<> {
+        fireAndForget(startProfileMaturity(*state->preferences, systemScheduler()), QStringLiteral("profile maturity: "));
+        QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, QCoreApplication::instance(),
+                         [](Qt::ApplicationState appState) {
+                             if (appState == Qt::ApplicationActive) profileMaturityOnResume();
+                         });
+        co_return;
+    });
+    add(18, "onboarding flag", [state]() -> QCoro::Task<> {
+        loadOnboardingState(*state->preferences);
+        co_return;
+    });
+    add(19, "diagnostics opt-in", [state]() -> QCoro::Task<> {
+        state->optIn = SettingsService::readAnalyticsOptIn(*state->preferences);
+        co_return;
+    });
+    add(20, "analytics", nothing); // nothing here yet: analytics
+    add(21, "bootstrap events", nothing); // nothing here yet: analytics
+    add(22, "crash reporter", [state]() -> QCoro::Task<> {
+        std::shared_ptr<CrashReporter> reporter = co_await CrashReporter::init(crashContext, state->optIn);
+        setCrashReporter(std::move(reporter));
+        // A queued playback transition that failed unexpectedly: not fatal.
+        playbackDefaults().transitionFailureHook = [](std::exception_ptr error) {
+            fireAndForget(crashReporter().recordError(error, captureStackTrace(), false),
+                          QStringLiteral("crash report failed: "));
+        };
+    });
+    add(23, "tag manager", nothing); // nothing here yet: analytics
+    add(24, "maturity refresh", nothing); // in step 17
+    add(25, "maturity check", nothing); // wired before the playback controller exists (main)
+    add(26, "analytics identity", nothing); // nothing here yet: analytics
+    add(27, "playback start log", nothing); // nothing here yet: analytics
+    add(28, "app ready", []() -> QCoro::Task<> {
+        appReadyTracker().attach([](const AppReadySample &) {}); // the analytics log arrives with analytics
+        co_return;
+    });
+    add(29, "playback texts", []() -> QCoro::Task<> {
+        wirePlaybackLocalizations([] {
+            return lookupAppLocalizations(demoSettings().languageCode() == QLatin1String("fa") ? QStringLiteral("fa")
+                                                                                              : QStringLiteral("en"));
+        });
+        co_return;
+    });
+    add(30, "play funnel", nothing); // nothing here yet: analytics
+    add(31, "route crash key", []() -> QCoro::Task<> {
+        QObject::connect(&currentRouteTemplate(), &CurrentRouteTemplate::changed, QCoreApplication::instance(), [] {
+            if (const auto &route = currentRouteTemplate().value())
+                crashReporter().setCustomKey(QStringLiteral("route"), *route);
+        });
+        co_return;
+    });
+    add(32, "media kind crash key", []() -> QCoro::Task<> {
+        wirePlaybackStartLogger([](const MediaItem &item) {
+            crashReporter().setCustomKey(QStringLiteral("media_kind"), QString::fromLatin1(mediaKindName(item.kind())));
+        });
+        co_return;
+    });
+    add(33, "playback phase crash key", []() -> QCoro::Task<> {
+        QObject::connect(&demoPlayback(), &PlaybackController::changed, QCoreApplication::instance(), [] {
+            crashReporter().setCustomKey(QStringLiteral("playback_phase"), phaseName(demoPlayback().phase().kind()));
+        });
+        co_return;
+    });
+    add(34, "queue and history", [state]() -> QCoro::Task<> {
+        state->watchHistory = std::make_unique<WatchHistoryStore>(*state->preferences);
+        demoPlayback().wireHistory(state->watchHistory.get(), activeProfileId().value());
+        QueueStore queue(*state->preferences);
+        co_await demoPlayback().restoreQueue(queue, activeProfileId().value());
+    });
+    add(35, "related queue", []() -> QCoro::Task<> {
+        if (RemoteRelatedRepository *related = appRelatedRepository()) {
+            demoPlayback().installRelatedSource([related](QString id, int limit, QString strategy) {
+                return related->relatedTo(std::move(id), limit, std::move(strategy));
+            });
+        }
+        co_return;
+    });
+    add(36, "profile switches", [state]() -> QCoro::Task<> {
+        followProfileSwitches(appCache(), activeProfileId());
+        QObject::connect(&activeProfileId(), &ActiveProfileId::valueChanged, QCoreApplication::instance(), [state] {
+            demoPlayback().wireHistory(state->watchHistory.get(), activeProfileId().value());
+        });
+        co_return;
+    });
+    add(37, "identity refresh", nothing); // in step 17
+    add(38, "auth state identity", nothing); // nothing here yet: analytics
+    add(39, "playlists", nothing); // hydrated by the library install of step 15
+    add(40, "settings", [state]() -> QCoro::Task<> {
+        co_await demoSettings().hydrate(*state->preferences);
+        state->lastOptIn = demoSettings().analyticsOptIn();
+        QObject::connect(&demoSettings(), &SettingsService::changed, QCoreApplication::instance(), [state] {
+            const bool optIn = demoSettings().analyticsOptIn();
+            fireAndForget(crashReporter().setOptIn(optIn), QStringLiteral("crash opt-in: "));
+            state->lastOptIn = optIn;
+        });
+    });
+    add(41, "identity sync", nothing); // nothing here yet: analytics
+    add(42, "localizations", nothing); // the download titles read the current language
+    add(43, "download failure reporter", []() -> QCoro::Task<> {
+        startAppDownloadFailureReporter(downloadFailureConsentGate([] { return demoSettings().analyticsOptIn(); }));
+        co_return;
+    });
+    add(44, "download store", []() -> QCoro::Task<> {
+        const bool persian = demoSettings().languageCode() == QLatin1String("fa");
+        co_await bootDownloadStore(persian ? QStringLiteral("دانلود کامل شد") : QStringLiteral("Download complete"),
+                                   persian ? QStringLiteral("دانلود ناموفق بود") : QStringLiteral("Download failed"));
+    });
+    add(45, "storage cap default", []() -> QCoro::Task<> {
+        co_await migrateStorageCapDefault(demoSettings(), downloadStore());
+    }, "storage cap default migration failed: ");
+    add(46, "download analytics", nothing); // nothing here yet: analytics
+    add(47, "auto-delete sweep", []() -> QCoro::Task<> {
+        co_await runAutoDeleteSweep(downloadStore(), demoSettings(), QDateTime::currentMSecsSinceEpoch() * 1000);
+    }, "boot auto-delete sweep failed: ");
+    add(48, "media session", []() -> QCoro::Task<> {
+        DesktopMediaSession::init(demoPlayback(), QCoreApplication::instance());
+        new AudioFocusCoordinator(demoPlayback(), new LinuxAudioSession(QCoreApplication::instance()),
+                                  QCoreApplication::instance());
+        co_return;
+    });
+    add(49, "history", []() -> QCoro::Task<> {
+        appHistory().attach(&appRouter());
+        co_return;
+    });
+    add(50, "screen tracker", []() -> QCoro::Task<> {
+        appScreenTracker().attach(&appRouter()); // logs nothing until analytics has a sink
+        co_return;
+    });
+    add(51, "ready location", []() -> QCoro::Task<> {
+        appReadyTracker().watchLocation(&appRouter(), &Router::locationChanged, [] { return appRouter().path(); });
+        co_return;
+    });
+    add(52, "connectivity", []() -> QCoro::Task<> {
+        demoConnectivity().attach();
+        co_return;
+    });
+    add(53, "network type", []() -> QCoro::Task<> {
+        networkTypeSignal().attach();
+        co_return;
+    });
+    add(54, "cache mirror", [state]() -> QCoro::Task<> {
+        state->cacheStore = std::make_unique<PersistentCacheStore>(*state->preferences);
+        state->cacheStore->hydrate(appCache());
+        state->cacheStore->attach(appCache());
+        co_return;
+    });
+    return out;
+}
+
+QCoro::Task<> runBootstrap(WiringSteps steps) {
+    for (const WiringStep &step : steps.steps) {
+        if (step.ownFailurePrefix.isEmpty()) {
+            co_await step.run();
+            continue;
+        }
+        try {
+            co_await step.run();
+        } catch (const std::exception &e) {
+            printWithPrefix(step.ownFailurePrefix, scrubClientErrorText(QString::fromUtf8(e.what())));
+        } catch (...) {
+            printWithPrefix(step.ownFailurePrefix, QStringLiteral("unknown error"));
+        }
+    }
+}
+
+QCoro::Task<> guardedBootstrap(WiringSteps steps) {
+    QString failure;
+    try {
+        co_await runBootstrap(std::move(steps));
+        co_return;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    printWithPrefix(QStringLiteral("bootstrap failed, continuing logged-out: "),
+                    scrubClientErrorText(failure) + QLatin1Char('\n') + captureStackTrace());
+}
+
+void setInitialLocation(const QString &location) { initialLocationStore = location; }
+
+QCoro::Task<> guardedBootstrap() { return guardedBootstrap(appWiringSteps(initialLocationStore)); }
+
+} // namespace vel

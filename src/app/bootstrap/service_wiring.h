@@ -1,0 +1,50 @@
+#pragma once
+// The one ordered start-up sequence: every subsystem's data source, the
+// restored state, the telemetry services and the process-wide listeners, in
+// the order they depend on each other. Each step is one slot, so a test can
+// record the order or make a step fail, and a subsystem that lands later
+// fills its own slot with one line.
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace vel {
+
+struct WiringStep {
+    int number = 0;
+    QString name;
+    std::function<QCoro::Task<>()> run;
+    // Set for the steps that catch their own failure: printed with this
+    // prefix, and the sequence goes on.
+    QString ownFailurePrefix;
+};
+
+struct WiringSteps {
+    QList<WiringStep> steps;
+
+    // The slot of step `number` (1-based, as listed).
+    WiringStep &at(int number);
+};
+
+// The application's steps. `initialLocation` is the location the process was
+// started on (the command line's, else "/").
+WiringSteps appWiringSteps(QString initialLocation);
+
+// Runs the steps in order, each awaited; the first failure a step lets escape
+// ends the sequence with it.
+QCoro::Task<> runBootstrap(WiringSteps steps);
+
+// runBootstrap that never fails: a failure is printed (scrubbed of secrets,
+// with the stack) and the steps after it are skipped; the app opens all the
+// same, on whatever was installed up to there.
+QCoro::Task<> guardedBootstrap(WiringSteps steps);
+
+// The application's sequence, once per process.
+QCoro::Task<> guardedBootstrap();
+// Sets the location guardedBootstrap() starts on; before the first call.
+void setInitialLocation(const QString &location);
+
+} // namespace vel

@@ -1,0 +1,1 @@
+vel_add_test(tst_screen_tracker SOURCES core/analytics/tst_screen_tracker.cpp)
