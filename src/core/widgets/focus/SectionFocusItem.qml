@@ -7,7 +7,7 @@ import Velnoria.Core
 // the focus stop: it draws the focus frame and runs `activated` on Enter,
 // Space or Select, also when the key repeats.
 SectionItemMarker {
-    id: item
+    id: sectionItem
 
     property bool plain: true
     property string semanticLabel: ""
@@ -24,23 +24,24 @@ SectionItemMarker {
     Accessible.role: plain ? Accessible.NoRole : Accessible.Button
     Accessible.name: plain ? "" : semanticLabel
     Accessible.ignored: plain
-    Accessible.onPressAction: if (!item.plain) item.activated()
+    Accessible.onPressAction: if (!sectionItem.plain) sectionItem.activated()
 
     Keys.onPressed: (event) => {
-        if (!item.plain && DpadKeys.isActivateKey(event.key)) {
+        if (!sectionItem.plain && DpadKeys.isActivateKey(event.key)) {
             event.accepted = true
-            item.activated()
+            sectionItem.activated()
         }
     }
 
     // Only an item that is its own focus stop shows the frame; the plain
-    // cells of a rail of cards build none.
+    // cells of a rail of cards build none. (The root's id is not `item`: in
+    // the Loader's component that name is the Loader's own `item`.)
     Loader {
         anchors.fill: parent
-        active: !item.plain
+        active: !sectionItem.plain
         sourceComponent: FocusFrameOverlay {
-            shown: item.highlight
-            radius: item.frameRadius
+            shown: sectionItem.highlight
+            radius: sectionItem.frameRadius
         }
     }
 
