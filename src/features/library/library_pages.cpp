@@ -9,6 +9,7 @@
 #include "core/network/active_profile.h"
 #include "core/playback/control/pending_play.h"
 #include "core/utils/async.h"
+#include "features/details/controllers/detail_formatters.h"
 #include "core/utils/text_hash.h"
 #include "core/widgets/chrome_logic/chrome_ports.h"
 #include "features/auth/auth_support.h"
@@ -46,23 +47,6 @@ int libraryCategoryColumns(double width) {
 }
 
 namespace {
-QString formatTrackDuration(std::chrono::microseconds duration, const AppLocalizations &t) {
-    const qint64 total = duration.count() / 1000000;
-    const qint64 h = total / 3600, m = (total % 3600) / 60, sec = total % 60;
-    const QString text = h > 0 ? QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(sec, 2, 10, QLatin1Char('0'))
-                               : QStringLiteral("%1:%2").arg(m).arg(sec, 2, 10, QLatin1Char('0'));
-    return localizeDigits(text, t);
-}
-
-QString formatVideoDuration(std::chrono::microseconds duration, const AppLocalizations &t) {
-    const qint64 minutesTotal = duration.count() / 60000000;
-    const qint64 h = minutesTotal / 60, m = minutesTotal % 60;
-    auto digits = [&t](qint64 n) { return localizeDigits(QString::number(n), t); };
-    if (h == 0) return t.libraryVideoMinutes(digits(m));
-    if (m == 0) return t.libraryVideoHours(digits(h));
-    return t.libraryVideoHoursMinutes(digits(h), digits(m));
-}
-
 QString kindLabel(MediaKind kind) {
     const AppLocalizations &t = currentLocalizations();
     switch (kind) {
