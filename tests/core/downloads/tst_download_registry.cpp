@@ -194,6 +194,27 @@ private slots:
         QVERIFY(outbox(kv).empty());
     }
 
+    // Restored downloads are not registered again; an eviction unregisters.
+    void evictionUnregisters() {
+        AppKvStoreMemory kv;
+        installDownloadRegistrySync(std::make_unique<DownloadRegistrySync>(
+            std::make_shared<RemoteDownloadRegistryApi>(m_api->client), kv, QStringLiteral("dev-1")));
+        FakeDownloadEngine engine;
+        DownloadItem old = localItem(QStringLiteral("old"));
+        old.status = DownloadItemStatus::done;
+        old.totalBytes = 100;
+        engine.restored.items = {old};
+        DownloadStore store(engine, {.storageCapBytes = [] { return std::int64_t(150); }});
+        waitForOrThrow(store.restore());
+        DownloadItem incoming = localItem(QStringLiteral("new"));
+        incoming.expectedBytes = 100;
+        waitForOrThrow(store.enqueue(incoming, false, {}, QStringLiteral("https://cdn.example/n.mp4")));
+        QCOMPARE(engine.deleted, QStringList{QStringLiteral("old")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_hooks->requests(), QStringList{QStringLiteral("DELETE /api/v1/downloads/old")},
+                                  kLoopbackWaitMs);
+        QVERIFY(outbox(kv).empty());
+    }
+
     // A refused push or removal lands in the outbox; the local store keeps the
     // truth, and nothing sends the outbox again.
     void failuresGoToTheOutbox_data() {
