@@ -23,6 +23,7 @@ std::span<const RouteGroup> routeGroups() {
         &registerSideRoutes,
         &registerLibraryRoutes,
         &registerProfileRoutes,
+        &registerDownloadRegistryRoutes,
     };
     return kGroups;
 }
@@ -34,6 +35,7 @@ void registerAllRoutes(QHttpServer &server, EmulatorContext &context) {
         if (serveUnroutedDetailRequest(request, responder)) return;
         if (serveUnroutedSideRequest(request, responder)) return;
         if (serveUnroutedLibraryRequest(request, responder)) return;
+        if (serveUnroutedDownloadRegistryRequest(request, responder)) return;
         // The query is left out: a signed URL's query must never reach a log line.
         qCDebug(lcEmulator) << "no route for" << request.method() << request.url().path();
         writeError(responder, request, StatusCode::NotFound, "not_found");

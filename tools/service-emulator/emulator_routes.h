@@ -73,6 +73,11 @@ bool serveUnroutedSideRequest(const QHttpServerRequest &request, QHttpServerResp
 // arrive as one encoded segment
 void registerLibraryRoutes(QHttpServer &server, EmulatorContext &context);
 bool serveUnroutedLibraryRequest(const QHttpServerRequest &request, QHttpServerResponder &responder);
+// GET|POST /api/v1/downloads, DELETE /api/v1/downloads/{id} (the account's
+// download registry) and their test hooks (download_registry_routes.cpp); the
+// endpoints are served unrouted, as their ids arrive as one encoded segment
+void registerDownloadRegistryRoutes(QHttpServer &server, EmulatorContext &context);
+bool serveUnroutedDownloadRegistryRequest(const QHttpServerRequest &request, QHttpServerResponder &responder);
 // /api/v1/profiles and its test hooks (see profile_routes.cpp)
 void registerProfileRoutes(QHttpServer &server, EmulatorContext &context);
 // The signed-in user of a request (auth_routes.cpp); none without a live token.

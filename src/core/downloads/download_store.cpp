@@ -1,4 +1,5 @@
 #include "core/downloads/download_store.h"
+#include "core/downloads/download_registry_sync.h"
 
 #include "core/downloads/background_downloader_engine.h"
 #include "core/playback/coordinators/series_navigation.h"
@@ -69,7 +70,11 @@ DownloadStore::DownloadStore(DownloadEngine &engine, Options options, QObject *p
                       .capBytes = [this] { return m_options.storageCapBytes ? m_options.storageCapBytes() : 0; },
                       .items = [this] { return items(); },
                       .removeChildrenOf = [this](DownloadItem parent) { return m_subtitles->removeChildrenOf(std::move(parent)); },
-                      .removeItem = [this](const QString &id) { removeItem(id); },
+                      .removeItem =
+                          [this](const QString &id) {
+                              removeItem(id);
+                              tellRegistryDeleted(id);
+                          },
                       .forgetRequest = [this](const QString &id) { m_resubmits->forgetRequest(id); },
                       .publish = [this] { emitSnapshot(); }});
     connect(&m_engine, &DownloadEngine::statusUpdate, this, [this](const EngineStatusEvent &event) {
@@ -310,6 +315,7 @@ QCoro::Task<> DownloadStore::del(QString id) {
     co_await m_engine.deleteFile(id);
     if (current) co_await m_subtitles->removeChildrenOf(*current);
     removeItem(id);
+    tellRegistryDeleted(id);
     m_resubmits->forgetRequest(id);
     m_retryScheduler->reset(id);
     m_reprioritising.remove(id);
@@ -345,12 +351,15 @@ void DownloadStore::onStatus(const EngineStatusEvent &event) {
         if (!current) return;
     }
     const DownloadItemStatus status = itemStatusFor(event.status);
+    const bool completes = status == DownloadItemStatus::done && current->status != DownloadItemStatus::done;
     DownloadItem updated = current->copyWith({.status = status});
     if (event.status == EngineTaskStatus::failed) updated.lastHttpStatus = event.statusCode;
     if (status == DownloadItemStatus::done && updated.totalBytes > 0) updated.receivedBytes = updated.totalBytes;
     if (event.filePath) updated.filePath = event.filePath;
     put(updated);
     emitSnapshot();
+    // A completion the engine delivers again (after a restart) is registered once.
+    if (completes) tellRegistryCompleted(updated);
     if (status == DownloadItemStatus::done) {
         m_resubmits->resetAuthBudget(id);
         fireAndForget(afterCompletion(id), QStringLiteral("download completion check failed: "));
@@ -369,6 +378,19 @@ QCoro::Task<> DownloadStore::afterCompletion(QString id) {
     co_await m_integrity->verify(id);
     const DownloadItemPtr current = item(id);
     if (current && current->status == DownloadItemStatus::done) co_await m_mover->moveIfNeeded(*current);
+}
+
+// Without an installed registry sync these calls do nothing.
+void DownloadStore::tellRegistryCompleted(const DownloadItem &value) {
+    if (DownloadRegistrySync *sync = downloadRegistrySync()) {
+        fireAndForget(sync->onCompleted(value), QStringLiteral("DownloadRegistrySync: "));
+    }
+}
+
+void DownloadStore::tellRegistryDeleted(const QString &id) {
+    if (DownloadRegistrySync *sync = downloadRegistrySync()) {
+        fireAndForget(sync->onDeleted(id, sync->deviceId()), QStringLiteral("DownloadRegistrySync: "));
+    }
 }
 
 DownloadEngine *downloadEngineSlot() { return engineSlot(); }

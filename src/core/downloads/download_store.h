@@ -89,6 +89,8 @@ private:
     void onProgress(const EngineProgressEvent &event);
     QCoro::Task<> afterCompletion(QString id);
     DownloadStoreHooks hooks();
+    void tellRegistryCompleted(const DownloadItem &item);
+    void tellRegistryDeleted(const QString &id);
 
     DownloadEngine &m_engine;
     Options m_options;

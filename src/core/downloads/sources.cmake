@@ -17,4 +17,5 @@ target_sources(velcore PRIVATE
   core/downloads/prefetch_policy.h core/downloads/prefetch_policy.cpp
   core/downloads/download_actions.h core/downloads/download_actions.cpp
   core/downloads/quick_download.h core/downloads/quick_download.cpp
+  core/downloads/download_registry_sync.h core/downloads/download_registry_sync.cpp
 )
