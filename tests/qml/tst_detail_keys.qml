@@ -6,7 +6,7 @@ import Velnoria.Core
 // A detail page by real keys: Play holds the first focus, Left and Right
 // walk the action bar in reading order (mirrored in Persian), Enter on
 // "More actions" opens its sheet and Escape closes it, Down reaches the
-// track rows and walks them.
+// track rows and walks them, and last the problem report.
 Item {
     id: scene
     width: 1100
@@ -81,6 +81,19 @@ Item {
             verify(!first.activeFocus)
             keyClick(Qt.Key_Up)
             verify(first.activeFocus)
+        }
+
+        // Down walks past the last track to the problem report, which opens
+        // its sheet for the album.
+        function test_reportRowByKeys() {
+            const page = open()
+            const report = findChild(page, "detailReport")
+            verify(report !== null)
+            compare(report.mediaId, "al1")
+            for (let i = 0; i < 12 && !report.activeFocus; ++i) keyClick(Qt.Key_Down)
+            verify(report.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => ModalController.count === 1, 3000)
         }
 
         function test_seasonPillsByKeys() {

@@ -1,5 +1,7 @@
 #include "app/bootstrap/service_wiring.h"
 
+#include "app/bootstrap/port_wiring.h"
+
 #include "app_localizations.h"
 #include "core/analytics/screen_tracker.h"
 #include "core/bootstrap/app_preferences.h"
@@ -157,6 +159,7 @@ WiringSteps appWiringSteps(QString initialLocation) {
         // Watch later, follows, favorites and playlists; the playlists'
         // hydration runs on by itself so a slow disk holds nothing up.
         fireAndForget(installLibrary(), QStringLiteral("library: "));
+        installServicePorts(); // the detail pages' and the PIN row's real services
         initAppPlaybackRepository();
         co_await initAppDeviceRepository();
     });

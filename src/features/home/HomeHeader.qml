@@ -36,16 +36,38 @@ Item {
         SectionFocusScope {
             id: account
             sectionId: "home:header"
-            width: button.width
-            height: button.height
+            width: accountButton.item ? accountButton.item.width : 0
+            height: accountButton.item ? accountButton.item.height : 0
 
-            AppIconButton {
-                id: button
-                objectName: "homeAccountButton"
-                icon: "account"
-                style: KitEnums.AppIconButtonStyle.glass
-                label: L10n.homeSignIn
-                onPressed: header.accountRequested()
+            // Rebuilt whenever the signed-in user changes.
+            SessionBuilder {
+                id: accountButton
+                focus: true
+                guest: Component {
+                    AppIconButton {
+                        objectName: "homeAccountButton"
+                        focus: true
+                        icon: "account"
+                        style: KitEnums.AppIconButtonStyle.glass
+                        label: L10n.homeSignIn
+                        onPressed: header.accountRequested()
+                    }
+                }
+                signedIn: Component {
+                    AppIconButton {
+                        objectName: "homeAccountButton"
+                        focus: true
+                        style: KitEnums.AppIconButtonStyle.glass
+                        label: L10n.texts.accountCardOpenProfile(AuthController.displayName)
+                        onPressed: header.accountRequested()
+                        SessionAvatar {
+                            objectName: "homeAccountAvatar"
+                            anchors.centerIn: parent
+                            width: 34
+                            height: 34
+                        }
+                    }
+                }
             }
         }
     }

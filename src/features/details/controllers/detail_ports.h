@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -44,6 +45,12 @@ DetailDownloadHook &detailDownloadHook();
 // Default: each item through detailDownloadHook(), all counted.
 using DetailBatchDownloadHook = std::function<QCoro::Task<int>(QString groupId, QList<MediaItem> items)>;
 DetailBatchDownloadHook &detailBatchDownloadHook();
+
+// A write the port took back after it already told the user why (the sign-in
+// dialog, or its own toast on a refused sync): the page rolls back quietly.
+struct LibraryWriteDeclined : std::exception {
+    const char *what() const noexcept override { return "library write declined"; }
+};
 
 // Likes, My List and follows of the active profile.
 class LibraryPort : public QObject {

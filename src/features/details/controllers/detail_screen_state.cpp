@@ -211,8 +211,11 @@ QCoro::Task<> DetailScreenState::writeToggle(bool value) {
     m_save.toggleTo(value);
     emit changed();
     bool failed = false;
+    bool told = false;
     try {
         co_await libraryPort().writeSaved(target, value);
+    } catch (const LibraryWriteDeclined &) {
+        failed = told = true;
     } catch (...) {
         failed = true;
     }
@@ -220,7 +223,7 @@ QCoro::Task<> DetailScreenState::writeToggle(bool value) {
     m_toggling = false;
     if (failed) {
         m_save.toggleTo(!value);
-        toast(currentLocalizations().detailSyncFailed());
+        if (!told) toast(currentLocalizations().detailSyncFailed());
     }
     emit changed();
 }

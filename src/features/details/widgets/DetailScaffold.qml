@@ -19,8 +19,8 @@ RoutePageFrame {
     property list<Component> oneColumn
     property list<Component> sideColumn
     property list<Component> mainColumn
-    // The report-a-problem block of the item; empty until that feature lands.
-    property Component reportSlot: null
+    // The last row: reporting a problem with the item.
+    property Component reportSlot: reportRow
     readonly property bool twoColumn: DetailKit.isTwoColumn(width, Screen.width)
     readonly property real sidePadding: width >= 600 ? 24 : 16
     property Flickable scroller: null
@@ -66,6 +66,26 @@ RoutePageFrame {
                        : page.detail.status === DetailScreenState.Error ? errorView : content
         // The page keeps its focus across loading, error and content.
         onLoaded: if (activeFocus && item) item.forceActiveFocus()
+    }
+
+    // Asks a guest facing the service to sign in when they like, add or follow.
+    LibrarySignInDialogHost {}
+
+    Component {
+        id: reportRow
+        Item {
+            width: parent ? parent.width : 0
+            height: report.height + 24
+            readonly property real contentWidth: Math.min(width - 2 * page.sidePadding, 1120)
+            ReportProblemSection {
+                id: report
+                objectName: "detailReport"
+                x: (parent.width - parent.contentWidth) / 2
+                y: 24
+                width: parent.contentWidth
+                mediaId: page.detail && page.detail.item ? page.detail.item.id : page.detail ? page.detail.routeId : ""
+            }
+        }
     }
 
     Component {

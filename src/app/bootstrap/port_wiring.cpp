@@ -1,0 +1,89 @@
+#include "app/bootstrap/port_wiring.h"
+
+#include "core/utils/async.h"
+#include "features/library/favorites.h"
+#include "features/library/library_store.h"
+#include "features/library/watchlist.h"
+#include "features/profiles/profile_pin.h"
+#include "features/profiles/profile_play.h"
+#include "features/profiles/profile_prompts.h"
+#include "features/settings/settings_blocks.h"
+#include "features/telegram/telegram_send.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace vel {
+
+namespace {
+
+// The pages name a like by list, id and kind; the service also wants the
+// kind of like, which follows from the kind of item.
+LibrarySaveTarget typed(LibrarySaveTarget target) {
+    if (target.list != LibraryList::Favorites || target.favoriteType) return target;
+    switch (target.kind) {
+    case MediaKind::Album: target.favoriteType = FavoriteMediaType::Album; break;
+    case MediaKind::Podcast: target.favoriteType = FavoriteMediaType::Podcast; break;
+    default: target.favoriteType = FavoriteMediaType::Song; break;
+    }
+    return target;
+}
+
+} // namespace
+
+QCoro::Task<bool> LibraryStorePort::loadSaved(LibrarySaveTarget target) {
+    const FavoritesService favorites(libraryPreferences());
+    const WatchlistService watchlist(libraryPreferences());
+    const bool saved = co_await loadLibrarySaved(typed(std::move(target)), &favorites, &watchlist);
+    co_return saved;
+}
+
+QCoro::Task<> LibraryStorePort::writeSaved(LibrarySaveTarget target, bool saved) {
+    target = typed(std::move(target));
+    // What the local list holds now: the toggler writes the new state first and
+    // the old one again when the service refuses.
+    auto shown = std::make_shared<bool>(!saved);
+    LibrarySaveToggler::Apply apply = [target, shown](bool value) -> QCoro::Task<> {
+        const FavoritesService favorites(libraryPreferences());
+        const WatchlistService watchlist(libraryPreferences());
+        co_await writeLocalLibrarySaved(target, value, &favorites, &watchlist);
+        *shown = value;
+    };
+    // One toggler per write: the page already drops a press while its own
+    // write runs, and the port serves every page at once.
+    LibrarySaveToggler toggler;
+    co_await toggler.toggle(this, apply, target, !saved);
+    if (*shown != saved) throw LibraryWriteDeclined();
+    emit changed();
+}
+
+ProfilePlayGate profileGatedDetailPlay(PlaybackController *playback, SettingsService *settings) {
+    return [playback, settings](QList<MediaItem> items, DetailPlayOptions options) {
+        ProfilePlayOptions profile;
+        profile.startIndex = options.startIndex;
+        profile.startAt = options.startAt;
+        profile.shuffle = options.shuffle;
+        profile.isTrailer = options.isTrailer;
+        profile.advisories = options.advisories;
+        profile.forcePlayMethodChoice = options.forceMethodChoice;
+        profile.playback = playback;
+        profile.settings = settings;
+        fireAndForget(playGatedForProfile({}, std::move(items), std::move(profile)),
+                      QStringLiteral("detail play failed: "));
+    };
+}
+
+void installServicePorts() {
+    static auto *library = new LibraryStorePort(QCoreApplication::instance());
+    installLibraryPort(library);
+    profilePlayGate() = profileGatedDetailPlay();
+    telegramPort().canSendViaTelegram = [](const MediaItem &item) { return canSendViaTelegram(item); };
+    telegramPort().sendViaTelegram = [](const MediaItem &item) { TelegramSend::instance().send(item); };
+    ProfilePinHooks &pin = profilePinHooks();
+    pin.hasProfileSwitchPin = []() -> QCoro::Task<bool> { co_return hasProfileSwitchPin(); };
+    pin.verify = [](QString title, QString subtitle) { return ProfilePinSheet::verify(std::move(title), std::move(subtitle)); };
+    pin.setup = [] { return ProfilePinSheet::setup(); };
+}
+
+} // namespace vel

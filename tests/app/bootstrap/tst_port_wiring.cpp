@@ -1,0 +1,281 @@
+// The real services behind the detail pages' and the PIN row's seams: a like
+// through the library's store against the service emulator (accepted, refused
+// and rolled back, asked of a guest), the PIN row asking the profiles'
+// prompts, and a kids profile's play refused by the gate.
+
+#include "../../core/playback/control/fake_playback_service.h"
+#include "../../features/details/controllers/fake_detail_repository.h"
+#include "app/bootstrap/port_wiring.h"
+#include "app_localizations.h"
+#include "core/l10n/app_language.h"
+#include "core/l10n/l10n_support.h"
+#include "core/network/active_profile.h"
+#include "core/playback/control/playback_controller.h"
+#include "core/playback/simulated_engine.h"
+#include "core/settings/settings_service.h"
+#include "core/storage/preferences_store.h"
+#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "features/details/album/album_detail_screen_state.h"
+#include "features/library/favorites.h"
+#include "features/library/library_save.h"
+#include "features/library/library_store.h"
+#include "features/profiles/maturity.h"
+#include "features/profiles/profile_pin.h"
+#include "features/profiles/profile_prompts.h"
+#include "features/settings/settings_blocks.h"
+#include "features/support/home_emulator.h"
+#include "support/fake_clock.h"
+#include "support/pending.h"
+#include "support/test_env.h"
+
+#include <QSignalSpy>
+#include <QtTest/QtTest>
+
+using namespace vel;
+using namespace vel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The emulator's library hooks, sent as the signed-in profile p1.
+class LibraryHooks {
+public:
+    explicit LibraryHooks(const Emulator &emulator) : m_base(emulator.apiBase()) {}
+    QByteArray send(const QByteArray &verb, const QString &path, const Json &body = nullptr) {
+        QNetworkRequest request(QUrl(m_base + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer tok-1");
+        request.setRawHeader("X-Viewing-Profile-Id", "p1");
+        QNetworkReply *reply = m_network.sendCustomRequest(request, verb, body.is_null() ? QByteArray() : json::dumpBytes(body));
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kLoopbackWaitMs)) qFatal("emulator hook timed out");
+        const QByteArray answer = reply->readAll();
+        reply->deleteLater();
+        return answer;
+    }
+    void reset() { send("DELETE", QStringLiteral("/_test/library")); }
+    int requestCount() { return int(json::parse(send("GET", QStringLiteral("/_test/library/requests")))["data"].size()); }
+    void fail(const QString &path, int status, const QString &method, int count) {
+        send("PUT", QStringLiteral("/_test/library/failures"),
+             Json{{"path", path.toStdString()}, {"status", status}, {"count", count}, {"method", method.toStdString()}});
+    }
+
+private:
+    QString m_base;
+    QNetworkAccessManager m_network;
+};
+
+// An API client on fake time with the likes store of the service installed.
+struct LikesApi : HomeApi {
+    explicit LikesApi(const Emulator &emulator) : HomeApi(emulator) {
+        setRemoteFavoritesService(std::make_unique<RemoteFavoritesService>(client));
+    }
+    ~LikesApi() { setRemoteFavoritesService(nullptr); }
+    // Runs the loop, moving fake time past the client's retry pauses.
+    bool until(const std::function<bool()> &done) {
+        QDeadlineTimer deadline(kLoopbackWaitMs);
+        while (!done() && !deadline.hasExpired()) {
+            QTest::qWait(2);
+            const auto next = scheduler.nextDueIn();
+            if (next && *next < ApiClient::kDefaultTimeout) scheduler.advanceToNext();
+        }
+        return done();
+    }
+};
+
+QList<MediaItem> songs(int count) {
+    QList<MediaItem> list;
+    for (int i = 0; i < count; ++i)
+        list << MediaItem(QStringLiteral("s%1").arg(i), QStringLiteral("T%1").arg(i), QString(), MediaKind::Song, i);
+    return list;
+}
+
+MediaItem matureFilm() {
+    MediaItem::Extras e;
+    e.source = MediaSource(QUrl(QStringLiteral("https://own.example/f-audio.m4a")),
+                           QUrl(QStringLiteral("https://own.example/f.mp4")), 5400s);
+    e.contentRating = ContentRating({.isAdultOnly = true});
+    return MediaItem(QStringLiteral("adult-film"), QStringLiteral("F"), QString(), MediaKind::Movie, 1, e);
+}
+
+} // namespace
+
+class TestPortWiring : public QObject {
+    Q_OBJECT
+    Emulator m_emulator;
+    std::unique_ptr<LibraryHooks> m_hooks;
+    std::unique_ptr<PreferencesStore> m_prefs;
+    chrome::InMemorySessionPort m_session;
+    LibraryStorePort m_library;
+    QStringList m_toasts;
+    FakeClock m_clock;
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_emulator.start(&error), qPrintable(error));
+        m_hooks = std::make_unique<LibraryHooks>(m_emulator);
+        appLanguage().setCode(QStringLiteral("en"));
+        chrome::installSessionPort(&m_session);
+        installLibraryPort(&m_library);
+        connect(&chrome::ChromeToasts::instance(), &chrome::ChromeToasts::requested, this,
+                [this](const QString &text) { m_toasts << text; });
+    }
+    void init() {
+        m_hooks->reset();
+        m_prefs = PreferencesStore::inMemory();
+        setLibraryPreferences(m_prefs.get());
+        useProfilePinEnvironment(m_prefs.get(), &m_clock);
+        activeProfileId().setValue(QStringLiteral("p1"));
+        m_session.setSignedIn(true);
+        m_toasts.clear();
+    }
+    void cleanup() {
+        profilePrompts().setAutoAnswer({});
+        LibrarySignInPrompt::instance().override = {};
+    }
+    void cleanupTestCase() {
+        installLibraryPort(nullptr);
+        chrome::installSessionPort(nullptr);
+        useProfilePinEnvironment(nullptr, nullptr);
+        resetLibraryPreferences();
+    }
+
+    void albumLikeGoesThroughTheLibraryAndARefusalRollsBackOnce() {
+        LikesApi api(m_emulator);
+        FakeDetailRepository repo;
+        repo.album = AlbumBundle(MediaItem(QStringLiteral("al 9"), QStringLiteral("A"), QString(), MediaKind::Album, 3), songs(2));
+        AlbumDetailScreenState page;
+        page.setRepository(&repo);
+        page.setRouteId(QStringLiteral("al 9"));
+        QVERIFY(api.until([&] { return page.status() == DetailScreenState::Status::Content; }));
+        QVERIFY(!page.saved());
+
+        QSignalSpy changes(&m_library, &LibraryPort::changed);
+        page.toggleSaved();
+        QVERIFY(page.saved());
+        QVERIFY(api.until([&] { return changes.size() == 1; }));
+        // The service holds the like as an album, and a fresh read says so.
+        auto liked = launch(loadLikedMediaIds(QStringLiteral("p1")));
+        QVERIFY(api.finish(liked));
+        QVERIFY(liked->value->contains(QStringLiteral("al 9")));
+        auto read = launch(m_library.loadSaved({LibraryList::Favorites, QStringLiteral("al 9"), MediaKind::Album, std::nullopt}));
+        QVERIFY(api.finish(read));
+        QVERIFY(*read->value);
+        QVERIFY(m_toasts.isEmpty());
+
+        // The service refuses the unlike: the page shows the like again, and
+        // the library's toast is the only one.
+        m_hooks->fail(QStringLiteral("/library"), 500, QStringLiteral("DELETE"), 9);
+        page.toggleSaved();
+        QVERIFY(!page.saved());
+        QVERIFY(api.until([&] { return page.saved(); }));
+        QTest::qWait(20);
+        QCOMPARE(m_toasts, QStringList{currentLocalizations().librarySyncFailed()});
+        // The local list took the unlike and then the like back.
+        QVERIFY(FavoritesService(m_prefs.get()).contains(QStringLiteral("p1"), QStringLiteral("al 9")));
+        QCOMPARE(changes.size(), 1);
+    }
+
+    void aGuestIsAskedToSignInAndNothingChanges() {
+        LikesApi api(m_emulator);
+        m_session.setSignedIn(false);
+        QString asked;
+        LibrarySignInPrompt::instance().override = [&asked](QString message) -> QCoro::Task<bool> {
+            asked = message;
+            co_return false;
+        };
+        FakeDetailRepository repo;
+        repo.album = AlbumBundle(MediaItem(QStringLiteral("al9"), QStringLiteral("A"), QString(), MediaKind::Album, 3), songs(2));
+        AlbumDetailScreenState page;
+        page.setRepository(&repo);
+        page.setRouteId(QStringLiteral("al9"));
+        QVERIFY(api.until([&] { return page.status() == DetailScreenState::Status::Content; }));
+        page.toggleSaved();
+        QVERIFY(api.until([&] { return !asked.isEmpty() && !page.saved(); }));
+        QTest::qWait(20);
+        QCOMPARE(asked, librarySignInMessage(LibraryList::Favorites));
+        QVERIFY(!page.saved());
+        QVERIFY(m_toasts.isEmpty());
+        QVERIFY(!FavoritesService(m_prefs.get()).contains(QStringLiteral("p1"), QStringLiteral("al9")));
+    }
+
+    void pinRowAsksTheProfilesPrompts_data() {
+        QTest::addColumn<bool>("pinStored");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("no PIN, set up") << false << true << QStringList{"setup"} << QStringLiteral("Change PIN");
+        QTest::newRow("no PIN, dismissed") << false << false << QStringList{"setup"} << QStringLiteral("Not set");
+        QTest::newRow("PIN, verified") << true << true << QStringList{"verify", "setup"} << QStringLiteral("Change PIN");
+        QTest::newRow("PIN, wrong") << true << false << QStringList{"verify"} << QStringLiteral("Change PIN");
+    }
+    void pinRowAsksTheProfilesPrompts() {
+        QFETCH(bool, pinStored);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, subtitle);
+        const ProfilePinHooks before = profilePinHooks();
+        installServicePorts();
+        installLibraryPort(&m_library);
+        if (pinStored) QVERIFY(finishes(setProfileSwitchPin(QStringLiteral("2580"))));
+        QStringList kinds;
+        profilePrompts().setAutoAnswer([&](const QString &kind) {
+            kinds << kind;
+            return QVariant(answer);
+        });
+        ParentalControlsPinRowState row;
+        QVERIFY(QTest::qWaitFor([&] { return row.state() != ParentalControlsPinRowState::PinState::unknown; }));
+        QVERIFY(finishes(row.tap()));
+        profilePinHooks() = before;
+        QCOMPARE(kinds, asked);
+        QCOMPARE(row.subtitle(), subtitle);
+    }
+
+    void aKidsProfilesPlayIsRefusedByTheGate() {
+        FakeScheduler scheduler{m_clock};
+        FakePlaybackService service;
+        SettingsService settings{[] { return QLocale::English; }};
+        PlaybackController::Dependencies deps;
+        deps.engine = std::make_unique<SimulatedEngine>(scheduler);
+        deps.service = &service;
+        deps.settings = &settings;
+        deps.maturityCheck = [](const MediaItem &item) { return appActiveProfileCache().isBlocked(item); };
+        deps.offlinePlayback = [](MediaItem) -> QCoro::Task<std::optional<OfflinePlayableSource>> { co_return std::nullopt; };
+        deps.clock = &m_clock;
+        deps.scheduler = &scheduler;
+        PlaybackController playback(std::move(deps));
+        demoProfileRepository().reset();
+        appActiveProfileCache().reset();
+        appActiveProfileCache().setGuestTest([] { return false; });
+        activeProfileId().setValue(QStringLiteral("p3"));
+        QStringList asked;
+        profilePrompts().setAutoAnswer([&](const QString &kind) {
+            asked << kind;
+            return QVariant();
+        });
+        QSignalSpy toasts(&playback, &PlaybackController::toastRequested);
+
+        const ProfilePlayGate before = profilePlayGate();
+        profilePlayGate() = profileGatedDetailPlay(&playback, &settings);
+        profilePlayGate()({matureFilm()}, DetailPlayOptions{});
+        const bool refused = QTest::qWaitFor([&] {
+            scheduler.runDue();
+            return toasts.size() == 1;
+        }, 5000);
+        profilePlayGate() = before;
+        QVERIFY(refused);
+        QCOMPARE(toasts.first().first().toString(), QStringLiteral("Not available on this profile"));
+        QVERIFY2(asked.isEmpty(), "no method sheet for a blocked item");
+        QCOMPARE(playback.phaseKind(), PlaybackPhaseKind::idle);
+    }
+
+private:
+    template<typename T>
+    bool finishes(QCoro::Task<T> task) {
+        auto p = launch(std::move(task));
+        return QTest::qWaitFor([&] { return p->done; }, 5000) && !p->error;
+    }
+};
+
+VEL_TEST_MAIN_CORE(TestPortWiring)
+#include "tst_port_wiring.moc"
