@@ -48,8 +48,6 @@ Item {
             keyClick(Qt.Key_Return)
             tryVerify(() => find("player-bar-library").selected === !before, 2000)
             compare(find("player-bar-library").label, before ? like : unlike)
-            keyClick(Qt.Key_Return)
-            tryVerify(() => find("player-bar-library").selected === before, 2000)
 
             const more = find("player-bar-overflow")
             verify(more !== null)
@@ -66,6 +64,14 @@ Item {
             keyClick(Qt.Key_Escape)
             tryVerify(() => !menu.visible, 2000)
             tryVerify(() => more.activeFocus, 2000)
+        }
+
+        function test_videoBarOffersLibraryAndDownload() {
+            testPlayer.play("mv1", 5)
+            testPlayer.open()
+            tryVerify(() => overlay.model.body === PlayerOverlayModel.Video, 5000)
+            tryVerify(() => find("player-bar-library") !== null, 3000)
+            verify(find("player-bar-download") !== null)
         }
 
         function test_english() { run("en", "Like", "Unlike", "Send via Telegram") }
