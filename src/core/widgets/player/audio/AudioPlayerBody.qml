@@ -20,6 +20,9 @@ FocusScope {
         hasLyrics: body.model.lyrics.length > 0
     }
 
+    readonly property PlayerMediaActions media: PlayerMediaActions { source: body.model }
+    Component.onDestruction: media.dispose()
+
     PlayerSheetLauncher { id: sheets }
     Component {
         id: upNextSheet
@@ -47,10 +50,16 @@ FocusScope {
                         label: Playback.isMuted || Playback.volume <= 0.0001 ? L10n.playerControlsUnmute : L10n.playerControlsMute,
                         primary: true, rank: 3, run: () => Playback.toggleMute(),
                         activate: () => sheets.showVolume(), longPress: () => sheets.showVolume() })
-            if (body.item && body.item.source && body.kind !== 5)
-                // Downloads from the player arrive with the download service; until then shown, not usable.
-                list.push({ id: "download", icon: "download", label: L10n.playerControlsDownload, primary: true, rank: 0,
-                            enabled: false, run: () => {} })
+            const save = body.media.saveAction
+            if (save.id)
+                list.push(Object.assign({ run: () => body.media.pressSave(body, () => body.model.close()) }, save))
+            const download = body.media.downloadAction
+            if (download.id)
+                list.push(Object.assign({ rank: 0, run: () => body.media.pressDownload(body, () => body.model.close()) },
+                                        download))
+            const telegram = body.media.telegramAction
+            if (telegram.id)
+                list.push(Object.assign({ run: () => body.media.pressTelegram(body, () => body.model.close()) }, telegram))
             list.push({ id: "sleep-timer", icon: "moon", label: L10n.playerControlsSleepTimer, primary: false, rank: 0,
                         selected: Playback.sleepTimerActive, run: () => body.showSleepTimer() })
             list.push({ id: "speed", icon: "speed", label: L10n.playerControlsPlaybackSpeed, primary: false, rank: 0,

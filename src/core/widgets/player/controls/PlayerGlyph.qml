@@ -46,9 +46,22 @@ Item {
         "download": "M12 4 V15 M7 10 L12 15 L17 10 M5 19.5 H19",
         "checkCircle": "M12 3 A9 9 0 1 1 11.99 3 M8 12.5 L11 15.5 L16.5 9",
         "playCircle": "M12 3 A9 9 0 1 1 11.99 3 M10 8.5 L15.5 12 L10 15.5 Z",
-        "minusCircle": "M12 3 A9 9 0 1 1 11.99 3 M8 12 H16"
+        "minusCircle": "M12 3 A9 9 0 1 1 11.99 3 M8 12 H16",
+        "heartFilled": "M12 19.5 C5.5 15 3.5 12 3.5 8.8 A4.2 4.2 0 0 1 12 7.2 A4.2 4.2 0 0 1 20.5 8.8 C20.5 12 18.5 15 12 19.5 Z",
+        "bookmark": "M6.5 4 H17.5 V20 L12 16 L6.5 20 Z",
+        "bookmarkFilled": "M6.5 4 H17.5 V20 L12 16 L6.5 20 Z",
+        "downloadCircle": "M12 3 A9 9 0 1 1 11.99 3 M12 7.5 V15.5 M8.5 12 L12 15.5 L15.5 12",
+        "downloading": "M12 3 A9 9 0 1 1 11.99 3 Z",
+        "downloadDone": "M12 3 A9 9 0 1 1 11.99 3 Z",
+        "send": "M3.5 11.5 L20.5 4 L16.5 20 L11 14 Z M11 14 L20.5 4"
     })
-    readonly property var filled: ["play", "skipPrevious", "skipNext", "previous", "next", "stop"]
+    // Glyphs drawn filled; a mark is cut over a filled glyph in the dark colour.
+    readonly property var filled: ["play", "skipPrevious", "skipNext", "previous", "next", "stop", "heartFilled",
+                                   "bookmarkFilled", "downloading", "downloadDone"]
+    readonly property var marks: ({
+        "downloading": "M12 7.5 V15.5 M8.5 12 L12 15.5 L15.5 12",
+        "downloadDone": "M8 12.5 L11 15.5 L16.5 9"
+    })
     readonly property bool isFilled: filled.indexOf(name) >= 0
 
     implicitWidth: size
@@ -70,6 +83,14 @@ Item {
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.RoundJoin
             PathSvg { path: glyph.strokes[glyph.name] !== undefined ? glyph.strokes[glyph.name] : "" }
+        }
+        ShapePath {
+            strokeWidth: 2
+            strokeColor: glyph.marks[glyph.name] !== undefined ? "#14151f" : "transparent"
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            joinStyle: ShapePath.RoundJoin
+            PathSvg { path: glyph.marks[glyph.name] !== undefined ? glyph.marks[glyph.name] : "" }
         }
     }
 }

@@ -15,6 +15,10 @@ PlayerControlBar {
     readonly property bool hasMenuSubtitles: model.subtitleOptions.length > 0
     readonly property var item: model.item
 
+    // The surface's save and download state for the item on screen.
+    readonly property PlayerMediaActions media: PlayerMediaActions { source: topBar.model }
+    Component.onDestruction: media.dispose()
+
     onLeadingPressed: model.close()
     PlayerSheetLauncher { id: sheets }
     actions: {
@@ -22,10 +26,10 @@ PlayerControlBar {
         if (model.isEpisode)
             list.push({ id: "episodes", icon: "list", label: L10n.playerOverlayEpisodes, primary: true, rank: 1,
                         run: () => sheets.showEpisodes(topBar.model) })
-        if (item && item.source)
-            // Downloads from the player arrive with the download service; until then shown, not usable.
-            list.push({ id: "download", icon: "download", label: L10n.playerControlsDownload, primary: true, rank: 2,
-                        enabled: false, run: () => {} })
+        const download = media.downloadAction
+        if (download.id)
+            list.push(Object.assign({ rank: 2, run: () => topBar.media.pressDownload(topBar, () => topBar.model.close()) },
+                                    download))
         if (hasMenuSubtitles)
             list.push({ id: "subtitles", icon: "captions", label: L10n.playerControlsSubtitles, primary: true, rank: 3,
                         run: () => sheets.showSubtitles(topBar.model) })
@@ -33,6 +37,9 @@ PlayerControlBar {
             list.push({ id: "subtitles", icon: "captions", primary: true, rank: 3, selected: model.subtitlesOn,
                         label: model.subtitlesOn ? L10n.playerControlsSubtitlesOff : L10n.playerControlsSubtitlesOn,
                         run: () => topBar.model.toggleSubtitles() })
+        const save = media.saveAction
+        if (save.id)
+            list.push(Object.assign({ run: () => topBar.media.pressSave(topBar, () => topBar.model.close()) }, save))
         list.push({ id: "mute", icon: PlayerRules.volumeIcon(Playback.isMuted ? 0 : Playback.volume),
                     label: Playback.isMuted || Playback.volume <= 0.0001 ? L10n.playerControlsUnmute : L10n.playerControlsMute,
                     primary: true, rank: 5, run: () => Playback.toggleMute(),
