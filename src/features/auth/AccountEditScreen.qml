@@ -94,7 +94,7 @@ CappedPageScaffold {
                     width: 160
                     size: KitEnums.AppButtonSize.small
                     style: KitEnums.AppButtonStyle.secondary
-                    icon: "person"
+                    icon: "account"
                     label: L10n.accountEditChangePicture
                     onPressed: page.openPicker()
                 }
