@@ -57,6 +57,7 @@ Window {
                           "profileCreate": profileEditorPage, "profileEdit": profileEditorPage,
                           "login": loginPage, "register": registerPage,
                           "forgotPassword": forgotPasswordPage, "resetPassword": resetPasswordPage,
+                          "accountEdit": accountEditPage,
                           "trackDetail": trackPage, "albumDetail": albumPage, "artistDetail": artistPage,
                           "movieDetail": moviePage, "seriesDetail": seriesPage, "podcastDetail": podcastPage,
                           "downloads": downloadsPage })
@@ -108,6 +109,10 @@ Window {
         Component {
             id: forgotPasswordPage
             ForgotPasswordScreen {}
+        }
+        Component {
+            id: accountEditPage
+            AccountEditScreen {}
         }
         Component {
             id: resetPasswordPage

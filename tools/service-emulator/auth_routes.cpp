@@ -20,9 +20,10 @@
 //   PUT    /api/v1/_test/auth/clock {"now":"<ISO-8601>"} freezes the time
 //   PUT    /api/v1/_test/auth/failures {"path","count","status","code",
 //          "message","details","retry_after","body"} the next `count`
-//          requests to "/auth/<path>" or "/account" answer so; "body"
-//          "malformed" gives a 200 that is not JSON, "not-session" a 200
-//          object that is no session
+//          requests to "/auth/<path>", "/account" or "/avatar-packs" answer
+//          so; "body" "malformed" gives a 200 that is not JSON,
+//          "not-session" a 200 object that is no session, "no-pictures" a
+//          pack list whose only pack is empty
 //   PUT    /api/v1/_test/auth/oauth {"deny":bool,"omit_name":bool}
 //   DELETE /api/v1/_test/auth             back to the users above
 //
@@ -202,6 +203,8 @@ std::optional<QHttpServerResponse> scripted(const QString &name) {
     if (it->body == "malformed")
         return QHttpServerResponse(QByteArrayLiteral("application/json"), QByteArrayLiteral("<html>"), StatusCode::Ok);
     if (it->body == "not-session") return jsonResponse(Json{{"ok", true}});
+    if (it->body == "no-pictures")
+        return jsonResponse(Json{{"items", Json::array({Json{{"id", "bare"}, {"slug", "bare"}, {"avatars", Json::array()}}})}});
     Json body = Json::object();
     body["code"] = it->code;
     body["message"] = it->message;
@@ -350,6 +353,14 @@ Json avatarPacks() {
                                        Json{{"id", "9007199254740993"}, {"url", ""}},
                                        Json{{"id", "neon-1"}}});
     packs.push_back(classics);
+    // A pack the service lists before it has any pictures.
+    packs.push_back(Json{{"id", "soon"}, {"slug", "soon"}, {"name", Json{{"en", "Soon"}}}, {"avatars", Json::array()}});
+    Json neon = Json::object();
+    neon["id"] = "neon";
+    neon["slug"] = "neon";
+    neon["name"] = Json{{"en", "Neon"}, {"fa", "نئون"}};
+    neon["avatars"] = Json::array({Json{{"id", "neon-2"}}, Json{{"id", "neon-3"}}});
+    packs.push_back(neon);
     return packs;
 }
 
@@ -540,6 +551,7 @@ void registerAll(QHttpServer &server) {
     server.route(QStringLiteral("/api/v1/account"), Method::Delete, [](const QHttpServerRequest &r) { return deleteAccount(r); });
     server.route(QStringLiteral("/api/v1/avatar-packs"), Method::Get, [](const QHttpServerRequest &request) {
         record(request);
+        if (auto f = scripted(QStringLiteral("avatar-packs"))) return std::move(*f);
         if (!bearer(request)) return unauthenticated();
         return jsonResponse(Json{{"items", avatarPacks()}});
     });

@@ -11,6 +11,7 @@ target_sources(velcore PRIVATE
   features/auth/account.h features/auth/account.cpp features/auth/account_edit_controller.cpp
   features/auth/auth_kit.h features/auth/auth_kit.cpp
   features/auth/sign_in_pages.h features/auth/sign_in_pages.cpp
+  features/auth/account_edit_page.h features/auth/account_edit_page.cpp
   features/auth/autofill_port.h
 )
 target_include_directories(velcore PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/auth)

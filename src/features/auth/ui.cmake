@@ -16,4 +16,7 @@ qt_target_qml_sources(velui QML_FILES
   features/auth/ForgotPasswordScreen.qml
   features/auth/ResetPasswordScreen.qml
   features/auth/SocialAuthButtons.qml
+  features/auth/AvatarImage.qml
+  features/auth/AvatarPackPickerSheet.qml
+  features/auth/AccountEditScreen.qml
 )

@@ -5,3 +5,4 @@ vel_add_test(tst_account SOURCES features/auth/tst_account.cpp features/auth/aut
 vel_add_test(tst_google_sign_in SOURCES features/auth/tst_google_sign_in.cpp features/auth/auth_harness.h)
 vel_add_test(tst_auth_kit SOURCES features/auth/tst_auth_kit.cpp)
 vel_add_test(tst_sign_in_pages SOURCES features/auth/tst_sign_in_pages.cpp)
+vel_add_test(tst_account_edit_page SOURCES features/auth/tst_account_edit_page.cpp features/auth/auth_harness.h)
