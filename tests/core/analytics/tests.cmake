@@ -1,1 +1,2 @@
 vel_add_test(tst_screen_tracker SOURCES core/analytics/tst_screen_tracker.cpp)
+vel_add_test(tst_analytics_service SOURCES core/analytics/tst_analytics_service.cpp)
