@@ -2,6 +2,7 @@
 
 #include "app_localizations.h"
 #include "core/analytics/analytics_identity.h"
+#include "core/analytics/analytics_reporters.h"
 #include "core/analytics/analytics_service.h"
 #include "core/analytics/screen_tracker.h"
 #include "core/bootstrap/event_sink.h"
@@ -277,7 +278,12 @@ WiringSteps appWiringSteps(QString initialLocation) {
         });
         co_return;
     });
-    add(30, "play funnel", nothing); // nothing here yet: analytics
+    add(30, "play funnel", []() -> QCoro::Task<> {
+        auto *reporter = new PlayFunnelReporter(&demoPlayback(), [] { return demoPlayback().phase(); }, {},
+                                                QCoreApplication::instance());
+        reporter->attach();
+        co_return;
+    });
     add(31, "route crash key", []() -> QCoro::Task<> {
         QObject::connect(&currentRouteTemplate(), &CurrentRouteTemplate::changed, QCoreApplication::instance(), [] {
             if (const auto &route = currentRouteTemplate().value())
@@ -364,7 +370,12 @@ WiringSteps appWiringSteps(QString initialLocation) {
     add(45, "storage cap default", []() -> QCoro::Task<> {
         co_await migrateStorageCapDefault(demoSettings(), downloadStore());
     }, "storage cap default migration failed: ");
-    add(46, "download analytics", nothing); // nothing here yet: analytics
+    add(46, "download analytics", []() -> QCoro::Task<> {
+        auto *reporter = new DownloadAnalyticsReporter(downloadStore().items(), &downloadStore(), {},
+                                                       QCoreApplication::instance());
+        reporter->start();
+        co_return;
+    });
     add(47, "auto-delete sweep", []() -> QCoro::Task<> {
         co_await runAutoDeleteSweep(downloadStore(), demoSettings(), QDateTime::currentMSecsSinceEpoch() * 1000);
     }, "boot auto-delete sweep failed: ");
