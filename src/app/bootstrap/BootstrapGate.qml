@@ -42,16 +42,9 @@ FocusScope {
         id: splash
         FocusScope {
             focus: true
-            // The brand mark arrives with the splash's own work; the wordmark
-            // stands in, always left to right.
-            Text {
-                anchors.centerIn: parent
-                text: gate.texts.wordmark
-                textFormat: Text.PlainText
-                color: "white"
-                font.pixelSize: 34
-                font.weight: Font.DemiBold
-                font.letterSpacing: gate.model.rightToLeft ? 0 : 6
+            SplashScreen {
+                objectName: "gate-splash"
+                anchors.fill: parent
             }
             Column {
                 visible: gate.model.statusText !== ""
