@@ -11,4 +11,5 @@ qt_target_qml_sources(velui QML_FILES
   app/bootstrap/GateButton.qml
   app/bootstrap/SplashScreen.qml
   app/bootstrap/VelMark.qml
+  app/bootstrap/UpdateScreen.qml
 )
