@@ -62,6 +62,9 @@ else()
 endif()
 set(VEL_OAUTH_AUTHORIZE_URL "${_oauth_authorize}" CACHE STRING "Sign-in authorization endpoint")
 set(VEL_OAUTH_TOKEN_URL "${_oauth_token}" CACHE STRING "Sign-in token endpoint")
+# Every build pseudonymises user ids for diagnostics with the same salt, so a
+# person keeps one pseudonym across versions; it is a setting, not a literal.
+set(VEL_ANALYTICS_ID_SALT "velnoria-analytics-1" CACHE STRING "Salt of the diagnostics pseudonym of a user id")
 set(VEL_EXTRA_CA_FILE "${_ca}" CACHE FILEPATH "Extra CA certificate trusted by this build (local emulator)")
 
 # The API of the local emulator cannot listen on 443, so the local profile lets

@@ -52,6 +52,25 @@ class GateHook : public QObject {
     Q_PROPERTY(QString state READ state NOTIFY stateChanged)
 public:
     Q_INVOKABLE void fail(bool offline, const QString &language) {
+        std::optional<vel::RemoteConfig> cached;
+        if (offline) cached = vel::RemoteConfig{};
+        build(vel::BootstrapResolution(vel::BootstrapExhausted{cached}), std::nullopt, language);
+    }
+
+    // An update offer of 2.4.0-beta.1 over an installed 2.3.1, with an empty,
+    // an English and a Persian release note.
+    Q_INVOKABLE void offer(bool mandatory, const QString &language) {
+        vel::RemoteConfig config;
+        config.update.enabled = true;
+        config.update.mandatory = mandatory;
+        config.update.latestVersion = *vel::SemVer::tryParse(QStringLiteral("2.4.0-beta.1"));
+        config.update.releaseNotes = {QStringLiteral(" "), QStringLiteral("Faster start. Smoother playback!"),
+                                      QStringLiteral("شروع سریع‌تر برنامه.")};
+        build(vel::BootstrapResolution(vel::BootstrapResolved{config, 0}), vel::SemVer::tryParse(QStringLiteral("2.3.1")),
+              language);
+    }
+
+    void build(vel::BootstrapResolution resolution, std::optional<vel::SemVer> installed, const QString &language) {
         // The view lets go of the old model before it goes.
         auto old = std::move(m_model);
         emit modelChanged();
@@ -59,16 +78,18 @@ public:
         m_controller.reset();
         vel::BootstrapController::Parts parts;
         parts.cacheLoader = []() -> QCoro::Task<std::optional<vel::RemoteConfig>> { co_return std::nullopt; };
-        parts.resolverFactory = [offline]() -> QCoro::Task<vel::BootstrapController::Walk> {
-            vel::BootstrapController::Walk walk = [offline](vel::BootstrapController::OnDomainFailed,
-                                                            vel::CancellationTokenPtr) -> QCoro::Task<vel::BootstrapResolution> {
-                vel::BootstrapExhausted exhausted;
-                if (offline) exhausted.cachedConfig = vel::RemoteConfig{};
-                co_return vel::BootstrapResolution(exhausted);
+        parts.resolverFactory = [resolution]() -> QCoro::Task<vel::BootstrapController::Walk> {
+            vel::BootstrapController::Walk walk = [resolution](vel::BootstrapController::OnDomainFailed,
+                                                               vel::CancellationTokenPtr) -> QCoro::Task<vel::BootstrapResolution> {
+                vel::BootstrapResolution out = resolution;
+                co_return out;
             };
             co_return walk;
         };
-        parts.installedVersionReader = []() -> QCoro::Task<std::optional<vel::SemVer>> { co_return std::nullopt; };
+        parts.installedVersionReader = [installed]() -> QCoro::Task<std::optional<vel::SemVer>> {
+            std::optional<vel::SemVer> out = installed;
+            co_return out;
+        };
         parts.applyBaseUrl = [](const QString &, const QString &) { return true; };
         m_controller = std::make_unique<vel::BootstrapController>(std::move(parts));
         connect(m_controller.get(), &vel::BootstrapController::stateChanged, this, &GateHook::stateChanged);
@@ -83,6 +104,7 @@ public:
     QObject *model() const { return m_model.get(); }
     QString state() const {
         if (!m_controller) return QString();
+        if (std::holds_alternative<vel::BootstrapUpdateAvailable>(m_controller->state())) return QStringLiteral("update");
         return std::holds_alternative<vel::BootstrapFailed>(m_controller->state()) ? QStringLiteral("failed")
                                                                                    : QStringLiteral("other");
     }

@@ -42,16 +42,9 @@ FocusScope {
         id: splash
         FocusScope {
             focus: true
-            // The brand mark arrives with the splash's own work; the wordmark
-            // stands in, always left to right.
-            Text {
-                anchors.centerIn: parent
-                text: gate.texts.wordmark
-                textFormat: Text.PlainText
-                color: "white"
-                font.pixelSize: 34
-                font.weight: Font.DemiBold
-                font.letterSpacing: gate.model.rightToLeft ? 0 : 6
+            SplashScreen {
+                objectName: "gate-splash"
+                anchors.fill: parent
             }
             Column {
                 visible: gate.model.statusText !== ""
@@ -138,51 +131,12 @@ FocusScope {
         }
     }
 
-    // The offer's actions; the full update screen (versions, notes, links)
-    // arrives with its own work.
     Component {
         id: update
-        FocusScope {
+        UpdateScreen {
+            objectName: "gate-update"
+            model: gate.model
             focus: true
-            Column {
-                anchors.centerIn: parent
-                width: Math.min(440, parent.width - 48)
-                spacing: 16
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: gate.model.mandatory ? gate.texts.updateRequired : gate.texts.updateAvailable
-                    textFormat: Text.PlainText
-                    color: "#9184D9"
-                    font.pixelSize: 20
-                    font.bold: true
-                }
-                GateButton {
-                    objectName: "gate-update-now"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: !gate.model.updating
-                    primary: true
-                    label: gate.texts.updateNow
-                    focus: !gate.model.updating
-                    onPressed: gate.model.startUpdate()
-                }
-                GateButton {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: !gate.model.mandatory
-                    label: gate.model.updating ? gate.texts.cancel : gate.texts.later
-                    focus: gate.model.updating
-                    onPressed: gate.model.updating ? gate.model.cancelUpdate() : gate.model.skipUpdate()
-                }
-                Text {
-                    width: parent.width
-                    visible: gate.model.mandatory
-                    horizontalAlignment: Text.AlignHCenter
-                    text: gate.texts.unsupported
-                    textFormat: Text.PlainText
-                    color: "#B2B6CA"
-                    font.pixelSize: 14
-                }
-            }
         }
     }
 }

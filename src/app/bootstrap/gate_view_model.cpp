@@ -2,9 +2,14 @@
 
 #include "app_localizations.h"
 #include "core/bootstrap/app_preferences.h"
+#include "app/bootstrap/update_screen_rules.h"
 #include "core/bootstrap/bootstrap_controller.h"
+#include "core/format/digits.h"
+#include "core/platform/platform_ports.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/async.h"
+
+#include "core/utils/logging.h"
 
 #include <QLocale>
 #include <QVariantMap>
@@ -121,7 +126,77 @@ QVariantMap GateViewModel::texts() const {
         {QStringLiteral("later"), l10n->gateUpdateLater()},
         {QStringLiteral("cancel"), l10n->gateUpdateCancel()},
         {QStringLiteral("unsupported"), l10n->gateUpdateUnsupported()},
+        {QStringLiteral("installedLabel"), l10n->gateUpdateInstalled()},
+        {QStringLiteral("newLabel"), l10n->gateUpdateNew()},
+        {QStringLiteral("opensDownloadPage"), l10n->gateUpdateOpensDownloadPage()},
+        {QStringLiteral("whatsNew"), l10n->gateUpdateWhatsNew()},
+        {QStringLiteral("downloading"), l10n->gateUpdateDownloading()},
+        {QStringLiteral("errorTitle"), l10n->gateUpdateErrorTitle()},
+        {QStringLiteral("linkHint"), l10n->gateUpdateLinkHint()},
+        {QStringLiteral("releaseNotesLink"), l10n->gateUpdateReleaseNotesLink()},
+        {QStringLiteral("helpLink"), l10n->gateUpdateHelpLink()},
     };
+}
+
+std::optional<UpdateDecision> GateViewModel::shownDecision() const {
+    if (!m_deps.controller) return std::nullopt;
+    if (const auto *offer = std::get_if<BootstrapUpdateAvailable>(&m_deps.controller->state())) return offer->decision;
+    return m_deps.controller->updateDecision();
+}
+
+QVariantMap GateViewModel::update() const {
+    const std::optional<UpdateDecision> decision = shownDecision();
+    if (!decision) return {};
+    const auto l10n = lookupAppLocalizations(m_language);
+    const bool persian = m_language == QLatin1String("fa");
+    const bool isMandatory = mandatory();
+    QVariantMap out;
+    const QString installed = formatUpdateVersion(decision->installed, m_language);
+    out[QStringLiteral("installed")] = installed;
+    out[QStringLiteral("hasOffer")] = decision->update.has_value();
+    out[QStringLiteral("kicker")] = isMandatory ? l10n->gateUpdateRequired() : l10n->gateUpdateAvailable();
+    out[QStringLiteral("subtitle")] =
+        isMandatory ? l10n->gateUpdateSubtitleMandatory() : l10n->gateUpdateSubtitleOptional();
+    if (decision->update) {
+        const QString latest = formatUpdateVersion(decision->update->latestVersion, m_language);
+        out[QStringLiteral("latest")] = latest;
+        out[QStringLiteral("title")] = l10n->gateUpdateTitlePrefix() + latest;
+        out[QStringLiteral("versionLabel")] = l10n->gateUpdateVersionRange(installed, latest);
+        if (const std::optional<QString> note = pickReleaseNotes(decision->update->releaseNotes, m_language)) {
+            const QStringList pieces = splitReleaseNotes(*note);
+            out[QStringLiteral("note")] = note->trimmed();
+            out[QStringLiteral("noteBullets")] = pieces.size() > 1 ? pieces : QStringList();
+            out[QStringLiteral("notePersian")] = isPersianText(*note);
+        }
+    } else {
+        out[QStringLiteral("title")] = out.value(QStringLiteral("kicker"));
+        out[QStringLiteral("versionLabel")] = l10n->gateUpdateInstalled() + QLatin1Char(' ') + installed;
+    }
+    if (const auto *running = std::get_if<BootstrapUpdating>(&m_deps.controller->state())) {
+        (void)running;
+        const qreal value = progress();
+        const QString digits = localizeDigitsForLocale(QString::number(qRound(value * 100)), m_language);
+        out[QStringLiteral("percent")] = digits + (persian ? QString(QChar(0x066A)) : QStringLiteral("%"));
+    }
+    if (const auto *failed = std::get_if<BootstrapUpdateError>(&m_deps.controller->state())) {
+        out[QStringLiteral("error")] = failed->outcome == UpdateInstallOutcome::checksumMismatch ? l10n->gateUpdateErrorChecksum()
+                                       : failed->outcome == UpdateInstallOutcome::installFailed ? l10n->gateUpdateErrorInstaller()
+                                                                                                 : l10n->gateUpdateErrorDownload();
+    }
+    out[QStringLiteral("releasesUrl")] = updateReleasesUrl(m_language).toString();
+    out[QStringLiteral("helpUrl")] = updateHelpUrl(m_language).toString();
+    return out;
+}
+
+void GateViewModel::openLink(const QString &url) {
+    if (url != updateReleasesUrl(m_language).toString() && url != updateHelpUrl(m_language).toString()) return;
+    try {
+        (void)externalLinkPort().openExternal(url);
+    } catch (const std::exception &e) {
+        printWithPrefix(QStringLiteral("bootstrap: opening link failed "), QString::fromLatin1(typeid(e).name()));
+    } catch (...) {
+        printWithPrefix(QStringLiteral("bootstrap: opening link failed "), QStringLiteral("unknown"));
+    }
 }
 
 void GateViewModel::retry() {

@@ -15,6 +15,7 @@ namespace vel {
 
 class BootstrapController;
 class PreferencesStore;
+struct UpdateDecision;
 
 class GateViewModel : public QObject {
     Q_OBJECT
@@ -30,6 +31,9 @@ class GateViewModel : public QObject {
     Q_PROPERTY(qreal progress READ progress NOTIFY changed)
     // The gate's texts in its own language, by their table names.
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    // What the update screen draws, ready to show: formatted versions, the
+    // picked release note, the progress and error texts, the two links.
+    Q_PROPERTY(QVariantMap update READ update NOTIFY changed)
 public:
     enum class View { Splash, Panel, Update };
     Q_ENUM(View)
@@ -61,12 +65,16 @@ public:
     bool updating() const;
     qreal progress() const;
     QVariantMap texts() const;
+    QVariantMap update() const;
 
     Q_INVOKABLE void retry();
     Q_INVOKABLE void continueOffline();
     Q_INVOKABLE void startUpdate();
     Q_INVOKABLE void skipUpdate();
     Q_INVOKABLE void cancelUpdate();
+    // Only the two site links reach the system browser; the port's answer
+    // changes nothing on screen.
+    Q_INVOKABLE void openLink(const QString &url);
 
     static QString deviceOrFallback(const QString &deviceLanguage);
 
@@ -74,6 +82,8 @@ signals:
     void changed();
 
 private:
+    std::optional<UpdateDecision> shownDecision() const;
+
     Dependencies m_deps;
     QString m_language;
 };

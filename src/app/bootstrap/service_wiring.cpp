@@ -3,7 +3,11 @@
 #include "app/bootstrap/port_wiring.h"
 
 #include "app_localizations.h"
+#include "core/analytics/analytics_identity.h"
+#include "core/analytics/analytics_reporters.h"
+#include "core/analytics/analytics_service.h"
 #include "core/analytics/screen_tracker.h"
+#include "core/bootstrap/event_sink.h"
 #include "core/bootstrap/app_preferences.h"
 #include "core/cache/app_cache.h"
 #include "core/cache/persistent_cache_store.h"
@@ -33,6 +37,7 @@
 #include "core/widgets/chrome_logic/chrome_ports.h"
 #include "features/auth/account.h"
 #include "features/auth/auth_controller.h"
+#include "features/details/controllers/detail_controllers.h"
 #include "features/details/data/detail_repository.h"
 #include "features/details/data/remote_detail_repository.h"
 #include "features/explore/explore_repository.h"
@@ -43,6 +48,7 @@
 #include "features/home/remote_home_repository.h"
 #include "features/devices/user_device.h"
 #include "features/library/library_install.h"
+#include "features/library/library_save.h"
 #include "features/onboarding/onboarding_store.h"
 #include "features/profiles/maturity.h"
 #include "features/profiles/profile.h"
@@ -98,6 +104,29 @@ CrashReportContext crashContext() {
 }
 
 QString initialLocationStore = QStringLiteral("/");
+
+// Who is using the app, as analytics may know it. The tier of a signed-in
+// user is not told apart yet: every account is "member".
+AnalyticsIdentitySnapshot identitySnapshot() {
+    AnalyticsIdentitySnapshot snapshot;
+    const bool signedIn = chrome::sessionPort().hasSession();
+    snapshot.userId = signedIn ? chrome::sessionPort().userId() : std::nullopt;
+    snapshot.tier = signedIn ? QStringLiteral("member") : QStringLiteral("guest");
+    snapshot.appLocale = demoSettings().languageCode() == QLatin1String("fa") ? QStringLiteral("fa") : QStringLiteral("en");
+    const std::optional<Profile> profile = appActiveProfileCache().profile();
+    snapshot.profileKind = analyticsProfileKind(signedIn, profile.has_value(), profile && profile->isKids,
+                                                profile ? profile->maturityLevel : QString());
+    return snapshot;
+}
+
+LibraryChangeList analyticsListOf(LibraryList list) {
+    switch (list) {
+    case LibraryList::Favorites: return LibraryChangeList::Likes;
+    case LibraryList::Watchlist: return LibraryChangeList::WatchList;
+    case LibraryList::Follows: return LibraryChangeList::Follows;
+    }
+    return LibraryChangeList::Likes;
+}
 
 } // namespace
 
@@ -187,8 +216,27 @@ WiringSteps appWiringSteps(QString initialLocation) {
         state->optIn = SettingsService::readAnalyticsOptIn(*state->preferences);
         co_return;
     });
-    add(20, "analytics", nothing); // nothing here yet: analytics
-    add(21, "bootstrap events", nothing); // nothing here yet: analytics
+    add(20, "analytics", [state]() -> QCoro::Task<> {
+        setAppAnalytics(AnalyticsService::init(state->optIn));
+        detailViewLogger() = [](const QString &id, const QString &kind) {
+            withAnalytics([id, kind](AnalyticsService &a) { return a.logViewItem(id, kind); });
+        };
+        libraryChangeLogger() = [](bool added, const QString &id, const QString &kind, LibraryList list) {
+            withAnalytics([=](AnalyticsService &a) { return a.logLibraryChange(added, id, kind, analyticsListOf(list)); });
+        };
+        co_return;
+    });
+    add(21, "bootstrap events", []() -> QCoro::Task<> {
+        appBootstrapEventSink().attach([](const QString &name, const BootstrapEventFields &fields) {
+            AnalyticsParams params;
+            for (const auto &[key, value] : fields) {
+                params.append({key, std::holds_alternative<qint64>(value) ? QVariant(std::get<qint64>(value))
+                                                                          : QVariant(std::get<QString>(value))});
+            }
+            withAnalytics([name, params](AnalyticsService &a) { return a.logBootstrapEvent(name, params); });
+        });
+        co_return;
+    });
     add(22, "crash reporter", [state]() -> QCoro::Task<> {
         std::shared_ptr<CrashReporter> reporter = co_await CrashReporter::init(crashContext, state->optIn);
         setCrashReporter(std::move(reporter));
@@ -198,13 +246,32 @@ WiringSteps appWiringSteps(QString initialLocation) {
                           QStringLiteral("crash report failed: "));
         };
     });
-    add(23, "tag manager", nothing); // nothing here yet: analytics
+    add(23, "tag manager", [state]() -> QCoro::Task<> {
+        GtmService::setOptIn(state->optIn);
+        co_return;
+    });
     add(24, "maturity refresh", nothing); // in step 17
     add(25, "maturity check", nothing); // wired before the playback controller exists (main)
-    add(26, "analytics identity", nothing); // nothing here yet: analytics
-    add(27, "playback start log", nothing); // nothing here yet: analytics
+    add(26, "analytics identity", []() -> QCoro::Task<> {
+        (void)appAnalyticsIdentity();
+        co_return;
+    });
+    add(27, "playback start log", []() -> QCoro::Task<> {
+        wirePlaybackStartedLogger([](const PlaybackStartSample &sample) {
+            const QString id = sample.item.id();
+            const QString kind = QString::fromLatin1(mediaKindName(sample.item.kind()));
+            const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(sample.elapsed).count();
+            const bool cold = sample.cold;
+            withAnalytics([=](AnalyticsService &a) { return a.logPlaybackStarted(cold, id, kind, ms); });
+        });
+        co_return;
+    });
     add(28, "app ready", []() -> QCoro::Task<> {
-        appReadyTracker().attach([](const AppReadySample &) {}); // the analytics log arrives with analytics
+        appReadyTracker().attach([](const AppReadySample &sample) {
+            const bool cold = sample.cold;
+            const qint64 ms = sample.elapsedMs();
+            withAnalytics([=](AnalyticsService &a) { return a.logAppReady(cold, ms); });
+        });
         co_return;
     });
     add(29, "playback texts", []() -> QCoro::Task<> {
@@ -214,7 +281,12 @@ WiringSteps appWiringSteps(QString initialLocation) {
         });
         co_return;
     });
-    add(30, "play funnel", nothing); // nothing here yet: analytics
+    add(30, "play funnel", []() -> QCoro::Task<> {
+        auto *reporter = new PlayFunnelReporter(&demoPlayback(), [] { return demoPlayback().phase(); }, {},
+                                                QCoreApplication::instance());
+        reporter->attach();
+        co_return;
+    });
     add(31, "route crash key", []() -> QCoro::Task<> {
         QObject::connect(&currentRouteTemplate(), &CurrentRouteTemplate::changed, QCoreApplication::instance(), [] {
             if (const auto &route = currentRouteTemplate().value())
@@ -256,7 +328,13 @@ WiringSteps appWiringSteps(QString initialLocation) {
         co_return;
     });
     add(37, "identity refresh", nothing); // in step 17
-    add(38, "auth state identity", nothing); // nothing here yet: analytics
+    add(38, "auth state identity", []() -> QCoro::Task<> {
+        QObject::connect(&chrome::sessionPort(), &chrome::SessionPort::changed, QCoreApplication::instance(),
+                         [] { appAnalyticsIdentity().sync(identitySnapshot()); });
+        QObject::connect(&activeProfileId(), &ActiveProfileId::valueChanged, QCoreApplication::instance(),
+                         [] { appAnalyticsIdentity().sync(identitySnapshot()); });
+        co_return;
+    });
     add(39, "playlists", nothing); // hydrated by the library install of step 15
     add(40, "settings", [state]() -> QCoro::Task<> {
         co_await demoSettings().hydrate(*state->preferences);
@@ -267,7 +345,21 @@ WiringSteps appWiringSteps(QString initialLocation) {
             state->lastOptIn = optIn;
         });
     });
-    add(41, "identity sync", nothing); // nothing here yet: analytics
+    // Consent reaches analytics and the tag manager on every settings change;
+    // consent given again resends the identity the backend forgot.
+    add(41, "identity sync", []() -> QCoro::Task<> {
+        auto lastOptIn = std::make_shared<bool>(demoSettings().analyticsOptIn());
+        QObject::connect(&demoSettings(), &SettingsService::changed, QCoreApplication::instance(), [lastOptIn] {
+            const bool optIn = demoSettings().analyticsOptIn();
+            if (optIn && !*lastOptIn) appAnalyticsIdentity().forget();
+            *lastOptIn = optIn;
+            withAnalytics([optIn](AnalyticsService &a) { return a.setOptIn(optIn); });
+            GtmService::setOptIn(optIn);
+            appAnalyticsIdentity().sync(identitySnapshot());
+        });
+        appAnalyticsIdentity().sync(identitySnapshot());
+        co_return;
+    });
     add(42, "localizations", nothing); // the download titles read the current language
     add(43, "download failure reporter", []() -> QCoro::Task<> {
         startAppDownloadFailureReporter(downloadFailureConsentGate([] { return demoSettings().analyticsOptIn(); }));
@@ -281,7 +373,12 @@ WiringSteps appWiringSteps(QString initialLocation) {
     add(45, "storage cap default", []() -> QCoro::Task<> {
         co_await migrateStorageCapDefault(demoSettings(), downloadStore());
     }, "storage cap default migration failed: ");
-    add(46, "download analytics", nothing); // nothing here yet: analytics
+    add(46, "download analytics", []() -> QCoro::Task<> {
+        auto *reporter = new DownloadAnalyticsReporter(downloadStore().items(), &downloadStore(), {},
+                                                       QCoreApplication::instance());
+        reporter->start();
+        co_return;
+    });
     add(47, "auto-delete sweep", []() -> QCoro::Task<> {
         co_await runAutoDeleteSweep(downloadStore(), demoSettings(), QDateTime::currentMSecsSinceEpoch() * 1000);
     }, "boot auto-delete sweep failed: ");
@@ -296,7 +393,7 @@ WiringSteps appWiringSteps(QString initialLocation) {
         co_return;
     });
     add(50, "screen tracker", []() -> QCoro::Task<> {
-        appScreenTracker().attach(&appRouter()); // logs nothing until analytics has a sink
+        appScreenTracker().attach(&appRouter());
         co_return;
     });
     add(51, "ready location", []() -> QCoro::Task<> {

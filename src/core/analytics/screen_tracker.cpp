@@ -1,5 +1,6 @@
 #include "core/analytics/screen_tracker.h"
 
+#include "core/analytics/analytics_service.h"
 #include "core/navigation/router.h"
 
 namespace vel {
@@ -53,7 +54,11 @@ void AnalyticsScreenTracker::log() {
 }
 
 AnalyticsScreenTracker &appScreenTracker() {
-    static auto *instance = new AnalyticsScreenTracker;
+    // Reads the analytics slot on every page, so it logs from the moment the
+    // wiring fills it.
+    static auto *instance = new AnalyticsScreenTracker(
+        {[](const QString &t) { withAnalytics([t](AnalyticsService &a) { return a.logScreenView(t); }); },
+         [](const QString &t) { withAnalytics([t](AnalyticsService &a) { return a.logNavigationError(t); }); }});
     return *instance;
 }
 

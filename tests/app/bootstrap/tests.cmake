@@ -4,3 +4,4 @@ vel_add_test(tst_process_entry QUICK SOURCES app/bootstrap/tst_process_entry.cpp
 vel_add_test(tst_update_screen_rules SOURCES app/bootstrap/tst_update_screen_rules.cpp)
 vel_add_test(tst_gate_view_model SOURCES app/bootstrap/tst_gate_view_model.cpp)
 vel_add_test(tst_port_wiring SOURCES app/bootstrap/tst_port_wiring.cpp)
+vel_add_test(tst_vel_mark QUICK SOURCES app/bootstrap/tst_vel_mark.cpp)

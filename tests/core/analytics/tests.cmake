@@ -1,1 +1,3 @@
 vel_add_test(tst_screen_tracker SOURCES core/analytics/tst_screen_tracker.cpp)
+vel_add_test(tst_analytics_service SOURCES core/analytics/tst_analytics_service.cpp)
+vel_add_test(tst_analytics_reporters SOURCES core/analytics/tst_analytics_reporters.cpp)
