@@ -17,4 +17,6 @@ target_sources(velcore PRIVATE
   core/downloads/prefetch_policy.h core/downloads/prefetch_policy.cpp
   core/downloads/download_actions.h core/downloads/download_actions.cpp
   core/downloads/quick_download.h core/downloads/quick_download.cpp
+  core/downloads/single_download.h core/downloads/single_download.cpp
+  core/downloads/detail_download_hooks.h core/downloads/detail_download_hooks.cpp
 )

@@ -18,3 +18,4 @@ add_test(NAME tst_download_notifications
 set_tests_properties(tst_download_notifications PROPERTIES TIMEOUT 60)
 vel_add_test(tst_prefetch_policy SOURCES core/downloads/tst_prefetch_policy.cpp)
 vel_add_test(tst_download_actions SOURCES core/downloads/tst_download_actions.cpp)
+vel_add_test(tst_single_download SOURCES core/downloads/tst_single_download.cpp)

@@ -1,0 +1,211 @@
+#include "core/downloads/detail_download_hooks.h"
+
+#include "app_localizations.h"
+
+#include "core/downloads/download_actions.h"
+#include "core/downloads/download_source.h"
+#include "core/l10n/l10n_support.h"
+#include "core/models/series_models.h"
+#include "core/playback/coordinators/series_navigation.h"
+#include "core/playback/data/playback_service.h"
+#include "core/settings/settings_service.h"
+#include "core/utils/async.h"
+#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/logic/app_modal_route.h"
+#include "core/widgets/logic/modal_controller.h"
+#include "features/details/controllers/detail_ports.h"
+
+#include <QJSEngine>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QVariantMap>
+#include <QtQml/qqml.h>
+
+#include <exception>
+
+namespace vel {
+namespace {
+
+// Runs a C++ function when QML calls `call(value)`: the quality sheet's
+// callback before it closes.
+class JsRelay : public QObject {
+    Q_OBJECT
+public:
+    explicit JsRelay(std::function<void(const QVariant &)> fn) : m_fn(std::move(fn)) {}
+    Q_INVOKABLE void call(const QVariant &value) {
+        if (m_fn) m_fn(value);
+    }
+
+private:
+    std::function<void(const QVariant &)> m_fn;
+};
+
+// The engine that draws the window: the one that made the modal controller
+// its singleton.
+QQmlEngine *uiEngine() { return qmlEngine(&ModalController::instance()); }
+
+QJSValue singleton(QQmlEngine *engine, const char *name) {
+    const int id = qmlTypeId("Velnoria", 1, 0, name);
+    if (id < 0) return {};
+    return engine->singletonInstance<QJSValue>(id);
+}
+
+QJSValue callOn(const QJSValue &object, const char *method, const QJSValueList &args) {
+    const QJSValue fn = object.property(QString::fromLatin1(method));
+    if (!fn.isCallable()) return {};
+    return fn.callWithInstance(object, args);
+}
+
+QVariant plain(QVariant value) {
+    if (value.metaType() == QMetaType::fromType<QJSValue>()) return value.value<QJSValue>().toVariant();
+    return value;
+}
+
+QCoro::Task<QVariant> awaitRoute(QPointer<AppModalRoute> route) {
+    if (!route) co_return QVariant();
+    const SharedFuture<QVariant> future = route->future();
+    const QVariant result = co_await future;
+    co_return result;
+}
+
+QCoro::Task<std::optional<DownloadMethodChoice>> chooseMethodInApp() {
+    QQmlEngine *engine = uiEngine();
+    if (!engine) co_return std::nullopt;
+    const AppLocalizations &t = currentLocalizations();
+    QVariantList options;
+    const auto option = [](DownloadMethod method, const QString &label, const QString &icon) {
+        return QVariantMap{{QStringLiteral("value"), static_cast<int>(method)},
+                           {QStringLiteral("label"), label},
+                           {QStringLiteral("icon"), icon}};
+    };
+    options << option(DownloadMethod::builtIn, t.choiceDownloadBuiltIn(), QStringLiteral("download"))
+            << option(DownloadMethod::browser, t.choiceDownloadBrowser(), QStringLiteral("browser"));
+    const QJSValue sheet = singleton(engine, "MethodChoiceSheet");
+    const QJSValue route = callOn(sheet, "show",
+                                  {engine->toScriptValue(options), QJSValue(t.choiceRememberMyChoice()),
+                                   QJSValue(t.choiceDownloadWith())});
+    const QVariant result = plain(co_await awaitRoute(qobject_cast<AppModalRoute *>(route.toQObject())));
+    const QVariantMap map = result.toMap();
+    if (!map.contains(QStringLiteral("value"))) co_return std::nullopt;
+    const int value = map.value(QStringLiteral("value")).toInt();
+    if (value != static_cast<int>(DownloadMethod::builtIn) && value != static_cast<int>(DownloadMethod::browser))
+        co_return std::nullopt;
+    const std::optional<DownloadMethodChoice> choice =
+        DownloadMethodChoice{static_cast<DownloadMethod>(value), map.value(QStringLiteral("remember")).toBool()};
+    co_return choice;
+}
+
+QVariantMap qualityMap(const DownloadQuality &q) {
+    QVariantMap map{{QStringLiteral("label"), q.label}, {QStringLiteral("url"), q.url}};
+    if (q.sizeBytes) map.insert(QStringLiteral("sizeBytes"), QVariant::fromValue<qint64>(*q.sizeBytes));
+    return map;
+}
+
+QCoro::Task<std::optional<DownloadQuality>> pickQualityInApp(QList<DownloadQuality> options,
+                                                             std::function<void(const DownloadQuality &)> beforeClose) {
+    QQmlEngine *engine = uiEngine();
+    if (!engine || options.isEmpty()) co_return std::nullopt;
+    QVariantList list;
+    for (const DownloadQuality &q : options) list.append(qualityMap(q));
+    auto *relay = new JsRelay([options, beforeClose](const QVariant &picked) {
+        const QString url = plain(picked).toMap().value(QStringLiteral("url")).toString();
+        for (const DownloadQuality &q : options) {
+            if (q.url == url) {
+                if (beforeClose) beforeClose(q);
+                return;
+            }
+        }
+    });
+    QJSEngine::setObjectOwnership(relay, QJSEngine::CppOwnership);
+    const QJSValue callback = engine->newQObject(relay).property(QStringLiteral("call"));
+    const QJSValue picker = singleton(engine, "QualityPicker");
+    const QJSValue shown = callOn(picker, "showQualityPicker", {engine->toScriptValue(list), callback});
+    const QVariant index = co_await awaitRoute(qobject_cast<AppModalRoute *>(shown.property(QStringLiteral("route")).toQObject()));
+    relay->deleteLater();
+    bool ok = false;
+    const int at = plain(index).toInt(&ok);
+    if (!ok || at < 0 || at >= options.size()) co_return std::nullopt;
+    const std::optional<DownloadQuality> chosen = options.at(at);
+    co_return chosen;
+}
+
+QObject *bulb(QQmlEngine *engine) { return singleton(engine, "DownloadBulb").toQObject(); }
+
+std::optional<QPointF> takeOriginInApp() {
+    QQmlEngine *engine = uiEngine();
+    QObject *dot = engine ? bulb(engine) : nullptr;
+    bool has = false;
+    if (dot) QMetaObject::invokeMethod(dot, "hasLastOrigin", Q_RETURN_ARG(bool, has));
+    // The dot keeps the point itself; this only says whether there is one.
+    return has ? std::optional(QPointF()) : std::nullopt;
+}
+
+void fireBulbInApp(std::optional<QPointF> origin) {
+    QQmlEngine *engine = uiEngine();
+    if (!origin || !engine) return;
+    auto *app = qobject_cast<QQmlApplicationEngine *>(engine);
+    if (!app || app->rootObjects().isEmpty()) return;
+    QObject *content = app->rootObjects().constFirst()->property("contentItem").value<QObject *>();
+    const QJSValue dot = singleton(engine, "DownloadBulb");
+    if (content) (void)callOn(dot, "fireFromLastOrigin", {engine->newQObject(content)});
+}
+
+QCoro::Task<> downloadFromPage(MediaItem item, bool forceMethodChoice) {
+    SingleDownloadRequest request;
+    request.forceMethodChoice = forceMethodChoice;
+    // An episode keeps its place in its series, so the downloads page groups it.
+    if (const auto location = locateEpisode(item.id())) {
+        request.seriesId = location->series.seriesId();
+        request.seasonNumber = location->episode().seasonNumber();
+        request.episodeNumber = location->episode().episodeNumber();
+    }
+    SingleDownloadDeps deps;
+    deps.service = installedPlaybackService();
+    const QString title = item.title();
+    try {
+        (void)co_await startItemDownload(appDownloadPrompts(), std::move(item), deps, std::move(request));
+    } catch (const std::exception &e) {
+        // A broken manifest answer is not the user's fault, but they asked.
+        qWarning().noquote() << "detail download failed:" << e.what();
+        chrome::ChromeToasts::instance().show(currentLocalizations().singleDownloadFailed(title));
+    }
+}
+
+QCoro::Task<int> downloadBatchFromPage(QString groupId, QList<MediaItem> items) {
+    DownloadItemBuilder build = [groupId](const MediaItem &member, std::int64_t bytes) {
+        DownloadItemOptions options;
+        options.albumId = groupId;
+        options.expectedBytes = bytes;
+        return mediaItemToDownloadItem(member, options);
+    };
+    const int count = co_await resolveAndEnqueueBatch(downloadStore(), std::move(items), groupId, build,
+                                                      demoSettings().downloadQuality(), installedPlaybackService(),
+                                                      demoSettings());
+    co_return count;
+}
+
+} // namespace
+
+DownloadPrompts appDownloadPrompts() {
+    DownloadPrompts prompts;
+    prompts.chooseMethod = chooseMethodInApp;
+    prompts.pickQuality = pickQualityInApp;
+    prompts.toast = [](const QString &text, bool) { chrome::ChromeToasts::instance().show(text); };
+    prompts.takeOrigin = takeOriginInApp;
+    prompts.fireBulb = fireBulbInApp;
+    return prompts;
+}
+
+void installDetailDownloadHooks() {
+    detailDownloadHook() = [](const MediaItem &item, bool forceMethodChoice) {
+        fireAndForget(downloadFromPage(item, forceMethodChoice), QStringLiteral("detail download: "));
+    };
+    detailBatchDownloadHook() = [](QString groupId, QList<MediaItem> items) {
+        return downloadBatchFromPage(std::move(groupId), std::move(items));
+    };
+}
+
+} // namespace vel
+
+#include "detail_download_hooks.moc"
