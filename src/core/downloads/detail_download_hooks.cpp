@@ -18,6 +18,7 @@
 #include <QJSEngine>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QVariantMap>
 #include <QtQml/qqml.h>
@@ -45,16 +46,61 @@ private:
 // its singleton.
 QQmlEngine *uiEngine() { return qmlEngine(&ModalController::instance()); }
 
-QJSValue singleton(QQmlEngine *engine, const char *name) {
-    const int id = qmlTypeId("Velnoria", 1, 0, name);
-    if (id < 0) return {};
-    return engine->singletonInstance<QJSValue>(id);
+// The sheets and the dot are QML singletons of the view module; a small
+// object made in the engine reaches them by name, which the type registry
+// cannot do for singletons declared in QML files.
+QObject *bridge(QQmlEngine *engine) {
+    static QPointer<QQmlEngine> madeIn;
+    static QPointer<QObject> made;
+    if (made && madeIn == engine) return made;
+    QQmlComponent component(engine);
+    component.setData(QByteArrayLiteral(R"(import QtQuick
+import Velnoria
+import Velnoria.Core
+QtObject {
+    function quality(list, onChosen) { return QualityPicker.showQualityPicker(list, onChosen).route }
+    function method(options, rememberLabel, title) { return MethodChoiceSheet.show(options, rememberLabel, title) }
+    function hasOrigin() { return DownloadBulb.hasLastOrigin() }
+    function fire(item) { DownloadBulb.fireFromLastOrigin(item) }
+}
+)"),
+                      QUrl(QStringLiteral("qrc:/Velnoria/download_prompts_bridge.qml")));
+    QObject *object = component.create();
+    if (!object) {
+        qWarning().noquote() << "download prompts unavailable:" << component.errorString();
+        return nullptr;
+    }
+    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    object->setParent(engine);
+    madeIn = engine;
+    made = object;
+    return object;
 }
 
-QJSValue callOn(const QJSValue &object, const char *method, const QJSValueList &args) {
-    const QJSValue fn = object.property(QString::fromLatin1(method));
-    if (!fn.isCallable()) return {};
-    return fn.callWithInstance(object, args);
+QVariant invoke(QQmlEngine *engine, const char *method, const QVariantList &args) {
+    QObject *target = bridge(engine);
+    if (!target) return {};
+    QVariant out;
+    bool ok = false;
+    switch (args.size()) {
+    case 0: ok = QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, out)); break;
+    case 1: ok = QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, out), Q_ARG(QVariant, args[0])); break;
+    case 2:
+        ok = QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, out), Q_ARG(QVariant, args[0]),
+                                       Q_ARG(QVariant, args[1]));
+        break;
+    default:
+        ok = QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, out), Q_ARG(QVariant, args[0]),
+                                       Q_ARG(QVariant, args[1]), Q_ARG(QVariant, args[2]));
+        break;
+    }
+    return ok ? out : QVariant();
+}
+
+AppModalRoute *routeOf(const QVariant &value) {
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        return qobject_cast<AppModalRoute *>(value.value<QJSValue>().toQObject());
+    return qobject_cast<AppModalRoute *>(value.value<QObject *>());
 }
 
 QVariant plain(QVariant value) {
@@ -81,11 +127,9 @@ QCoro::Task<std::optional<DownloadMethodChoice>> chooseMethodInApp() {
     };
     options << option(DownloadMethod::builtIn, t.choiceDownloadBuiltIn(), QStringLiteral("download"))
             << option(DownloadMethod::browser, t.choiceDownloadBrowser(), QStringLiteral("browser"));
-    const QJSValue sheet = singleton(engine, "MethodChoiceSheet");
-    const QJSValue route = callOn(sheet, "show",
-                                  {engine->toScriptValue(options), QJSValue(t.choiceRememberMyChoice()),
-                                   QJSValue(t.choiceDownloadWith())});
-    const QVariant result = plain(co_await awaitRoute(qobject_cast<AppModalRoute *>(route.toQObject())));
+    const QVariant route =
+        invoke(engine, "method", {QVariant(options), QVariant(t.choiceRememberMyChoice()), QVariant(t.choiceDownloadWith())});
+    const QVariant result = plain(co_await awaitRoute(routeOf(route)));
     const QVariantMap map = result.toMap();
     if (!map.contains(QStringLiteral("value"))) co_return std::nullopt;
     const int value = map.value(QStringLiteral("value")).toInt();
@@ -119,9 +163,8 @@ QCoro::Task<std::optional<DownloadQuality>> pickQualityInApp(QList<DownloadQuali
     });
     QJSEngine::setObjectOwnership(relay, QJSEngine::CppOwnership);
     const QJSValue callback = engine->newQObject(relay).property(QStringLiteral("call"));
-    const QJSValue picker = singleton(engine, "QualityPicker");
-    const QJSValue shown = callOn(picker, "showQualityPicker", {engine->toScriptValue(list), callback});
-    const QVariant index = co_await awaitRoute(qobject_cast<AppModalRoute *>(shown.property(QStringLiteral("route")).toQObject()));
+    const QVariant route = invoke(engine, "quality", {QVariant(list), QVariant::fromValue(callback)});
+    const QVariant index = co_await awaitRoute(routeOf(route));
     relay->deleteLater();
     bool ok = false;
     const int at = plain(index).toInt(&ok);
@@ -130,13 +173,9 @@ QCoro::Task<std::optional<DownloadQuality>> pickQualityInApp(QList<DownloadQuali
     co_return chosen;
 }
 
-QObject *bulb(QQmlEngine *engine) { return singleton(engine, "DownloadBulb").toQObject(); }
-
 std::optional<QPointF> takeOriginInApp() {
     QQmlEngine *engine = uiEngine();
-    QObject *dot = engine ? bulb(engine) : nullptr;
-    bool has = false;
-    if (dot) QMetaObject::invokeMethod(dot, "hasLastOrigin", Q_RETURN_ARG(bool, has));
+    const bool has = engine && invoke(engine, "hasOrigin", {}).toBool();
     // The dot keeps the point itself; this only says whether there is one.
     return has ? std::optional(QPointF()) : std::nullopt;
 }
@@ -147,8 +186,7 @@ void fireBulbInApp(std::optional<QPointF> origin) {
     auto *app = qobject_cast<QQmlApplicationEngine *>(engine);
     if (!app || app->rootObjects().isEmpty()) return;
     QObject *content = app->rootObjects().constFirst()->property("contentItem").value<QObject *>();
-    const QJSValue dot = singleton(engine, "DownloadBulb");
-    if (content) (void)callOn(dot, "fireFromLastOrigin", {engine->newQObject(content)});
+    if (content) (void)invoke(engine, "fire", {QVariant::fromValue(content)});
 }
 
 QCoro::Task<> downloadFromPage(MediaItem item, bool forceMethodChoice) {
