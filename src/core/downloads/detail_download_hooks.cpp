@@ -6,6 +6,8 @@
 #include "core/downloads/download_source.h"
 #include "core/l10n/l10n_support.h"
 #include "core/models/series_models.h"
+#include "core/navigation/router.h"
+#include "core/playback/queue/offline_playback.h"
 #include "core/playback/coordinators/series_navigation.h"
 #include "core/playback/data/playback_service.h"
 #include "core/settings/settings_service.h"
@@ -13,6 +15,7 @@
 #include "core/widgets/chrome_logic/chrome_ports.h"
 #include "core/widgets/logic/app_modal_route.h"
 #include "core/widgets/logic/modal_controller.h"
+#include "features/auth/auth_support.h"
 #include "features/details/controllers/detail_ports.h"
 
 #include <QJSEngine>
@@ -236,6 +239,14 @@ DownloadPrompts appDownloadPrompts() {
 }
 
 void installDetailDownloadHooks() {
+    // Left unwired, the gate takes everyone for a guest.
+    downloadGate().setHooks({
+        .isSignedIn = [] { return chrome::sessionPort().hasSession(); },
+        .currentLocation = [] { return appRouter().location(); },
+        .setResumeLocation = [](const QString &location) { demoPendingIntent().set(location); },
+        .showInfoToast = [](const QString &text) { chrome::ChromeToasts::instance().show(text); },
+        .navigate = [](const QString &location) { appRouter().go(location); },
+    });
     detailDownloadHook() = [](const MediaItem &item, bool forceMethodChoice) {
         fireAndForget(downloadFromPage(item, forceMethodChoice), QStringLiteral("detail download: "));
     };

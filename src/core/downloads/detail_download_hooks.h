@@ -12,7 +12,8 @@ namespace vel {
 // Without a QML engine every sheet answers as dismissed.
 DownloadPrompts appDownloadPrompts();
 
-// Replaces the default slots once; later calls do the same again.
+// Replaces the default slots and wires the download gate to the session,
+// the router and the toasts; calling it again does the same again.
 void installDetailDownloadHooks();
 
 } // namespace vel
