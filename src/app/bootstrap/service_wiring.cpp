@@ -52,6 +52,7 @@
 #include "features/onboarding/onboarding_store.h"
 #include "features/profiles/maturity.h"
 #include "features/profiles/profile.h"
+#include "core/downloads/detail_download_hooks.h"
 #include "core/downloads/download_boot.h"
 #include "core/downloads/download_failure_reports.h"
 #include "core/downloads/download_housekeeping.h"
@@ -369,6 +370,7 @@ WiringSteps appWiringSteps(QString initialLocation) {
         const bool persian = demoSettings().languageCode() == QLatin1String("fa");
         co_await bootDownloadStore(persian ? QStringLiteral("دانلود کامل شد") : QStringLiteral("Download complete"),
                                    persian ? QStringLiteral("دانلود ناموفق بود") : QStringLiteral("Download failed"));
+        installDetailDownloadHooks();
     });
     add(45, "storage cap default", []() -> QCoro::Task<> {
         co_await migrateStorageCapDefault(demoSettings(), downloadStore());

@@ -18,4 +18,6 @@ target_sources(velcore PRIVATE
   core/downloads/download_actions.h core/downloads/download_actions.cpp
   core/downloads/quick_download.h core/downloads/quick_download.cpp
   core/downloads/download_registry_sync.h core/downloads/download_registry_sync.cpp
+  core/downloads/single_download.h core/downloads/single_download.cpp
+  core/downloads/detail_download_hooks.h core/downloads/detail_download_hooks.cpp
 )

@@ -2,6 +2,7 @@
 
 #include "app_localizations.h"
 #include "core/format/copy_tables.h"
+#include "core/downloads/single_download.h"
 #include "core/format/digits.h"
 #include "core/l10n/l10n_support.h"
 #include "core/playback/control/playback_controller.h"
@@ -211,7 +212,12 @@ void SeriesDetailScreenState::playResumable() {
 void SeriesDetailScreenState::downloadEpisode(int index, bool forceMethodChoice) {
     if (!seriesController() || index < 0 || index >= seriesController()->episodes.size()) return;
     const Episode episode = seriesController()->episodes.at(index);
-    if (auto &hook = detailDownloadHook())
+    auto &hook = detailDownloadHook();
+    if (!hook) return;
+    // The record reads "E3 — Title" under the series' name and art.
+    if (const auto &series = seriesController()->series)
+        hook(episodeDownloadMediaItem(*series, episode, currentLocalizations()), forceMethodChoice);
+    else
         hook(episodeMediaItem(SeriesDetail(routeId(), seriesController()->seasons), episode), forceMethodChoice);
 }
 

@@ -197,7 +197,7 @@ private slots:
         record.mediaId = song.id();
         record.title = song.title();
         waitForOrThrow(m_store->enqueue(record, false, {}, QStringLiteral("https://cdn.example/s1.mp3")));
-        QVERIFY(QTest::qWaitFor([&] { return media.downloadState() == ItemDownloadState::InProgress; }, kLoopbackWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return media.downloadState() == ItemDownloadState::inProgress; }, kLoopbackWaitMs));
         QVERIFY(changed.size() >= 1);
         QCOMPARE(media.downloadAction().value(QStringLiteral("selected")).toBool(), true);
         // Pressing it now only says so.
@@ -207,17 +207,17 @@ private slots:
         QCOMPARE(m_engine.enqueued.size(), 1);
         m_engine.fileSizes.insert(song.id(), 100);
         m_engine.sendStatus(song.id(), EngineTaskStatus::complete);
-        QVERIFY(QTest::qWaitFor([&] { return media.downloadState() == ItemDownloadState::Downloaded; }, kLoopbackWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return media.downloadState() == ItemDownloadState::downloaded; }, kLoopbackWaitMs));
         QCOMPARE(media.downloadAction().value(QStringLiteral("icon")).toString(), QStringLiteral("downloadDone"));
         // A new item reads its own state at once, without waiting for the store.
         media.update(catalogItem("mv1"));
-        QCOMPARE(media.downloadState(), ItemDownloadState::None);
+        QCOMPARE(media.downloadState(), ItemDownloadState::none);
         // After dispose the store's updates change nothing.
         media.update(song);
         media.dispose();
         waitForOrThrow(m_store->del(song.id()));
         QTest::qWait(20);
-        QCOMPARE(media.downloadState(), ItemDownloadState::Downloaded);
+        QCOMPARE(media.downloadState(), ItemDownloadState::downloaded);
     }
 };
 

@@ -14,23 +14,6 @@
 
 namespace vel {
 
-ItemDownloadState itemDownloadStateFor(const QString &itemId, const DownloadSnapshot &items) {
-    for (const DownloadItemPtr &record : items) {
-        if (!record || record->id != itemId) continue;
-        switch (record->status) {
-        case DownloadItemStatus::done: return ItemDownloadState::Downloaded;
-        case DownloadItemStatus::resolving:
-        case DownloadItemStatus::queued:
-        case DownloadItemStatus::downloading:
-        case DownloadItemStatus::paused: return ItemDownloadState::InProgress;
-        case DownloadItemStatus::failed:
-        case DownloadItemStatus::integrityFailed:
-        case DownloadItemStatus::canceled: return ItemDownloadState::None;
-        }
-    }
-    return ItemDownloadState::None;
-}
-
 PlayerDownloadHook &playerDownloadHook() {
     static PlayerDownloadHook hook = [](DownloadStore &store, MediaItem item, DownloadPlacement placement,
                                         std::function<void()>) -> QCoro::Task<bool> {
@@ -151,7 +134,7 @@ QCoro::Task<> PlayerMediaActions::refreshSaved() {
 }
 
 void PlayerMediaActions::onDownloads(const DownloadSnapshot &items, bool notifyListeners) {
-    const ItemDownloadState state = m_item ? itemDownloadStateFor(m_item->id(), items) : ItemDownloadState::None;
+    const ItemDownloadState state = m_item ? itemDownloadStateFor(m_item->id(), items) : ItemDownloadState::none;
     if (state == m_downloadState) return;
     m_downloadState = state;
     if (notifyListeners) notify();
@@ -189,17 +172,17 @@ QVariantMap PlayerMediaActions::downloadAction() const {
     const AppLocalizations &t = currentLocalizations();
     QVariantMap out{{QStringLiteral("id"), QStringLiteral("download")}, {QStringLiteral("primary"), true}};
     switch (m_downloadState) {
-    case ItemDownloadState::Downloaded:
+    case ItemDownloadState::downloaded:
         out.insert(QStringLiteral("icon"), QStringLiteral("downloadDone"));
         out.insert(QStringLiteral("label"), t.playerControlsDownloaded());
         out.insert(QStringLiteral("selected"), true);
         break;
-    case ItemDownloadState::InProgress:
+    case ItemDownloadState::inProgress:
         out.insert(QStringLiteral("icon"), QStringLiteral("downloading"));
         out.insert(QStringLiteral("label"), t.playerControlsDownloading());
         out.insert(QStringLiteral("selected"), true);
         break;
-    case ItemDownloadState::None:
+    case ItemDownloadState::none:
         out.insert(QStringLiteral("icon"), QStringLiteral("downloadCircle"));
         out.insert(QStringLiteral("label"), t.playerControlsDownload());
         break;
@@ -260,9 +243,9 @@ void PlayerMediaActions::pressDownload(QObject *context, const QJSValue &beforeR
     if (!canOfferDownload()) return;
     const AppLocalizations &t = currentLocalizations();
     switch (m_downloadState) {
-    case ItemDownloadState::Downloaded: chrome::ChromeToasts::instance().show(t.playerControlsDownloaded()); return;
-    case ItemDownloadState::InProgress: chrome::ChromeToasts::instance().show(t.playerControlsDownloading()); return;
-    case ItemDownloadState::None: break;
+    case ItemDownloadState::downloaded: chrome::ChromeToasts::instance().show(t.playerControlsDownloaded()); return;
+    case ItemDownloadState::inProgress: chrome::ChromeToasts::instance().show(t.playerControlsDownloading()); return;
+    case ItemDownloadState::none: break;
     }
     auto run = [](QCoro::Task<bool> task) -> QCoro::Task<> { co_await std::move(task); };
     fireAndForget(run(download(context, playerActionCallback(beforeRedirect))), QStringLiteral("[player] download: "));

@@ -5,6 +5,7 @@
 
 #include "core/downloads/download_actions.h"
 #include "core/downloads/download_store.h"
+#include "core/downloads/single_download.h"
 #include "core/models/media_item.h"
 #include "core/playback/coordinators/series_navigation.h"
 #include "features/library/library_save.h"
@@ -25,10 +26,6 @@ namespace vel {
 
 class FavoritesService;
 class WatchlistService;
-
-enum class ItemDownloadState { None, InProgress, Downloaded };
-// A failed or cancelled record counts as none, so the action offers a new try.
-ItemDownloadState itemDownloadStateFor(const QString &itemId, const DownloadSnapshot &items);
 
 // Where a download pressed in the player starts. Until the app installs its
 // own start (sign-in check, method choice, redirect), the default resolves
@@ -114,7 +111,7 @@ private:
     std::optional<LibrarySaveTarget> m_target;
     bool m_saved = false;
     int m_saveGeneration = 0;
-    ItemDownloadState m_downloadState = ItemDownloadState::None;
+    ItemDownloadState m_downloadState = ItemDownloadState::none;
 };
 
 } // namespace vel

@@ -1,0 +1,19 @@
+#pragma once
+// Puts the real download start behind the detail pages' and the player's
+// download slots: one item through startItemDownload with the app's sheets and
+// toasts, a batch through resolveAndEnqueueBatch into the download store.
+
+#include "core/downloads/single_download.h"
+
+namespace vel {
+
+// The prompts of the running app: the method and quality sheets of the
+// window's modal stack, the shell's toasts and the fly-to-downloads dot.
+// Without a QML engine every sheet answers as dismissed.
+DownloadPrompts appDownloadPrompts();
+
+// Replaces the default slots and wires the download gate to the session,
+// the router and the toasts; calling it again does the same again.
+void installDetailDownloadHooks();
+
+} // namespace vel

@@ -1,0 +1,220 @@
+#include "core/downloads/single_download.h"
+
+#include "core/downloads/download_actions.h"
+#include "core/downloads/download_source.h"
+#include "core/downloads/quick_download.h"
+#include "core/format/copy_tables.h"
+#include "core/format/localized.h"
+#include "core/l10n/l10n_support.h"
+#include "core/models/series_models.h"
+#include "core/platform/platform_ports.h"
+#include "core/playback/data/playback_service.h"
+#include "core/playback/queue/offline_playback.h"
+#include "core/settings/settings_service.h"
+
+namespace vel {
+namespace {
+
+// The app's own services in place of the members left null.
+struct ResolvedDeps {
+    DownloadStore &store;
+    SettingsService &settings;
+    PlaybackService *service;
+    ExternalDownloadDispatcher &dispatcher;
+};
+
+ExternalDownloadDispatcher &appDispatcher() {
+    static ExternalDownloadDispatcher dispatcher(externalLinkPort());
+    return dispatcher;
+}
+
+ResolvedDeps resolve(const SingleDownloadDeps &deps) {
+    return {deps.store ? *deps.store : downloadStore(), deps.settings ? *deps.settings : demoSettings(), deps.service,
+            deps.dispatcher ? *deps.dispatcher : appDispatcher()};
+}
+
+SingleDownloadOutcome dispatchExternalDownload(DownloadMethod method, const std::optional<QString> &url,
+                                               ExternalDownloadDispatcher &dispatcher, BrowserHandoff &handoff) {
+    if (!url || url->isEmpty()) return SingleDownloadOutcome::failed;
+    switch (method) {
+    case DownloadMethod::browser:
+        handoff.closeUnused();
+        return dispatcher.launchBrowser(*url) == ExternalDownloadOutcome::failed ? SingleDownloadOutcome::failed
+                                                                                 : SingleDownloadOutcome::external;
+    case DownloadMethod::adm:
+        (void)dispatcher.launchAdm(*url);
+        return SingleDownloadOutcome::external;
+    default:
+        return SingleDownloadOutcome::external;
+    }
+}
+
+QCoro::Task<std::optional<DownloadMethod>> resolveDownloadMethod(DownloadPrompts prompts, bool force,
+                                                                 SettingsService *settings) {
+    const DownloadMethod setting = settings->downloadMethod();
+    if (!force && setting != DownloadMethod::askEveryTime) co_return setting;
+    if (!prompts.chooseMethod) co_return std::nullopt;
+    const std::optional<DownloadMethodChoice> choice = co_await prompts.chooseMethod();
+    if (!choice) co_return std::nullopt;
+    if (choice->remember) settings->setDownloadMethod(choice->method);
+    const std::optional<DownloadMethod> chosen = choice->method;
+    co_return chosen;
+}
+
+QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts, MediaItem item,
+                                                         SingleDownloadDeps deps, SingleDownloadRequest request,
+                                                         BrowserHandoff *handoff) {
+    ResolvedDeps services = resolve(deps);
+    const std::optional<DownloadMethod> method =
+        co_await resolveDownloadMethod(prompts, request.forceMethodChoice, &services.settings);
+    if (!method || !prompts.isMounted()) co_return SingleDownloadOutcome::cancelled;
+    if (*method == DownloadMethod::browser) handoff->open();
+
+    if (!services.service) {
+        if (*method == DownloadMethod::builtIn) {
+            const bool queued = co_await resolveAndEnqueueDownload(
+                services.store, item, services.settings.downloadQuality(), nullptr, services.settings,
+                {request.seriesId, request.seasonNumber, request.episodeNumber});
+            co_return queued ? SingleDownloadOutcome::enqueued : SingleDownloadOutcome::failed;
+        }
+        const ResolvedDownloadSource source =
+            co_await resolveDownloadSource(item, services.settings.downloadQuality(), nullptr);
+        co_return dispatchExternalDownload(*method, source.url, services.dispatcher, *handoff);
+    }
+
+    PlaybackManifestPtr manifest;
+    try {
+        manifest = co_await services.service->manifest(item.id(), false);
+    } catch (const PlaybackStreamLimitExceeded &) {
+    } catch (const PlaybackAgeRestricted &) {
+    }
+    const QList<ManifestDownloadQuality> qualities = manifest ? manifest->downloadQualities : QList<ManifestDownloadQuality>{};
+
+    std::optional<ManifestDownloadQuality> chosen;
+    if (qualities.size() < 2 || (manifest && manifest->isAudio())) {
+        if (manifest) chosen = manifest->bestDownloadFor(services.settings.downloadQuality());
+        if (!chosen && !qualities.isEmpty()) chosen = qualities.first();
+    } else {
+        if (!prompts.isMounted()) co_return SingleDownloadOutcome::cancelled;
+        const bool browser = *method == DownloadMethod::browser;
+        if (browser) handoff->closeUnused();
+        QList<DownloadQuality> options;
+        for (const ManifestDownloadQuality &q : qualities)
+            options.append({qualityLabel(q.quality), q.url.toString(), q.sizeBytes});
+        std::function<void(const DownloadQuality &)> beforeClose;
+        if (browser) beforeClose = [handoff](const DownloadQuality &) { handoff->open(); };
+        std::optional<DownloadQuality> picked;
+        if (prompts.pickQuality) picked = co_await prompts.pickQuality(options, beforeClose);
+        if (!picked) co_return SingleDownloadOutcome::cancelled;
+        chosen = qualities.first();
+        for (const ManifestDownloadQuality &q : qualities) {
+            if (q.url.toString() == picked->url) {
+                chosen = q;
+                break;
+            }
+        }
+    }
+
+    if (*method != DownloadMethod::builtIn) {
+        const std::optional<QString> url = chosen ? std::optional(chosen->url.toString()) : std::nullopt;
+        co_return dispatchExternalDownload(*method, url, services.dispatcher, *handoff);
+    }
+
+    DownloadItemOptions options;
+    options.seriesId = request.seriesId;
+    options.seasonNumber = request.seasonNumber;
+    options.episodeNumber = request.episodeNumber;
+    options.expectedBytes = chosen ? chosen->sizeBytes.value_or(0) : 0;
+    options.quality = coarseQualityBucket(chosen ? chosen->quality : QString());
+    QList<SubtitleTrack> subtitles;
+    if (manifest) {
+        for (const ManifestSubtitle &s : manifest->subtitles)
+            subtitles.append({s.url.toString(), s.format, s.language});
+    }
+    const DownloadItem built = mediaItemToDownloadItem(item, options);
+    const QString url = chosen ? chosen->url.toString() : QString();
+    co_await services.store.enqueue(built, services.settings.wifiOnlyDownloads(), subtitles, url);
+    co_return chosen ? SingleDownloadOutcome::enqueued : SingleDownloadOutcome::failed;
+}
+
+} // namespace
+
+ItemDownloadState itemDownloadStateFor(const QString &mediaId, const DownloadSnapshot &downloads) {
+    ItemDownloadState state = ItemDownloadState::none;
+    for (const DownloadItemPtr &record : downloads) {
+        if (!record || record->mediaId != mediaId) continue;
+        switch (record->status) {
+        case DownloadItemStatus::done:
+            return ItemDownloadState::downloaded;
+        case DownloadItemStatus::resolving:
+        case DownloadItemStatus::queued:
+        case DownloadItemStatus::downloading:
+        case DownloadItemStatus::paused:
+            state = ItemDownloadState::inProgress;
+            break;
+        default:
+            break;
+        }
+    }
+    return state;
+}
+
+MediaItem episodeDownloadMediaItem(const MediaItem &seriesItem, const Episode &episode, const AppLocalizations &texts) {
+    const QString number = localizeDigits(QString::number(episode.episodeNumber()), texts);
+    MediaItem::Extras extras;
+    extras.source = episode.source();
+    return MediaItem(episode.id(), texts.episodeDownloadTitle(number, episode.title()), seriesItem.title(),
+                     seriesItem.kind(), seriesItem.artSeed() + episode.episodeNumber(), std::move(extras));
+}
+
+QCoro::Task<SingleDownloadOutcome> runSingleDownload(DownloadPrompts prompts,
+                                                     std::function<QCoro::Task<SingleDownloadOutcome>()> run,
+                                                     QString title, const AppLocalizations *texts) {
+    const std::optional<QPointF> origin = prompts.takeOrigin ? prompts.takeOrigin() : std::nullopt;
+    const SingleDownloadOutcome outcome = co_await run();
+    if (!prompts.isMounted()) co_return outcome;
+    const AppLocalizations &t = texts ? *texts : currentLocalizations();
+    if (outcome == SingleDownloadOutcome::enqueued) {
+        if (prompts.toast) prompts.toast(t.singleDownloadStarted(title), false);
+        if (prompts.fireBulb) prompts.fireBulb(origin);
+    } else if (outcome == SingleDownloadOutcome::failed) {
+        if (prompts.toast) prompts.toast(t.singleDownloadFailed(title), true);
+    }
+    co_return outcome;
+}
+
+QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueueDownload(DownloadPrompts prompts, MediaItem item,
+                                                                 SingleDownloadDeps deps,
+                                                                 SingleDownloadRequest request) {
+    BrowserHandoff handoff;
+    SettingsService &settings = deps.settings ? *deps.settings : demoSettings();
+    // Before the first wait, while the tap still counts as the user's gesture.
+    if (!request.forceMethodChoice && settings.downloadMethod() == DownloadMethod::browser) handoff.open();
+    try {
+        const SingleDownloadOutcome outcome =
+            co_await pickQualityAndEnqueue(std::move(prompts), std::move(item), deps, std::move(request), &handoff);
+        handoff.closeUnused();
+        co_return outcome;
+    } catch (...) {
+        handoff.closeUnused();
+        throw;
+    }
+}
+
+QCoro::Task<std::optional<SingleDownloadOutcome>> startItemDownload(DownloadPrompts prompts, MediaItem item,
+                                                                    SingleDownloadDeps deps,
+                                                                    SingleDownloadRequest request) {
+    DownloadGate &gate = deps.gate ? *deps.gate : downloadGate();
+    if (request.beforeRedirect && gate.downloadBlockReasonFor(item) == DownloadBlockReason::unauthenticated)
+        request.beforeRedirect();
+    if (!gate.canDownload(item)) co_return std::nullopt;
+    const QString title = item.title();
+    auto run = [prompts, item, deps, request]() {
+        return pickQualityAndEnqueueDownload(prompts, item, deps, request);
+    };
+    const SingleDownloadOutcome outcome = co_await runSingleDownload(prompts, run, title, deps.texts);
+    const std::optional<SingleDownloadOutcome> answer = outcome;
+    co_return answer;
+}
+
+} // namespace vel

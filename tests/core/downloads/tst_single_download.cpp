@@ -1,0 +1,305 @@
+// One item's download from a page against the emulator's playback manifests:
+// the file the store is given, the sheets asked, and what the user is told.
+#include "core/data/demo_catalog.h"
+#include "core/downloads/download_source.h"
+#include "core/downloads/quick_download.h"
+#include "core/downloads/single_download.h"
+#include "app_localizations.h"
+#include "core/models/series_models.h"
+#include "core/network/api_client.h"
+#include "core/platform/external_link_port.h"
+#include "core/playback/data/remote_playback_service.h"
+#include "core/playback/queue/offline_playback.h"
+#include "core/settings/settings_service.h"
+#include "support/emulator.h"
+#include "support/fake_download_engine.h"
+#include "support/test_env.h"
+#include "support/wait.h"
+
+#include <QtTest/QtTest>
+
+using namespace vel;
+
+namespace {
+
+struct FakeLinks final : ExternalLinkPort {
+    QStringList opened;
+    bool openExternal(const QString &url) override {
+        opened.append(url);
+        return true;
+    }
+};
+
+DownloadItemPtr record(const QString &mediaId, DownloadItemStatus status) {
+    DownloadItem item;
+    item.id = mediaId + QString::number(int(status));
+    item.mediaId = mediaId;
+    item.status = status;
+    return std::make_shared<const DownloadItem>(item);
+}
+
+// What the sheets and toasts saw during one download.
+struct Ui {
+    std::optional<DownloadMethodChoice> method; // the "Download with" answer
+    std::optional<int> pick;                    // index picked in the quality sheet
+    int methodAsked = 0;
+    QList<DownloadQuality> offered;
+    QList<std::pair<QString, bool>> toasts;
+    int bulbs = 0;
+    bool handoffOpenedBeforeClose = false;
+    bool mounted = true;
+
+    DownloadPrompts prompts() {
+        DownloadPrompts p;
+        p.mounted = [this] { return mounted; };
+        p.chooseMethod = [this]() -> QCoro::Task<std::optional<DownloadMethodChoice>> {
+            ++methodAsked;
+            const std::optional<DownloadMethodChoice> answer = method;
+            co_return answer;
+        };
+        p.pickQuality = [this](QList<DownloadQuality> options,
+                               std::function<void(const DownloadQuality &)> beforeClose)
+            -> QCoro::Task<std::optional<DownloadQuality>> {
+            offered = options;
+            std::optional<DownloadQuality> picked;
+            if (pick) picked = options.at(*pick);
+            if (picked && beforeClose) {
+                beforeClose(*picked);
+                handoffOpenedBeforeClose = true;
+            }
+            co_return picked;
+        };
+        p.toast = [this](const QString &text, bool isError) { toasts.append({text, isError}); };
+        p.takeOrigin = [] { return std::optional(QPointF(10, 20)); };
+        p.fireBulb = [this](std::optional<QPointF> origin) {
+            if (origin == QPointF(10, 20)) ++bulbs;
+        };
+        return p;
+    }
+};
+
+} // namespace
+
+class TstSingleDownload : public QObject {
+    Q_OBJECT
+
+    test::Emulator emulator;
+    std::unique_ptr<ApiClient> client;
+    std::unique_ptr<RemotePlaybackService> service;
+
+    struct Rig {
+        test::FakeDownloadEngine engine;
+        DownloadStore store{engine, {}};
+        SettingsService settings{[] { return QLocale::English; }};
+        FakeLinks links;
+        ExternalDownloadDispatcher dispatcher{links};
+        DownloadGate gate{DownloadGate::Hooks{.isSignedIn = [] { return true; }}};
+        Ui ui;
+        AppLocalizationsEn texts;
+
+        SingleDownloadDeps deps(PlaybackService *service) {
+            return {&store, &settings, service, &dispatcher, &gate, &texts};
+        }
+    };
+
+    std::optional<SingleDownloadOutcome> start(Rig &rig, const MediaItem &item, SingleDownloadRequest request = {}) {
+        return test::waitForOrThrow(startItemDownload(rig.ui.prompts(), item, rig.deps(service.get()), request));
+    }
+
+    static MediaItem film(const QString &id) {
+        return MediaItem(id, QStringLiteral("Film ") + id, QStringLiteral("Studio"), MediaKind::Movie, 3);
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(emulator.start(&error), qPrintable(error));
+        client.reset(new ApiClient([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok-1"); },
+                                   emulator.apiBase(), {}, {}, [] { return QStringLiteral("p1"); }));
+        service = std::make_unique<RemotePlaybackService>(*client, [] {});
+    }
+
+    void downloadStateOfRecords_data() {
+        QTest::addColumn<QList<DownloadItemPtr>>("records");
+        QTest::addColumn<int>("state");
+        using S = DownloadItemStatus;
+        QTest::newRow("nothing") << QList<DownloadItemPtr>{record(QStringLiteral("x"), S::done)}
+                                 << int(ItemDownloadState::none);
+        QTest::newRow("done beside failed")
+            << QList<DownloadItemPtr>{record(QStringLiteral("a"), S::failed), record(QStringLiteral("a"), S::done)}
+            << int(ItemDownloadState::downloaded);
+        QTest::newRow("paused only") << QList<DownloadItemPtr>{record(QStringLiteral("a"), S::paused)}
+                                     << int(ItemDownloadState::inProgress);
+        QTest::newRow("live then done")
+            << QList<DownloadItemPtr>{record(QStringLiteral("a"), S::resolving), record(QStringLiteral("a"), S::done)}
+            << int(ItemDownloadState::downloaded);
+        QTest::newRow("failed and canceled")
+            << QList<DownloadItemPtr>{record(QStringLiteral("a"), S::failed), record(QStringLiteral("a"), S::canceled)}
+            << int(ItemDownloadState::none);
+    }
+    void downloadStateOfRecords() {
+        QFETCH(QList<DownloadItemPtr>, records);
+        QFETCH(int, state);
+        QCOMPARE(int(itemDownloadStateFor(QStringLiteral("a"), records)), state);
+    }
+
+    void episodeItemInBothLanguages() {
+        const MediaItem series(QStringLiteral("sr1"), QStringLiteral("The Show"), {}, MediaKind::Series, 40);
+        const Episode episode(QStringLiteral("sr1-e12"), 2, 12, QStringLiteral("Pilot"), std::chrono::minutes(40),
+                              MediaSource(std::nullopt, QUrl(QStringLiteral("https://cdn.example/e.mp4")), std::chrono::minutes(40)));
+        const MediaItem en = episodeDownloadMediaItem(series, episode, AppLocalizationsEn());
+        QCOMPARE(en.id(), QStringLiteral("sr1-e12"));
+        QCOMPARE(en.title(), QStringLiteral("E12 — Pilot"));
+        QCOMPARE(en.subtitle(), QStringLiteral("The Show"));
+        QCOMPARE(en.kind(), MediaKind::Series);
+        QCOMPARE(en.artSeed(), 52);
+        QVERIFY(en.source().has_value());
+        const MediaItem fa = episodeDownloadMediaItem(series, episode, AppLocalizationsFa());
+        QCOMPARE(fa.title(), QStringLiteral("قسمت ۱۲ — Pilot"));
+    }
+
+    // One download file: no sheet, the file lands in the store, the user is told.
+    void singleQualityQueues() {
+        Rig rig;
+        QCOMPARE(start(rig, film(QStringLiteral("m2"))), SingleDownloadOutcome::enqueued);
+        QVERIFY(rig.ui.offered.isEmpty());
+        QCOMPARE(rig.ui.methodAsked, 0);
+        const DownloadItemPtr stored = rig.store.item(QStringLiteral("m2"));
+        QVERIFY(stored);
+        QCOMPARE(stored->quality, QStringLiteral("sd"));
+        QVERIFY(stored->expectedBytes > 0);
+        QCOMPARE(rig.engine.enqueued.size(), 1);
+        QVERIFY(rig.engine.enqueued.first().url.contains(QStringLiteral("video_480p.mp4")));
+        QCOMPARE(rig.ui.toasts, (QList<std::pair<QString, bool>>{{QStringLiteral("Downloading Film m2"), false}}));
+        QCOMPARE(rig.ui.bulbs, 1);
+    }
+
+    // Several files: the sheet offers them with their labels and sizes, and the
+    // picked one is the file queued.
+    void qualityPickerChoosesTheFile() {
+        Rig rig;
+        rig.ui.pick = 1;
+        QCOMPARE(start(rig, film(QStringLiteral("m1"))), SingleDownloadOutcome::enqueued);
+        QCOMPARE(rig.ui.offered.size(), 3);
+        QCOMPARE(rig.ui.offered.at(0).label, QStringLiteral("SD - 480p"));
+        QCOMPARE(rig.ui.offered.at(2).label, QStringLiteral("FHD - 1080p"));
+        QVERIFY(rig.ui.offered.at(1).sizeBytes.value_or(0) > 0);
+        const DownloadItemPtr stored = rig.store.item(QStringLiteral("m1"));
+        QVERIFY(stored);
+        QCOMPARE(stored->quality, QStringLiteral("hd"));
+        QCOMPARE(stored->expectedBytes, *rig.ui.offered.at(1).sizeBytes);
+        QVERIFY(rig.engine.enqueued.first().url.contains(QStringLiteral("video_720p.mp4")));
+        // The film's two subtitles travel with it.
+        QCOMPARE(rig.engine.enqueued.size(), 3);
+    }
+
+    void dismissalsAreSilent_data() {
+        QTest::addColumn<bool>("askMethod");
+        QTest::newRow("quality sheet dismissed") << false;
+        QTest::newRow("method sheet dismissed") << true;
+    }
+    void dismissalsAreSilent() {
+        QFETCH(bool, askMethod);
+        Rig rig;
+        if (askMethod) rig.settings.setDownloadMethod(DownloadMethod::askEveryTime);
+        QCOMPARE(start(rig, film(QStringLiteral("m1"))), SingleDownloadOutcome::cancelled);
+        QCOMPARE(rig.ui.methodAsked, askMethod ? 1 : 0);
+        QVERIFY(rig.ui.toasts.isEmpty());
+        QVERIFY(!rig.store.item(QStringLiteral("m1")));
+        QCOMPARE(rig.ui.bulbs, 0);
+    }
+
+    // The browser takes the picked file; a remembered choice becomes the setting.
+    void browserGetsThePickedFile() {
+        Rig rig;
+        rig.settings.setDownloadMethod(DownloadMethod::askEveryTime);
+        rig.ui.method = DownloadMethodChoice{DownloadMethod::browser, true};
+        rig.ui.pick = 2;
+        QCOMPARE(start(rig, film(QStringLiteral("m1"))), SingleDownloadOutcome::external);
+        QCOMPARE(rig.settings.downloadMethod(), DownloadMethod::browser);
+        QVERIFY(rig.ui.handoffOpenedBeforeClose);
+        QCOMPARE(rig.links.opened.size(), 1);
+        QVERIFY(rig.links.opened.first().contains(QStringLiteral("video_1080p.mp4")));
+        QVERIFY(rig.ui.toasts.isEmpty());
+        QVERIFY(!rig.store.item(QStringLiteral("m1")));
+    }
+
+    // A series episode keeps its series, season and number and its subtitle.
+    void episodeFromTheSeries() {
+        Rig rig;
+        const SeriesDetail series = demoSeriesDetails().value(QStringLiteral("sr1"), SeriesDetail({}, {}));
+        QVERIFY(!series.seasons().isEmpty());
+        const Episode episode = series.seasons().first().episodes().first();
+        const MediaItem show(QStringLiteral("sr1"), QStringLiteral("Show"), {}, MediaKind::Series, 7);
+        const MediaItem item = episodeDownloadMediaItem(show, episode, rig.texts);
+        SingleDownloadRequest request;
+        request.seriesId = QStringLiteral("sr1");
+        request.seasonNumber = episode.seasonNumber();
+        request.episodeNumber = episode.episodeNumber();
+        QCOMPARE(start(rig, item, request), SingleDownloadOutcome::enqueued);
+        const DownloadItemPtr stored = rig.store.item(episode.id());
+        QVERIFY(stored);
+        QCOMPARE(stored->seriesId, std::optional(QStringLiteral("sr1")));
+        QCOMPARE(stored->episodeNumber, std::optional(episode.episodeNumber()));
+        QCOMPARE(stored->seasonNumber, std::optional(episode.seasonNumber()));
+        QCOMPARE(stored->title, item.title());
+        QCOMPARE(rig.engine.enqueued.size(), 2); // the episode and its English subtitle
+        QCOMPARE(rig.ui.toasts.first().first, QStringLiteral("Downloading ") + item.title());
+    }
+
+    // No file offered: the store keeps the failure and the user reads it.
+    void noFileShowsTheError() {
+        Rig rig;
+        QCOMPARE(start(rig, film(QStringLiteral("short-1"))), SingleDownloadOutcome::failed);
+        const DownloadItemPtr stored = rig.store.item(QStringLiteral("short-1"));
+        QVERIFY(stored);
+        QCOMPARE(stored->status, DownloadItemStatus::failed);
+        QVERIFY(rig.engine.enqueued.isEmpty());
+        QCOMPARE(rig.ui.toasts,
+                 (QList<std::pair<QString, bool>>{{QStringLiteral("Couldn't download Film short-1. Try again."), true}}));
+        QCOMPARE(rig.ui.bulbs, 0);
+    }
+
+    // The browser with no file opens nothing.
+    void browserWithoutFileFails() {
+        Rig rig;
+        rig.settings.setDownloadMethod(DownloadMethod::browser);
+        QCOMPARE(start(rig, film(QStringLiteral("short-1"))), SingleDownloadOutcome::failed);
+        QVERIFY(rig.links.opened.isEmpty());
+        QCOMPARE(rig.ui.toasts.size(), 1);
+        QVERIFY(rig.ui.toasts.first().second);
+    }
+
+    // A signed-out user is sent to sign in, after the player was asked to go.
+    void signedOutNeverStarts() {
+        Rig rig;
+        QStringList visited;
+        rig.gate.setHooks({.isSignedIn = [] { return false; },
+                           .currentLocation = [] { return QStringLiteral("/movie/m2"); },
+                           .setResumeLocation = {},
+                           .showInfoToast = {},
+                           .navigate = [&](const QString &to) { visited.append(to); }});
+        bool redirected = false;
+        SingleDownloadRequest request;
+        request.beforeRedirect = [&] { redirected = true; };
+        QCOMPARE(start(rig, film(QStringLiteral("m2")), request), std::nullopt);
+        QVERIFY(redirected);
+        QCOMPARE(visited, QStringList{QStringLiteral("/auth")});
+        QVERIFY(!rig.store.item(QStringLiteral("m2")));
+    }
+
+    // Leaving the page while the sheet was up: nothing is told to a page that
+    // is gone, and the download is given up.
+    void leavingDuringTheChoiceCancels() {
+        Rig rig;
+        rig.settings.setDownloadMethod(DownloadMethod::askEveryTime);
+        rig.ui.method = DownloadMethodChoice{DownloadMethod::builtIn, false};
+        rig.ui.mounted = false;
+        QCOMPARE(start(rig, film(QStringLiteral("m2"))), SingleDownloadOutcome::cancelled);
+        QVERIFY(rig.ui.toasts.isEmpty());
+        QVERIFY(!rig.store.item(QStringLiteral("m2")));
+    }
+};
+
+VEL_TEST_MAIN_CORE(TstSingleDownload)
+#include "tst_single_download.moc"
