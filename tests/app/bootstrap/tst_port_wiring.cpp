@@ -24,6 +24,7 @@
 #include "features/profiles/profile_prompts.h"
 #include "features/settings/settings_blocks.h"
 #include "features/support/home_emulator.h"
+#include "features/support/library_hooks.h"
 #include "support/fake_clock.h"
 #include "support/pending.h"
 #include "support/test_env.h"
@@ -36,33 +37,6 @@ using namespace vel::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The emulator's library hooks, sent as the signed-in profile p1.
-class LibraryHooks {
-public:
-    explicit LibraryHooks(const Emulator &emulator) : m_base(emulator.apiBase()) {}
-    QByteArray send(const QByteArray &verb, const QString &path, const Json &body = nullptr) {
-        QNetworkRequest request(QUrl(m_base + path));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer tok-1");
-        request.setRawHeader("X-Viewing-Profile-Id", "p1");
-        QNetworkReply *reply = m_network.sendCustomRequest(request, verb, body.is_null() ? QByteArray() : json::dumpBytes(body));
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kLoopbackWaitMs)) qFatal("emulator hook timed out");
-        const QByteArray answer = reply->readAll();
-        reply->deleteLater();
-        return answer;
-    }
-    void reset() { send("DELETE", QStringLiteral("/_test/library")); }
-    int requestCount() { return int(json::parse(send("GET", QStringLiteral("/_test/library/requests")))["data"].size()); }
-    void fail(const QString &path, int status, const QString &method, int count) {
-        send("PUT", QStringLiteral("/_test/library/failures"),
-             Json{{"path", path.toStdString()}, {"status", status}, {"count", count}, {"method", method.toStdString()}});
-    }
-
-private:
-    QString m_base;
-    QNetworkAccessManager m_network;
-};
 
 // An API client on fake time with the likes store of the service installed.
 struct LikesApi : HomeApi {

@@ -13,6 +13,7 @@
 #include "features/library/playlists.h"
 #include "features/library/watchlist.h"
 #include "features/support/home_emulator.h"
+#include "features/support/library_hooks.h"
 #include "support/test_env.h"
 
 #include <QtTest/QtTest>
@@ -21,41 +22,6 @@ using namespace vel;
 using namespace vel::test;
 
 namespace {
-
-class LibraryHooks {
-public:
-    explicit LibraryHooks(const Emulator &emulator) : m_base(emulator.apiBase()) {}
-    QByteArray send(const QByteArray &verb, const QString &path, const Json &body = nullptr) {
-        QNetworkRequest request(QUrl(m_base + path));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer tok-1");
-        request.setRawHeader("X-Viewing-Profile-Id", "p1");
-        QNetworkReply *reply = m_network.sendCustomRequest(request, verb, body.is_null() ? QByteArray() : json::dumpBytes(body));
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kLoopbackWaitMs)) qFatal("emulator hook timed out");
-        const QByteArray answer = reply->readAll();
-        reply->deleteLater();
-        return answer;
-    }
-    void reset() { send("DELETE", QStringLiteral("/_test/library")); }
-    // "METHOD path" as the emulator received them.
-    QStringList requests() {
-        QStringList out;
-        const Json log = json::parse(send("GET", QStringLiteral("/_test/library/requests")));
-        for (const Json &e : log["data"])
-            out << QString::fromStdString(e["method"].get<std::string>() + " " + e["path"].get<std::string>());
-        return out;
-    }
-    void fail(const QString &path, int status, const QString &method = {}, int count = 1, const std::optional<std::string> &body = {}) {
-        Json b{{"path", path.toStdString()}, {"status", status}, {"count", count}};
-        if (!method.isEmpty()) b["method"] = method.toStdString();
-        if (body) b["body"] = *body;
-        send("PUT", QStringLiteral("/_test/library/failures"), b);
-    }
-
-private:
-    QString m_base;
-    QNetworkAccessManager m_network;
-};
 
 struct Harness : HomeApi {
     explicit Harness(const Emulator &emulator) : HomeApi(emulator) {
