@@ -30,6 +30,8 @@ Item {
         AppChip { id: deleteOnly; x: 20; y: 260; label: "Drama"; pressable: false; deletable: true }
         CountBadge { id: seven; x: 300; y: 260; count: 7 }
         PlainTappable { id: tappable; x: 360; y: 260; width: 40; height: 40; radius: 20 }
+        AppIconButton { id: holdable; x: 440; y: 180; icon: "downloadCircle"; label: "Download"; longPressEnabled: true }
+        AppButton { id: holdPlain; x: 20; y: 330; label: "Play" }
     }
 
     SignalSpy { id: regularSpy; target: regular; signalName: "pressed" }
@@ -41,6 +43,10 @@ Item {
     SignalSpy { id: chipPressSpy; target: deleteOnly; signalName: "pressed" }
     SignalSpy { id: chipDeleteSpy; target: deleteOnly; signalName: "deleteRequested" }
     SignalSpy { id: tapSpy; target: tappable; signalName: "tapped" }
+    SignalSpy { id: holdPressSpy; target: holdable; signalName: "pressed" }
+    SignalSpy { id: holdLongSpy; target: holdable; signalName: "longPressed" }
+    SignalSpy { id: plainPressSpy; target: holdPlain; signalName: "pressed" }
+    SignalSpy { id: plainLongSpy; target: holdPlain; signalName: "longPressed" }
 
     TestCase {
         name: "KitButtons"
@@ -48,7 +54,7 @@ Item {
 
         function init() {
             for (const spy of [regularSpy, disabledSpy, busySpy, smallSpy, glassSpy, textSpy, chipPressSpy,
-                               chipDeleteSpy, tapSpy])
+                               chipDeleteSpy, tapSpy, holdPressSpy, holdLongSpy, plainPressSpy, plainLongSpy])
                 spy.clear()
         }
         function cleanup() { testLanguage.set("en") }
@@ -181,6 +187,27 @@ Item {
             compare(tapSpy.count, 2)
             verify(!tappable.activeFocusOnTab)
             tappable.enabled = true
+        }
+
+        // A long press runs the long-press action instead of the tap; a
+        // button that offers none still taps after a long hold.
+        function test_longPress() {
+            for (const b of [holdable, holdPlain]) findChild(b, "tapArea").pressAndHoldInterval = 30
+            mousePress(holdable)
+            tryVerify(() => holdLongSpy.count === 1, 2000)
+            mouseRelease(holdable)
+            compare(holdPressSpy.count, 0)
+            mousePress(holdPlain)
+            wait(60)
+            mouseRelease(holdPlain)
+            compare(plainPressSpy.count, 1)
+            compare(plainLongSpy.count, 0)
+            holdable.forceActiveFocus()
+            keyClick(Qt.Key_Menu)
+            compare(holdLongSpy.count, 2)
+            holdPlain.forceActiveFocus()
+            keyClick(Qt.Key_Menu)
+            compare(plainLongSpy.count, 0)
         }
     }
 }

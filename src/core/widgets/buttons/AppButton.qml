@@ -29,6 +29,10 @@ Item {
     property real textScale: Theme.textScale
 
     signal pressed()
+    // A long press (or the context-menu key) when the caller offers one;
+    // the press that started it then does not count as a tap.
+    property bool longPressEnabled: false
+    signal longPressed()
 
     readonly property int effectiveStyle: KitMetrics.effectiveButtonStyle(style, tint)
     readonly property bool active: enabled && !loading
@@ -56,6 +60,9 @@ Item {
         if (KitMetrics.isActivateKey(event.key)) {
             event.accepted = true
             if (!event.isAutoRepeat && button.active) button.pressed()
+        } else if (event.key === Qt.Key_Menu && button.longPressEnabled) {
+            event.accepted = true
+            if (!event.isAutoRepeat && button.active) button.longPressed()
         }
     }
 
@@ -63,6 +70,7 @@ Item {
     // smaller button, so a near miss still counts.
     MouseArea {
         id: tap
+        objectName: "tapArea"
         property point pressPoint
         anchors.centerIn: parent
         width: Math.max(parent.width, Theme.minTapTarget)
@@ -72,6 +80,10 @@ Item {
         cursorShape: button.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onPressed: (mouse) => pressPoint = Qt.point(mouse.x, mouse.y)
         onClicked: button.pressed()
+        onPressAndHold: (mouse) => {
+            if (button.longPressEnabled) button.longPressed()
+            else mouse.accepted = false
+        }
     }
 
     Item {

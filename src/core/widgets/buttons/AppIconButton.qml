@@ -24,6 +24,10 @@ Item {
     property bool showTooltip: true
 
     signal pressed()
+    // A long press (or the context-menu key) when the caller offers one;
+    // the press that started it then does not count as a tap.
+    property bool longPressEnabled: false
+    signal longPressed()
 
     readonly property bool active: enabled && !loading
     readonly property var metrics: Theme.buttonMetrics(size)
@@ -56,11 +60,15 @@ Item {
         if (KitMetrics.isActivateKey(event.key)) {
             event.accepted = true
             if (!event.isAutoRepeat && button.active) button.pressed()
+        } else if (event.key === Qt.Key_Menu && button.longPressEnabled) {
+            event.accepted = true
+            if (!event.isAutoRepeat && button.active) button.longPressed()
         }
     }
 
     MouseArea {
         id: tap
+        objectName: "tapArea"
         anchors.centerIn: parent
         width: Math.max(parent.width, Theme.minTapTarget)
         height: Math.max(parent.height, Theme.minTapTarget)
@@ -68,6 +76,10 @@ Item {
         hoverEnabled: true
         cursorShape: button.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: button.pressed()
+        onPressAndHold: (mouse) => {
+            if (button.longPressEnabled) button.longPressed()
+            else mouse.accepted = false
+        }
     }
 
     Item {

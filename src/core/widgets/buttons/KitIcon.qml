@@ -41,7 +41,13 @@ Item {
         "list": "M4 6.5 H5 M9 6.5 H20 M4 12 H5 M9 12 H20 M4 17.5 H5 M9 17.5 H20",
         "pause": "M9 5.5 V18.5 M15 5.5 V18.5",
         "arrowUp": "M12 19 V5 M6 11 L12 5 L18 11",
-        "arrowDown": "M12 5 V19 M6 13 L12 19 L18 13"
+        "arrowDown": "M12 5 V19 M6 13 L12 19 L18 13",
+        "downloadCircle": "M3 12 A9 9 0 1 1 21 12 A9 9 0 1 1 3 12 Z M12 7.5 V16 M8.5 12.5 L12 16 L15.5 12.5",
+        "shuffle": "M4 7 H7.5 L16.5 17 H20 M17.5 14.5 L20 17 L17.5 19.5 M4 17 H7.5 L10.5 13.7 M13.5 10.3 L16.5 7 H20 M17.5 4.5 L20 7 L17.5 9.5",
+        "liveTv": "M3.5 7.5 H20.5 V19 H3.5 Z M8.5 3.5 L12 7.5 L15.5 3.5",
+        "queueMusic": "M4 6.5 H15 M4 11 H15 M4 15.5 H10 M17 18 A2 2 0 1 1 17 17.99 M19 18 V8 H21",
+        "sparkle": "M12 3.5 C12.8 8.6 15.4 11.2 20.5 12 C15.4 12.8 12.8 15.4 12 20.5 C11.2 15.4 8.6 12.8 3.5 12 C8.6 11.2 11.2 8.6 12 3.5 Z",
+        "personAdd": "M10 11 A3.5 3.5 0 1 1 10 10.99 M3.5 19.5 C4.5 15.5 15.5 15.5 16.5 19.5 M19 8 V14 M16 11 H22"
     })
     readonly property bool filledDisc: name === "cancel"
     readonly property real strokeWidth: name === "more" ? 3 : 2
