@@ -20,6 +20,8 @@ qt_target_qml_sources(velui QML_FILES
   features/details/widgets/TrailerTile.qml
   features/details/widgets/DownloadIconButton.qml
   features/details/widgets/DisabledDownloadButton.qml
+  features/details/widgets/HeroBackButton.qml
+  features/details/widgets/HeroSubtitleLink.qml
   features/details/track/TrackDetailScreen.qml
   features/details/album/AlbumDetailScreen.qml
   features/details/artist/ArtistDetailScreen.qml

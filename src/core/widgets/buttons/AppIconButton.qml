@@ -22,6 +22,7 @@ Item {
     // An icon colour of the caller's (a colour or undefined).
     property var color: undefined
     property bool showTooltip: true
+    property bool iconMirrored: false
 
     signal pressed()
     // A long press (or the context-menu key) when the caller offers one;
@@ -119,6 +120,7 @@ Item {
             anchors.centerIn: parent
             visible: !button.loading
             name: button.icon
+            mirrored: button.iconMirrored
             size: button.metrics.iconButtonIconSize
             color: button.iconColor
         }

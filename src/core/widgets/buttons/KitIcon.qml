@@ -12,6 +12,8 @@ Item {
     property real size: 24
     property color color: palette.windowText
     property color knockoutColor: Theme.background
+    // Flips glyphs that point along the reading direction (back, forward).
+    property bool mirrored: false
 
     readonly property var strokes: ({
         "close": "M6 6 L18 18 M18 6 L6 18",
@@ -56,6 +58,11 @@ Item {
     implicitHeight: size
     Accessible.ignored: true
 
+    // The flip sits on a plain wrapper: a transform on the layered shape
+    // itself is not reliably applied to its texture.
+    Item {
+        anchors.fill: parent
+        transform: Scale { origin.x: icon.width / 2; xScale: icon.mirrored ? -1 : 1 }
     Shape {
         id: shape
         width: 24
@@ -81,5 +88,6 @@ Item {
             joinStyle: ShapePath.RoundJoin
             PathSvg { path: icon.strokes[icon.name] !== undefined ? icon.strokes[icon.name] : "" }
         }
+    }
     }
 }

@@ -1,0 +1,13 @@
+import QtQuick
+import Velnoria
+import Velnoria.Core
+
+// The back button every detail hero carries; its chevron points against
+// the reading direction.
+AppIconButton {
+    objectName: "hero-back"
+    icon: "chevronLeft"
+    iconMirrored: LayoutMirroring.enabled
+    label: L10n.detailBack
+    style: KitEnums.AppIconButtonStyle.glass
+}
