@@ -1,5 +1,6 @@
 #include "app/app_fonts.h"
 #include "core/l10n/app_language.h"
+#include "core/settings/settings_service.h"
 #include "core/theme/theme.h"
 #include "support/downloads_scene_rig.h"
 
@@ -49,6 +50,10 @@ int main(int argc, char *argv[]) {
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
         if (!persianFamily.isEmpty()) QGuiApplication::setFont(QFont(persianFamily));
     }
+
+    // Scenes are looked at under both brightnesses (scripts/screenshot --theme).
+    if (qEnvironmentVariable("VEL_SCENE_THEME") == QLatin1String("light"))
+        vel::demoSettings().setThemeMode(vel::AppThemeMode::light);
 
     vel::test::registerDownloadsSceneRig();
     QQmlEngine engine;
