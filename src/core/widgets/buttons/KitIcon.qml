@@ -58,8 +58,7 @@ Item {
     implicitHeight: size
     Accessible.ignored: true
 
-    // The flip sits on a plain wrapper: a transform on the layered shape
-    // itself is not reliably applied to its texture.
+    // The flip sits on a wrapper so it composes with the shape's own scale.
     Item {
         anchors.fill: parent
         transform: Scale { origin.x: icon.width / 2; xScale: icon.mirrored ? -1 : 1 }
