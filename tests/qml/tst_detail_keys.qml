@@ -45,6 +45,7 @@ Item {
             while (ModalController.top) ModalController.dismissTop()
             loader.sourceComponent = undefined
             testLanguage.set("en")
+            testDetailPlays.release()
         }
 
         function open() {
@@ -109,6 +110,49 @@ Item {
             verify(second.activeFocus)
             keyClick(Qt.Key_Return)
             tryCompare(page.seriesState, "selectedSeasonIndex", 1)
+        }
+
+        // Down from the season chips reaches the first episode; Up and Down
+        // walk the tiles; Enter plays the episode, the context-menu key plays
+        // it with the choice of player; the reading-order arrow reaches the
+        // tile's download button and the other one comes back.
+        function episodes(forward, backward) {
+            testDetailPlays.capture()
+            loader.sourceComponent = seriesPage
+            const page = loader.item
+            tryVerify(() => findChild(page, "episode-sr1-s1e2") !== null, 5000)
+            tryVerify(() => findChild(page, "detail-play").activeFocus, 3000)
+            const chip = findChild(page, "chip-season-1")
+            for (let i = 0; i < 8 && !chip.activeFocus; ++i) keyClick(Qt.Key_Down)
+            verify(chip.activeFocus)
+            const first = findChild(page, "episode-sr1-s1e1")
+            const second = findChild(page, "episode-sr1-s1e2")
+            keyClick(Qt.Key_Down)
+            verify(first.activeFocus)
+            keyClick(Qt.Key_Down)
+            verify(second.activeFocus)
+            keyClick(Qt.Key_Up)
+            verify(first.activeFocus)
+
+            keyClick(Qt.Key_Return)
+            compare(testDetailPlays.count, 1)
+            compare(testDetailPlays.lastId, "sr1-s1e1")
+            verify(!testDetailPlays.lastForced)
+            keyClick(Qt.Key_Menu)
+            compare(testDetailPlays.count, 2)
+            verify(testDetailPlays.lastForced)
+
+            keyClick(forward)
+            verify(first.downloadButton !== null && first.downloadButton.activeFocus)
+            keyClick(backward)
+            verify(first.activeFocus)
+            keyClick(Qt.Key_Up)
+            verify(chip.activeFocus)
+        }
+        function test_episodesByKeys() { episodes(Qt.Key_Right, Qt.Key_Left) }
+        function test_episodesByKeysPersian() {
+            testLanguage.set("fa")
+            episodes(Qt.Key_Left, Qt.Key_Right)
         }
 
         function test_english() { run(Qt.Key_Right, Qt.Key_Left) }

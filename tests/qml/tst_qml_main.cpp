@@ -8,6 +8,7 @@
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
 #include "core/settings/settings_service.h"
+#include "features/details/controllers/detail_ports.h"
 #include "support/downloads_scene_rig.h"
 #include "support/test_env.h"
 #include "support/test_paths.h"
@@ -16,6 +17,10 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
 Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
@@ -118,6 +123,42 @@ private:
     std::unique_ptr<vel::GateViewModel> m_model;
 };
 
+// Takes the detail pages' plays instead of the playback gate, so a key test
+// can see what a press played and whether it forced the choice of player.
+class DetailPlayHook : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY played)
+    Q_PROPERTY(QString lastId READ lastId NOTIFY played)
+    Q_PROPERTY(bool lastForced READ lastForced NOTIFY played)
+public:
+    Q_INVOKABLE void capture() {
+        if (!m_saved) m_saved = vel::profilePlayGate();
+        m_count = 0;
+        vel::profilePlayGate() = [this](QList<vel::MediaItem> items, vel::DetailPlayOptions options) {
+            ++m_count;
+            const int at = std::clamp(options.startIndex, 0, int(items.size()) - 1);
+            m_lastId = items.isEmpty() ? QString() : items.at(at).id();
+            m_lastForced = options.forceMethodChoice;
+            emit played();
+        };
+    }
+    Q_INVOKABLE void release() {
+        if (m_saved) vel::profilePlayGate() = *std::exchange(m_saved, std::nullopt);
+    }
+    int count() const { return m_count; }
+    QString lastId() const { return m_lastId; }
+    bool lastForced() const { return m_lastForced; }
+
+signals:
+    void played();
+
+private:
+    std::optional<vel::ProfilePlayGate> m_saved;
+    int m_count = 0;
+    QString m_lastId;
+    bool m_lastForced = false;
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -128,6 +169,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testThemeMode"), &m_themeMode);
         engine->rootContext()->setContextProperty(QStringLiteral("testHistory"), &m_history);
         engine->rootContext()->setContextProperty(QStringLiteral("testGate"), &m_gate);
+        engine->rootContext()->setContextProperty(QStringLiteral("testDetailPlays"), &m_detailPlays);
     }
     void cleanupTestCase() { vel::appLanguage().setCode(QStringLiteral("en")); }
 
@@ -136,6 +178,7 @@ private:
     ThemeModeHook m_themeMode;
     HistoryHook m_history;
     GateHook m_gate;
+    DetailPlayHook m_detailPlays;
 };
 
 int main(int argc, char **argv) {

@@ -15,7 +15,11 @@ qt_target_qml_sources(velui QML_FILES
   features/details/widgets/ContinueBanner.qml
   features/details/widgets/ChipRow.qml
   features/details/widgets/SeasonPills.qml
-  features/details/widgets/EpisodeList.qml
+  features/details/widgets/EpisodeTile.qml
+  features/details/widgets/SeriesEpisodeList.qml
+  features/details/widgets/SeriesEmptyEpisodes.qml
+  features/details/widgets/SeriesResumeBanner.qml
+  features/details/widgets/SeriesResumeActionBar.qml
   features/details/widgets/ArtistLink.qml
   features/details/widgets/TrailerTile.qml
   features/details/widgets/DownloadIconButton.qml

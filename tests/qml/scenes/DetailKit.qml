@@ -52,11 +52,13 @@ Item {
                       { number: 2, label: L10n.texts.detailSeasonLabel("2") }]
             selectedIndex: 1
         }
-        EpisodeList {
+        SeriesEpisodeList {
             width: parent.width
-            items: [{ id: "e1", title: DetailKit.episodeTitle(1, "Pilot"), duration: "45 min",
-                      seriesLine: "Alley of Pomegranates · Season 1", fraction: 0.3, artSeed: 9,
-                      artworkUrl: "", downloadLabel: L10n.texts.detailDownloadEpisode("1") }]
+            sectionId: "scene:episodes"
+            artSeed: 8
+            episodes: [{ episodeId: "e1", number: 1, titleLine: DetailKit.episodeTitle(1, "Pilot"), durationText: "45 min",
+                         caption: "Alley of Pomegranates · Season 1", progress: 0.3,
+                         downloadLabel: L10n.texts.detailDownloadEpisode("1") }]
         }
         TrailerTile {
             width: 240

@@ -129,6 +129,38 @@ QString episodeDisplayTitle(int episodeNumber, const QString &title, const AppLo
     return (fa ? QStringLiteral("قسمت ") : QStringLiteral("E")) + n + QStringLiteral(" — ") + title;
 }
 
+QString episodeName(int episodeNumber, const QString &title, const AppLocalizations &texts) {
+    if (!isAutoEpisodeTitle(title)) return title;
+    return (persian(texts) ? QStringLiteral("قسمت ") : QStringLiteral("Episode "))
+           + digits(QString::number(episodeNumber), texts);
+}
+
+QString episodeSemanticLabel(int episodeNumber, const QString &title, std::chrono::microseconds duration,
+                             const AppLocalizations &texts) {
+    if (duration.count() <= 0) return episodeDisplayTitle(episodeNumber, title, texts);
+    const bool fa = persian(texts);
+    const QString comma = fa ? QStringLiteral("، ") : QStringLiteral(", ");
+    return (fa ? QStringLiteral("قسمت ") : QStringLiteral("Episode ")) + digits(QString::number(episodeNumber), texts)
+           + comma + episodeName(episodeNumber, title, texts) + comma + formatVideoDuration(duration, texts);
+}
+
+QString seriesEpisodeCaption(const QString &seriesTitle, int seasonNumber, const AppLocalizations &texts) {
+    return seriesTitle + (persian(texts) ? QStringLiteral(" · فصل ") : QStringLiteral(" · Season "))
+           + digits(QString::number(seasonNumber), texts);
+}
+
+QString seriesResumeTitle(int seasonNumber, int episodeNumber, const QString &title, const AppLocalizations &texts) {
+    const QString s = digits(QString::number(seasonNumber), texts);
+    const QString e = digits(QString::number(episodeNumber), texts);
+    if (persian(texts)) return QStringLiteral("فصل ") + s + QStringLiteral(" قسمت ") + e + QStringLiteral(" — ") + title;
+    return QLatin1Char('S') + s + QStringLiteral(" E") + e + QStringLiteral(" — ") + title;
+}
+
+QString seriesPlayLabel(bool playable, bool resumable, const AppLocalizations &texts) {
+    if (!playable) return texts.detailComingSoon();
+    return resumable ? texts.detailResume() : texts.detailPlayFromStart();
+}
+
 QString fitArtistGenreLabel(const QString &label, double maxWidth, const std::function<double(const QString &)> &width) {
     if (std::isinf(maxWidth) || std::isnan(maxWidth)) return label;
     const auto fits = [&](const QString &text) {

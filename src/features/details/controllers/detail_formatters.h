@@ -34,6 +34,20 @@ QString formatArtistGenre(const QString &genre);
 // "E2 — title" / "قسمت ۲ — title"; others as they are.
 bool isAutoEpisodeTitle(const QString &title);
 QString episodeDisplayTitle(int episodeNumber, const QString &title, const AppLocalizations &texts);
+// The name an episode goes by: its title, or "Episode 3" / "قسمت ۳" when the
+// title was generated.
+QString episodeName(int episodeNumber, const QString &title, const AppLocalizations &texts);
+// What a screen reader says of an episode tile: "Episode 3, name, 45 min", or
+// the title line when the duration is unknown.
+QString episodeSemanticLabel(int episodeNumber, const QString &title, std::chrono::microseconds duration,
+                             const AppLocalizations &texts);
+// The line under an episode: "Show · Season 2" / "Show · فصل ۲".
+QString seriesEpisodeCaption(const QString &seriesTitle, int seasonNumber, const AppLocalizations &texts);
+// The resume banner's title: "S2 E3 — title" / "فصل ۲ قسمت ۳ — title".
+QString seriesResumeTitle(int seasonNumber, int episodeNumber, const QString &title, const AppLocalizations &texts);
+// The series page's Play label: "Coming soon" while the selected season has
+// no episodes, else "Resume" when an episode is under way, else "Play from start".
+QString seriesPlayLabel(bool playable, bool resumable, const AppLocalizations &texts);
 
 // A genre label shortened to `maxWidth` at a grapheme boundary, trailing
 // spaces dropped and "…" added; the ellipsis alone when not even the first

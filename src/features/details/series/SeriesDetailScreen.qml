@@ -18,19 +18,9 @@ DetailScaffold {
 
     Component {
         id: banner
-        Item {
-            visible: page.seriesState.showBanner
-            height: visible ? 84 + 28 : 0
-            ContinueBanner {
-                x: 16
-                y: 28
-                width: parent.width - 32
-                artSeed: page.seriesState.item ? page.seriesState.item.artSeed : 0
-                title: page.seriesState.bannerTitle
-                subtitle: page.seriesState.item ? page.seriesState.item.title : ""
-                fraction: page.seriesState.bannerFraction
-                onTapped: page.seriesState.playResumable()
-            }
+        SeriesResumeBanner {
+            detail: page.seriesState
+            onPlay: (episodeId) => page.seriesState.playEpisodeById(episodeId, false)
         }
     }
     Component {
@@ -114,33 +104,27 @@ DetailScaffold {
                 }
                 KitText {
                     horizontalAlignment: Text.AlignLeft
-                    visible: page.seriesState.episodes.length > 0
+                    visible: page.seriesState.episodeModel.count > 0
                     width: parent.width
                     text: page.seriesState.episodeCount
                     font.pixelSize: 13 * Theme.textScale
                     color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.54)
                 }
-                EpisodeList {
+                SeriesEpisodeList {
+                    visible: page.seriesState.episodeModel.count > 0
                     width: parent.width
                     sectionId: page.seriesState.sectionPrefix + ":episodes"
-                    items: page.seriesState.episodes
-                    onPlay: (index) => page.seriesState.playEpisodeAt(index, false)
-                    onDownload: (index) => page.seriesState.downloadEpisode(index, false)
+                    episodes: page.seriesState.episodeModel
+                    artSeed: page.seriesState.artSeed
+                    downloadsDisabled: false
+                    onPlay: (episodeId) => page.seriesState.playEpisodeById(episodeId, false)
+                    onLongPress: (episodeId) => page.seriesState.playEpisodeById(episodeId, true)
+                    onDownload: (episodeId) => page.seriesState.downloadEpisodeById(episodeId, false)
+                    onDownloadLongPress: (episodeId) => page.seriesState.downloadEpisodeById(episodeId, true)
                 }
-                Column {
-                    objectName: "episodesComingSoon"
-                    visible: page.seriesState.episodes.length === 0
+                SeriesEmptyEpisodes {
+                    visible: page.seriesState.episodeModel.count === 0
                     width: parent.width
-                    spacing: 8
-                    topPadding: 12
-                    bottomPadding: 12
-                    MediaGlyph { name: "television"; size: 32; color: Theme.textColor; opacity: 0.4; anchors.horizontalCenter: parent.horizontalCenter }
-                    KitText {
-                        horizontalAlignment: Text.AlignLeft
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: L10n.detailEpisodesComingSoon
-                        color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
-                    }
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include "core/format/copy_tables.h"
 #include "core/downloads/single_download.h"
 #include "core/format/digits.h"
+#include "core/l10n/app_language.h"
 #include "core/l10n/l10n_support.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/coordinators/series_navigation.h"
@@ -11,9 +12,65 @@
 #include "features/details/data/detail_repository.h"
 #include "features/details/movie/movie_detail_screen_state.h"
 
+#include <algorithm>
+
 namespace vel {
 
-SeriesDetailScreenState::SeriesDetailScreenState(QObject *parent) : DetailScreenState(SaveMode::Watchlist, parent) {}
+namespace {
+const QList<std::pair<int, QByteArray>> &episodeRoles() {
+    static const QList<std::pair<int, QByteArray>> roles{
+        {SeriesEpisodeRows::EpisodeId, "episodeId"},       {SeriesEpisodeRows::Number, "number"},
+        {SeriesEpisodeRows::TitleLine, "titleLine"},       {SeriesEpisodeRows::Name, "name"},
+        {SeriesEpisodeRows::DurationText, "durationText"}, {SeriesEpisodeRows::SemanticLabel, "semanticLabel"},
+        {SeriesEpisodeRows::Caption, "caption"},           {SeriesEpisodeRows::Progress, "progress"},
+        {SeriesEpisodeRows::ThumbnailUrl, "thumbnailUrl"}, {SeriesEpisodeRows::DownloadLabel, "downloadLabel"},
+    };
+    return roles;
+}
+} // namespace
+
+QVariant SeriesEpisodeRows::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size()) return {};
+    for (const auto &[r, name] : episodeRoles())
+        if (r == role) return m_rows.at(index.row()).value(QString::fromLatin1(name));
+    return {};
+}
+
+QHash<int, QByteArray> SeriesEpisodeRows::roleNames() const {
+    QHash<int, QByteArray> names;
+    for (const auto &[r, name] : episodeRoles()) names.insert(r, name);
+    return names;
+}
+
+void SeriesEpisodeRows::setRows(const QVariantList &rows) {
+    QList<QVariantMap> next;
+    next.reserve(rows.size());
+    for (const QVariant &row : rows) next << row.toMap();
+    const auto key = QStringLiteral("episodeId");
+    bool sameKeys = next.size() == m_rows.size();
+    for (qsizetype i = 0; sameKeys && i < next.size(); ++i)
+        sameKeys = next.at(i).value(key) == m_rows.at(i).value(key);
+    if (!sameKeys) {
+        const bool countChanges = next.size() != m_rows.size();
+        beginResetModel();
+        m_rows = std::move(next);
+        endResetModel();
+        if (countChanges) emit countChanged();
+        return;
+    }
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        if (next.at(i) == m_rows.at(i)) continue;
+        m_rows[i] = next.at(i);
+        emit dataChanged(index(int(i)), index(int(i)));
+    }
+}
+
+SeriesDetailScreenState::SeriesDetailScreenState(QObject *parent)
+    : DetailScreenState(SaveMode::Watchlist, parent), m_episodeModel(new SeriesEpisodeRows(this)) {
+    connect(this, &DetailScreenState::changed, this, [this] { m_episodeModel->setRows(episodeRows()); });
+    // The rows and the banner are written in the language of the moment.
+    connect(&appLanguage(), &AppLanguage::codeChanged, this, [this] { emitChanged(); });
+}
 
 std::unique_ptr<DetailControllerBase> SeriesDetailScreenState::makeController(const QString &id,
                                                                             DetailRepository *repository) {
@@ -47,10 +104,10 @@ QVariantList SeriesDetailScreenState::seasonLabels() const {
     QVariantList list;
     if (!seriesController()) return list;
     const auto &t = currentLocalizations();
+    // The chips keep plain decimal digits in both languages.
     for (const Season &season : seriesController()->seasons)
         list << QVariantMap{{QStringLiteral("number"), season.number()},
-                            {QStringLiteral("label"),
-                             t.detailSeasonLabel(localizeDigits(QString::number(season.number()), t.localeName()))}};
+                            {QStringLiteral("label"), t.detailSeasonLabel(QString::number(season.number()))}};
     return list;
 }
 
@@ -66,18 +123,20 @@ QVariantList SeriesDetailScreenState::episodeRows() const {
     ResumeProbe *p = probe();
     for (const Episode &episode : seriesController()->episodes) {
         const auto entry = p->entryFor(episode.id());
-        const QString n = localizeDigits(QString::number(episode.episodeNumber()), t.localeName());
+        const int number = episode.episodeNumber();
+        const QString n = localizeDigits(QString::number(number), t.localeName());
         list << QVariantMap{
-            {QStringLiteral("id"), episode.id()},
-            {QStringLiteral("title"), episodeDisplayTitle(episode.episodeNumber(), episode.title(), t)},
-            {QStringLiteral("duration"),
+            {QStringLiteral("episodeId"), episode.id()},
+            {QStringLiteral("number"), number},
+            {QStringLiteral("titleLine"), episodeDisplayTitle(number, episode.title(), t)},
+            {QStringLiteral("name"), episodeName(number, episode.title(), t)},
+            {QStringLiteral("durationText"),
              episode.duration().count() > 0 ? formatVideoDuration(episode.duration(), t) : QString()},
-            {QStringLiteral("seriesLine"),
-             series.title() + (t.localeName() == QLatin1String("fa") ? QStringLiteral(" · فصل ") : QStringLiteral(" · Season "))
-                 + localizeDigits(QString::number(episode.seasonNumber()), t.localeName())},
-            {QStringLiteral("fraction"), entry ? entry->pct() : 0.0},
-            {QStringLiteral("artSeed"), QVariant::fromValue<qint64>(series.artSeed() + episode.episodeNumber())},
-            {QStringLiteral("artworkUrl"), episode.artworkUrl().value_or(QString())},
+            {QStringLiteral("semanticLabel"), episodeSemanticLabel(number, episode.title(), episode.duration(), t)},
+            {QStringLiteral("caption"), seriesEpisodeCaption(series.title(), episode.seasonNumber(), t)},
+            // No entry, no bar: the tile shows one only above 0.
+            {QStringLiteral("progress"), entry ? std::clamp(entry->pct(), 0.0, 1.0) : 0.0},
+            {QStringLiteral("thumbnailUrl"), episode.artworkUrl().value_or(QString())},
             {QStringLiteral("downloadLabel"), t.detailDownloadEpisode(n)},
         };
     }
@@ -93,19 +152,23 @@ bool SeriesDetailScreenState::showBanner() const { return static_cast<bool>(resu
 QString SeriesDetailScreenState::bannerTitle() const {
     const auto found = resumable();
     if (!found) return {};
-    const auto &t = currentLocalizations();
-    const QString s = localizeDigits(QString::number(found->second), t.localeName());
-    const QString e = localizeDigits(QString::number(found->first.episodeNumber()), t.localeName());
-    if (t.localeName() == QLatin1String("fa"))
-        return QStringLiteral("فصل ") + s + QStringLiteral(" قسمت ") + e + QStringLiteral(" — ") + found->first.title();
-    return QLatin1Char('S') + s + QStringLiteral(" E") + e + QStringLiteral(" — ") + found->first.title();
+    return seriesResumeTitle(found->second, found->first.episodeNumber(), found->first.title(), currentLocalizations());
 }
 
 double SeriesDetailScreenState::bannerFraction() const {
     const auto found = resumable();
     if (!found) return 0.0;
     const auto entry = probe()->entryFor(found->first.id());
-    return entry ? entry->pct() : 0.0;
+    return entry ? std::clamp(entry->pct(), 0.0, 1.0) : 0.0;
+}
+
+double SeriesDetailScreenState::bannerArtSeed() const {
+    const auto found = resumable();
+    return found ? artSeed() + found->first.episodeNumber() : artSeed();
+}
+
+double SeriesDetailScreenState::artSeed() const {
+    return seriesController() && seriesController()->series ? double(seriesController()->series->artSeed()) : 0.0;
 }
 
 bool SeriesDetailScreenState::hasTrailer() const {
@@ -143,9 +206,7 @@ bool SeriesDetailScreenState::playEnabled() const {
 }
 
 QString SeriesDetailScreenState::playLabel() const {
-    const auto &t = currentLocalizations();
-    if (!playEnabled()) return t.detailComingSoon();
-    return resumable() ? t.detailResume() : t.detailPlayFromStart();
+    return seriesPlayLabel(playEnabled(), playEnabled() && resumable(), currentLocalizations());
 }
 
 QVariantList SeriesDetailScreenState::menuEntries() const {
@@ -211,7 +272,11 @@ void SeriesDetailScreenState::playResumable() {
 
 void SeriesDetailScreenState::downloadEpisode(int index, bool forceMethodChoice) {
     if (!seriesController() || index < 0 || index >= seriesController()->episodes.size()) return;
-    const Episode episode = seriesController()->episodes.at(index);
+    downloadEpisode(seriesController()->episodes.at(index), forceMethodChoice);
+}
+
+void SeriesDetailScreenState::downloadEpisode(const Episode &episode, bool forceMethodChoice) {
+    if (!seriesController()) return;
     auto &hook = detailDownloadHook();
     if (!hook) return;
     // The record reads "E3 — Title" under the series' name and art.
@@ -219,6 +284,27 @@ void SeriesDetailScreenState::downloadEpisode(int index, bool forceMethodChoice)
         hook(episodeDownloadMediaItem(*series, episode, currentLocalizations()), forceMethodChoice);
     else
         hook(episodeMediaItem(SeriesDetail(routeId(), seriesController()->seasons), episode), forceMethodChoice);
+}
+
+std::optional<Episode> SeriesDetailScreenState::episodeById(const QString &id) const {
+    if (!seriesController()) return std::nullopt;
+    for (const Season &season : seriesController()->seasons)
+        for (const Episode &episode : season.episodes())
+            if (episode.id() == id) return episode;
+    return std::nullopt;
+}
+
+void SeriesDetailScreenState::playEpisodeById(const QString &id, bool forceMethodChoice) {
+    if (const auto episode = episodeById(id)) playEpisode(*episode, forceMethodChoice);
+}
+
+void SeriesDetailScreenState::downloadEpisodeById(const QString &id, bool forceMethodChoice) {
+    if (const auto episode = episodeById(id)) downloadEpisode(*episode, forceMethodChoice);
+}
+
+QString SeriesDetailScreenState::bannerEpisodeId() const {
+    const auto found = resumable();
+    return found ? found->first.id() : QString();
 }
 
 void SeriesDetailScreenState::playTrailer() {

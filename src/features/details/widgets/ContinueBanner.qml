@@ -35,6 +35,7 @@ FocusScope {
         height: 63
         artSeed: banner.artSeed
         borderRadius: 8
+        placeholderIcon: "playSolid"
     }
     Column {
         anchors.left: thumb.right
@@ -69,6 +70,8 @@ FocusScope {
     }
     Row {
         id: resume
+        // The button's own label already says "Resume".
+        Accessible.ignored: true
         anchors.right: parent.right
         anchors.rightMargin: 14
         anchors.verticalCenter: parent.verticalCenter

@@ -72,6 +72,52 @@ private slots:
         QVERIFY(!isAutoEpisodeTitle(QStringLiteral("S1E3")));
     }
 
+    // An episode tile's title line, its name and what a screen reader says,
+    // and the resume banner's title, in both languages.
+    void episodeTexts_data() {
+        QTest::addColumn<bool>("persian");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("titleLine");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("real title") << false << 1 << "Pilot" << 45 << "E1 — Pilot" << "Episode 1, Pilot, 45 min";
+        QTest::newRow("real title fa") << true << 1 << "Pilot" << 45 << "قسمت ۱ — Pilot" << "قسمت ۱، Pilot، ۴۵ دقیقه";
+        QTest::newRow("generated with quality") << false << 5 << "S02E05 720p" << 62 << "Episode 5"
+                                                << "Episode 5, Episode 5, 1 hr 2 min";
+        QTest::newRow("generated fa") << true << 5 << "S02E05 720p" << 60 << "قسمت ۵" << "قسمت ۵، قسمت ۵، ۱ ساعت";
+        QTest::newRow("lower case, padded") << false << 3 << "  s01e03 1080p " << 40 << "Episode 3"
+                                            << "Episode 3, Episode 3, 40 min";
+        QTest::newRow("no duration: the title line") << false << 2 << "Homecoming" << 0 << "E2 — Homecoming"
+                                                     << "E2 — Homecoming";
+        QTest::newRow("no duration fa") << true << 12 << "S01E12" << 0 << "قسمت ۱۲" << "قسمت ۱۲";
+        QTest::newRow("too few digits is a title") << false << 3 << "S1E3" << 0 << "E3 — S1E3" << "E3 — S1E3";
+    }
+    void episodeTexts() {
+        QFETCH(bool, persian);
+        QFETCH(int, number);
+        QFETCH(QString, title);
+        QFETCH(int, minutes);
+        QFETCH(QString, titleLine);
+        QFETCH(QString, label);
+        const AppLocalizations &t = persian ? static_cast<const AppLocalizations &>(fa) : en;
+        QCOMPARE(episodeDisplayTitle(number, title, t), titleLine);
+        QCOMPARE(episodeSemanticLabel(number, title, std::chrono::minutes(minutes), t), label);
+    }
+
+    void seriesLines() {
+        QCOMPARE(seriesEpisodeCaption(QStringLiteral("Show"), 2, en), QStringLiteral("Show · Season 2"));
+        QCOMPARE(seriesEpisodeCaption(QStringLiteral("Show"), 12, fa), QStringLiteral("Show · فصل ۱۲"));
+        QCOMPARE(seriesResumeTitle(2, 3, QStringLiteral("Pilot"), en), QStringLiteral("S2 E3 — Pilot"));
+        QCOMPARE(seriesResumeTitle(2, 13, QStringLiteral("Pilot"), fa), QStringLiteral("فصل ۲ قسمت ۱۳ — Pilot"));
+        QCOMPARE(seriesPlayLabel(true, true, en), QStringLiteral("Resume"));
+        QCOMPARE(seriesPlayLabel(true, false, en), QStringLiteral("Play from start"));
+        QCOMPARE(seriesPlayLabel(false, true, en), QStringLiteral("Coming soon"));
+        QCOMPARE(seriesPlayLabel(true, true, fa), QStringLiteral("ادامه"));
+        QCOMPARE(seriesPlayLabel(true, false, fa), QStringLiteral("پخش از ابتدا"));
+        QCOMPARE(seriesPlayLabel(false, false, fa), QStringLiteral("به‌زودی"));
+    }
+
     void genreLabelsShortenAtGraphemes() {
         // Ten units a character, the ellipsis included.
         const auto width = [](const QString &text) { return 10.0 * text.size(); };

@@ -295,6 +295,60 @@ private slots:
         QCOMPARE(state.playLabel(), QStringLiteral("Coming soon"));
     }
 
+    // A watch-history refresh rewrites only the rows whose progress moved, so
+    // the tiles (and the focus on one) stay; another season replaces them.
+    // A 0 % entry is neither a bar nor a resume point.
+    void episodeRowsFollowTheHistoryInPlace() {
+        FakeDetailRepository repo;
+        auto episode = [](const char *id, int number, const char *title) {
+            return Episode(QString::fromLatin1(id), 1, number, QString::fromUtf8(title), std::chrono::minutes(40),
+                           MediaSource(std::nullopt, QUrl(QStringLiteral("https://v.example/e.m3u8")), std::chrono::minutes(40)));
+        };
+        MediaItem series(QStringLiteral("srk"), QStringLiteral("Show"), QString(), MediaKind::Series, 7);
+        repo.series = SeriesBundle(series, {Season(1, {episode("k1", 1, "Pilot"), episode("k2", 2, "s01e02 1080p")}),
+                                            Season(2, {episode("k3", 1, "Return")})});
+        QList<WatchHistoryEntry> history;
+        WatchHistoryEntry zero;
+        zero.mediaId = QStringLiteral("k1");
+        zero.positionMs = 0;
+        zero.durationMs = 2400000;
+        history << zero;
+        SeriesDetailScreenState state;
+        state.setRepository(&repo);
+        auto *probe = new ResumeProbe(nullptr, [&history](const QString &) { return history; }, &state);
+        state.setResumeProbe(probe);
+        state.setRouteId(QStringLiteral("srk"));
+        turn();
+        SeriesEpisodeRows *rows = state.episodeModel();
+        QCOMPARE(rows->count(), 2);
+        const auto at = [rows](int row, SeriesEpisodeRows::Role role) { return rows->data(rows->index(row), role); };
+        QCOMPARE(at(0, SeriesEpisodeRows::TitleLine).toString(), QStringLiteral("E1 — Pilot"));
+        QCOMPARE(at(1, SeriesEpisodeRows::TitleLine).toString(), QStringLiteral("Episode 2"));
+        QCOMPARE(at(1, SeriesEpisodeRows::Caption).toString(), QStringLiteral("Show · Season 1"));
+        QCOMPARE(at(0, SeriesEpisodeRows::Progress).toDouble(), 0.0);
+        QVERIFY(!state.showBanner());
+        QCOMPARE(state.playLabel(), QStringLiteral("Play from start"));
+
+        QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+        QSignalSpy updates(rows, &QAbstractItemModel::dataChanged);
+        history.first().positionMs = 600000;
+        probe->refresh();
+        turn();
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(updates.size(), 1);
+        QCOMPARE(updates.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(at(0, SeriesEpisodeRows::Progress).toDouble(), 0.25);
+        QCOMPARE(state.playLabel(), QStringLiteral("Resume"));
+        QCOMPARE(state.bannerEpisodeId(), QStringLiteral("k1"));
+        QCOMPARE(state.bannerArtSeed(), 8.0);
+
+        state.selectSeason(1);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(rows->count(), 1);
+        // The banner still names the first season's episode.
+        QCOMPARE(state.bannerTitle(), QStringLiteral("S1 E1 — Pilot"));
+    }
+
     void podcastWithoutEpisodesPlaysThePodcast() {
         PlayLog log;
         FakeDetailRepository repo;
