@@ -55,7 +55,9 @@ Rectangle {
             text: card.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            lineHeight: 1.4
+            // 1.4 times the font size, not 1.4 times the font's own spacing.
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Math.round(1.4 * font.pixelSize)
             maximumLineCount: card.clamped ? 8 : 100000
             elide: Text.ElideRight
             color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
