@@ -185,6 +185,12 @@ RoutePageFrame {
                 Item { width: 1; height: AppShellScope.dockClearance + Platform.safeAreaBottom + 28 }
             }
 
+            // Back to the page finds the same place; two items never share one.
+            ScrollMemory {
+                flickable: flick
+                key: (page.heroComponent !== null ? "audio-" : "") + page.detail.sectionPrefix.replace(/:/g, "-")
+            }
+
             Keys.onDownPressed: (event) => event.accepted = page.moveSection(true)
             Keys.onUpPressed: (event) => event.accepted = page.moveSection(false)
 
