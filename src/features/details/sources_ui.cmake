@@ -26,6 +26,10 @@ qt_target_qml_sources(velui QML_FILES
   features/details/widgets/DisabledDownloadButton.qml
   features/details/widgets/HeroBackButton.qml
   features/details/widgets/HeroSubtitleLink.qml
+  features/details/widgets/DetailAsyncView.qml
+  features/details/widgets/AboutCard.qml
+  features/details/widgets/ArtistFactsRow.qml
+  features/details/widgets/ArtistGenreChips.qml
   features/details/track/TrackDetailScreen.qml
   features/details/album/AlbumDetailScreen.qml
   features/details/artist/ArtistDetailScreen.qml
@@ -34,3 +38,8 @@ qt_target_qml_sources(velui QML_FILES
   features/details/series/SeriesDetailScreen.qml
   features/details/podcast/PodcastDetailScreen.qml
 )
+# The available width passed down a detail body and the two-column body (velui).
+target_sources(velui PRIVATE
+  features/details/widgets/detail_layout.h features/details/widgets/detail_layout.cpp
+)
+target_include_directories(velui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/details/widgets)

@@ -29,61 +29,32 @@ DetailScaffold {
     }
     Component {
         id: factsRow
-        Flow {
+        ArtistFactsRow {
             objectName: "artist-facts-row"
             visible: page.artistState.facts.length > 0
             height: visible ? implicitHeight : 0
             leftPadding: 16
             rightPadding: 16
             topPadding: 8
-            spacing: 18
-            Repeater {
-                model: page.artistState.facts
-                Column {
-                    required property var modelData
-                    width: 150
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: modelData.label + ": " + modelData.value
-                    KitText {
-                        horizontalAlignment: Text.AlignLeft
-                        text: modelData.label
-                        font.pixelSize: 12 * Theme.textScale
-                        opacity: 0.6
-                        color: Theme.textColor
-                    }
-                    KitText {
-                        horizontalAlignment: Text.AlignLeft
-                        width: parent.width
-                        text: modelData.value
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                        color: Theme.textColor
-                    }
-                }
-            }
+            entries: page.artistState.facts
         }
     }
     Component {
         id: genresRow
-        Flow {
+        Item {
             objectName: "artist-genres-row"
             visible: page.artistState.genres.length > 0
-            height: visible ? implicitHeight : 0
-            leftPadding: 16
-            rightPadding: 16
-            topPadding: 8
-            spacing: 8
+            height: visible ? chips.implicitHeight + 8 : 0
+            // Announced once as a whole, never focused.
             Accessible.role: Accessible.StaticText
             Accessible.name: page.artistState.genresLabel
-            Repeater {
-                model: page.artistState.genres
-                AppBadge {
-                    required property string modelData
-                    objectName: "artist-genre-" + modelData
-                    text: DetailKit.fitGenreLabel(modelData, Qt.font({ family: Theme.fontFamily, pixelSize: 12 * Theme.textScale, weight: Font.DemiBold }), page.width - 32 - 24)
-                }
+            ArtistGenreChips {
+                id: chips
+                x: 16
+                y: 8
+                width: parent.width - 32
+                genres: page.artistState.genres
+                Accessible.ignored: true
             }
         }
     }
@@ -141,26 +112,13 @@ DetailScaffold {
         DetailSection {
             title: L10n.detailAbout
             detailSectionId: "about"
-            Column {
+            AboutCard {
                 width: parent.width
-                spacing: 6
-                KitText {
-                    horizontalAlignment: Text.AlignLeft
-                    width: parent.width
-                    text: page.artistState.biography
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    lineHeight: 1.5
-                    color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.8)
-                }
-                KitText {
-                    horizontalAlignment: Text.AlignLeft
-                    visible: page.artistState.biographyGenerated
-                    text: L10n.detailAiSummary
-                    font.pixelSize: 12 * Theme.textScale
-                    opacity: 0.6
-                    color: Theme.textColor
-                }
+                artSeed: page.artistState.item ? page.artistState.item.artSeed : 0
+                text: page.artistState.biography
+                // Beside the main column the card has room to show it all.
+                collapsible: !page.twoColumn
+                note: page.artistState.biographyGenerated ? L10n.detailAiSummary : ""
             }
         }
     }

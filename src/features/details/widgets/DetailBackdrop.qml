@@ -2,32 +2,56 @@ import QtQuick
 import Velnoria
 import Velnoria.Core
 
-// The wash behind a detail page: the cover's colour (or the seed's while
-// none is extracted) as a vertical gradient, the cover colour moved towards
-// the page background until text on it stays readable.
+// The wash behind a detail page: the seed pair of the item until a cover
+// colour is known, then the cover's tint, fading from the top. The colours
+// are decided in C++; here they only move: over 240 ms when they change,
+// at once when the backdrop is first built or motion is reduced.
 Item {
     id: backdrop
 
     property real artSeed: 0
     property string artworkUrl: ""
+    // What the page's palette scope carries: the item's seed pair.
+    readonly property DetailPaletteScope paletteScope: DetailPaletteScope {
+        artSeed: backdrop.artSeed
+        dark: Theme.dark
+    }
     readonly property CoverPaletteBuilder palette: CoverPaletteBuilder {
         artSeed: backdrop.artSeed
         source: backdrop.artworkUrl
         dark: Theme.dark
     }
-    readonly property color tint: palette.extracted
-                                  ? CoverPaletteBuilder.tint(palette.color, Theme.background, Theme.textColor)
-                                  : palette.color
-    readonly property real topAlpha: palette.extracted ? 0.85 : 0.32
-    readonly property real midAlpha: palette.extracted ? 0.3 : 0.1
+    readonly property DetailTint tint: DetailTint {
+        artSeed: backdrop.artSeed
+        dark: Theme.dark
+        hasCover: backdrop.palette.extracted
+        coverColor: backdrop.palette.color
+        background: Theme.background
+        text: Theme.textColor
+    }
+    readonly property bool animated: built && !Theme.reducedMotion
+    property bool built: false
+    Component.onCompleted: built = true
 
     Rectangle {
+        objectName: "detail-backdrop-tint"
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0.0; color: Qt.rgba(backdrop.tint.r, backdrop.tint.g, backdrop.tint.b, backdrop.topAlpha) }
-            GradientStop { position: 0.45; color: Qt.rgba(backdrop.tint.r, backdrop.tint.g, backdrop.tint.b, backdrop.midAlpha) }
-            GradientStop { position: 1.0; color: "transparent" }
+            GradientStop {
+                position: 0.0
+                color: backdrop.tint.top
+                Behavior on color { enabled: backdrop.animated; ColorAnimation { duration: 240; easing.type: Easing.OutCubic } }
+            }
+            GradientStop {
+                position: 0.45
+                color: backdrop.tint.middle
+                Behavior on color { enabled: backdrop.animated; ColorAnimation { duration: 240; easing.type: Easing.OutCubic } }
+            }
+            GradientStop {
+                position: 1.0
+                color: backdrop.tint.bottom
+                Behavior on color { enabled: backdrop.animated; ColorAnimation { duration: 240; easing.type: Easing.OutCubic } }
+            }
         }
-        Behavior on opacity { enabled: !Theme.reducedMotion; NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
     }
 }

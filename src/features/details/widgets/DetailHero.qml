@@ -2,117 +2,155 @@ import QtQuick
 import Velnoria
 import Velnoria.Core
 
-// The head of a detail page: artwork (square, poster or circle), title,
-// subtitle (a link when the page offers one), meta line and the action bar;
-// side by side from 600 wide, stacked below.
+// The collapsing head of the film, series, podcast and artist pages: a
+// centred column of artwork, title, subtitle and the page's actions. As the
+// page scrolls it slides away at half speed and fades; film and series show
+// their backdrop picture behind it. The back button stays at the top until
+// the head has scrolled past it.
 FocusScope {
     id: hero
 
     property DetailScreenState detail: null
+    // "square", "poster" or "circle".
     property string shape: "square"
+    // Shown above the actions (the artist's followers line).
     property Component extra: null
-    property real horizontalPadding: 16
+    // The page's action block; without one, the action bar of `detail`.
+    property Component actions: null
+    // How far the page has scrolled.
+    property real scrollOffset: 0
+    // The page frame already keeps its content clear of the top inset.
+    property real topInset: 0
+
     readonly property var item: detail ? detail.item : undefined
-    readonly property bool wide: width >= 600
-    readonly property real artSide: wide ? (shape === "poster" ? 180 : 200) : (shape === "poster" ? 140 : 160)
-    readonly property real artHeight: shape === "poster" ? artSide * 1.5 : artSide
+    readonly property size artSize: shape === "poster" ? Qt.size(100, 150)
+                                  : shape === "circle" ? Qt.size(168, 168) : Qt.size(184, 184)
+    readonly property real expandedHeight: 48 + topInset + content.implicitHeight
+    readonly property real offset: Math.max(0, Math.min(scrollOffset, expandedHeight))
+    readonly property real t: expandedHeight > 0 ? offset / expandedHeight : 0
+    readonly property string backdropUrl: !item ? ""
+                                          : item.backdropUrl ? String(item.backdropUrl)
+                                          : item.artworkUrl ? String(item.artworkUrl) : ""
 
-    implicitHeight: layout.height + 48
+    implicitHeight: expandedHeight
+    height: expandedHeight
 
-    Column {
-        id: layout
-        x: hero.horizontalPadding
-        y: 32
-        width: hero.width - 2 * hero.horizontalPadding
-        spacing: 20
+    // What is still on screen of the head; everything is drawn relative to
+    // its top, as if the head shrank from the bottom.
+    Item {
+        id: shown
+        y: hero.offset
+        width: hero.width
+        height: hero.expandedHeight - hero.offset
+        clip: true
 
-        Grid {
-            columns: hero.wide ? 2 : 1
-            columnSpacing: 24
-            rowSpacing: 16
-            verticalItemAlignment: Grid.AlignBottom
+        ArtworkImage {
+            visible: hero.shape === "poster"
+            y: -hero.offset / 2
+            width: parent.width
+            height: hero.expandedHeight
+            opacity: (1 - hero.t) * 0.55
+            artSeed: hero.item ? hero.item.artSeed : 0
+            artworkUrl: hero.backdropUrl
+            borderRadius: 0
+        }
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 1; color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.85) }
+            }
+        }
+
+        // Before the content in the focus order, so Up from the actions
+        // reaches it and Down from the last action leaves the head.
+        HeroBackButton {
+            z: 2
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            y: hero.topInset + 4
+            onPressed: Navigation.appBack("/")
+        }
+
+        Column {
+            id: content
+            y: 48 + hero.topInset - hero.offset / 2
+            width: parent.width
+            opacity: 1 - hero.t
+
             ArtworkImage {
-                width: hero.artSide
-                height: hero.artHeight
+                objectName: "detail-hero-artwork"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: hero.artSize.width
+                height: hero.artSize.height
                 artSeed: hero.item ? hero.item.artSeed : 0
                 artworkUrl: hero.item && hero.item.artworkUrl ? String(hero.item.artworkUrl) : ""
-                borderRadius: hero.shape === "circle" ? hero.artSide / 2 : 12
+                borderRadius: hero.shape === "circle" ? width / 2 : 16
                 circle: hero.shape === "circle"
                 placeholderIcon: hero.item ? FocusKit.glyphFor(hero.item.kind) : ""
             }
-            Column {
-                width: hero.wide ? layout.width - hero.artSide - 24 : layout.width
-                spacing: 8
-                KitText {
-                    horizontalAlignment: Text.AlignLeft
-                    objectName: "detailTitle"
-                    width: parent.width
-                    text: hero.item ? hero.item.title : ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 3
-                    elide: Text.ElideRight
-                    color: Theme.textColor
-                    font.pixelSize: (hero.wide ? 34 : 26) * Theme.textScale
-                    font.weight: Font.Bold
-                }
-                Loader {
-                    width: parent.width
-                    sourceComponent: hero.detail && hero.detail.heroSubtitleLinked ? subtitleLink : subtitleText
-                }
-                KitText {
-                    horizontalAlignment: Text.AlignLeft
-                    width: parent.width
-                    visible: text !== ""
-                    text: hero.detail ? hero.detail.heroMetaLine : ""
-                    textFormat: Text.PlainText
-                    color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
-                    font.pixelSize: 14 * Theme.textScale
-                    ExplicitBadge {
-                        visible: hero.item ? hero.item.isExplicit === true : false
-                        x: LayoutMirroring.enabled ? parent.width - parent.implicitWidth - width - 8 : parent.implicitWidth + 8
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                }
+            Item { width: 1; height: 16 }
+            KitText {
+                objectName: "detailTitle"
+                x: 24
+                width: parent.width - 48
+                horizontalAlignment: Text.AlignHCenter
+                text: hero.item ? hero.item.title : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                color: Theme.textColor
+                font.pixelSize: 28 * Theme.textScale
+                font.weight: Font.Bold
             }
+            Item { width: 1; height: 6 }
+            HeroSubtitleLink {
+                x: 24
+                width: parent.width - 48
+                text: hero.detail ? hero.detail.heroSubtitle : ""
+                // The song and album pages link their subtitle until they
+                // have a hero of their own.
+                linked: hero.detail ? hero.detail.heroSubtitleLinked : false
+                onTapped: hero.detail.openSubtitle()
+            }
+            KitText {
+                x: 24
+                width: parent.width - 48
+                topPadding: 6
+                visible: text !== ""
+                horizontalAlignment: Text.AlignHCenter
+                text: hero.detail ? hero.detail.heroMetaLine : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
+                font.pixelSize: 14 * Theme.textScale
+            }
+            Item { width: 1; height: 12 }
+            Loader {
+                x: 16
+                width: parent.width - 32
+                active: hero.extra !== null
+                visible: item !== null && item.visible
+                sourceComponent: hero.extra
+            }
+            Item { width: 1; height: hero.extra !== null ? 12 : 0 }
+            Loader {
+                id: actionsLoader
+                x: 16
+                width: parent.width - 32
+                focus: true
+                sourceComponent: hero.actions !== null ? hero.actions : actionBar
+            }
+            Item { width: 1; height: 12 }
         }
+    }
 
-        Loader {
-            width: parent.width
-            active: hero.extra !== null
-            visible: item !== null && item.visible
-            sourceComponent: hero.extra
-        }
-
+    Component {
+        id: actionBar
         DetailActionBar {
-            width: parent.width
             detail: hero.detail
             focus: true
-        }
-    }
-
-    Component {
-        id: subtitleText
-        KitText {
-            horizontalAlignment: Text.AlignLeft
-            text: hero.detail ? hero.detail.heroSubtitle : ""
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
-            font.pixelSize: 17 * Theme.textScale
-        }
-    }
-    Component {
-        id: subtitleLink
-        Item {
-            implicitHeight: Math.max(linkButton.implicitHeight, 36)
-            AppTextButton {
-                id: linkButton
-                anchors.left: parent.left
-                label: hero.detail ? hero.detail.heroSubtitle : ""
-                onPressed: hero.detail.openSubtitle()
-            }
         }
     }
 }

@@ -3,11 +3,11 @@ import QtQuick.Window
 import Velnoria
 import Velnoria.Core
 
-// The frame of every detail page: the shimmer with the seed while loading,
-// the error view with Retry, else one scroll view with the hero and the
-// sections in one column, or a 320-wide side column beside the main column
-// when the body is wide enough. Up and Down move between sections; the view
-// follows the focused item.
+// The frame of every detail page: the async view chooses the shimmer with
+// the seed, the error view or the page; the page is one scroll view over the
+// item's colour wash with the hero and the sections in one column, or a
+// 320-wide side column beside the main column when the body is wide enough.
+// Up and Down move between sections; the view follows the focused item.
 RoutePageFrame {
     id: page
 
@@ -16,12 +16,17 @@ RoutePageFrame {
     property string heroShape: "square"
     property int shimmerRows: 5
     property Component heroExtra: null
+    // Replaces the collapsing hero with a head of the page's own, shown as
+    // the first ordinary element of the scroll view.
+    property Component heroComponent: null
+    // The action block in the hero; without one, the page's action bar.
+    property Component actions: null
     property list<Component> oneColumn
     property list<Component> sideColumn
     property list<Component> mainColumn
     // The last row: reporting a problem with the item.
     property Component reportSlot: reportRow
-    readonly property bool twoColumn: DetailKit.isTwoColumn(width, Screen.width)
+    readonly property bool twoColumn: asyncView.DetailTwoColumn.isTwoColumn
     readonly property real sidePadding: width >= 600 ? 24 : 16
     property Flickable scroller: null
 
@@ -40,32 +45,20 @@ RoutePageFrame {
         easing.type: Easing.OutCubic
     }
 
-    title: detail && detail.status === DetailScreenState.Content ? detail.pageTitle : ""
+    // The bare product name while loading or failed.
+    title: asyncView.showingContent && detail ? detail.pageTitle : ""
 
     // The frame is a plain item: focus given to the page passes to its body,
     // whose first focus is the Play button.
-    onActiveFocusChanged: if (activeFocus) body.forceActiveFocus()
+    onActiveFocusChanged: if (activeFocus) asyncView.forceActiveFocus()
 
-    DetailBackdrop {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        height: Math.min(parent.height, 560)
-        visible: page.detail !== null && page.detail.status === DetailScreenState.Content
-        artSeed: page.detail && page.detail.item ? page.detail.item.artSeed : 0
-        artworkUrl: page.detail && page.detail.item
-                    ? (page.detail.item.artworkUrl ? String(page.detail.item.artworkUrl)
-                       : page.detail.item.backdropUrl ? String(page.detail.item.backdropUrl) : "")
-                    : ""
-    }
-
-    Loader {
-        id: body
+    DetailAsyncView {
+        id: asyncView
         anchors.fill: parent
         focus: true
-        sourceComponent: !page.detail || page.detail.status === DetailScreenState.Loading ? shimmer
-                       : page.detail.status === DetailScreenState.Error ? errorView : content
-        // The page keeps its focus across loading, error and content.
-        onLoaded: if (activeFocus && item) item.forceActiveFocus()
+        controller: page.detail
+        placeholder: shimmer
+        builder: content
     }
 
     // Asks a guest facing the service to sign in when they like, add or follow.
@@ -94,23 +87,6 @@ RoutePageFrame {
             seed: page.detail ? page.detail.seed : undefined
             heroShape: page.heroShape
             rows: page.shimmerRows
-        }
-    }
-
-    Component {
-        id: errorView
-        FocusScope {
-            objectName: "detailError"
-            StatePanel {
-                anchors.fill: parent
-                icon: "cloudOff"
-                title: L10n.detailErrorTitle
-                message: L10n.detailErrorMessage
-                actionLabel: L10n.detailRetry
-                actionEnabled: true
-                focus: true
-                onAction: page.detail.retry()
-            }
         }
     }
 
@@ -150,6 +126,14 @@ RoutePageFrame {
     Component {
         id: content
         FocusScope {
+        DetailBackdrop {
+            anchors.fill: parent
+            artSeed: page.detail && page.detail.item ? page.detail.item.artSeed : 0
+            artworkUrl: page.detail && page.detail.item
+                        ? (page.detail.item.artworkUrl ? String(page.detail.item.artworkUrl)
+                           : page.detail.item.backdropUrl ? String(page.detail.item.backdropUrl) : "")
+                        : ""
+        }
         Flickable {
             id: flick
             anchors.fill: parent
@@ -180,14 +164,11 @@ RoutePageFrame {
                 width: flick.width
                 spacing: 0
 
-                DetailHero {
+                Loader {
                     id: hero
                     width: parent.width
-                    detail: page.detail
-                    shape: page.heroShape
-                    extra: page.heroExtra
-                    horizontalPadding: page.sidePadding
                     focus: true
+                    sourceComponent: page.heroComponent !== null ? page.heroComponent : collapsingHero
                 }
 
                 Loader {
@@ -204,8 +185,26 @@ RoutePageFrame {
                 Item { width: 1; height: AppShellScope.dockClearance + Platform.safeAreaBottom + 28 }
             }
 
+            // Back to the page finds the same place; two items never share one.
+            ScrollMemory {
+                flickable: flick
+                key: (page.heroComponent !== null ? "audio-" : "") + page.detail.sectionPrefix.replace(/:/g, "-")
+            }
+
             Keys.onDownPressed: (event) => event.accepted = page.moveSection(true)
             Keys.onUpPressed: (event) => event.accepted = page.moveSection(false)
+
+            Component {
+                id: collapsingHero
+                DetailHero {
+                    detail: page.detail
+                    shape: page.heroShape
+                    extra: page.heroExtra
+                    actions: page.actions
+                    scrollOffset: flick.contentY
+                    focus: true
+                }
+            }
         }
         }
     }
@@ -230,37 +229,33 @@ RoutePageFrame {
         id: twoColumns
         Item {
             width: parent ? parent.width : 0
-            height: Math.max(side.height, main.height)
-            readonly property real contentWidth: Math.min(width - 2 * page.sidePadding, 1120)
-            readonly property real leadingX: (width - contentWidth) / 2
-            readonly property bool mirrored: LayoutMirroring.enabled
-            // The main column comes first in the focus order; the side column
-            // stands at the leading edge.
-            Column {
-                id: main
-                x: parent.mirrored ? parent.leadingX : parent.leadingX + 320 + 24
-                width: parent.contentWidth - 320 - 24
-                spacing: 8
-                Repeater {
-                    model: page.mainColumn
-                    delegate: Loader {
-                        required property var modelData
-                        width: parent.width
-                        sourceComponent: modelData
+            height: columns.height
+            DetailTwoColumn {
+                id: columns
+                x: (parent.width - width) / 2
+                width: Math.min(parent.width - 48, 1120)
+                height: implicitHeight
+                // The main column comes first in the focus order.
+                main: Column {
+                    spacing: 8
+                    Repeater {
+                        model: page.mainColumn
+                        delegate: Loader {
+                            required property var modelData
+                            width: parent.width
+                            sourceComponent: modelData
+                        }
                     }
                 }
-            }
-            Column {
-                id: side
-                x: parent.mirrored ? parent.leadingX + parent.contentWidth - 320 : parent.leadingX
-                width: 320
-                spacing: 8
-                Repeater {
-                    model: page.sideColumn
-                    delegate: Loader {
-                        required property var modelData
-                        width: parent.width
-                        sourceComponent: modelData
+                side: Column {
+                    spacing: 8
+                    Repeater {
+                        model: page.sideColumn
+                        delegate: Loader {
+                            required property var modelData
+                            width: parent.width
+                            sourceComponent: modelData
+                        }
                     }
                 }
             }
@@ -276,7 +271,7 @@ RoutePageFrame {
         for (let i = 0; i < 400; ++i) {
             item = item.nextItemInFocusChain(forward)
             if (!item || item === start) return false
-            if (!page.within(body, item)) return false
+            if (!page.within(asyncView, item)) return false
             if (sectionOf(item) !== section) {
                 // Backwards, land on the first item of the previous section.
                 if (!forward) {
@@ -285,7 +280,7 @@ RoutePageFrame {
                     let probe = item
                     for (let j = 0; j < 400; ++j) {
                         probe = probe.nextItemInFocusChain(false)
-                        if (!probe || sectionOf(probe) !== target || !page.within(body, probe)) break
+                        if (!probe || sectionOf(probe) !== target || !page.within(asyncView, probe)) break
                         first = probe
                     }
                     item = first

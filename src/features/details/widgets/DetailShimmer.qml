@@ -1,74 +1,109 @@
 import QtQuick
+import QtQuick.Window
 import Velnoria
 import Velnoria.Core
 
-// The loading placeholder: the hero artwork at the size of its shape, the
-// seed's title and subtitle when the item is already known (else bars), then
-// the rows.
+// The loading placeholder of a detail page, shaped like the hero it stands
+// in for: the artwork box, then the seed's title and subtitle when the item
+// is already known (else bars), then the rows.
 Item {
     id: shimmer
 
     property var seed: undefined
+    // "poster", "square", "circle" or "audio".
+    property string kind: heroShape
+    // The scaffold's name for the kind.
     property string heroShape: "square"
     property int rows: 5
+
     readonly property bool hasSeed: seed !== undefined && seed !== null
-    readonly property real artSide: width >= 600 ? (heroShape === "poster" ? 180 : 200) : (heroShape === "poster" ? 140 : 160)
-    readonly property real pad: width >= 600 ? 24 : 16
+    readonly property real w: width > 0 ? width : Screen.width
+    readonly property real audioSide: Math.max(200, Math.min(320, 0.6 * w))
+    readonly property size artSize: kind === "poster" ? Qt.size(100, 150)
+                                  : kind === "circle" ? Qt.size(168, 168)
+                                  : kind === "audio" ? Qt.size(audioSide, audioSide) : Qt.size(184, 184)
+    readonly property real gap: kind === "audio" ? 20 : 16
+    readonly property real topOffset: kind === "audio" ? 24 : 48
 
     objectName: "detailShimmer"
+    clip: true
 
     Column {
-        x: shimmer.pad
-        y: 32
-        width: shimmer.width - 2 * shimmer.pad
-        spacing: 16
+        id: column
+        y: shimmer.topOffset
+        width: shimmer.w
 
-        Row {
-            spacing: 24
-            Item {
-                width: shimmer.artSide
-                height: shimmer.heroShape === "poster" ? shimmer.artSide * 1.5 : shimmer.artSide
-                ArtworkImage {
-                    anchors.fill: parent
-                    visible: shimmer.hasSeed
-                    artSeed: shimmer.hasSeed ? shimmer.seed.artSeed : 0
-                    artworkUrl: shimmer.hasSeed && shimmer.seed.artworkUrl ? String(shimmer.seed.artworkUrl) : ""
-                    borderRadius: shimmer.heroShape === "circle" ? width / 2 : 12
-                    circle: shimmer.heroShape === "circle"
-                }
-                ShimmerPlaceholder {
-                    anchors.fill: parent
-                    visible: !shimmer.hasSeed
-                    radius: shimmer.heroShape === "circle" ? width / 2 : 12
-                }
+        Item {
+            objectName: "detail-shimmer-artwork"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: shimmer.artSize.width
+            height: shimmer.artSize.height
+            ArtworkImage {
+                anchors.fill: parent
+                visible: shimmer.hasSeed
+                artSeed: shimmer.hasSeed ? shimmer.seed.artSeed : 0
+                artworkUrl: shimmer.hasSeed && shimmer.seed.artworkUrl ? String(shimmer.seed.artworkUrl) : ""
+                borderRadius: shimmer.kind === "circle" ? width / 2 : shimmer.gap
+                circle: shimmer.kind === "circle"
+                placeholderIcon: shimmer.hasSeed ? FocusKit.glyphFor(shimmer.seed.kind) : ""
             }
-            Column {
-                anchors.bottom: parent.bottom
-                spacing: 10
-                KitText {
-                    horizontalAlignment: Text.AlignLeft
-                    visible: shimmer.hasSeed
-                    text: shimmer.hasSeed ? shimmer.seed.title : ""
-                    textFormat: Text.PlainText
-                    color: Theme.textColor
-                    font.pixelSize: 30 * Theme.textScale
-                    font.weight: Font.Bold
-                }
-                KitText {
-                    horizontalAlignment: Text.AlignLeft
-                    visible: shimmer.hasSeed
-                    text: shimmer.hasSeed ? shimmer.seed.subtitle : ""
-                    textFormat: Text.PlainText
-                    color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
-                }
-                ShimmerPlaceholder { visible: !shimmer.hasSeed; width: 220; height: 24 }
-                ShimmerPlaceholder { visible: !shimmer.hasSeed; width: 140; height: 16 }
+            ShimmerPlaceholder {
+                anchors.fill: parent
+                visible: !shimmer.hasSeed
+                shape: shimmer.kind === "circle" ? KitEnums.ShimmerShape.circle : KitEnums.ShimmerShape.block
+                radius: shimmer.kind === "circle" ? 0 : shimmer.gap
             }
         }
-        ShimmerPlaceholder { width: 160; height: 44; radius: 22 }
+        Item { width: 1; height: shimmer.gap }
+        KitText {
+            x: 24
+            width: parent.width - 48
+            visible: shimmer.hasSeed
+            horizontalAlignment: Text.AlignHCenter
+            text: shimmer.hasSeed ? shimmer.seed.title : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            color: Theme.textColor
+            font.pixelSize: 28 * Theme.textScale
+            font.weight: Font.Bold
+        }
+        ShimmerPlaceholder {
+            visible: !shimmer.hasSeed
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 0.5 * shimmer.w
+            height: 22
+            radius: 6
+        }
+        Item { width: 1; height: 6 }
+        HeroSubtitleLink {
+            readonly property bool shown: shimmer.hasSeed && (shimmer.seed.subtitle || "") !== ""
+            visible: shown
+            x: 24
+            width: parent.width - 48
+            text: shown ? shimmer.seed.subtitle : ""
+        }
+        ShimmerPlaceholder {
+            visible: !(shimmer.hasSeed && (shimmer.seed.subtitle || "") !== "")
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 0.3 * shimmer.w
+            height: 12
+            radius: 6
+        }
+        Item { width: 1; height: 28 }
         Repeater {
             model: shimmer.rows
-            ShimmerPlaceholder { width: parent.width; height: 48; radius: 10 }
+            Item {
+                width: column.width
+                height: 56 + 14
+                ShimmerPlaceholder {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: shimmer.w - 32
+                    height: 56
+                    radius: 14
+                }
+            }
         }
     }
 }
