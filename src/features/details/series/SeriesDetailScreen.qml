@@ -12,10 +12,18 @@ DetailScaffold {
     detail: seriesState
     heroShape: "poster"
     shimmerRows: 6
+    actions: resumeActions
     oneColumn: [banner, metaLine, advisories, synopsis, trailer, episodes, related]
     sideColumn: [relatedSide]
     mainColumn: [banner, metaLine, advisories, synopsis, trailer, episodes]
 
+    Component {
+        id: resumeActions
+        SeriesResumeActionBar {
+            detail: page.seriesState
+            focus: true
+        }
+    }
     Component {
         id: banner
         SeriesResumeBanner {
