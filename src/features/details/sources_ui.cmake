@@ -22,6 +22,12 @@ qt_target_qml_sources(velui QML_FILES
   features/details/widgets/DisabledDownloadButton.qml
   features/details/widgets/HeroBackButton.qml
   features/details/widgets/HeroSubtitleLink.qml
+  features/details/widgets/AudioDetailHero.qml
+  features/details/widgets/MetaLine.qml
+  features/details/widgets/EmptyTracklist.qml
+  features/details/widgets/AudioRail.qml
+  features/details/widgets/AudioSideRail.qml
+  features/details/widgets/AdvisoryChips.qml
   features/details/track/TrackDetailScreen.qml
   features/details/album/AlbumDetailScreen.qml
   features/details/artist/ArtistDetailScreen.qml
