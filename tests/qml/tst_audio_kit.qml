@@ -6,7 +6,8 @@ import Velnoria.Core
 // The audio page kit where it can break: a track row's spoken label and
 // number in Persian, the disabled download button standing in without a
 // download action, empty rails taking no room, and the hero's back chevron
-// pointing the other way in Persian.
+// pointing the other way in Persian, the hero's first focus on its action
+// bar, and its wash taking a new colour at once while saving power.
 Item {
     id: scene
     width: 900
@@ -38,6 +39,15 @@ Item {
             width: 400
             item: ({ id: "h1", title: "Afterglow", artSeed: 2, kind: 0, artworkUrl: "" })
             subtitle: "Neda Rahimi"
+            powerSaving: true
+            metaLine: Component { MetaLine { objectName: "hero-meta"; parts: ["", " "] } }
+            actionBar: Component {
+                FocusScope {
+                    width: 200
+                    height: 40
+                    Item { objectName: "bar-play"; width: 40; height: 40; focus: true; activeFocusOnTab: true }
+                }
+            }
         }
     }
 
@@ -82,6 +92,25 @@ Item {
             compare(sideRail.height, 0)
             compare(chips.height, 0)
             compare(after.mapToItem(row, 0, 0).y, row.height)
+        }
+
+        function test_heroFocusesItsActionBar() {
+            hero.forceActiveFocus()
+            verify(findChild(hero, "bar-play").activeFocus)
+        }
+
+        function test_emptyMetaLineTakesNoRoom() {
+            verify(!findChild(hero, "hero-meta").shown)
+            const meta = findChild(hero, "hero-meta").parent
+            verify(!meta.visible)
+        }
+
+        function test_washFollowsTheCoverAtOnceWhenSavingPower() {
+            hero.item = { id: "h2", title: "Static Bloom", artSeed: 7, kind: 0, artworkUrl: "" }
+            // A copy: a colour read from a property follows the property.
+            const after = String(hero.washColor)
+            hero.item = { id: "h1", title: "Afterglow", artSeed: 2, kind: 0, artworkUrl: "" }
+            verify(String(hero.washColor) !== after)
         }
 
         function test_backChevronMirrorsInPersian() {
