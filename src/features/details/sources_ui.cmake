@@ -30,6 +30,12 @@ qt_target_qml_sources(velui QML_FILES
   features/details/widgets/AboutCard.qml
   features/details/widgets/ArtistFactsRow.qml
   features/details/widgets/ArtistGenreChips.qml
+  features/details/widgets/AudioDetailHero.qml
+  features/details/widgets/MetaLine.qml
+  features/details/widgets/EmptyTracklist.qml
+  features/details/widgets/AudioRail.qml
+  features/details/widgets/AudioSideRail.qml
+  features/details/widgets/AdvisoryChips.qml
   features/details/track/TrackDetailScreen.qml
   features/details/album/AlbumDetailScreen.qml
   features/details/artist/ArtistDetailScreen.qml

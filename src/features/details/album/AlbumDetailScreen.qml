@@ -10,10 +10,33 @@ AudioDetailScaffold {
     readonly property AlbumDetailScreenState albumState: AlbumDetailScreenState { routeId: page.routeId }
 
     detail: albumState
-    heroShape: "square"
+    hero: heroView
     oneColumn: [tracklist, artistSection, related, fans]
     sideColumn: [artistSection, relatedSide, fansSide]
     mainColumn: [tracklist]
+
+    Component {
+        id: heroView
+        AudioDetailHero {
+            item: page.albumState.item
+            subtitle: page.albumState.heroSubtitle
+            subtitleLinked: page.albumState.heroSubtitleLinked
+            onSubtitleTapped: page.albumState.openSubtitle()
+            metaLine: metaLineView
+            actionBar: actionBarView
+            powerSaving: true
+            // The scaffold loads the hero; Play, inside it, is the page's first focus.
+            focus: true
+        }
+    }
+    Component {
+        id: metaLineView
+        MetaLine { parts: page.albumState.metaParts }
+    }
+    Component {
+        id: actionBarView
+        DetailActionBar { detail: page.albumState }
+    }
 
     Component {
         id: tracklist
@@ -24,39 +47,31 @@ AudioDetailScaffold {
             actionEnabled: page.albumState.tracklist.length > 0
             detailSectionId: page.albumState.sectionPrefix + ":tracklist"
             onAction: page.albumState.downloadAllTracks()
+            // Only one of the two shows; the column closes up around it.
             Column {
                 width: parent.width
-                spacing: 8
-                KitText {
-                    horizontalAlignment: Text.AlignLeft
-                    width: parent.width
-                    text: page.albumState.metaLine
-                    textFormat: Text.PlainText
-                    color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
-                }
-                Column {
+                EmptyTracklist {
                     visible: page.albumState.tracklist.length === 0
                     width: parent.width
-                    spacing: 8
-                    topPadding: 12
-                    bottomPadding: 12
-                    KitIcon { name: "playlist"; size: 32; opacity: 0.4; anchors.horizontalCenter: parent.horizontalCenter }
-                    KitText {
-                        horizontalAlignment: Text.AlignLeft
-                        objectName: "noTracks"
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: L10n.detailNoTracksYet
-                        color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
-                    }
+                    metaLine: metaLineView
                 }
-                TrackList {
+                Column {
+                    visible: page.albumState.tracklist.length > 0
                     width: parent.width
-                    sectionId: page.albumState.sectionPrefix + ":tracklist"
-                    items: page.albumState.tracklist
-                    showSubtitle: function(index) { return page.albumState.showsSubtitle(index) }
-                    canDownload: true
-                    onTapped: (index) => page.albumState.playAll(false, index)
-                    onDownloadRequested: (index) => page.albumState.downloadTrack(index, false)
+                    spacing: 8
+                    Loader {
+                        anchors.left: parent.left
+                        width: item ? Math.min(item.implicitWidth, parent.width) : 0
+                        sourceComponent: metaLineView
+                    }
+                    TrackList {
+                        width: parent.width
+                        sectionId: page.albumState.sectionPrefix + ":tracklist"
+                        items: page.albumState.tracklist
+                        showSubtitle: function(index) { return page.albumState.showsSubtitle(index) }
+                        downloadAction: function(index, forceMethodChoice) { page.albumState.downloadTrack(index, forceMethodChoice) }
+                        onTapped: (index) => page.albumState.playAll(false, index)
+                    }
                 }
             }
         }
@@ -77,52 +92,40 @@ AudioDetailScaffold {
     }
     Component {
         id: related
-        DetailRail {
+        AudioRail {
             scaffold: page
             detail: page.albumState
             title: L10n.detailRelated
-            sectionId: page.albumState.sectionPrefix + ":related"
+            railId: page.albumState.sectionPrefix + ":related"
             items: page.albumState.related
         }
     }
     Component {
         id: fans
-        DetailRail {
+        AudioRail {
             scaffold: page
             detail: page.albumState
             title: L10n.detailUsersAlsoLiked
-            sectionId: page.albumState.sectionPrefix + ":users-also-liked"
+            railId: page.albumState.sectionPrefix + ":users-also-liked"
             items: page.albumState.fansAlsoLike
         }
     }
     Component {
         id: relatedSide
-        DetailSection {
-            visible: page.albumState.related.length > 0
-            height: visible ? implicitHeight : 0
+        AudioSideRail {
+            detail: page.albumState
             title: L10n.detailRelated
-            detailSectionId: page.albumState.sectionPrefix + ":related-side"
-            RelatedTileList {
-                width: parent.width
-                detail: page.albumState
-                sectionId: page.albumState.sectionPrefix + ":related-side"
-                items: page.albumState.related
-            }
+            sectionId: page.albumState.sectionPrefix + ":related-side"
+            items: page.albumState.related
         }
     }
     Component {
         id: fansSide
-        DetailSection {
-            visible: page.albumState.fansAlsoLike.length > 0
-            height: visible ? implicitHeight : 0
+        AudioSideRail {
+            detail: page.albumState
             title: L10n.detailUsersAlsoLiked
-            detailSectionId: page.albumState.sectionPrefix + ":users-also-liked-side"
-            RelatedTileList {
-                width: parent.width
-                detail: page.albumState
-                sectionId: page.albumState.sectionPrefix + ":users-also-liked-side"
-                items: page.albumState.fansAlsoLike
-            }
+            sectionId: page.albumState.sectionPrefix + ":users-also-liked-side"
+            items: page.albumState.fansAlsoLike
         }
     }
 }

@@ -50,15 +50,15 @@ std::chrono::microseconds AlbumDetailScreenState::totalDuration() const {
     return total;
 }
 
-QString AlbumDetailScreenState::metaLine() const {
+QStringList AlbumDetailScreenState::metaParts() const {
     if (!album() || !album()->album) return {};
     const auto &t = currentLocalizations();
     const MediaItem &item = *album()->album;
     QStringList entries;
-    if (item.year()) entries << localizeDigits(QString::number(*item.year()), t.localeName());
+    entries << (item.year() ? localizeDigits(QString::number(*item.year()), t.localeName()) : QString());
     entries << t.detailTrackCount(album()->tracklist.size());
     if (!album()->tracklist.isEmpty() && totalDuration().count() > 0) entries << formatVideoDuration(totalDuration(), t);
-    return entries.join(QStringLiteral(" · "));
+    return entries;
 }
 
 QString AlbumDetailScreenState::playLabel() const { return currentLocalizations().detailPlayAll(); }

@@ -2,6 +2,7 @@
 // The album page: hero, tracklist with per-track play and download, "Download
 // all", the artist and the two audio rails.
 
+#include "features/details/controllers/detail_formatters.h"
 #include "features/details/controllers/detail_screen_state.h"
 
 namespace vel {
@@ -16,6 +17,8 @@ class AlbumDetailScreenState : public DetailScreenState {
     Q_PROPERTY(QVariantList related READ related NOTIFY changed)
     Q_PROPERTY(QVariantList fansAlsoLike READ fansAlsoLike NOTIFY changed)
     Q_PROPERTY(QVariant artist READ artistValue NOTIFY changed)
+    // The hero's meta line before blank parts are dropped.
+    Q_PROPERTY(QStringList metaParts READ metaParts NOTIFY changed)
 public:
     explicit AlbumDetailScreenState(QObject *parent = nullptr);
 
@@ -28,7 +31,8 @@ public:
     std::chrono::microseconds totalDuration() const;
 
     bool heroSubtitleLinked() const override { return album() && album()->artist; }
-    QString metaLine() const override;
+    QStringList metaParts() const;
+    QString metaLine() const override { return joinMetaParts(metaParts()); }
     QString playLabel() const override;
     bool playEnabled() const override { return album() && !album()->tracklist.isEmpty(); }
     bool hasShuffle() const override { return playEnabled(); }

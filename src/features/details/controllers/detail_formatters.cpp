@@ -5,6 +5,8 @@
 #include "core/format/digits.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
 #include <QTextBoundaryFinder>
 
 #include <cmath>
@@ -190,6 +192,19 @@ QString canonicalShareUrl(const QString &path) {
     QString origin = QString::fromUtf8(build::kWebOrigin);
     while (origin.endsWith(QLatin1Char('/'))) origin.chop(1);
     return origin + path;
+}
+
+double audioDetailCoverSize(double availableWidth) {
+    // A NaN width (nothing measured yet) takes the smallest cover.
+    if (!(availableWidth > 0)) return 200.0;
+    return std::clamp(availableWidth * 0.6, 200.0, 320.0);
+}
+
+QString joinMetaParts(const QStringList &parts) {
+    QStringList kept;
+    for (const QString &part : parts)
+        if (!part.trimmed().isEmpty()) kept << part;
+    return kept.join(QStringLiteral(" \u00B7 "));
 }
 
 } // namespace vel

@@ -6,6 +6,7 @@
 #include "features/details/data/artist_facts.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -56,5 +57,10 @@ QString fitArtistGenreLabel(const QString &label, double maxWidth, const std::fu
 
 // The public web origin followed by the location.
 QString canonicalShareUrl(const QString &path);
+
+// The cover of the song and album heroes: 0.6 of the width, 200..320.
+double audioDetailCoverSize(double availableWidth);
+// A meta line's parts that hold more than white space, joined with " · ".
+QString joinMetaParts(const QStringList &parts);
 
 } // namespace vel

@@ -3,7 +3,9 @@
 #include "app_localizations.h"
 #include "core/cache/media_item_registry.h"
 #include <QFontMetricsF>
+#include <QQmlEngine>
 #include "core/downloads/download_store.h"
+#include "core/format/copy_tables.h"
 #include "core/format/digits.h"
 #include "core/l10n/l10n_support.h"
 #include "core/navigation/history_service.h"
@@ -20,6 +22,9 @@ namespace vel {
 
 DetailKit *DetailKit::create(QQmlEngine *, QJSEngine *) {
     static DetailKit *kit = new DetailKit;
+    // Shared by every engine of the process: the first engine to go must not
+    // delete it under the next one.
+    QQmlEngine::setObjectOwnership(kit, QQmlEngine::CppOwnership);
     return kit;
 }
 
@@ -47,6 +52,14 @@ QString DetailKit::fitGenreLabel(const QString &label, const QFont &font, double
 
 QString DetailKit::localDigits(const QString &text, const QString &localeName) {
     return localizeDigits(text, localeName);
+}
+
+double DetailKit::audioDetailCoverSize(double availableWidth) { return vel::audioDetailCoverSize(availableWidth); }
+
+QString DetailKit::metaLineText(const QStringList &parts) { return joinMetaParts(parts); }
+
+QStringList DetailKit::advisoryLabels(const QStringList &advisories, const QString &localeName) {
+    return localizedAdvisories(localeName, advisories);
 }
 
 QVariantList DetailKit::itemList(const QList<MediaItem> &items) {

@@ -41,6 +41,10 @@ public:
     Q_INVOKABLE static QString localDigits(const QString &text, const QString &localeName);
     // A genre chip's label shortened to fit `maxWidth` in `font`.
     Q_INVOKABLE static QString fitGenreLabel(const QString &label, const QFont &font, double maxWidth);
+    Q_INVOKABLE static double audioDetailCoverSize(double availableWidth);
+    Q_INVOKABLE static QString metaLineText(const QStringList &parts);
+    // The advisory keys of an item as the language names them.
+    Q_INVOKABLE static QStringList advisoryLabels(const QStringList &advisories, const QString &localeName);
     // The items of a rail as QML reads them.
     static QVariantList itemList(const QList<MediaItem> &items);
 

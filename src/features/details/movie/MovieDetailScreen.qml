@@ -47,24 +47,17 @@ DetailScaffold {
     }
     Component {
         id: advisories
-        Flow {
-            visible: page.movieState.advisories.length > 0
-            height: visible ? implicitHeight + 14 : 0
+        AdvisoryChips {
+            advisories: page.movieState.advisoryKeys
             topPadding: 14
             leftPadding: 16
             rightPadding: 16
-            spacing: 8
-            Repeater {
-                model: page.movieState.advisories
-                AdvisoryChip { required property string modelData; text: modelData }
-            }
         }
     }
     Component {
         id: synopsis
         DetailSection {
             visible: page.movieState.item !== undefined && page.movieState.item.description !== undefined
-            height: visible ? implicitHeight : 0
             title: L10n.detailSynopsis
             KitText {
                 horizontalAlignment: Text.AlignLeft
@@ -81,7 +74,6 @@ DetailScaffold {
         id: trailer
         DetailSection {
             visible: page.movieState.hasTrailer
-            height: visible ? implicitHeight : 0
             title: L10n.detailTrailer
             detailSectionId: "trailer"
             TrailerTile {
@@ -106,7 +98,6 @@ DetailScaffold {
         id: relatedSide
         DetailSection {
             visible: page.movieState.related.length > 0
-            height: visible ? implicitHeight : 0
             title: L10n.detailMoreLikeThis
             detailSectionId: page.movieState.sectionPrefix + ":related-side"
             RelatedTileList {

@@ -75,8 +75,8 @@ QString MovieDetailScreenState::trailerDuration() const {
     return d.count() > 0 ? formatTrackDuration(d, currentLocalizations()) : QString();
 }
 
-QStringList MovieDetailScreenState::advisories() const {
-    return movie() && movie()->movie ? localizedAdvisories(currentLocalizations().localeName(), movie()->movie->advisories()) : QStringList();
+QStringList MovieDetailScreenState::advisoryKeys() const {
+    return movie() && movie()->movie ? movie()->movie->advisories() : QStringList();
 }
 
 QString MovieDetailScreenState::heroSubtitle() const {

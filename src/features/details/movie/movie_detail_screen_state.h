@@ -21,7 +21,8 @@ class MovieDetailScreenState : public DetailScreenState {
     Q_PROPERTY(double bannerFraction READ bannerFraction NOTIFY changed)
     Q_PROPERTY(QString trailerDuration READ trailerDuration NOTIFY changed)
     Q_PROPERTY(bool hasTrailer READ hasTrailer NOTIFY changed)
-    Q_PROPERTY(QStringList advisories READ advisories NOTIFY changed)
+    // The advisory keys; the chips name them in the language.
+    Q_PROPERTY(QStringList advisoryKeys READ advisoryKeys NOTIFY changed)
 public:
     explicit MovieDetailScreenState(QObject *parent = nullptr);
 
@@ -37,7 +38,7 @@ public:
     double bannerFraction() const;
     QString trailerDuration() const;
     bool hasTrailer() const;
-    QStringList advisories() const;
+    QStringList advisoryKeys() const;
 
     QString heroSubtitle() const override;
     QString metaLine() const override;

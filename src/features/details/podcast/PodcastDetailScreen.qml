@@ -27,9 +27,8 @@ DetailScaffold {
                 sectionId: page.podcastState.sectionPrefix + ":episodes"
                 items: page.podcastState.episodes
                 canAddToPlaylist: false
-                canDownload: true
+                downloadAction: function(index, forceMethodChoice) { page.podcastState.downloadItem(index, forceMethodChoice) }
                 onTapped: (index) => page.podcastState.playEpisode(index)
-                onDownloadRequested: (index) => page.podcastState.downloadItem(index, false)
             }
         }
     }

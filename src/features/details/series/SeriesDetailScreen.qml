@@ -45,24 +45,17 @@ DetailScaffold {
     }
     Component {
         id: advisories
-        Flow {
-            visible: page.seriesState.advisories.length > 0
-            height: visible ? implicitHeight + 14 : 0
+        AdvisoryChips {
+            advisories: page.seriesState.advisoryKeys
             topPadding: 14
             leftPadding: 16
             rightPadding: 16
-            spacing: 8
-            Repeater {
-                model: page.seriesState.advisories
-                AdvisoryChip { required property string modelData; text: modelData }
-            }
         }
     }
     Component {
         id: synopsis
         DetailSection {
             visible: page.seriesState.item !== undefined && page.seriesState.item.description !== undefined
-            height: visible ? implicitHeight : 0
             title: L10n.detailSynopsis
             KitText {
                 horizontalAlignment: Text.AlignLeft
@@ -79,7 +72,6 @@ DetailScaffold {
         id: trailer
         DetailSection {
             visible: page.seriesState.hasTrailer
-            height: visible ? implicitHeight : 0
             title: L10n.detailTrailer
             detailSectionId: "trailer"
             TrailerTile {
@@ -151,7 +143,6 @@ DetailScaffold {
         id: relatedSide
         DetailSection {
             visible: page.seriesState.related.length > 0
-            height: visible ? implicitHeight : 0
             title: L10n.detailFansAlsoLike
             detailSectionId: page.seriesState.sectionPrefix + ":related-side"
             RelatedTileList {

@@ -181,8 +181,8 @@ QString SeriesDetailScreenState::trailerDuration() const {
     return d.count() > 0 ? formatTrackDuration(d, currentLocalizations()) : QString();
 }
 
-QStringList SeriesDetailScreenState::advisories() const {
-    return seriesController() && seriesController()->series ? localizedAdvisories(currentLocalizations().localeName(), seriesController()->series->advisories()) : QStringList();
+QStringList SeriesDetailScreenState::advisoryKeys() const {
+    return seriesController() && seriesController()->series ? seriesController()->series->advisories() : QStringList();
 }
 
 QString SeriesDetailScreenState::heroSubtitle() const {

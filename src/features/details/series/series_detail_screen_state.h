@@ -53,7 +53,8 @@ class SeriesDetailScreenState : public DetailScreenState {
     Q_PROPERTY(double artSeed READ artSeed NOTIFY changed)
     Q_PROPERTY(bool hasTrailer READ hasTrailer NOTIFY changed)
     Q_PROPERTY(QString trailerDuration READ trailerDuration NOTIFY changed)
-    Q_PROPERTY(QStringList advisories READ advisories NOTIFY changed)
+    // The advisory keys; the chips name them in the language.
+    Q_PROPERTY(QStringList advisoryKeys READ advisoryKeys NOTIFY changed)
 public:
     explicit SeriesDetailScreenState(QObject *parent = nullptr);
 
@@ -76,7 +77,7 @@ public:
     double artSeed() const;
     bool hasTrailer() const;
     QString trailerDuration() const;
-    QStringList advisories() const;
+    QStringList advisoryKeys() const;
 
     QString heroSubtitle() const override;
     QString metaLine() const override;

@@ -10,10 +10,36 @@ AudioDetailScaffold {
     readonly property TrackDetailScreenState trackState: TrackDetailScreenState { routeId: page.routeId }
 
     detail: trackState
-    heroShape: "square"
+    hero: heroView
     oneColumn: [lyrics, albumLink, related, fans, artistSection]
     sideColumn: [artistSection, relatedSide, fansSide]
     mainColumn: [lyrics, albumLink]
+
+    Component {
+        id: heroView
+        AudioDetailHero {
+            item: page.trackState.item
+            subtitle: page.trackState.heroSubtitle
+            subtitleLinked: page.trackState.heroSubtitleLinked
+            onSubtitleTapped: page.trackState.openSubtitle()
+            metaLine: metaLineView
+            actionBar: actionBarView
+            powerSaving: true
+            // The scaffold loads the hero; Play, inside it, is the page's first focus.
+            focus: true
+        }
+    }
+    Component {
+        id: metaLineView
+        MetaLine {
+            parts: page.trackState.metaParts
+            explicit: page.trackState.item ? page.trackState.item.isExplicit === true : false
+        }
+    }
+    Component {
+        id: actionBarView
+        DetailActionBar { detail: page.trackState }
+    }
 
     Component {
         id: lyrics
@@ -103,52 +129,40 @@ AudioDetailScaffold {
     }
     Component {
         id: related
-        DetailRail {
+        AudioRail {
             scaffold: page
             detail: page.trackState
             title: L10n.detailRelated
-            sectionId: page.trackState.sectionPrefix + ":related"
+            railId: page.trackState.sectionPrefix + ":related"
             items: page.trackState.related
         }
     }
     Component {
         id: fans
-        DetailRail {
+        AudioRail {
             scaffold: page
             detail: page.trackState
             title: L10n.detailUsersAlsoLiked
-            sectionId: page.trackState.sectionPrefix + ":users-also-liked"
+            railId: page.trackState.sectionPrefix + ":users-also-liked"
             items: page.trackState.fansAlsoLike
         }
     }
     Component {
         id: relatedSide
-        DetailSection {
-            visible: page.trackState.related.length > 0
-            height: visible ? implicitHeight : 0
+        AudioSideRail {
+            detail: page.trackState
             title: L10n.detailRelated
-            detailSectionId: page.trackState.sectionPrefix + ":related-side"
-            RelatedTileList {
-                width: parent.width
-                detail: page.trackState
-                sectionId: page.trackState.sectionPrefix + ":related-side"
-                items: page.trackState.related
-            }
+            sectionId: page.trackState.sectionPrefix + ":related-side"
+            items: page.trackState.related
         }
     }
     Component {
         id: fansSide
-        DetailSection {
-            visible: page.trackState.fansAlsoLike.length > 0
-            height: visible ? implicitHeight : 0
+        AudioSideRail {
+            detail: page.trackState
             title: L10n.detailUsersAlsoLiked
-            detailSectionId: page.trackState.sectionPrefix + ":users-also-liked-side"
-            RelatedTileList {
-                width: parent.width
-                detail: page.trackState
-                sectionId: page.trackState.sectionPrefix + ":users-also-liked-side"
-                items: page.trackState.fansAlsoLike
-            }
+            sectionId: page.trackState.sectionPrefix + ":users-also-liked-side"
+            items: page.trackState.fansAlsoLike
         }
     }
     Component {

@@ -84,14 +84,14 @@ QString TrackDetailScreenState::heroSubtitle() const {
 
 bool TrackDetailScreenState::heroSubtitleLinked() const { return track() && track()->artist; }
 
-QString TrackDetailScreenState::metaLine() const {
+QStringList TrackDetailScreenState::metaParts() const {
     if (!track() || !track()->song) return {};
     const MediaItem &song = *track()->song;
     QStringList entries;
     if (song.source() && song.source()->duration().count() > 0)
         entries << formatTrackDuration(song.source()->duration(), currentLocalizations());
     if (song.genre() && !song.genre()->trimmed().isEmpty()) entries << *song.genre();
-    return entries.join(QStringLiteral(" · "));
+    return entries;
 }
 
 QString TrackDetailScreenState::playLabel() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The song page: hero, lyrics, album row, the two audio rails and the artist.
 
+#include "features/details/controllers/detail_formatters.h"
 #include "features/details/controllers/detail_screen_state.h"
 
 namespace vel {
@@ -30,6 +31,8 @@ class TrackDetailScreenState : public DetailScreenState {
     Q_PROPERTY(QVariantList related READ related NOTIFY changed)
     Q_PROPERTY(QVariantList fansAlsoLike READ fansAlsoLike NOTIFY changed)
     Q_PROPERTY(QVariant artist READ artistValue NOTIFY changed)
+    // The hero's meta line before blank parts are dropped.
+    Q_PROPERTY(QStringList metaParts READ metaParts NOTIFY changed)
     Q_PROPERTY(QString lyrics READ lyrics NOTIFY changed)
     Q_PROPERTY(QString albumName READ albumName NOTIFY changed)
     Q_PROPERTY(QString albumSubtitle READ albumSubtitle NOTIFY changed)
@@ -49,7 +52,8 @@ public:
 
     QString heroSubtitle() const override;
     bool heroSubtitleLinked() const override;
-    QString metaLine() const override;
+    QStringList metaParts() const;
+    QString metaLine() const override { return joinMetaParts(metaParts()); }
     QString playLabel() const override;
     bool hasShuffle() const override { return static_cast<bool>(track() && track()->song); }
     bool hasDownload() const override { return static_cast<bool>(track() && track()->song); }

@@ -18,7 +18,7 @@ Item {
 
     readonly property bool hasSeed: seed !== undefined && seed !== null
     readonly property real w: width > 0 ? width : Screen.width
-    readonly property real audioSide: Math.max(200, Math.min(320, 0.6 * w))
+    readonly property real audioSide: DetailKit.audioDetailCoverSize(w)
     readonly property size artSize: kind === "poster" ? Qt.size(100, 150)
                                   : kind === "circle" ? Qt.size(168, 168)
                                   : kind === "audio" ? Qt.size(audioSide, audioSide) : Qt.size(184, 184)

@@ -10,11 +10,12 @@ FocusScope {
     property var items: []
     property var showSubtitle: function(index) { return false }
     property bool canAddToPlaylist: true
-    property bool canDownload: false
+    // function(index, forceMethodChoice): a row's download; null for none.
+    property var downloadAction: null
+    property bool downloadsDisabled: false
     property var detailSectionId: sectionId
 
     signal tapped(int index)
-    signal downloadRequested(int index)
 
     height: column.height
     activeFocusOnTab: false
@@ -35,10 +36,13 @@ FocusScope {
                 focus: index === 0
                 showSubtitle: list.showSubtitle(index)
                 canAddToPlaylist: list.canAddToPlaylist
-                canDownload: list.canDownload
+                downloadsDisabled: list.downloadsDisabled
+                downloadAction: typeof list.downloadAction === "function"
+                                ? function() { list.downloadAction(index, false) } : null
+                downloadLongPressAction: typeof list.downloadAction === "function"
+                                         ? function() { list.downloadAction(index, true) } : null
                 onTapped: list.tapped(index)
                 onAddToPlaylist: AddToPlaylistSheet.show(modelData)
-                onDownloadRequested: list.downloadRequested(index)
                 Keys.onDownPressed: (event) => event.accepted = list.move(index + 1)
                 Keys.onUpPressed: (event) => event.accepted = list.move(index - 1)
             }

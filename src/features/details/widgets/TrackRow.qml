@@ -2,9 +2,10 @@ import QtQuick
 import Velnoria
 import Velnoria.Core
 
-// One numbered row of a track list: title (with the explicit badge), an
-// optional subtitle, the duration, add-to-playlist and download buttons.
-// Enter plays; Left and Right reach the buttons.
+// One numbered row of a track list: the number in the language's digits,
+// the title with the explicit badge, an optional subtitle, then the duration
+// (when the source has one), add-to-playlist and the download button.
+// Enter plays; Left and Right reach the buttons in reading order.
 FocusScope {
     id: row
 
@@ -13,16 +14,23 @@ FocusScope {
     property var item: ({})
     property bool showSubtitle: false
     property bool canAddToPlaylist: true
-    property bool canDownload: false
+    // Press downloads; long press downloads asking for the method. Without a
+    // press action there is no download button, unless downloads are
+    // disabled, which shows the disabled one.
+    property var downloadAction: null
+    property var downloadLongPressAction: null
+    property bool downloadsDisabled: false
+    readonly property string title: item && item.title ? item.title : ""
+    readonly property bool hasDuration: item && item.source ? item.source.durationMs > 0 : false
+    readonly property bool offersDownload: typeof downloadAction === "function"
 
     signal tapped()
     signal addToPlaylist()
-    signal downloadRequested()
 
     height: 60
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: L10n.texts.detailTrackLabel(String(position + 1), item.title || "")
+    Accessible.name: L10n.texts.detailTrackLabel(String(position + 1), title)
 
     Rectangle {
         anchors.fill: parent
@@ -43,8 +51,8 @@ FocusScope {
     Keys.onSpacePressed: row.tapped()
 
     KitText {
-
         id: number
+        objectName: "track-number"
         anchors.left: parent.left
         anchors.leftMargin: 8
         width: 32
@@ -54,28 +62,41 @@ FocusScope {
         color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
     }
     Column {
+        id: texts
         anchors.left: number.right
         anchors.leftMargin: 8
         anchors.right: buttons.left
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        KitText {
-            horizontalAlignment: Text.AlignLeft
+        Row {
             width: parent.width
-            text: row.item.title || ""
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: Theme.textColor
-            font.pixelSize: 15 * Theme.textScale
-            font.weight: Font.Medium
+            spacing: 6
+            KitText {
+                id: titleText
+                width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + parent.spacing : 0))
+                horizontalAlignment: Text.AlignLeft
+                text: row.title
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Theme.textColor
+                font.pixelSize: 15 * Theme.textScale
+                font.weight: Font.Medium
+            }
+            ExplicitBadge {
+                id: badge
+                objectName: "track-explicit"
+                visible: row.item ? row.item.isExplicit === true : false
+                anchors.verticalCenter: titleText.verticalCenter
+                // Never taller than the title's line.
+                scale: Math.min(1, titleText.implicitHeight / Math.max(1, implicitHeight))
+            }
         }
         KitText {
+            objectName: "track-subtitle"
             horizontalAlignment: Text.AlignLeft
             width: parent.width
             visible: row.showSubtitle
-            text: row.item.subtitle || ""
-            textFormat: Text.PlainText
+            text: row.item && row.item.subtitle ? row.item.subtitle : ""
             elide: Text.ElideRight
             maximumLineCount: 1
             color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
@@ -89,35 +110,44 @@ FocusScope {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
         KitText {
-            horizontalAlignment: Text.AlignLeft
+            objectName: "track-duration"
+            visible: row.hasDuration
             anchors.verticalCenter: parent.verticalCenter
-            text: row.item.source && row.item.source.durationMs > 0 ? DetailKit.trackDuration(row.item.source.durationMs) : ""
+            text: row.hasDuration ? DetailKit.trackDuration(row.item.source.durationMs) : ""
             color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
         }
         AppIconButton {
             id: addButton
+            objectName: "track-add"
             visible: row.canAddToPlaylist
             icon: "playlist"
-            label: L10n.texts.detailAddTitleToPlaylist(row.item.title || "")
+            size: KitEnums.AppButtonSize.small
+            label: L10n.texts.detailAddTitleToPlaylist(row.title)
             onPressed: row.addToPlaylist()
         }
-        AppIconButton {
+        DisabledDownloadButton {
+            id: disabledDownload
+            objectName: "track-download-disabled"
+            visible: row.downloadsDisabled
+            size: KitEnums.AppButtonSize.small
+        }
+        DownloadIconButton {
             id: downloadButton
-            visible: row.canDownload
-            icon: "download"
-            label: L10n.texts.detailDownloadTitle(row.item.title || "")
-            onPressed: row.downloadRequested()
+            objectName: "track-download"
+            visible: !row.downloadsDisabled && row.offersDownload
+            size: KitEnums.AppButtonSize.small
+            label: L10n.texts.detailDownloadTitle(row.title)
+            pressAction: row.downloadAction
+            longPressAction: row.downloadLongPressAction
         }
     }
     Keys.onRightPressed: (event) => event.accepted = row.walk(!LayoutMirroring.enabled)
     Keys.onLeftPressed: (event) => event.accepted = row.walk(LayoutMirroring.enabled)
 
     function walk(forward) {
-        const stops = [row]
-        if (addButton.visible) stops.push(addButton)
-        if (downloadButton.visible) stops.push(downloadButton)
-        const index = downloadButton.activeFocus ? stops.indexOf(downloadButton)
-                    : addButton.activeFocus ? stops.indexOf(addButton) : 0
+        const stops = [row, addButton, disabledDownload, downloadButton].filter(function(stop) { return stop === row || stop.visible })
+        let index = 0
+        for (let i = 1; i < stops.length; ++i) if (stops[i].activeFocus) index = i
         const next = index + (forward ? 1 : -1)
         if (next < 0 || next >= stops.length) return false
         stops[next].forceActiveFocus(Qt.TabFocusReason)

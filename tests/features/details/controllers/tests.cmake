@@ -3,3 +3,4 @@ vel_add_test(tst_detail_formatters SOURCES features/details/controllers/tst_deta
 vel_add_test(tst_detail_page_states SOURCES features/details/controllers/tst_detail_page_states.cpp)
 vel_add_test(tst_cover_palette SOURCES features/details/controllers/tst_cover_palette.cpp)
 vel_add_test(tst_detail_frame SOURCES features/details/controllers/tst_detail_frame.cpp)
+vel_add_test(tst_audio_detail_rules SOURCES features/details/controllers/tst_audio_detail_rules.cpp)
