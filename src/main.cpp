@@ -13,6 +13,7 @@
 #include "core/focus/input_modality.h"
 #include "core/l10n/app_language.h"
 #include "core/navigation/router.h"
+#include "core/network/api_config.h"
 #include "core/platform/ui/window_fullscreen_port.h"
 #include "core/theme/theme.h"
 
@@ -22,6 +23,7 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSslConfiguration>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
@@ -44,6 +46,9 @@ int run(int &argc, char **argv) {
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/brand/velnoria.svg")));
     // libmpv parses numbers with the C locale and refuses to start otherwise.
     std::setlocale(LC_NUMERIC, "C");
+    // Artwork and cover colours are fetched outside the API client; they
+    // trust the same service CA as it does (the build's extra CA, if any).
+    QSslConfiguration::setDefaultConfiguration(vel::serviceSslConfiguration());
     vel::useRealPlaybackEngine();
     // The controller copies its maturity check when it is first created.
     vel::wireProfileMaturityCheck();
