@@ -49,9 +49,20 @@ Item {
         "liveTv": "M3.5 7.5 H20.5 V19 H3.5 Z M8.5 3.5 L12 7.5 L15.5 3.5",
         "queueMusic": "M4 6.5 H15 M4 11 H15 M4 15.5 H10 M17 18 A2 2 0 1 1 17 17.99 M19 18 V8 H21",
         "sparkle": "M12 3.5 C12.8 8.6 15.4 11.2 20.5 12 C15.4 12.8 12.8 15.4 12 20.5 C11.2 15.4 8.6 12.8 3.5 12 C8.6 11.2 11.2 8.6 12 3.5 Z",
-        "personAdd": "M10 11 A3.5 3.5 0 1 1 10 10.99 M3.5 19.5 C4.5 15.5 15.5 15.5 16.5 19.5 M19 8 V14 M16 11 H22"
+        "personAdd": "M10 11 A3.5 3.5 0 1 1 10 10.99 M3.5 19.5 C4.5 15.5 15.5 15.5 16.5 19.5 M19 8 V14 M16 11 H22",
+        "heartFilled": "",
+        "bookmarkAdd": "M6.5 4 H17.5 V20 L12 16 L6.5 20 Z M12 7.5 V12.5 M9.5 10 H14.5",
+        "bookmarkCheck": "M9.3 10.2 L11.3 12.2 L14.8 8.4",
+        "info": "M3 12 A9 9 0 1 1 21 12 A9 9 0 1 1 3 12 Z M12 11 V16.5 M12 7.5 V7.51"
     })
-    readonly property bool filledDisc: name === "cancel"
+    // Solid shapes drawn in the icon's colour; their strokes above are drawn
+    // in the knockout colour.
+    readonly property var fills: ({
+        "cancel": "M2 12 A10 10 0 1 1 22 12 A10 10 0 1 1 2 12 Z",
+        "heartFilled": "M12 19.5 C5.5 15 3.5 12 3.5 8.8 A4.2 4.2 0 0 1 12 7.2 A4.2 4.2 0 0 1 20.5 8.8 C20.5 12 18.5 15 12 19.5 Z",
+        "bookmarkCheck": "M6.5 4 H17.5 V20 L12 16 L6.5 20 Z"
+    })
+    readonly property bool filledDisc: fills[name] !== undefined
     readonly property real strokeWidth: name === "more" ? 3 : 2
 
     implicitWidth: size
@@ -75,10 +86,12 @@ Item {
         layer.smooth: true
 
         ShapePath {
-            strokeWidth: 0
-            strokeColor: "transparent"
+            // Outlined too, so a solid shape keeps the size of its outline.
+            strokeWidth: icon.filledDisc && icon.name !== "cancel" ? icon.strokeWidth : 0
+            strokeColor: icon.filledDisc && icon.name !== "cancel" ? icon.color : "transparent"
             fillColor: icon.filledDisc ? icon.color : "transparent"
-            PathSvg { path: icon.filledDisc ? "M2 12 A10 10 0 1 1 22 12 A10 10 0 1 1 2 12 Z" : "" }
+            joinStyle: ShapePath.RoundJoin
+            PathSvg { path: icon.filledDisc ? icon.fills[icon.name] : "" }
         }
         ShapePath {
             strokeWidth: icon.strokeWidth

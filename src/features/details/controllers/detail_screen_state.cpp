@@ -144,11 +144,17 @@ QString DetailScreenState::saveLabel() const {
 
 QString DetailScreenState::saveIcon() const {
     switch (m_saveMode) {
-    case SaveMode::Favorite: return QStringLiteral("heart");
-    case SaveMode::Watchlist: return saved() ? QStringLiteral("check") : QStringLiteral("add");
-    case SaveMode::Follow: return saved() ? QStringLiteral("check") : QStringLiteral("add");
+    case SaveMode::Favorite: return saved() ? QStringLiteral("heartFilled") : QStringLiteral("heart");
+    case SaveMode::Watchlist: return saved() ? QStringLiteral("bookmarkCheck") : QStringLiteral("bookmarkAdd");
+    case SaveMode::Follow: return saved() ? QStringLiteral("check") : QStringLiteral("personAdd");
     }
     return {};
+}
+
+QString DetailScreenState::saveSemanticLabel() const {
+    const auto &t = currentLocalizations();
+    if (m_saveMode == SaveMode::Follow && saved()) return t.detailFollowing() + QStringLiteral(", ") + t.detailUnfollow();
+    return saveLabel();
 }
 
 QVariantList DetailScreenState::menuEntries() const {

@@ -2,3 +2,4 @@ vel_add_test(tst_detail_controllers SOURCES features/details/controllers/tst_det
 vel_add_test(tst_detail_formatters SOURCES features/details/controllers/tst_detail_formatters.cpp)
 vel_add_test(tst_detail_page_states SOURCES features/details/controllers/tst_detail_page_states.cpp)
 vel_add_test(tst_cover_palette SOURCES features/details/controllers/tst_cover_palette.cpp)
+vel_add_test(tst_card_actions SOURCES features/details/controllers/tst_card_actions.cpp)
