@@ -3,6 +3,8 @@
 #include "app/app_fonts.h"
 #include "app/bootstrap/gate_view_model.h"
 #include "core/bootstrap/bootstrap_controller.h"
+#include "core/data/demo_catalog.h"
+#include "features/details/controllers/detail_ports.h"
 #include "core/utils/async.h"
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
@@ -118,6 +120,42 @@ private:
     std::unique_ptr<vel::GateViewModel> m_model;
 };
 
+// Sample catalog items as QML receives them, and the plays the detail pages
+// hand to the profile gate, recorded instead of played.
+class DetailHook : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int plays READ plays NOTIFY played)
+    Q_PROPERTY(bool lastForcedChoice READ lastForcedChoice NOTIFY played)
+public:
+    Q_INVOKABLE QVariant item(const QString &id) const {
+        const auto found = vel::demoCatalogById().constFind(id);
+        return found == vel::demoCatalogById().cend() ? QVariant() : QVariant::fromValue(*found);
+    }
+    Q_INVOKABLE void recordPlays() {
+        m_saved = vel::profilePlayGate();
+        vel::profilePlayGate() = [this](QList<vel::MediaItem>, vel::DetailPlayOptions options) {
+            ++m_plays;
+            m_forced = options.forceMethodChoice;
+            emit played();
+        };
+    }
+    Q_INVOKABLE void restorePlays() {
+        if (m_saved) vel::profilePlayGate() = std::exchange(m_saved, {});
+        m_plays = 0;
+        m_forced = false;
+    }
+    int plays() const { return m_plays; }
+    bool lastForcedChoice() const { return m_forced; }
+
+signals:
+    void played();
+
+private:
+    vel::ProfilePlayGate m_saved;
+    int m_plays = 0;
+    bool m_forced = false;
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -128,6 +166,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testThemeMode"), &m_themeMode);
         engine->rootContext()->setContextProperty(QStringLiteral("testHistory"), &m_history);
         engine->rootContext()->setContextProperty(QStringLiteral("testGate"), &m_gate);
+        engine->rootContext()->setContextProperty(QStringLiteral("testDetail"), &m_detail);
     }
     void cleanupTestCase() { vel::appLanguage().setCode(QStringLiteral("en")); }
 
@@ -136,6 +175,7 @@ private:
     ThemeModeHook m_themeMode;
     HistoryHook m_history;
     GateHook m_gate;
+    DetailHook m_detail;
 };
 
 int main(int argc, char **argv) {

@@ -39,4 +39,5 @@ target_include_directories(velui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/de
 set_source_files_properties(features/details/widgets/MediaPreviewSheet.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 qt_target_qml_sources(velui QML_FILES
   features/details/widgets/MediaPreviewSheet.qml
+  features/details/widgets/CardPreviewContent.qml
 )

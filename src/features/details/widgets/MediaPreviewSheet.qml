@@ -11,20 +11,13 @@ QtObject {
     property Component content: null
 
     function contentComponent() {
-        if (content === null) content = Qt.createComponent("MediaPreview.qml")
+        if (content === null) content = Qt.createComponent("CardPreviewContent.qml")
         return content
     }
 
     function showMediaPreview(card, items, index) {
-        const item = items[index]
-        const playable = CardActions.hasPreviewPlay(items, index)
-        const downloadable = CardActions.hasDownload(item)
-        return ModalController.showAppSheet(contentComponent(), { properties: {
-            item: item,
-            detailsAction: function() { CardActions.openItem(item) },
-            playAction: playable ? function() { CardActions.previewPlay(items, index, card) } : null,
-            downloadAction: downloadable ? function() { CardActions.download(item, card) } : null
-        } })
+        return ModalController.showAppSheet(contentComponent(),
+                                            { properties: { card: card, items: items, index: index } })
     }
 
     function cardPreviewAction(card, items, index) {
