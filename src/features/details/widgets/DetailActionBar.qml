@@ -13,6 +13,8 @@ FocusScope {
     property DetailScreenState detail: null
     // No page turns downloads off today; the bar still honours it.
     property bool downloadsDisabled: false
+    // The platform's text size; the scenes show the bar at other sizes.
+    property real textScale: Theme.textScale
     readonly property bool mirrored: LayoutMirroring.enabled
     readonly property string sectionId: detail ? detail.sectionPrefix + ":actions" : ""
     property var detailSectionId: sectionId
@@ -20,7 +22,7 @@ FocusScope {
     readonly property bool followShown: detail !== null && detail.followMode && detail.hasSave
     readonly property int iconCount: (shuffleItem.visible ? 1 : 0) + (saveItem.visible ? 1 : 0)
                                      + (downloadSlot.shown ? 1 : 0) + (moreItem.visible ? 1 : 0)
-    readonly property var layout: DetailActionLayout.compute(width, iconCount, Theme.minTapTarget, Theme.textScale)
+    readonly property var layout: DetailActionLayout.compute(width, iconCount, Theme.minTapTarget, textScale)
 
     implicitHeight: section.height
 
@@ -34,11 +36,13 @@ FocusScope {
         SectionFocusItem {
             id: followItem
             itemKey: "save"
+            anchors.left: parent.left
             visible: bar.followShown
             AppButton {
                 id: followButton
                 objectName: "detail-follow-button"
                 width: Math.min(bar.width, 360)
+                textScale: bar.textScale
                 label: bar.detail ? bar.detail.saveLabel : ""
                 semanticLabel: bar.detail ? bar.detail.saveSemanticLabel : ""
                 icon: bar.detail ? bar.detail.saveIcon : ""
@@ -60,12 +64,13 @@ FocusScope {
                 id: playItem
                 itemKey: "play"
                 anchors.left: parent.left
-                anchors.verticalCenter: bar.layout.oneRow ? parent.verticalCenter : undefined
+                y: bar.layout.oneRow ? (controls.height - height) / 2 : 0
                 AppButton {
                     id: playButton
                     objectName: "detail-play"
                     focus: true
                     width: bar.layout.playWidth
+                    textScale: bar.textScale
                     label: bar.detail ? bar.detail.playLabel : ""
                     icon: "play"
                     style: bar.detail && bar.detail.followMode ? KitEnums.AppButtonStyle.secondary
@@ -81,8 +86,9 @@ FocusScope {
                 id: icons
                 anchors.left: bar.layout.oneRow ? playItem.right : parent.left
                 anchors.leftMargin: bar.layout.oneRow ? 10 : 0
-                anchors.verticalCenter: bar.layout.oneRow ? parent.verticalCenter : undefined
-                y: bar.layout.oneRow ? 0 : playItem.height + 10
+                // Vertical places by y only: an anchor switched off by a
+                // binding leaves a stale y behind.
+                y: bar.layout.oneRow ? (controls.height - height) / 2 : playItem.height + 10
                 width: bar.layout.oneRow ? Math.max(0, bar.width - bar.layout.playWidth - 10) : bar.width
                 spacing: 10
 

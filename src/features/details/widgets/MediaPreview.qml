@@ -21,8 +21,11 @@ FocusScope {
     readonly property int shape: FocusKit.shapeOf(item.kind)
     readonly property color secondaryColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.54)
     readonly property var meta: FocusKit.metaLine(item.views, item.releasedAt, L10n.localeName)
-    readonly property string metaText: [meta.views !== "" ? L10n.texts.kitFocusCardViews(meta.views) : "", meta.date]
-                                       .filter(function(part) { return part !== "" }).join(" · ")
+    readonly property string metaJoined: [meta.views !== "" ? L10n.texts.kitFocusCardViews(meta.views) : "", meta.date]
+                                         .filter(function(part) { return part !== "" }).join(" · ")
+    // A leading Latin count would otherwise set the line's direction to
+    // left-to-right in Persian.
+    readonly property string metaText: metaJoined !== "" && L10n.rightToLeft ? "\u200F" + metaJoined : metaJoined
     readonly property string description: item.description ? String(item.description).trim() : ""
 
     function run(action) {
@@ -113,6 +116,7 @@ FocusScope {
         }
 
         Column {
+            anchors.left: parent.left
             width: Math.min(parent.width, 260)
             spacing: 10
             AppButton {
