@@ -3,6 +3,7 @@
 // manifests, the pages' list filter for the active profile and their local
 // lists over a preferences store that may be missing.
 #include "app_localizations.h"
+#include "core/data/demo_catalog.h"
 #include "core/downloads/download_store.h"
 #include "core/l10n/app_language.h"
 #include "core/network/api_client.h"
@@ -13,6 +14,7 @@
 #include "features/details/controllers/action_bar_layout.h"
 #include "features/details/controllers/card_play.h"
 #include "features/details/controllers/detail_ports.h"
+#include "features/details/data/detail_repository.h"
 #include "features/library/favorites.h"
 #include "features/library/library_store.h"
 #include "support/emulator.h"
@@ -136,6 +138,26 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(rig.engine.enqueued.size(), 1);
         QVERIFY(rig.store.item(QStringLiteral("song-1")));
+        QCOMPARE(rig.fired, 1);
+        QVERIFY(rig.toasts.isEmpty());
+    }
+
+    // An album card queues every track with a file in one batch of the
+    // album, over the sample source answering without delay.
+    void anAlbumQueuesItsTracks() {
+        Rig rig;
+        DetailRepository repository(Millis(0));
+        CardDownloadContext context = rig.context(service.get());
+        context.quick = {.repository = &repository, .signedIn = [] { return true; }};
+        const MediaItem album = demoCatalogById().value(QStringLiteral("al1"));
+        QCOMPARE(album.kind(), MediaKind::Album);
+        (*cardDownloadAction(album, context))();
+        QVERIFY(QTest::qWaitFor([&] { return !rig.engine.enqueued.isEmpty(); }, 5000));
+        QTest::qWait(50);
+        int inAlbum = 0;
+        for (const DownloadItemPtr &record : rig.store.items())
+            if (record->albumId == QStringLiteral("al1")) ++inAlbum;
+        QVERIFY(inAlbum > 0);
         QCOMPARE(rig.fired, 1);
         QVERIFY(rig.toasts.isEmpty());
     }
