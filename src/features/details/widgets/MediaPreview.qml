@@ -16,8 +16,9 @@ FocusScope {
     property var playAction: null
     property var downloadAction: null
 
-    readonly property bool canPlay: typeof playAction === "function"
-    readonly property bool canDownload: typeof downloadAction === "function"
+    // Follow the actions; callers that still set them get the same.
+    property bool canPlay: typeof playAction === "function"
+    property bool canDownload: typeof downloadAction === "function"
     readonly property int shape: FocusKit.shapeOf(item.kind)
     readonly property color secondaryColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.54)
     readonly property var meta: FocusKit.metaLine(item.views, item.releasedAt, L10n.localeName)
