@@ -37,6 +37,16 @@ Item {
         SeriesDetailScreen { routeId: "sr1"; focus: true }
     }
 
+    Component {
+        id: moviePage
+        MovieDetailScreen { routeId: "mv1"; focus: true }
+    }
+
+    Component {
+        id: artistPage
+        ArtistDetailScreen { routeId: "ar1"; focus: true }
+    }
+
     TestCase {
         name: "DetailKeys"
         when: windowShown
@@ -45,7 +55,7 @@ Item {
             while (ModalController.top) ModalController.dismissTop()
             loader.sourceComponent = undefined
             testLanguage.set("en")
-            testDetailPlays.release()
+            testDetail.restorePlays()
         }
 
         function open() {
@@ -117,7 +127,7 @@ Item {
         // it with the choice of player; the reading-order arrow reaches the
         // tile's download button and the other one comes back.
         function episodes(forward, backward) {
-            testDetailPlays.capture()
+            testDetail.recordPlays()
             loader.sourceComponent = seriesPage
             const page = loader.item
             tryVerify(() => findChild(page, "episode-sr1-s1e2") !== null, 5000)
@@ -135,12 +145,12 @@ Item {
             verify(first.activeFocus)
 
             keyClick(Qt.Key_Return)
-            compare(testDetailPlays.count, 1)
-            compare(testDetailPlays.lastId, "sr1-s1e1")
-            verify(!testDetailPlays.lastForced)
+            compare(testDetail.plays, 1)
+            compare(testDetail.lastId, "sr1-s1e1")
+            verify(!testDetail.lastForcedChoice)
             keyClick(Qt.Key_Menu)
-            compare(testDetailPlays.count, 2)
-            verify(testDetailPlays.lastForced)
+            compare(testDetail.plays, 2)
+            verify(testDetail.lastForcedChoice)
 
             keyClick(forward)
             verify(first.downloadButton !== null && first.downloadButton.activeFocus)
@@ -153,6 +163,44 @@ Item {
         function test_episodesByKeysPersian() {
             testLanguage.set("fa")
             episodes(Qt.Key_Left, Qt.Key_Right)
+        }
+
+        function focusedPlay(component) {
+            loader.sourceComponent = component
+            const page = loader.item
+            tryVerify(() => findChild(page, "detail-play") !== null && findChild(page, "detail-play").enabled, 5000)
+            const play = findChild(page, "detail-play")
+            tryVerify(() => play.activeFocus, 3000)
+            return play
+        }
+
+        // A film's Play asks how to play when held (or by the menu key); a
+        // plain press does not. The album's Play offers no long press.
+        function test_playLongPressForcesTheChoice() {
+            testDetail.recordPlays()
+            focusedPlay(moviePage)
+            keyClick(Qt.Key_Menu)
+            tryCompare(testDetail, "plays", 1)
+            verify(testDetail.lastForcedChoice)
+            keyClick(Qt.Key_Return)
+            tryCompare(testDetail, "plays", 2)
+            verify(!testDetail.lastForcedChoice)
+
+            focusedPlay(albumPage)
+            keyClick(Qt.Key_Menu)
+            wait(50)
+            compare(testDetail.plays, 2)
+        }
+
+        // The artist page puts Follow above Play, and Up from Play reaches it.
+        function test_followStandsAbovePlay() {
+            const play = focusedPlay(artistPage)
+            const follow = findChild(loader.item, "detail-follow-button")
+            verify(follow !== null && follow.visible)
+            verify(follow.mapToItem(scene, 0, 0).y + follow.height <= play.mapToItem(scene, 0, 0).y)
+            verify(findChild(loader.item, "detail-save") === null || !findChild(loader.item, "detail-save").visible)
+            keyClick(Qt.Key_Left)
+            verify(follow.activeFocus)
         }
 
         function test_english() { run(Qt.Key_Right, Qt.Key_Left) }

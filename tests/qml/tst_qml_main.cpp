@@ -3,6 +3,8 @@
 #include "app/app_fonts.h"
 #include "app/bootstrap/gate_view_model.h"
 #include "core/bootstrap/bootstrap_controller.h"
+#include "core/data/demo_catalog.h"
+#include "features/details/controllers/detail_ports.h"
 #include "core/utils/async.h"
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
@@ -123,40 +125,48 @@ private:
     std::unique_ptr<vel::GateViewModel> m_model;
 };
 
-// Takes the detail pages' plays instead of the playback gate, so a key test
-// can see what a press played and whether it forced the choice of player.
-class DetailPlayHook : public QObject {
+// Sample catalog items as QML receives them, and the plays the detail pages
+// hand to the profile gate, recorded instead of played: what a press played
+// and whether it forced the choice of player.
+class DetailHook : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY played)
+    Q_PROPERTY(int plays READ plays NOTIFY played)
     Q_PROPERTY(QString lastId READ lastId NOTIFY played)
-    Q_PROPERTY(bool lastForced READ lastForced NOTIFY played)
+    Q_PROPERTY(bool lastForcedChoice READ lastForcedChoice NOTIFY played)
 public:
-    Q_INVOKABLE void capture() {
+    Q_INVOKABLE QVariant item(const QString &id) const {
+        const auto found = vel::demoCatalogById().constFind(id);
+        return found == vel::demoCatalogById().cend() ? QVariant() : QVariant::fromValue(*found);
+    }
+    Q_INVOKABLE void recordPlays() {
         if (!m_saved) m_saved = vel::profilePlayGate();
-        m_count = 0;
+        m_plays = 0;
         vel::profilePlayGate() = [this](QList<vel::MediaItem> items, vel::DetailPlayOptions options) {
-            ++m_count;
+            ++m_plays;
             const int at = std::clamp(options.startIndex, 0, int(items.size()) - 1);
             m_lastId = items.isEmpty() ? QString() : items.at(at).id();
-            m_lastForced = options.forceMethodChoice;
+            m_forced = options.forceMethodChoice;
             emit played();
         };
     }
-    Q_INVOKABLE void release() {
+    Q_INVOKABLE void restorePlays() {
         if (m_saved) vel::profilePlayGate() = *std::exchange(m_saved, std::nullopt);
+        m_plays = 0;
+        m_lastId.clear();
+        m_forced = false;
     }
-    int count() const { return m_count; }
+    int plays() const { return m_plays; }
     QString lastId() const { return m_lastId; }
-    bool lastForced() const { return m_lastForced; }
+    bool lastForcedChoice() const { return m_forced; }
 
 signals:
     void played();
 
 private:
     std::optional<vel::ProfilePlayGate> m_saved;
-    int m_count = 0;
+    int m_plays = 0;
     QString m_lastId;
-    bool m_lastForced = false;
+    bool m_forced = false;
 };
 
 class Setup : public QObject {
@@ -169,7 +179,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testThemeMode"), &m_themeMode);
         engine->rootContext()->setContextProperty(QStringLiteral("testHistory"), &m_history);
         engine->rootContext()->setContextProperty(QStringLiteral("testGate"), &m_gate);
-        engine->rootContext()->setContextProperty(QStringLiteral("testDetailPlays"), &m_detailPlays);
+        engine->rootContext()->setContextProperty(QStringLiteral("testDetail"), &m_detail);
     }
     void cleanupTestCase() { vel::appLanguage().setCode(QStringLiteral("en")); }
 
@@ -178,7 +188,7 @@ private:
     ThemeModeHook m_themeMode;
     HistoryHook m_history;
     GateHook m_gate;
-    DetailPlayHook m_detailPlays;
+    DetailHook m_detail;
 };
 
 int main(int argc, char **argv) {

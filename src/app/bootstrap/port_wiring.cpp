@@ -4,6 +4,7 @@
 #include "features/library/favorites.h"
 #include "features/library/library_store.h"
 #include "features/library/watchlist.h"
+#include "features/profiles/maturity.h"
 #include "features/profiles/profile_pin.h"
 #include "features/profiles/profile_play.h"
 #include "features/profiles/profile_prompts.h"
@@ -30,12 +31,21 @@ LibrarySaveTarget typed(LibrarySaveTarget target) {
     return target;
 }
 
+QCoro::Task<std::optional<FavoritesService>> favoritesService() {
+    return initPrefsBackedService<FavoritesService>([](PreferencesStore *p) { return FavoritesService(p); });
+}
+
+QCoro::Task<std::optional<WatchlistService>> watchlistService() {
+    return initPrefsBackedService<WatchlistService>([](PreferencesStore *p) { return WatchlistService(p); });
+}
+
 } // namespace
 
 QCoro::Task<bool> LibraryStorePort::loadSaved(LibrarySaveTarget target) {
-    const FavoritesService favorites(libraryPreferences());
-    const WatchlistService watchlist(libraryPreferences());
-    const bool saved = co_await loadLibrarySaved(typed(std::move(target)), &favorites, &watchlist);
+    const auto favorites = co_await favoritesService();
+    const auto watchlist = co_await watchlistService();
+    const bool saved = co_await loadLibrarySaved(typed(std::move(target)), favorites ? &*favorites : nullptr,
+                                                 watchlist ? &*watchlist : nullptr);
     co_return saved;
 }
 
@@ -45,9 +55,10 @@ QCoro::Task<> LibraryStorePort::writeSaved(LibrarySaveTarget target, bool saved)
     // the old one again when the service refuses.
     auto shown = std::make_shared<bool>(!saved);
     LibrarySaveToggler::Apply apply = [target, shown](bool value) -> QCoro::Task<> {
-        const FavoritesService favorites(libraryPreferences());
-        const WatchlistService watchlist(libraryPreferences());
-        co_await writeLocalLibrarySaved(target, value, &favorites, &watchlist);
+        const auto favorites = co_await favoritesService();
+        const auto watchlist = co_await watchlistService();
+        co_await writeLocalLibrarySaved(target, value, favorites ? &*favorites : nullptr,
+                                        watchlist ? &*watchlist : nullptr);
         *shown = value;
     };
     // One toggler per write: the page already drops a press while its own
@@ -74,7 +85,15 @@ ProfilePlayGate profileGatedDetailPlay(PlaybackController *playback, SettingsSer
     };
 }
 
+void installProfileListPort() {
+    profileListPort().resolveActiveProfile = [] { return resolveActiveProfile(); };
+    profileListPort().filterItemsForProfile = [](const QList<MediaItem> &items, const std::optional<Profile> &profile) {
+        return filterItemsForProfile(items, profile);
+    };
+}
+
 void installServicePorts() {
+    installProfileListPort();
     static auto *library = new LibraryStorePort(QCoreApplication::instance());
     installLibraryPort(library);
     profilePlayGate() = profileGatedDetailPlay();

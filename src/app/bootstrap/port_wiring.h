@@ -27,6 +27,9 @@ public:
 // method of films), then the playback gate. Null takes the app's.
 ProfilePlayGate profileGatedDetailPlay(PlaybackController *playback = nullptr, SettingsService *settings = nullptr);
 
+// The active profile from the viewing-profiles service and its list filter.
+void installProfileListPort();
+
 // Puts every real port in place of its in-memory default.
 void installServicePorts();
 

@@ -14,16 +14,20 @@ QCoro::Task<int> quickDownload(DownloadStore &store, MediaItem item, std::functi
                                PlaybackService *service, SettingsService &settings, QuickDownloadDeps deps) {
     DetailRepository &repository = deps.repository ? *deps.repository : detailRepository();
     std::optional<QList<MediaItem>> members;
+    // Every argument handed to a coroutine inside co_await is a named local:
+    // GCC 12 can destroy such a temporary twice, which corrupted the heap
+    // when the source answered without suspending.
+    const QString itemId = item.id();
     if (item.kind() == MediaKind::Album) {
         try {
-            const AlbumBundle bundle = co_await repository.fetchAlbumBundle(item.id());
+            const AlbumBundle bundle = co_await repository.fetchAlbumBundle(itemId);
             members = bundle.tracklist();
         } catch (...) {
             members = QList<MediaItem>{};
         }
     } else if (item.kind() == MediaKind::Podcast && !item.isPodcastEpisode()) {
         try {
-            const PodcastBundle bundle = co_await repository.fetchPodcastBundle(item.id());
+            const PodcastBundle bundle = co_await repository.fetchPodcastBundle(itemId);
             if (bundle.podcast().title() == item.title() && !bundle.episodes().isEmpty()) members = bundle.episodes();
         } catch (...) {
             members.reset();
@@ -31,8 +35,9 @@ QCoro::Task<int> quickDownload(DownloadStore &store, MediaItem item, std::functi
     }
     const StreamQuality quality = settings.downloadQuality();
     if (!members) {
+        const DownloadPlacement placement;
         const bool queued =
-            co_await resolveAndEnqueueDownload(store, item, quality, service, settings, {}, std::move(onVisible));
+            co_await resolveAndEnqueueDownload(store, item, quality, service, settings, placement, std::move(onVisible));
         co_return queued ? 1 : 0;
     }
     const bool signedIn = deps.signedIn ? deps.signedIn() : demoAuthController().session().has_value();
@@ -46,8 +51,10 @@ QCoro::Task<int> quickDownload(DownloadStore &store, MediaItem item, std::functi
         options.expectedBytes = bytes;
         return mediaItemToDownloadItem(member, options);
     };
-    const int count = co_await resolveAndEnqueueBatch(store, *members, album ? std::optional(ownerId) : std::nullopt,
-                                                      build, quality, service, settings, std::move(onVisible));
+    const QList<MediaItem> batch = *members;
+    const std::optional<QString> groupId = album ? std::optional(ownerId) : std::nullopt;
+    const int count = co_await resolveAndEnqueueBatch(store, batch, groupId, build, quality, service, settings,
+                                                      std::move(onVisible));
     co_return count;
 }
 

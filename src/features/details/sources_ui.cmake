@@ -49,3 +49,14 @@ target_sources(velui PRIVATE
   features/details/widgets/detail_layout.h features/details/widgets/detail_layout.cpp
 )
 target_include_directories(velui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/details/widgets)
+# The cards' preview and quick download for QML (velui: the download dot
+# starts at the card).
+target_sources(velui PRIVATE
+  features/details/widgets/card_actions.h features/details/widgets/card_actions.cpp
+)
+target_include_directories(velui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/details/widgets)
+set_source_files_properties(features/details/widgets/MediaPreviewSheet.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+qt_target_qml_sources(velui QML_FILES
+  features/details/widgets/MediaPreviewSheet.qml
+  features/details/widgets/CardPreviewContent.qml
+)

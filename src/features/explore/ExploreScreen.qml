@@ -368,6 +368,7 @@ RoutePageFrame {
                     Repeater {
                         model: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab !== "artists" ? page.screenState.items : []
                         delegate: GlassMediaCard {
+                            id: resultCard
                             required property var modelData
                             required property int index
                             width: resultsColumn.grid.cardWidth
@@ -379,7 +380,7 @@ RoutePageFrame {
                             onTapped: page.screenState.openItem(index)
                             onPlayRequested: page.screenState.playItem(index)
                             onQuickDownloadRequested: page.screenState.quickDownloadItem(index)
-                            onPreviewRequested: page.screenState.previewItem(index)
+                            onPreviewRequested: MediaPreviewSheet.showMediaPreview(resultCard, page.screenState.items, index)
                         }
                     }
                 }

@@ -32,11 +32,13 @@ SectionFocusScope {
                 width: grid.layout.cardWidth
                 height: grid.cellHeight
                 GlassMediaCard {
+                    id: gridCard
                     width: grid.layout.cardWidth
                     item: grid.items[cell.index]
                     shape: 1
                     playEnabled: item.kind === 0 || item.kind === 1
                     previewEnabled: true
+                    onPreviewRequested: MediaPreviewSheet.showMediaPreview(gridCard, grid.items, cell.index)
                     onTapped: grid.open(cell.index)
                 }
             }

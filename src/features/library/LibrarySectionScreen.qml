@@ -353,12 +353,16 @@ RoutePageFrame {
                 height: grid.cellHeight - 24
                 focus: GridView.isCurrentItem
                 GlassMediaCard {
+                    id: sectionCard
                     width: grid.layout.cardWidth
                     item: card.mediaItem
                     shape: 1
                     focus: true
                     playEnabled: card.mediaItem.kind === 0 || card.mediaItem.kind === 1
                     previewEnabled: true
+                    // The section's model holds entries, not a list of items:
+                    // the preview plays the card's item alone.
+                    onPreviewRequested: MediaPreviewSheet.showMediaPreview(sectionCard, [card.mediaItem], 0)
                     onTapped: page.openEntry(card.index)
                 }
             }

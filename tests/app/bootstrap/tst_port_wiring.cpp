@@ -28,6 +28,7 @@
 #include "support/fake_clock.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QSignalSpy>
 #include <QtTest/QtTest>
@@ -241,6 +242,25 @@ private slots:
         QCOMPARE(toasts.first().first().toString(), QStringLiteral("Not available on this profile"));
         QVERIFY2(asked.isEmpty(), "no method sheet for a blocked item");
         QCOMPARE(playback.phaseKind(), PlaybackPhaseKind::idle);
+    }
+
+    // The pages' list filter reads the viewing-profiles service: the kids
+    // profile loses the mature film, and back on the default port an unknown
+    // profile loses it too.
+    void profileListPortReadsTheActiveProfile() {
+        demoProfileRepository().reset();
+        appActiveProfileCache().reset();
+        appActiveProfileCache().setGuestTest([] { return false; });
+        activeProfileId().setValue(QStringLiteral("p3"));
+        const ProfileListPort before = profileListPort();
+        installProfileListPort();
+        const std::optional<Profile> profile = waitForOrThrow(profileListPort().resolveActiveProfile());
+        const QList<MediaItem> shown = profileListPort().filterItemsForProfile(songs(1) << matureFilm(), profile);
+        profileListPort() = before;
+        QVERIFY(profile);
+        QCOMPARE(profile->id, QStringLiteral("p3"));
+        QCOMPARE(shown, songs(1));
+        QCOMPARE(profileListPort().filterItemsForProfile(songs(1) << matureFilm(), std::nullopt), songs(1));
     }
 
 private:

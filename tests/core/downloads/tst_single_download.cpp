@@ -2,6 +2,8 @@
 // the file the store is given, the sheets asked, and what the user is told.
 #include "core/data/demo_catalog.h"
 #include "core/downloads/download_source.h"
+#include "features/details/controllers/fake_detail_repository.h"
+#include "features/details/data/detail_repository.h"
 #include "core/downloads/quick_download.h"
 #include "core/downloads/single_download.h"
 #include "app_localizations.h"
@@ -286,6 +288,41 @@ private slots:
         QVERIFY(redirected);
         QCOMPARE(visited, QStringList{QStringLiteral("/auth")});
         QVERIFY(!rig.store.item(QStringLiteral("m2")));
+    }
+
+    // A card's album download over a sample source that answers without
+    // delay: every track with a file in one batch of the album.
+    void quickDownloadOfAnAlbum() {
+        Rig rig;
+        DetailRepository repository(Millis(0));
+        const MediaItem album = [] {
+            for (const MediaItem &item : demoAlbumItems())
+                if (item.id() == QStringLiteral("al1")) return item;
+            return MediaItem();
+        }();
+        QCOMPARE(album.id(), QStringLiteral("al1"));
+        int visible = 0;
+        const int count = test::waitForOrThrow(
+            quickDownload(rig.store, album, [&] { ++visible; }, service.get(), rig.settings,
+                          {.repository = &repository, .signedIn = [] { return true; }}));
+        QVERIFY(count > 0);
+        QCOMPARE(visible, 1);
+        int inAlbum = 0;
+        for (const DownloadItemPtr &item : rig.store.items())
+            if (item->albumId == QStringLiteral("al1")) ++inAlbum;
+        QCOMPARE(inAlbum, count);
+    }
+
+    // The same over a source whose answers never wait.
+    void quickDownloadOverAnInstantSource() {
+        Rig rig;
+        test::FakeDetailRepository repository;
+        DetailRepository sample(Millis(0));
+        repository.album = test::waitForOrThrow(sample.fetchAlbumBundle(QStringLiteral("al1")));
+        const MediaItem album = repository.album->album();
+        const int count = test::waitForOrThrow(quickDownload(rig.store, album, {}, service.get(), rig.settings,
+                                                             {.repository = &repository, .signedIn = [] { return true; }}));
+        QCOMPARE(count, int(repository.album->tracklist().size()));
     }
 
     // Leaving the page while the sheet was up: nothing is told to a page that

@@ -55,9 +55,20 @@ Item {
         "group": "M9 10.5 A3 3 0 1 1 9 10.49 M2.5 19.5 C3.5 15.5 14.5 15.5 15.5 19.5 M15.5 4.8 A3 3 0 0 1 15.5 10.2 M17.5 14.6 C19.6 15.2 21 16.8 21.5 19.5",
         "event": "M4.5 6 H19.5 V20 H4.5 Z M4.5 10 H19.5 M8.5 3.5 V7.5 M15.5 3.5 V7.5 M14 14 H16.5 V16.5 H14 Z",
         "place": "M12 21 C7.5 15.8 5.5 12.5 5.5 9.5 A6.5 6.5 0 0 1 18.5 9.5 C18.5 12.5 16.5 15.8 12 21 Z M12 11.5 A2 2 0 1 1 12 11.49",
-        "badge": "M3.5 6.5 H20.5 V18.5 H3.5 Z M8.5 11.5 A1.8 1.8 0 1 1 8.5 11.49 M5.8 16 C6.3 14 10.7 14 11.2 16 M13.5 11 H18 M13.5 14 H17"
+        "badge": "M3.5 6.5 H20.5 V18.5 H3.5 Z M8.5 11.5 A1.8 1.8 0 1 1 8.5 11.49 M5.8 16 C6.3 14 10.7 14 11.2 16 M13.5 11 H18 M13.5 14 H17",
+        "heartFilled": "",
+        "bookmarkAdd": "M6.5 4 H17.5 V20 L12 16 L6.5 20 Z M12 7.5 V12.5 M9.5 10 H14.5",
+        "bookmarkCheck": "M9.3 10.2 L11.3 12.2 L14.8 8.4",
+        "info": "M3 12 A9 9 0 1 1 21 12 A9 9 0 1 1 3 12 Z M12 11 V16.5 M12 7.5 V7.51"
     })
-    readonly property bool filledDisc: name === "cancel"
+    // Solid shapes drawn in the icon's colour; their strokes above are drawn
+    // in the knockout colour.
+    readonly property var fills: ({
+        "cancel": "M2 12 A10 10 0 1 1 22 12 A10 10 0 1 1 2 12 Z",
+        "heartFilled": "M12 19.5 C5.5 15 3.5 12 3.5 8.8 A4.2 4.2 0 0 1 12 7.2 A4.2 4.2 0 0 1 20.5 8.8 C20.5 12 18.5 15 12 19.5 Z",
+        "bookmarkCheck": "M6.5 4 H17.5 V20 L12 16 L6.5 20 Z"
+    })
+    readonly property bool filledDisc: fills[name] !== undefined
     readonly property real strokeWidth: name === "more" ? 3 : 2
 
     implicitWidth: size
@@ -80,10 +91,12 @@ Item {
         layer.smooth: true
 
         ShapePath {
-            strokeWidth: 0
-            strokeColor: "transparent"
+            // Outlined too, so a solid shape keeps the size of its outline.
+            strokeWidth: icon.filledDisc && icon.name !== "cancel" ? icon.strokeWidth : 0
+            strokeColor: icon.filledDisc && icon.name !== "cancel" ? icon.color : "transparent"
             fillColor: icon.filledDisc ? icon.color : "transparent"
-            PathSvg { path: icon.filledDisc ? "M2 12 A10 10 0 1 1 22 12 A10 10 0 1 1 2 12 Z" : "" }
+            joinStyle: ShapePath.RoundJoin
+            PathSvg { path: icon.filledDisc ? icon.fills[icon.name] : "" }
         }
         ShapePath {
             strokeWidth: icon.strokeWidth

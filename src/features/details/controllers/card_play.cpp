@@ -1,7 +1,11 @@
 #include "features/details/controllers/card_play.h"
 
 #include "app_localizations.h"
+#include "core/downloads/download_store.h"
 #include "core/l10n/l10n_support.h"
+#include "core/playback/data/playback_service.h"
+#include "core/playback/queue/offline_playback.h"
+#include "core/settings/settings_service.h"
 #include "core/playback/coordinators/series_navigation.h"
 #include "core/utils/async.h"
 #include "core/widgets/chrome_logic/chrome_ports.h"
@@ -44,6 +48,32 @@ QCoro::Task<> fetchThenPlay(CardPlayContext context, Fetch fetch) {
     if (auto &gate = profilePlayGate()) gate(std::move(items), options);
 }
 
+bool mounted(const CardDownloadContext &context) { return !context.isMounted || context.isMounted(); }
+
+QCoro::Task<> runCardDownload(MediaItem item, CardDownloadContext context) {
+    std::function<void()> onVisible = [context] {
+        if (mounted(context) && context.fireFromLastOrigin) context.fireFromLastOrigin();
+    };
+    DownloadStore &store = context.store ? *context.store : downloadStore();
+    SettingsService &settings = context.settings ? *context.settings : demoSettings();
+    PlaybackService *service = context.service ? context.service : installedPlaybackService();
+    const QString title = item.title();
+    int count = 0;
+    try {
+        count = co_await quickDownload(store, std::move(item), std::move(onVisible), service, settings, context.quick);
+    } catch (const std::exception &e) {
+        // A broken answer ends like nothing queued: the user hears it once.
+        qWarning().noquote() << "card download failed:" << e.what();
+        count = 0;
+    } catch (...) {
+        count = 0;
+    }
+    if (count >= 1 || !mounted(context)) co_return;
+    const QString text = currentLocalizations().detailCardDownloadFailed(title);
+    if (context.errorToast) context.errorToast(text);
+    else chrome::ChromeToasts::instance().show(text);
+}
+
 DetailRepository &sourceOf(const CardPlayContext &context) {
     return context.repository ? *context.repository : detailRepository();
 }
@@ -66,6 +96,29 @@ std::optional<CardPlay> cardPlayAction(QList<MediaItem> items, int index, CardPl
             songs.push_back(items.at(i));
         }
         play(songs, start);
+    };
+}
+
+std::optional<CardPlay> previewPlayAction(QList<MediaItem> items, int index, CardPlayContext context) {
+    if (index < 0 || index >= items.size()) return std::nullopt;
+    const MediaItem tapped = items.at(index);
+    switch (tapped.kind()) {
+    case MediaKind::Song:
+    case MediaKind::Album: return cardPlayAction(std::move(items), index, std::move(context));
+    case MediaKind::Movie: return [tapped] { play({tapped}, 0); };
+    default: return std::nullopt;
+    }
+}
+
+std::optional<CardPlay> cardDownloadAction(MediaItem item, CardDownloadContext context) {
+    const MediaKind kind = item.kind();
+    if (kind != MediaKind::Song && kind != MediaKind::Album && kind != MediaKind::Podcast) return std::nullopt;
+    return [item, context] {
+        if (!mounted(context)) return;
+        DownloadGate &gate = context.gate ? *context.gate : downloadGate();
+        if (!gate.canDownload(item)) return;
+        if (context.captureOrigin) context.captureOrigin();
+        fireAndForget(runCardDownload(item, context), QStringLiteral("card download: "));
     };
 }
 

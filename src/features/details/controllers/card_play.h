@@ -3,6 +3,7 @@
 // album or a series is fetched first and then played, unless another play
 // started meanwhile (that one wins) or the card's page has gone.
 
+#include "core/downloads/quick_download.h"
 #include "core/models/media_item.h"
 
 #include <QList>
@@ -13,6 +14,10 @@
 namespace vel {
 
 class DetailRepository;
+class DownloadGate;
+class DownloadStore;
+class PlaybackService;
+class SettingsService;
 
 struct CardPlayContext {
     // Empty: always mounted.
@@ -34,5 +39,31 @@ std::optional<CardPlay> cardPlayAction(QList<MediaItem> items, int index, CardPl
 // As cardPlayAction, and also films and podcasts (alone) and series (the
 // first season, fetched).
 std::optional<CardPlay> mediaPlayAction(QList<MediaItem> items, int index, CardPlayContext context = {});
+
+// Play in a card's preview sheet: songs and albums as their card plays them,
+// a film alone; series, podcasts and artists offer none.
+std::optional<CardPlay> previewPlayAction(QList<MediaItem> items, int index, CardPlayContext context = {});
+
+// What a card's quick download reaches. Null members take the app's own.
+struct CardDownloadContext {
+    // Empty: always mounted.
+    std::function<bool()> isMounted;
+    // Records the card's centre as the start of the fly-to-downloads dot.
+    std::function<void()> captureOrigin;
+    // Flies the dot from the last recorded origin.
+    std::function<void()> fireFromLastOrigin;
+    // Empty: the shell's toasts.
+    std::function<void(const QString &text)> errorToast;
+    DownloadStore *store = nullptr;
+    DownloadGate *gate = nullptr;
+    SettingsService *settings = nullptr;
+    // Null: the installed playback service, else the item's own source.
+    PlaybackService *service = nullptr;
+    QuickDownloadDeps quick;
+};
+
+// Songs, albums and podcasts only: the gate first, then the quick download,
+// the dot once something is queued, an error toast when nothing was.
+std::optional<CardPlay> cardDownloadAction(MediaItem item, CardDownloadContext context = {});
 
 } // namespace vel

@@ -2,6 +2,8 @@
 
 #include "core/playback/control/pending_play.h"
 #include "core/utils/async.h"
+#include "features/library/library_store.h"
+#include "features/profiles/maturity.h"
 
 namespace vel {
 
@@ -64,6 +66,26 @@ void installLibraryPort(LibraryPort *port) { installedLibrary() = port; }
 TelegramPort &telegramPort() {
     static TelegramPort port;
     return port;
+}
+
+QList<MediaItem> ProfileListPort::defaultFilterItemsForProfile(const QList<MediaItem> &items,
+                                                              const std::optional<Profile> &profile) {
+    const bool restricted = !profile || isRestrictedProfile(*profile);
+    if (!restricted) return items;
+    QList<MediaItem> out;
+    for (const MediaItem &item : items)
+        if (!isMatureContent(item, item.contentRating())) out.push_back(item);
+    return out;
+}
+
+ProfileListPort &profileListPort() {
+    static ProfileListPort port;
+    return port;
+}
+
+PreferencesSource &detailPreferencesSource() {
+    static PreferencesSource source = []() -> QCoro::Task<PreferencesStore *> { co_return libraryPreferences(); };
+    return source;
 }
 
 } // namespace vel

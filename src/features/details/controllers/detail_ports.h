@@ -8,6 +8,7 @@
 #include "core/models/media_item.h"
 #include "core/utils/clock.h"
 #include "features/library/library_save.h"
+#include "features/profiles/profile.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -22,6 +23,8 @@
 #include <optional>
 
 namespace vel {
+
+class PreferencesStore;
 
 struct DetailPlayOptions {
     int startIndex = 0;
@@ -86,5 +89,34 @@ struct TelegramPort {
     std::function<void(const MediaItem &)> sendViaTelegram = [](const MediaItem &) {};
 };
 TelegramPort &telegramPort();
+
+// The active viewing profile and the filter a page applies to the lists it
+// shows. Defaults: no profile is known, and without one mature items are
+// left out; start-up installs the viewing-profiles service.
+struct ProfileListPort {
+    std::function<QCoro::Task<std::optional<Profile>>()> resolveActiveProfile =
+        []() -> QCoro::Task<std::optional<Profile>> { co_return std::nullopt; };
+    std::function<QList<MediaItem>(const QList<MediaItem> &items, const std::optional<Profile> &profile)>
+        filterItemsForProfile = defaultFilterItemsForProfile;
+
+    // No profile and a restricted one drop mature items; others keep all.
+    static QList<MediaItem> defaultFilterItemsForProfile(const QList<MediaItem> &items,
+                                                         const std::optional<Profile> &profile);
+};
+ProfileListPort &profileListPort();
+
+// The pages' local likes and My List over the preferences: none where the
+// platform has no preferences store. The source answers that store (null
+// for none); tests set their own.
+using PreferencesSource = std::function<QCoro::Task<PreferencesStore *>()>;
+PreferencesSource &detailPreferencesSource();
+
+template<typename Service, typename Create>
+QCoro::Task<std::optional<Service>> initPrefsBackedService(Create create) {
+    PreferencesStore *preferences = co_await detailPreferencesSource()();
+    if (!preferences) co_return std::nullopt;
+    std::optional<Service> service(create(preferences));
+    co_return service;
+}
 
 } // namespace vel

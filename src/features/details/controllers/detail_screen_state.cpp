@@ -157,11 +157,17 @@ QString DetailScreenState::saveLabel() const {
 
 QString DetailScreenState::saveIcon() const {
     switch (m_saveMode) {
-    case SaveMode::Favorite: return QStringLiteral("heart");
-    case SaveMode::Watchlist: return saved() ? QStringLiteral("check") : QStringLiteral("add");
-    case SaveMode::Follow: return saved() ? QStringLiteral("check") : QStringLiteral("add");
+    case SaveMode::Favorite: return saved() ? QStringLiteral("heartFilled") : QStringLiteral("heart");
+    case SaveMode::Watchlist: return saved() ? QStringLiteral("bookmarkCheck") : QStringLiteral("bookmarkAdd");
+    case SaveMode::Follow: return saved() ? QStringLiteral("check") : QStringLiteral("personAdd");
     }
     return {};
+}
+
+QString DetailScreenState::saveSemanticLabel() const {
+    const auto &t = currentLocalizations();
+    if (m_saveMode == SaveMode::Follow && saved()) return t.detailFollowing() + QStringLiteral(", ") + t.detailUnfollow();
+    return saveLabel();
 }
 
 QVariantList DetailScreenState::menuEntries() const {
@@ -279,13 +285,6 @@ void DetailScreenState::playFromList(const QVariantList &values, int index) {
     context.isMounted = [guard] { return !guard.expired(); };
     context.repository = m_repository;
     if (auto action = cardPlayAction(std::move(items), index, std::move(context))) (*action)();
-}
-
-void DetailScreenState::playPreview(const QVariantList &values, int index) {
-    if (index < 0 || index >= values.size() || values.at(index).metaType() != QMetaType::fromType<MediaItem>()) return;
-    const MediaItem item = values.at(index).value<MediaItem>();
-    if (item.kind() == MediaKind::Movie) runPlay({item}, {});
-    else if (item.kind() == MediaKind::Song || item.kind() == MediaKind::Album) playFromList(values, index);
 }
 
 void DetailScreenState::addToQueue(const QVariant &value) {

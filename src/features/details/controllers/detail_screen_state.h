@@ -74,9 +74,15 @@ class DetailScreenState : public QObject {
     Q_PROPERTY(bool saved READ saved NOTIFY changed)
     Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
     Q_PROPERTY(QString saveIcon READ saveIcon NOTIFY changed)
+    // What screen readers hear on the save control ("Following, Unfollow").
+    Q_PROPERTY(QString saveSemanticLabel READ saveSemanticLabel NOTIFY changed)
     Q_PROPERTY(bool followMode READ followMode CONSTANT)
     Q_PROPERTY(bool hasDownload READ hasDownload NOTIFY changed)
     Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
+    // Whether a long press of Play or of the download button asks how to play
+    // or download even when a default method is set.
+    Q_PROPERTY(bool hasPlayLongPress READ hasPlayLongPress NOTIFY changed)
+    Q_PROPERTY(bool hasDownloadLongPress READ hasDownloadLongPress NOTIFY changed)
     // "", "active", "done" or "failed": the app's download record of the item.
     Q_PROPERTY(QString downloadState READ downloadState NOTIFY changed)
 public:
@@ -113,9 +119,12 @@ public:
     bool saved() const { return m_save.saved(); }
     QString saveLabel() const;
     QString saveIcon() const;
+    QString saveSemanticLabel() const;
     bool followMode() const { return m_saveMode == SaveMode::Follow; }
     virtual bool hasDownload() const { return false; }
     virtual QVariantList menuEntries() const;
+    virtual bool hasPlayLongPress() const { return false; }
+    virtual bool hasDownloadLongPress() const { return false; }
     QString downloadState() const;
 
     DetailControllerBase *controller() const { return m_controller.get(); }
@@ -135,7 +144,6 @@ public:
     Q_INVOKABLE void addToQueue(const QVariant &item);
     // Play from a card's preview: songs and albums as their card plays them, a
     // film alone; nothing else plays from a preview.
-    Q_INVOKABLE void playPreview(const QVariantList &items, int index);
 
     // The answer of the last saved-state read that was not made stale.
     QCoro::Task<> refreshSaved();

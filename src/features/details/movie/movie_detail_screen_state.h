@@ -45,6 +45,8 @@ public:
     QString heroMetaLine() const override { return {}; }
     QString playLabel() const override;
     bool hasDownload() const override { return movie() && movie()->movie; }
+    bool hasPlayLongPress() const override { return playable(); }
+    bool hasDownloadLongPress() const override { return hasDownload(); }
     QVariantList menuEntries() const override;
 
     void play(bool forceMethodChoice = false) override;

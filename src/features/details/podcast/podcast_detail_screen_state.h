@@ -21,6 +21,7 @@ public:
 
     QString metaLine() const override;
     bool hasDownload() const override { return podcast() && podcast()->podcast; }
+    bool hasDownloadLongPress() const override { return hasDownload(); }
     QVariantList menuEntries() const override;
 
     void play(bool forceMethodChoice = false) override;

@@ -84,6 +84,8 @@ public:
     QString heroMetaLine() const override { return {}; }
     QString playLabel() const override;
     bool playEnabled() const override;
+    // Held, Play asks how to play, while there is something to play.
+    bool hasPlayLongPress() const override { return playEnabled(); }
     QVariantList menuEntries() const override;
 
     void play(bool forceMethodChoice = false) override { playPrimary(forceMethodChoice); }

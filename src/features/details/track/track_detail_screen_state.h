@@ -57,6 +57,7 @@ public:
     QString playLabel() const override;
     bool hasShuffle() const override { return static_cast<bool>(track() && track()->song); }
     bool hasDownload() const override { return static_cast<bool>(track() && track()->song); }
+    bool hasDownloadLongPress() const override { return hasDownload(); }
     QVariantList menuEntries() const override;
     QString pageTitle() const override;
 

@@ -8,7 +8,7 @@ DetailSection {
     id: rail
 
     property DetailScreenState detail: null
-    // The page frame, which opens previews.
+    // The page frame (previews now open through MediaPreviewSheet).
     property var scaffold: null
     property string sectionId: ""
     property var items: []
@@ -33,13 +33,14 @@ DetailSection {
         rightPadding: 16
         snapExtent: rail.cardWidth + 16
         itemBuilder: GlassMediaCard {
+            id: card
             property int index: 0
             width: rail.cardWidth
             item: rail.items[index]
             shape: rail.shape
             playEnabled: true
             previewEnabled: true
-            onPreviewRequested: rail.scaffold.showPreview(rail.items, index)
+            onPreviewRequested: MediaPreviewSheet.showMediaPreview(card, rail.items, index)
             onTapped: rail.detail.openItem(rail.items[index])
             onPlayRequested: rail.detail.playFromList(rail.items, index)
         }

@@ -90,23 +90,6 @@ RoutePageFrame {
         }
     }
 
-    // A card's preview: Details opens the item, Play (songs, albums and
-    // films) plays it as its card would.
-    Component {
-        id: previewContent
-        MediaPreview {}
-    }
-    function showPreview(items, index) {
-        const item = items[index]
-        const canPlay = item.kind === 0 || item.kind === 1 || item.kind === 2
-        ModalController.showAppSheet(previewContent, { properties: {
-            item: item,
-            canPlay: canPlay,
-            detailsAction: function() { page.detail.openItem(item) },
-            playAction: function() { page.detail.playPreview(items, index) }
-        } })
-    }
-
     // The share link goes through the clipboard of the text editor.
     TextEdit {
         id: clipboardBridge

@@ -2,49 +2,64 @@ import QtQuick
 import Velnoria
 import Velnoria.Core
 
-// The preview sheet of a card: artwork, title and subtitle, then Details
-// (the first focus) and, when the item can play from here, Play.
+// The preview sheet of a card: artwork, title, subtitle, views and date, the
+// description, then Play (the first focus when offered), Download and
+// Details (the first focus without Play). Each action closes the sheet
+// first, then runs; an action left null hides its button.
 FocusScope {
     id: preview
 
     property AppModalRoute modalRoute: null
     property var item: ({})
-    property bool canPlay: false
 
     property var detailsAction: null
     property var playAction: null
+    property var downloadAction: null
 
-    // The sheet closes first, then the action runs.
+    readonly property bool canPlay: typeof playAction === "function"
+    readonly property bool canDownload: typeof downloadAction === "function"
+    readonly property int shape: FocusKit.shapeOf(item.kind)
+    readonly property color secondaryColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.54)
+    readonly property var meta: FocusKit.metaLine(item.views, item.releasedAt, L10n.localeName)
+    readonly property string metaJoined: [meta.views !== "" ? L10n.texts.kitFocusCardViews(meta.views) : "", meta.date]
+                                         .filter(function(part) { return part !== "" }).join(" · ")
+    // A leading Latin count would otherwise set the line's direction to
+    // left-to-right in Persian.
+    readonly property string metaText: metaJoined !== "" && L10n.rightToLeft ? "\u200F" + metaJoined : metaJoined
+    readonly property string description: item.description ? String(item.description).trim() : ""
+
     function run(action) {
         if (modalRoute) modalRoute.pop()
         if (typeof action === "function") action()
     }
 
     implicitWidth: 420
-    implicitHeight: column.implicitHeight + 32
+    implicitHeight: column.implicitHeight + 4 + 16
 
     Column {
         id: column
         x: 16
-        y: 16
+        y: 4
         width: preview.width - 32
-        spacing: 16
+        spacing: 20
+
         Row {
             width: parent.width
             spacing: 16
             ArtworkImage {
+                id: artwork
                 width: 104
-                height: preview.item.kind === 2 || preview.item.kind === 3 ? 156 : 104
+                height: preview.shape === 1 ? 156 : 104
                 artSeed: preview.item.artSeed !== undefined ? preview.item.artSeed : 0
                 artworkUrl: preview.item.artworkUrl ? String(preview.item.artworkUrl) : ""
-                circle: preview.item.kind === 5
-                borderRadius: preview.item.kind === 5 ? 52 : 12
+                circle: preview.shape === 2
+                borderRadius: 12
                 placeholderIcon: FocusKit.glyphFor(preview.item.kind)
             }
             Column {
-                width: parent.width - 120
-                spacing: 4
+                width: parent.width - artwork.width - 16
                 KitText {
+                    objectName: "preview-title"
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     text: preview.item.title || ""
@@ -52,10 +67,13 @@ FocusScope {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.weight: Font.DemiBold
+                    font.pixelSize: KitMetrics.typography.titleMedium * Theme.textScale
+                    font.weight: Font.Bold
                     color: Theme.textColor
                 }
+                Item { width: 1; height: 4; visible: subtitle.visible }
                 KitText {
+                    id: subtitle
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     visible: text !== ""
@@ -64,26 +82,70 @@ FocusScope {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    opacity: 0.54
+                    font.pixelSize: KitMetrics.typography.bodyMedium * Theme.textScale
+                    color: preview.secondaryColor
+                }
+                Item { width: 1; height: 6; visible: metaLine.visible }
+                KitText {
+                    id: metaLine
+                    objectName: "preview-meta"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignLeft
+                    visible: text !== ""
+                    text: preview.metaText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: KitMetrics.typography.bodySmall * Theme.textScale
+                    color: preview.secondaryColor
+                }
+                Item { width: 1; height: 8; visible: descriptionText.visible }
+                KitText {
+                    id: descriptionText
+                    width: parent.width
+                    horizontalAlignment: Text.AlignLeft
+                    visible: text !== ""
+                    text: preview.description
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    font.pixelSize: KitMetrics.typography.bodySmall * Theme.textScale
                     color: Theme.textColor
                 }
             }
         }
-        Row {
-            spacing: 8
-            AppButton {
-                objectName: "preview-details"
-                label: L10n.detailDetails
-                autofocus: true
-                onPressed: preview.run(preview.detailsAction)
-            }
+
+        Column {
+            anchors.left: parent.left
+            width: Math.min(parent.width, 260)
+            spacing: 10
             AppButton {
                 objectName: "preview-play"
                 visible: preview.canPlay
+                width: parent.width
                 icon: "play"
                 label: L10n.detailPlay
-                style: KitEnums.AppButtonStyle.secondary
+                style: KitEnums.AppButtonStyle.primary
+                autofocus: preview.canPlay
                 onPressed: preview.run(preview.playAction)
+            }
+            AppButton {
+                objectName: "preview-download"
+                visible: preview.canDownload
+                width: parent.width
+                icon: "downloadCircle"
+                label: L10n.detailDownload
+                style: KitEnums.AppButtonStyle.secondary
+                onPressed: preview.run(preview.downloadAction)
+            }
+            AppButton {
+                objectName: "preview-details"
+                width: parent.width
+                icon: "info"
+                label: L10n.detailDetails
+                style: KitEnums.AppButtonStyle.secondary
+                autofocus: !preview.canPlay
+                onPressed: preview.run(preview.detailsAction)
             }
         }
     }

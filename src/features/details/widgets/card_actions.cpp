@@ -1,0 +1,85 @@
+#include "card_actions.h"
+
+#include "core/navigation/history_service.h"
+#include "core/navigation/navigation.h"
+#include "core/navigation/router.h"
+#include "download_bulb.h"
+#include "features/details/controllers/card_play.h"
+
+#include <QPointer>
+#include <QQuickItem>
+
+namespace vel {
+namespace {
+
+std::optional<MediaItem> itemOf(const QVariant &value) {
+    if (value.metaType() != QMetaType::fromType<MediaItem>()) return std::nullopt;
+    return value.value<MediaItem>();
+}
+
+// Every entry must be a catalog item, else nothing plays.
+std::optional<QList<MediaItem>> itemsOf(const QVariantList &values) {
+    QList<MediaItem> items;
+    for (const QVariant &value : values) {
+        const auto item = itemOf(value);
+        if (!item) return std::nullopt;
+        items.push_back(*item);
+    }
+    return items;
+}
+
+std::function<bool()> mountedWhile(QQuickItem *card) {
+    if (!card) return {};
+    QPointer<QQuickItem> guard(card);
+    return [guard] { return !guard.isNull(); };
+}
+
+std::optional<CardPlay> previewAction(const QVariantList &values, int index, QQuickItem *card) {
+    const auto items = itemsOf(values);
+    if (!items) return std::nullopt;
+    CardPlayContext context;
+    context.isMounted = mountedWhile(card);
+    return previewPlayAction(*items, index, std::move(context));
+}
+
+std::optional<CardPlay> downloadAction(const QVariant &value, QQuickItem *card) {
+    const auto item = itemOf(value);
+    if (!item) return std::nullopt;
+    CardDownloadContext context;
+    context.isMounted = mountedWhile(card);
+    QPointer<QQuickItem> guard(card);
+    context.captureOrigin = [guard] {
+        if (guard) DownloadBulb::instance().captureOrigin(guard);
+    };
+    context.fireFromLastOrigin = [guard] {
+        if (guard) DownloadBulb::instance().fireFromLastOrigin(guard);
+    };
+    return cardDownloadAction(*item, std::move(context));
+}
+
+} // namespace
+
+CardActions *CardActions::create(QQmlEngine *, QJSEngine *) {
+    static CardActions *actions = new CardActions;
+    return actions;
+}
+
+bool CardActions::hasPreviewPlay(const QVariantList &items, int index) const {
+    return previewAction(items, index, nullptr).has_value();
+}
+
+void CardActions::previewPlay(const QVariantList &items, int index, QQuickItem *card) const {
+    if (auto action = previewAction(items, index, card)) (*action)();
+}
+
+bool CardActions::hasDownload(const QVariant &item) const { return downloadAction(item, nullptr).has_value(); }
+
+void CardActions::download(const QVariant &item, QQuickItem *card) const {
+    if (auto action = downloadAction(item, card)) (*action)();
+}
+
+void CardActions::openItem(const QVariant &value) const {
+    if (const auto item = itemOf(value)) openMediaItem(appRouter(), *item, appHistory());
+}
+
+} // namespace vel
