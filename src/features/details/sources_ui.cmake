@@ -40,6 +40,7 @@ qt_target_qml_sources(velui QML_FILES
   features/details/album/AlbumDetailScreen.qml
   features/details/artist/ArtistDetailScreen.qml
   features/details/artist/ArtistCatalogSection.qml
+  features/details/artist/NoTracksGlyph.qml
   features/details/movie/MovieDetailScreen.qml
   features/details/series/SeriesDetailScreen.qml
   features/details/podcast/PodcastDetailScreen.qml

@@ -73,20 +73,9 @@ DetailScaffold {
                     textFormat: Text.PlainText
                     color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
                 }
-                Column {
+                NoTracksGlyph {
                     visible: page.artistState.topSongs.length === 0
                     width: parent.width
-                    topPadding: 20
-                    bottomPadding: 20
-                    spacing: 8
-                    MediaGlyph { name: "musicNote"; size: 36; color: Theme.textColor; opacity: 0.3; anchors.horizontalCenter: parent.horizontalCenter }
-                    KitText {
-                        horizontalAlignment: Text.AlignLeft
-                        objectName: "noTracks"
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: L10n.detailNoTracksYet
-                        color: Theme.textColor
-                    }
                 }
                 TrackList {
                     width: parent.width
