@@ -1,7 +1,9 @@
 #include "core/downloads/download_actions.h"
 
 #include "core/downloads/download_source.h"
+#include "core/playback/playback_error.h"
 #include "core/settings/settings_service.h"
+#include "core/utils/logging.h"
 
 namespace vel {
 
@@ -11,44 +13,77 @@ QCoro::Task<bool> resolveAndEnqueueDownload(DownloadStore &store, MediaItem item
     const DownloadItemOptions placed{.seriesId = placement.seriesId,
                                      .seasonNumber = placement.seasonNumber,
                                      .episodeNumber = placement.episodeNumber};
-    (void)store.markResolving(mediaItemToDownloadItem(item, placed));
+    const QString id = item.id();
+    // A record that is queued, running, paused or done already stands for
+    // this item: resolving it again would replace it.
+    if (!store.markResolving(mediaItemToDownloadItem(item, placed))) {
+        if (onVisible) onVisible();
+        co_return true;
+    }
     if (onVisible) onVisible();
-    const ResolvedDownloadSource source = co_await resolveDownloadSource(item, quality, service);
-    DownloadItemOptions options = placed;
-    options.expectedBytes = source.sizeBytes;
-    options.quality = source.quality;
-    const DownloadItem built = mediaItemToDownloadItem(item, options);
-    co_await store.enqueue(built, settings.wifiOnlyDownloads(), source.subtitles, source.url.value_or(QString()));
-    co_return source.url.has_value() && !source.url->trimmed().isEmpty();
+    try {
+        const ResolvedDownloadSource source = co_await resolveDownloadSource(item, quality, service);
+        DownloadItemOptions options = placed;
+        options.expectedBytes = source.sizeBytes;
+        options.quality = source.quality;
+        const DownloadItem built = mediaItemToDownloadItem(item, options);
+        co_await store.enqueue(built, settings.wifiOnlyDownloads(), source.subtitles,
+                               source.url.value_or(QString()));
+        co_return source.url.has_value() && !source.url->trimmed().isEmpty();
+    } catch (const std::exception &error) {
+        qCWarning(lcDownloads).noquote() << "download of" << id << "failed:" << redactUrlQueries(QString::fromUtf8(error.what()));
+    } catch (...) {
+        qCWarning(lcDownloads).noquote() << "download of" << id << "failed";
+    }
+    // The placeholder would otherwise stay "resolving" for good.
+    if (store.isResolving(id)) store.clearResolving(id);
+    co_return false;
 }
 
 QCoro::Task<int> resolveAndEnqueueBatch(DownloadStore &store, QList<MediaItem> items, std::optional<QString> groupId,
                                         DownloadItemBuilder build, StreamQuality quality, PlaybackService *service,
                                         SettingsService &settings, std::function<void()> onVisible) {
     QSet<QString> marked;
+    // Items whose record is already queued, running or done are not resolved
+    // again; they count as started.
+    int alreadyStarted = 0;
     for (const auto &item : items) {
         if (store.markResolving(build(item, 0))) marked.insert(item.id());
+        else ++alreadyStarted;
     }
     if (onVisible) onVisible();
-    QList<DownloadItem> ready;
-    QHash<QString, QString> urls;
-    QHash<QString, QList<SubtitleTrack>> subtitles;
-    for (const auto &item : items) {
-        const ResolvedDownloadSource source = co_await resolveDownloadSource(item, quality, service);
-        const bool hasUrl = source.url && !source.url->trimmed().isEmpty();
-        if (!hasUrl) {
-            if (marked.contains(item.id()) && store.isResolving(item.id())) store.clearResolving(item.id());
-            continue;
+    try {
+        QList<DownloadItem> ready;
+        QHash<QString, QString> urls;
+        QHash<QString, QList<SubtitleTrack>> subtitles;
+        for (const auto &item : items) {
+            if (!marked.contains(item.id())) continue;
+            const ResolvedDownloadSource source = co_await resolveDownloadSource(item, quality, service);
+            const bool hasUrl = source.url && !source.url->trimmed().isEmpty();
+            if (!hasUrl) {
+                if (store.isResolving(item.id())) store.clearResolving(item.id());
+                continue;
+            }
+            DownloadItem built = build(item, source.sizeBytes);
+            if (built.quality.isEmpty()) built.quality = source.quality;
+            urls.insert(built.id, *source.url);
+            subtitles.insert(built.id, source.subtitles);
+            ready.append(built);
         }
-        DownloadItem built = build(item, source.sizeBytes);
-        if (built.quality.isEmpty()) built.quality = source.quality;
-        urls.insert(built.id, *source.url);
-        subtitles.insert(built.id, source.subtitles);
-        ready.append(built);
+        if (ready.isEmpty()) co_return alreadyStarted;
+        co_await store.enqueueBatch(ready, groupId, settings.wifiOnlyDownloads(), subtitles, urls);
+        co_return int(ready.size()) + alreadyStarted;
+    } catch (const std::exception &error) {
+        qCWarning(lcDownloads).noquote() << "batch download failed:" << redactUrlQueries(QString::fromUtf8(error.what()));
+    } catch (...) {
+        qCWarning(lcDownloads).noquote() << "batch download failed";
     }
-    if (ready.isEmpty()) co_return 0;
-    co_await store.enqueueBatch(ready, groupId, settings.wifiOnlyDownloads(), subtitles, urls);
-    co_return int(ready.size());
+    // Placeholders left "resolving" would never move again; each goes back
+    // to the record it replaced, if any.
+    for (const QString &id : std::as_const(marked)) {
+        if (store.isResolving(id)) store.clearResolving(id);
+    }
+    co_return 0;
 }
 
 } // namespace vel

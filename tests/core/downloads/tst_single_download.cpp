@@ -1,6 +1,7 @@
 // One item's download from a page against the emulator's playback manifests:
 // the file the store is given, the sheets asked, and what the user is told.
 #include "core/data/demo_catalog.h"
+#include "core/downloads/download_actions.h"
 #include "core/downloads/download_source.h"
 #include "features/details/controllers/fake_detail_repository.h"
 #include "features/details/data/detail_repository.h"
@@ -335,6 +336,53 @@ private slots:
         QCOMPARE(start(rig, film(QStringLiteral("m2"))), SingleDownloadOutcome::cancelled);
         QVERIFY(rig.ui.toasts.isEmpty());
         QVERIFY(!rig.store.item(QStringLiteral("m2")));
+    }
+
+    static DownloadItem built(const MediaItem &item, std::int64_t bytes) {
+        return mediaItemToDownloadItem(item, {.expectedBytes = bytes});
+    }
+
+    // The second item's manifest cannot be read: every placeholder the
+    // batch put up goes, the failed record it replaced comes back, and the
+    // batch answers 0 instead of leaving records "resolving" for good.
+    void batchThatThrowsPutsRecordsBack() {
+        Rig rig;
+        test::waitForOrThrow(rig.store.enqueue(built(film(QStringLiteral("badtype-1")), 0), false, {}, QString()));
+        QCOMPARE(rig.store.item(QStringLiteral("badtype-1"))->status, DownloadItemStatus::failed);
+        const QList<MediaItem> items{film(QStringLiteral("mv1")), film(QStringLiteral("badtype-1")),
+                                     film(QStringLiteral("m2"))};
+        const int started = test::waitForOrThrow(
+            resolveAndEnqueueBatch(rig.store, items, std::nullopt, built, StreamQuality::hd, service.get(), rig.settings));
+        QCOMPARE(started, 0);
+        QVERIFY(!rig.store.item(QStringLiteral("mv1")));
+        QVERIFY(!rig.store.item(QStringLiteral("m2")));
+        QCOMPARE(rig.store.item(QStringLiteral("badtype-1"))->status, DownloadItemStatus::failed);
+        QVERIFY(rig.engine.enqueued.isEmpty());
+
+        // One item alone: failed, and no placeholder left behind. A service
+        // of its own, as the shared one now spaces out requests for this id.
+        RemotePlaybackService fresh(*client, [] {});
+        QVERIFY(!test::waitForOrThrow(resolveAndEnqueueDownload(rig.store, film(QStringLiteral("badtype-1")),
+                                                                StreamQuality::hd, &fresh, rig.settings, {})));
+        QCOMPARE(rig.store.item(QStringLiteral("badtype-1"))->status, DownloadItemStatus::failed);
+    }
+
+    // An item already queued is not resolved or queued again; a batch counts
+    // it as started, and one without a file is withdrawn.
+    void queuedItemsAreNotStartedTwice() {
+        Rig rig;
+        QVERIFY(test::waitForOrThrow(resolveAndEnqueueDownload(rig.store, film(QStringLiteral("mv1")),
+                                                               StreamQuality::hd, service.get(), rig.settings, {})));
+        const qsizetype tasks = rig.engine.enqueued.size();
+        QVERIFY(tasks >= 1);
+        QVERIFY(test::waitForOrThrow(resolveAndEnqueueDownload(rig.store, film(QStringLiteral("mv1")),
+                                                               StreamQuality::hd, service.get(), rig.settings, {})));
+        const QList<MediaItem> items{film(QStringLiteral("mv1")), film(QStringLiteral("short-1"))};
+        const int started = test::waitForOrThrow(
+            resolveAndEnqueueBatch(rig.store, items, std::nullopt, built, StreamQuality::hd, service.get(), rig.settings));
+        QCOMPARE(started, 1);
+        QCOMPARE(rig.engine.enqueued.size(), tasks);
+        QVERIFY(!rig.store.item(QStringLiteral("short-1")));
     }
 };
 
