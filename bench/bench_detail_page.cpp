@@ -1,6 +1,6 @@
 // A detail page whose bundle and lists are cached (it primes: no placeholder
-// frame) to its first complete frame, against a page of the same kit with the
-// hero alone, measured side by side in one run. Run under Xvfb with OpenGL:
+// frame) to its first complete frame, against the same page with its hero
+// alone, measured side by side in one run. Run under Xvfb with OpenGL:
 //   xvfb-run -a -s "-screen 0 1280x800x24" bench_detail_page --runs 5
 #include "app/app_fonts.h"
 #include "page_first_frame.h"
@@ -38,8 +38,10 @@ int main(int argc, char **argv) {
     QQuickWindow &window = page.window;
 
     const QByteArray album = "import QtQuick\nimport Velnoria\nAlbumDetailScreen { routeId: \"al1\" }\n";
-    const QByteArray bare = "import QtQuick\nimport Velnoria\nimport Velnoria.Core\n"
-                            "DetailScaffold { detail: AlbumDetailScreenState { routeId: \"al1\" } }\n";
+    // The same page with its hero alone: no sections, no report row.
+    const QByteArray bare = "import QtQuick\nimport Velnoria\n"
+                            "AlbumDetailScreen { routeId: \"al1\"; oneColumn: []; sideColumn: []; mainColumn: [];"
+                            " reportSlot: null }\n";
     const auto content = [](QObject *o) {
         return o->property("detail").value<QObject *>()->property("status").toInt() == 2;
     };
