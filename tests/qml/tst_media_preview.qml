@@ -4,7 +4,8 @@ import Velnoria
 import Velnoria.Core
 
 // A card's preview sheet by keys: a song offers Play, Download and Details
-// with Play focused; a series offers only Details, focused; Escape closes.
+// with Play focused; a series offers only Details, focused; Escape closes;
+// the context-menu key on a card opens it.
 Item {
     id: scene
     width: 900
@@ -19,6 +20,14 @@ Item {
             width: 140
             height: 140
             focus: true
+        }
+        GlassMediaCard {
+            id: mediaCard
+            x: 200
+            width: 140
+            item: testDetail.item("sg1")
+            previewEnabled: true
+            onPreviewRequested: MediaPreviewSheet.showMediaPreview(mediaCard, [mediaCard.item], 0)
         }
     }
     ModalHost { id: host; anchors.fill: parent }
@@ -53,6 +62,14 @@ Item {
             verify(!b.play.visible)
             verify(!b.download.visible)
             tryVerify(() => b.details.activeFocus, 3000)
+        }
+
+        // The context-menu key is the keyboard's long press on a card.
+        function test_menuKeyOnACardOpensItsPreview() {
+            mediaCard.forceActiveFocus()
+            keyClick(Qt.Key_Menu)
+            tryVerify(() => findChild(host, "preview-details") !== null, 3000)
+            tryVerify(() => findChild(host, "preview-play").activeFocus, 3000)
         }
 
         function test_escapeCloses() {

@@ -5,8 +5,9 @@ import Velnoria.Core
 // Makes any surface one focusable, pressable unit: the focus frame while
 // focused from the keyboard (drawn `radius` + 4 so it stays concentric), a dim
 // while pressed, the pointing-hand cursor, and one accessible button.
-// `tapped` runs on click and on Enter/Space/Select; `longPressed` only when
-// `longPressEnabled` (otherwise a long press is an ordinary tap).
+// `tapped` runs on click and on Enter/Space/Select; `longPressed` (a long
+// press or the context-menu key) only when `longPressEnabled` (otherwise a
+// long press is an ordinary tap).
 Item {
     id: focusable
 
@@ -32,6 +33,11 @@ Item {
         if (DpadKeys.isActivateKey(event.key)) {
             event.accepted = true
             if (!event.isAutoRepeat) focusable.tapped()
+        } else if (event.key === Qt.Key_Menu && focusable.longPressEnabled && focusable.activeFocus) {
+            // The keyboard's way to a long press (a card's preview); a key
+            // that bubbled up from a button inside is that button's.
+            event.accepted = true
+            if (!event.isAutoRepeat) focusable.longPressed()
         }
     }
 

@@ -153,10 +153,4 @@ MediaFocusable {
     }
     Keys.onRightPressed: (event) => event.accepted = sideStep(!tile.mirrored)
     Keys.onLeftPressed: (event) => event.accepted = sideStep(tile.mirrored)
-    // The download button answers the key itself when it has focus.
-    Keys.onMenuPressed: (event) => {
-        if (!tile.activeFocus) return
-        event.accepted = true
-        if (!event.isAutoRepeat) tile.longPressed()
-    }
 }
