@@ -14,7 +14,7 @@
 #include "core/playback/data/remote_playback_service.h"
 #include "core/playback/queue/offline_playback.h"
 #include "core/settings/settings_service.h"
-#include "support/emulator.h"
+#include "support/playback_emulator.h"
 #include "support/fake_download_engine.h"
 #include "support/test_env.h"
 #include "support/wait.h"
@@ -86,9 +86,9 @@ struct Ui {
 class TstSingleDownload : public QObject {
     Q_OBJECT
 
-    test::Emulator emulator;
-    std::unique_ptr<ApiClient> client;
-    std::unique_ptr<RemotePlaybackService> service;
+    test::PlaybackEmulator backend;
+    ApiClient *client = nullptr;
+    RemotePlaybackService *service = nullptr;
 
     struct Rig {
         test::FakeDownloadEngine engine;
@@ -106,7 +106,7 @@ class TstSingleDownload : public QObject {
     };
 
     std::optional<SingleDownloadOutcome> start(Rig &rig, const MediaItem &item, SingleDownloadRequest request = {}) {
-        return test::waitForOrThrow(startItemDownload(rig.ui.prompts(), item, rig.deps(service.get()), request));
+        return test::waitForOrThrow(startItemDownload(rig.ui.prompts(), item, rig.deps(service), request));
     }
 
     static MediaItem film(const QString &id) {
@@ -116,10 +116,9 @@ class TstSingleDownload : public QObject {
 private slots:
     void initTestCase() {
         QString error;
-        QVERIFY2(emulator.start(&error), qPrintable(error));
-        client.reset(new ApiClient([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok-1"); },
-                                   emulator.apiBase(), {}, {}, [] { return QStringLiteral("p1"); }));
-        service = std::make_unique<RemotePlaybackService>(*client, [] {});
+        QVERIFY2(backend.start(&error), qPrintable(error));
+        client = backend.client.get();
+        service = backend.service.get();
     }
 
     void downloadStateOfRecords_data() {
@@ -304,7 +303,7 @@ private slots:
         QCOMPARE(album.id(), QStringLiteral("al1"));
         int visible = 0;
         const int count = test::waitForOrThrow(
-            quickDownload(rig.store, album, [&] { ++visible; }, service.get(), rig.settings,
+            quickDownload(rig.store, album, [&] { ++visible; }, service, rig.settings,
                           {.repository = &repository, .signedIn = [] { return true; }}));
         QVERIFY(count > 0);
         QCOMPARE(visible, 1);
@@ -321,7 +320,7 @@ private slots:
         DetailRepository sample(Millis(0));
         repository.album = test::waitForOrThrow(sample.fetchAlbumBundle(QStringLiteral("al1")));
         const MediaItem album = repository.album->album();
-        const int count = test::waitForOrThrow(quickDownload(rig.store, album, {}, service.get(), rig.settings,
+        const int count = test::waitForOrThrow(quickDownload(rig.store, album, {}, service, rig.settings,
                                                              {.repository = &repository, .signedIn = [] { return true; }}));
         QCOMPARE(count, int(repository.album->tracklist().size()));
     }
@@ -352,7 +351,7 @@ private slots:
         const QList<MediaItem> items{film(QStringLiteral("mv1")), film(QStringLiteral("badtype-1")),
                                      film(QStringLiteral("m2"))};
         const int started = test::waitForOrThrow(
-            resolveAndEnqueueBatch(rig.store, items, std::nullopt, built, StreamQuality::hd, service.get(), rig.settings));
+            resolveAndEnqueueBatch(rig.store, items, std::nullopt, built, StreamQuality::hd, service, rig.settings));
         QCOMPARE(started, 0);
         QVERIFY(!rig.store.item(QStringLiteral("mv1")));
         QVERIFY(!rig.store.item(QStringLiteral("m2")));
@@ -372,14 +371,14 @@ private slots:
     void queuedItemsAreNotStartedTwice() {
         Rig rig;
         QVERIFY(test::waitForOrThrow(resolveAndEnqueueDownload(rig.store, film(QStringLiteral("mv1")),
-                                                               StreamQuality::hd, service.get(), rig.settings, {})));
+                                                               StreamQuality::hd, service, rig.settings, {})));
         const qsizetype tasks = rig.engine.enqueued.size();
         QVERIFY(tasks >= 1);
         QVERIFY(test::waitForOrThrow(resolveAndEnqueueDownload(rig.store, film(QStringLiteral("mv1")),
-                                                               StreamQuality::hd, service.get(), rig.settings, {})));
+                                                               StreamQuality::hd, service, rig.settings, {})));
         const QList<MediaItem> items{film(QStringLiteral("mv1")), film(QStringLiteral("short-1"))};
         const int started = test::waitForOrThrow(
-            resolveAndEnqueueBatch(rig.store, items, std::nullopt, built, StreamQuality::hd, service.get(), rig.settings));
+            resolveAndEnqueueBatch(rig.store, items, std::nullopt, built, StreamQuality::hd, service, rig.settings));
         QCOMPARE(started, 1);
         QCOMPARE(rig.engine.enqueued.size(), tasks);
         QVERIFY(!rig.store.item(QStringLiteral("short-1")));

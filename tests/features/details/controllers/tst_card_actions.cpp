@@ -17,7 +17,7 @@
 #include "features/details/data/detail_repository.h"
 #include "features/library/favorites.h"
 #include "features/library/library_store.h"
-#include "support/emulator.h"
+#include "support/playback_emulator.h"
 #include "support/fake_download_engine.h"
 #include "support/test_env.h"
 #include "support/wait.h"
@@ -47,9 +47,8 @@ QStringList idsOf(const QList<MediaItem> &items) {
 class TstCardActions : public QObject {
     Q_OBJECT
 
-    test::Emulator emulator;
-    std::unique_ptr<ApiClient> client;
-    std::unique_ptr<RemotePlaybackService> service;
+    test::PlaybackEmulator backend;
+    RemotePlaybackService *service = nullptr;
 
     // One card on one page: the store it fills, what the card saw.
     struct Rig {
@@ -79,10 +78,8 @@ class TstCardActions : public QObject {
 private slots:
     void initTestCase() {
         QString error;
-        QVERIFY2(emulator.start(&error), qPrintable(error));
-        client.reset(new ApiClient([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok-1"); },
-                                   emulator.apiBase(), {}, {}, [] { return QStringLiteral("p1"); }));
-        service = std::make_unique<RemotePlaybackService>(*client, [] {});
+        QVERIFY2(backend.start(&error), qPrintable(error));
+        service = backend.service.get();
         appLanguage().setCode(QStringLiteral("en"));
     }
 
@@ -130,7 +127,7 @@ private slots:
     // card that was pressed.
     void aSongIsQueuedOnce() {
         Rig rig;
-        auto action = cardDownloadAction(item(QStringLiteral("song-1"), MediaKind::Song), rig.context(service.get()));
+        auto action = cardDownloadAction(item(QStringLiteral("song-1"), MediaKind::Song), rig.context(service));
         QVERIFY(action);
         (*action)();
         QCOMPARE(rig.captured, 1);
@@ -147,7 +144,7 @@ private slots:
     void anAlbumQueuesItsTracks() {
         Rig rig;
         DetailRepository repository(Millis(0));
-        CardDownloadContext context = rig.context(service.get());
+        CardDownloadContext context = rig.context(service);
         context.quick = {.repository = &repository, .signedIn = [] { return true; }};
         const MediaItem album = demoCatalogById().value(QStringLiteral("al1"));
         QCOMPARE(album.kind(), MediaKind::Album);
@@ -172,7 +169,7 @@ private slots:
                            .setResumeLocation = {},
                            .showInfoToast = {},
                            .navigate = [&](const QString &to) { visited << to; }});
-        (*cardDownloadAction(item(QStringLiteral("song-1"), MediaKind::Song), rig.context(service.get())))();
+        (*cardDownloadAction(item(QStringLiteral("song-1"), MediaKind::Song), rig.context(service)))();
         QTest::qWait(50);
         QCOMPARE(visited, QStringList{QStringLiteral("/auth")});
         QCOMPARE(rig.captured, 0);
@@ -185,7 +182,7 @@ private slots:
     // was being resolved.)
     void aFailedDownloadSaysSo() {
         Rig rig;
-        (*cardDownloadAction(item(QStringLiteral("song-missing"), MediaKind::Song), rig.context(service.get())))();
+        (*cardDownloadAction(item(QStringLiteral("song-missing"), MediaKind::Song), rig.context(service)))();
         QVERIFY(QTest::qWaitFor([&] { return !rig.toasts.isEmpty(); }, 5000));
         QTest::qWait(20);
         QCOMPARE(rig.toasts, QStringList{QStringLiteral("Couldn't download Title song-missing. Try again.")});
@@ -195,7 +192,7 @@ private slots:
     // The card's page went away meanwhile: the failure is not told.
     void aGonePageHearsNothing() {
         Rig rig;
-        auto action = cardDownloadAction(item(QStringLiteral("song-missing"), MediaKind::Song), rig.context(service.get()));
+        auto action = cardDownloadAction(item(QStringLiteral("song-missing"), MediaKind::Song), rig.context(service));
         (*action)();
         rig.mounted = false;
         QTest::qWait(300);
