@@ -21,8 +21,8 @@ FocusScope {
     readonly property int shape: FocusKit.shapeOf(item.kind)
     readonly property color secondaryColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.54)
     readonly property var meta: FocusKit.metaLine(item.views, item.releasedAt, L10n.localeName)
-    readonly property string metaJoined: [meta.views !== "" ? L10n.texts.kitFocusCardViews(meta.views) : "", meta.date]
-                                         .filter(function(part) { return part !== "" }).join(" · ")
+    readonly property string metaJoined: DetailKit.metaLineText([meta.views !== "" ? L10n.texts.kitFocusCardViews(meta.views) : "",
+                                                                 meta.date])
     // A leading Latin count would otherwise set the line's direction to
     // left-to-right in Persian.
     readonly property string metaText: metaJoined !== "" && L10n.rightToLeft ? "\u200F" + metaJoined : metaJoined
