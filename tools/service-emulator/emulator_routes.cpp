@@ -24,6 +24,7 @@ std::span<const RouteGroup> routeGroups() {
         &registerLibraryRoutes,
         &registerProfileRoutes,
         &registerDownloadRegistryRoutes,
+        &registerOversizedRoutes,
     };
     return kGroups;
 }

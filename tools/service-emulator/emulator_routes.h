@@ -78,6 +78,8 @@ bool serveUnroutedLibraryRequest(const QHttpServerRequest &request, QHttpServerR
 // endpoints are served unrouted, as their ids arrive as one encoded segment
 void registerDownloadRegistryRoutes(QHttpServer &server, EmulatorContext &context);
 bool serveUnroutedDownloadRegistryRequest(const QHttpServerRequest &request, QHttpServerResponder &responder);
+// Test hooks only: answers larger than any real one (oversized_routes.cpp)
+void registerOversizedRoutes(QHttpServer &server, EmulatorContext &context);
 // /api/v1/profiles and its test hooks (see profile_routes.cpp)
 void registerProfileRoutes(QHttpServer &server, EmulatorContext &context);
 // The signed-in user of a request (auth_routes.cpp); none without a live token.

@@ -45,7 +45,9 @@ struct DescribedError {
 DescribedError describeError(const std::exception_ptr &error);
 
 // URL queries and fragments, bearer and basic credentials, secret parameters
-// and JSON members with secret names become "[redacted]".
+// (tokens, passwords, client secrets, OAuth codes and verifiers, signatures,
+// keys) and JSON members with secret names, also inside a JSON text quoted in
+// another, become "[redacted]".
 QString scrubClientErrorText(const QString &text);
 // At most `limit` UTF-16 code units, never splitting a surrogate pair.
 QString truncateClientErrorText(const QString &text, qsizetype limit);

@@ -24,6 +24,11 @@ QUrl sampleMediaUrl(const QString &fileName) {
     return QUrl::fromLocalFile(QDir(sampleMediaDir()).absoluteFilePath(fileName));
 }
 
+bool isSampleMediaFile(const QString &path) {
+    const QString folder = QDir::cleanPath(QDir(sampleMediaDir()).absolutePath());
+    return path.startsWith(folder + QLatin1Char('/')) && QDir::cleanPath(path) == path;
+}
+
 MediaSource sampleSong(int n, std::chrono::microseconds duration) {
     const int index = ((n - 1) % kAudioFileCount + kAudioFileCount) % kAudioFileCount;
     return MediaSource(sampleMediaUrl(QString::fromLatin1(kAudioFiles[index])), std::nullopt, duration);

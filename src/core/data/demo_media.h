@@ -17,6 +17,8 @@ QString sampleMediaDir();
 
 // The address of a file in that folder.
 QUrl sampleMediaUrl(const QString &fileName);
+// Whether the absolute, normalised `path` names a file inside that folder.
+bool isSampleMediaFile(const QString &path);
 
 // Sample song n (counted from 1); there are fewer audio files than sample
 // songs, so the numbers wrap around the files.

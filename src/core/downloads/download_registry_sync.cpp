@@ -146,7 +146,9 @@ QCoro::Task<> RemoteDownloadRegistryApi::remove(QString id, QString deviceId) {
 }
 
 QCoro::Task<QList<DownloadItem>> RemoteDownloadRegistryApi::fetchAll() {
-    const Json answer = co_await m_client.get(QStringLiteral("/downloads"));
+    // The whole registry in one answer, without paging: it may pass the usual limit.
+    const Json answer =
+        co_await m_client.get(QStringLiteral("/downloads"), true, std::nullopt, ApiClient::kLargeMaxAnswerBytes);
     QList<DownloadItem> out = downloadItemsFromRegistryAnswer(answer, true);
     co_return out;
 }

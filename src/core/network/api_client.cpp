@@ -23,6 +23,9 @@ QString &lastFailedId() {
 
 const char kCrockford[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 
+// Qt's network thread reads at most this far ahead of the answer's consumer.
+constexpr qint64 kReadBufferBytes = qint64(1) << 20;
+
 bool isRetryableStatus(int status) {
     return status == 502 || status == 503 || status == 504;
 }
@@ -84,25 +87,27 @@ Millis ApiClient::jitteredDelay(int attempt) {
     return Millis(static_cast<Millis::rep>(std::llround(base / 2 + unit(m_random) * base / 2)));
 }
 
-QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> timeout) {
+QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> timeout, qint64 maxAnswerBytes) {
     QString profileId;
     QString scope;
     if (auth) {
         profileId = m_viewingProfileId ? m_viewingProfileId() : QString();
         if (m_sessionScope) scope = m_sessionScope().value_or(QString());
     }
-    const QString key = (auth ? QStringLiteral("auth") : QStringLiteral("anon")) + QLatin1Char('|') + scope +
-                        QLatin1Char('|') + profileId + QLatin1Char('|') + path;
+    QString key = (auth ? QStringLiteral("auth") : QStringLiteral("anon")) + QLatin1Char('|') + scope +
+                  QLatin1Char('|') + profileId + QLatin1Char('|') + path;
+    // A call that expects a larger answer never shares the smaller limit of another.
+    if (maxAnswerBytes != kDefaultMaxAnswerBytes) key += QLatin1Char('|') + QString::number(maxAnswerBytes);
     if (auto it = m_inFlightGets.constFind(key); it != m_inFlightGets.cend()) {
         const SharedFuture<Json> shared = *it;
         co_return co_await shared;
     }
     auto run = [](ApiClient *self, QString key, QString path, bool auth, QString profileId,
-                  std::optional<Millis> timeout) -> QCoro::Task<Json> {
+                  Limits limits) -> QCoro::Task<Json> {
         std::exception_ptr error;
         Json result;
         try {
-            result = co_await self->send("GET", path, auth, std::nullopt, profileId, timeout);
+            result = co_await self->send("GET", path, auth, std::nullopt, profileId, limits);
         } catch (...) {
             error = std::current_exception();
         }
@@ -110,33 +115,39 @@ QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> 
         if (error) std::rethrow_exception(error);
         co_return result;
     };
-    const auto shared = SharedFuture<Json>::start(run(this, key, path, auth, profileId, timeout));
+    const Limits limits{timeout.value_or(kDefaultTimeout), maxAnswerBytes};
+    const auto shared = SharedFuture<Json>::start(run(this, key, path, auth, profileId, limits));
     if (!shared.isDone()) m_inFlightGets.insert(key, shared);
     co_return co_await shared;
 }
 
 QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, bool auth) {
-    co_return co_await send("POST", std::move(path), auth, std::move(body), std::nullopt, std::nullopt);
+    const Limits limits{};
+    co_return co_await send("POST", std::move(path), auth, std::move(body), std::nullopt, limits);
 }
 
 QCoro::Task<Json> ApiClient::postNoContent(QString path, Json body, bool auth) {
-    co_return co_await send("POST", std::move(path), auth, std::move(body), std::nullopt, std::nullopt);
+    const Limits limits{};
+    co_return co_await send("POST", std::move(path), auth, std::move(body), std::nullopt, limits);
 }
 
 QCoro::Task<Json> ApiClient::put(QString path, Json body) {
-    co_return co_await send("PUT", std::move(path), true, std::move(body), std::nullopt, std::nullopt);
+    const Limits limits{};
+    co_return co_await send("PUT", std::move(path), true, std::move(body), std::nullopt, limits);
 }
 
 QCoro::Task<Json> ApiClient::patch(QString path, Json body) {
-    co_return co_await send("PATCH", std::move(path), true, std::move(body), std::nullopt, std::nullopt);
+    const Limits limits{};
+    co_return co_await send("PATCH", std::move(path), true, std::move(body), std::nullopt, limits);
 }
 
 QCoro::Task<Json> ApiClient::del(QString path, std::optional<Json> body) {
-    co_return co_await send("DELETE", std::move(path), true, std::move(body), std::nullopt, std::nullopt);
+    const Limits limits{};
+    co_return co_await send("DELETE", std::move(path), true, std::move(body), std::nullopt, limits);
 }
 
 QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, std::optional<Json> body,
-                                  std::optional<QString> profileId, std::optional<Millis> timeout) {
+                                  std::optional<QString> profileId, Limits limits) {
     // QUrl turns "%2E" back into "." and the request would then climb out of
     // the API's path with the bearer token: a segment of only dots is refused
     // before anything is sent, whoever built the path, and never retried.
@@ -150,14 +161,17 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
     const QString profile =
         profileId ? *profileId : (auth && m_viewingProfileId ? m_viewingProfileId() : QString());
     const int attempts = method == "GET" ? kMaxGetAttempts : 1;
-    const Millis limit = timeout.value_or(kDefaultTimeout);
 
     for (int i = 0;; ++i) {
         const bool last = i + 1 >= attempts;
         std::optional<Answer> answer;
         std::optional<NetworkException> failure;
         try {
-            answer = co_await attempt(method, path, auth, body, profile, requestId, limit, false);
+            answer = co_await attempt(method, path, auth, body, profile, requestId, limits, false);
+        } catch (const AnswerTooLargeException &) {
+            // The same request would bring the same answer: final at once.
+            lastFailedId() = requestId;
+            throw;
         } catch (const NetworkException &e) {
             failure = e;
         }
@@ -200,21 +214,21 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
 }
 
 QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString path, bool auth, std::optional<Json> body,
-                                                  QString profileId, QString requestId, Millis timeout,
+                                                  QString profileId, QString requestId, Limits limits,
                                                   bool refreshed) {
     std::optional<QString> token;
     if (auth && m_accessToken) {
         std::optional<QString> provided = co_await m_accessToken();
         if (provided && !provided->isEmpty()) token = std::move(provided);
     }
-    Answer answer = co_await exchange(method, path, auth, token, body, profileId, requestId, timeout);
+    Answer answer = co_await exchange(method, path, auth, token, body, profileId, requestId, limits);
     if (answer.status != 401 || !auth) co_return answer;
 
     if (!refreshed && m_refreshGate->hasRefresher()) {
         const RefreshOutcome outcome = co_await m_refreshGate->refreshOnce();
         if (outcome == RefreshOutcome::Unavailable) throw NetworkException(QStringLiteral("session refresh unavailable"));
         if (outcome == RefreshOutcome::Refreshed) {
-            Answer again = co_await attempt(method, path, auth, body, profileId, requestId, timeout, true);
+            Answer again = co_await attempt(method, path, auth, body, profileId, requestId, limits, true);
             co_return again;
         }
     }
@@ -230,7 +244,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString pat
 
 QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString path, bool auth,
                                                    std::optional<QString> token, std::optional<Json> body,
-                                                   QString profileId, QString requestId, Millis timeout) {
+                                                   QString profileId, QString requestId, Limits limits) {
     const QUrl url(m_baseUrl + path);
     if (!url.isValid() || url.host().isEmpty()) throw NetworkException(QStringLiteral("invalid address for ") + path);
     QNetworkRequest request(url);
@@ -257,16 +271,46 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString pa
     // measures silence, so a server that drips a byte a second never trips it.
     bool timedOut = false;
     QPointer<QNetworkReply> guard(raw);
-    TimerHandle timer = m_scheduler->singleShot(timeout, [guard, &timedOut] {
+    TimerHandle timer = m_scheduler->singleShot(limits.timeout, [guard, &timedOut] {
         if (guard && guard->isRunning()) {
             timedOut = true;
             guard->abort();
         }
     });
+    // The answer is taken as it arrives, so one past the limit is dropped
+    // with about the limit in memory: a declared length over it ends the
+    // request at the head, a body without one (chunked, or up to the close)
+    // once the bytes received pass it. The bounded read buffer keeps Qt's
+    // network thread from reading far ahead of that check.
+    struct Received {
+        QByteArray body;
+        bool tooLarge = false;
+    };
+    const auto received = std::make_shared<Received>();
+    const qint64 maxBytes = limits.maxAnswerBytes;
+    raw->setReadBufferSize(std::min(maxBytes + 1, kReadBufferBytes));
+    const auto giveUp = [guard, received] {
+        received->tooLarge = true;
+        received->body.clear();
+        if (guard) guard->abort();
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [guard, received, maxBytes, giveUp] {
+        if (!guard || received->tooLarge) return;
+        bool declared = false;
+        const qint64 length = guard->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
+        if (declared && length > maxBytes) giveUp();
+    });
+    QObject::connect(raw, &QIODevice::readyRead, raw, [guard, received, maxBytes, giveUp] {
+        if (!guard || received->tooLarge) return;
+        received->body += guard->readAll();
+        if (received->body.size() > maxBytes) giveUp();
+    });
     if (raw->isRunning()) co_await raw;
     timer.cancel();
 
-    if (timedOut) throw NetworkException(QStringLiteral("timed out: ") + QString::fromLatin1(method) + QLatin1Char(' ') + path);
+    const QString call = QString::fromLatin1(method) + QLatin1Char(' ') + path;
+    if (received->tooLarge) throw AnswerTooLargeException(maxBytes, call);
+    if (timedOut) throw NetworkException(QStringLiteral("timed out: ") + call);
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Qt numbers transport failures below 100; above are HTTP answers it also
     // flags as errors. A connection lost mid-body is a transport failure even
@@ -280,7 +324,9 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString pa
     answer.reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     answer.contentType = raw->rawHeader("Content-Type");
     answer.retryAfter = raw->rawHeader("Retry-After");
-    answer.body = raw->readAll();
+    answer.body = std::move(received->body);
+    answer.body += raw->readAll();
+    if (answer.body.size() > maxBytes) throw AnswerTooLargeException(maxBytes, call);
     co_return answer;
 }
 

@@ -3,7 +3,8 @@
 // requests through it: it adds the service's headers and a sortable request id,
 // shares identical GETs that are in flight, retries GETs on transport failures
 // and overload answers, refreshes the session once after a 401, and turns each
-// answer into a JSON object or an ApiException / NetworkException.
+// answer into a JSON object or an ApiException / NetworkException. An answer
+// is read only up to a limit (AnswerTooLargeException past it).
 
 #include "core/network/api_errors.h"
 #include "core/network/refresh_gate.h"
@@ -33,6 +34,14 @@ public:
 
     static constexpr Millis kDefaultTimeout{10000};
     static constexpr int kMaxGetAttempts = 3;
+    // The most an answer may hold. A page of a list (at most 100 items) or a
+    // detail answer is well under 1 MiB; 8 MiB leaves room to grow while a
+    // broken or hostile server cannot make the client hold more, nor the
+    // parsed JSON (several times the text) grow past a few tens of MiB.
+    static constexpr qint64 kDefaultMaxAnswerBytes = qint64(8) << 20;
+    // For the few answers that list everything at once with no paging (the
+    // whole download registry, a podcast with every episode).
+    static constexpr qint64 kLargeMaxAnswerBytes = qint64(32) << 20;
 
     ApiClient(AccessTokenFn accessToken, const QString &baseUrl, std::function<void()> onUnauthorized,
               SessionScopeFn sessionScope, ProfileIdFn viewingProfileId, QObject *parent = nullptr);
@@ -51,7 +60,10 @@ public:
 
     // Paths begin with "/" and may carry a query; they are appended to the base
     // address as they are, so ids must be encoded with encodePathSegment().
-    QCoro::Task<Json> get(QString path, bool auth = true, std::optional<Millis> timeout = std::nullopt);
+    // An answer longer than the call's limit (kDefaultMaxAnswerBytes unless a
+    // GET names another) fails with AnswerTooLargeException, never retried.
+    QCoro::Task<Json> get(QString path, bool auth = true, std::optional<Millis> timeout = std::nullopt,
+                          qint64 maxAnswerBytes = kDefaultMaxAnswerBytes);
     QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt, bool auth = false);
     QCoro::Task<Json> postNoContent(QString path, Json body, bool auth = true);
     QCoro::Task<Json> put(QString path, Json body);
@@ -76,12 +88,18 @@ private:
         QByteArray retryAfter;
     };
 
+    // The limits of one call: the whole exchange's time and the answer's size.
+    struct Limits {
+        Millis timeout = kDefaultTimeout;
+        qint64 maxAnswerBytes = kDefaultMaxAnswerBytes;
+    };
+
     QCoro::Task<Json> send(QByteArray method, QString path, bool auth, std::optional<Json> body,
-                           std::optional<QString> profileId, std::optional<Millis> timeout);
+                           std::optional<QString> profileId, Limits limits);
     QCoro::Task<Answer> attempt(QByteArray method, QString path, bool auth, std::optional<Json> body, QString profileId,
-                                QString requestId, Millis timeout, bool refreshed);
+                                QString requestId, Limits limits, bool refreshed);
     QCoro::Task<Answer> exchange(QByteArray method, QString path, bool auth, std::optional<QString> token,
-                                 std::optional<Json> body, QString profileId, QString requestId, Millis timeout);
+                                 std::optional<Json> body, QString profileId, QString requestId, Limits limits);
     Millis jitteredDelay(int attempt);
 
     static Json decode(const Answer &answer);

@@ -20,4 +20,8 @@ NetworkException::NetworkException(QString cause) : m_cause(std::move(cause)) {
     m_text = "NetworkException(" + m_cause.toStdString() + ")";
 }
 
+AnswerTooLargeException::AnswerTooLargeException(qint64 limitBytes, const QString &request)
+    : NetworkException(QStringLiteral("answer larger than %1 bytes (%2)").arg(limitBytes).arg(request)),
+      m_limitBytes(limitBytes) {}
+
 } // namespace vel

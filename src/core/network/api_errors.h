@@ -55,6 +55,18 @@ private:
     std::string m_text;
 };
 
+// The answer would not fit the call's limit (its declared length or the bytes
+// that arrived passed it), so the request was abandoned before the rest came.
+// A NetworkException to every caller; the client does not retry it.
+class AnswerTooLargeException final : public NetworkException {
+public:
+    AnswerTooLargeException(qint64 limitBytes, const QString &request);
+    qint64 limitBytes() const { return m_limitBytes; }
+
+private:
+    qint64 m_limitBytes;
+};
+
 enum class RefreshOutcome { Refreshed, Rejected, Unavailable };
 
 } // namespace vel

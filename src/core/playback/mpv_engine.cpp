@@ -491,7 +491,7 @@ QCoro::Task<> MpvEngine::waitForRenderContext() {
 
 // --- operations -----------------------------------------------------------
 
-QCoro::Task<> MpvEngine::load(MediaSource source, Micros startAt) {
+QCoro::Task<> MpvEngine::loadSource(MediaSource source, Micros startAt) {
     const std::optional<QUrl> address = source.videoUrl() ? source.videoUrl() : source.audioUrl();
     m_position.set(startAt);
     m_duration.set(source.duration());

@@ -104,12 +104,6 @@ public:
     const Listenable<double> &speedListenable() const override { return m_speed; }
     const Listenable<double> &volumeListenable() const override { return m_volume; }
 
-    // Opens the video address, else the audio address: http and https with a
-    // host, or a local file. Completes once the media is open and positioned,
-    // or once libmpv gave up on it; that failure arrives on errorStream, as
-    // every failure of the media itself does, so that recovery can retry it.
-    // Fails for an address it refuses to open.
-    QCoro::Task<> load(MediaSource source, Micros startAt) override;
     QCoro::Task<> play() override;
     QCoro::Task<> pause() override;
     // Completes when libmpv has restarted playback at the new position.
@@ -126,6 +120,14 @@ public:
     // "container-fps", "frame-drop-count", "decoder-frame-drop-count",
     // "hwdec-current" …); nothing when it cannot be read now.
     std::optional<QString> propertyText(const QString &name) const;
+
+protected:
+    // Opens the video address, else the audio address: http and https with a
+    // host, or a local file. Completes once the media is open and positioned,
+    // or once libmpv gave up on it; that failure arrives on errorStream, as
+    // every failure of the media itself does, so that recovery can retry it.
+    // Fails for an address it refuses to open.
+    QCoro::Task<> loadSource(MediaSource source, Micros startAt) override;
 
 private:
     struct Reply {

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace vel {
@@ -36,11 +37,21 @@ public:
     // 0.0 to 1.0.
     virtual const Listenable<double> &volumeListenable() const = 0;
 
+    // Which addresses the engine may open: the owner of the engine decides
+    // where media may come from. Without one, every address the engine can
+    // handle is opened.
+    using AddressPolicy = std::function<bool(const QUrl &address)>;
+    void setAddressPolicy(AddressPolicy policy) { m_addressPolicy = std::move(policy); }
+
     // Replaces the loaded media and completes once it is open and positioned at
     // `startAt`; never starts playback. The position shows `startAt` and the
     // duration the source's length at once. A source without any address stops
-    // the engine.
-    virtual QCoro::Task<> load(MediaSource source, Micros startAt) = 0;
+    // the engine. A source with an address the policy refuses fails with a
+    // PlaybackFailure (noUrl) before anything is opened or changed.
+    QCoro::Task<> load(MediaSource source, Micros startAt) {
+        checkAddresses(source);
+        co_await loadSource(std::move(source), startAt);
+    }
     virtual QCoro::Task<> play() = 0;
     virtual QCoro::Task<> pause() = 0;
     virtual QCoro::Task<> seek(Micros position) = 0;
@@ -53,6 +64,10 @@ public:
     // A subtitle loaded from an address, with its language when known.
     virtual QCoro::Task<> setSubtitleUri(QUrl uri, std::optional<QString> language) = 0;
 
+protected:
+    // load() once the policy let every address of the source through.
+    virtual QCoro::Task<> loadSource(MediaSource source, Micros startAt) = 0;
+
 signals:
     // The loaded media played to its end.
     void completedStream();
@@ -62,6 +77,21 @@ signals:
     void noticeStream(const QString &text);
     // The platform refused to start playback.
     void playBlockedStream();
+
+private:
+    void checkAddresses(const MediaSource &source) const {
+        if (!m_addressPolicy) return;
+        for (const std::optional<QUrl> *address : {&source.videoUrl(), &source.audioUrl()}) {
+            if (!*address || m_addressPolicy(**address)) continue;
+            // Names the kind of address only: a path or a signed query is no text for a log.
+            const QString kind = (*address)->scheme().isEmpty() ? QStringLiteral("a path")
+                                                                : (*address)->scheme() + QLatin1Char(':');
+            throw PlaybackFailure(
+                PlaybackError(QStringLiteral("refused stream address (%1)").arg(kind), PlaybackErrorCode::noUrl));
+        }
+    }
+
+    AddressPolicy m_addressPolicy;
 };
 
 } // namespace vel

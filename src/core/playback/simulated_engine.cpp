@@ -17,7 +17,7 @@ PlaybackEngine::Micros SimulatedEngine::clamp(Micros position) const {
 
 void SimulatedEngine::stopTicking() { m_tick.cancel(); }
 
-QCoro::Task<> SimulatedEngine::load(MediaSource source, Micros startAt) {
+QCoro::Task<> SimulatedEngine::loadSource(MediaSource source, Micros startAt) {
     stopTicking();
     m_duration.set(source.duration());
     m_position.set(clamp(startAt));

@@ -22,7 +22,6 @@ public:
     const Listenable<double> &speedListenable() const override { return m_speed; }
     const Listenable<double> &volumeListenable() const override { return m_volume; }
 
-    QCoro::Task<> load(MediaSource source, Micros startAt) override;
     QCoro::Task<> play() override;
     QCoro::Task<> pause() override;
     QCoro::Task<> seek(Micros position) override;
@@ -33,6 +32,9 @@ public:
     QCoro::Task<> setSubtitleUri(QUrl uri, std::optional<QString> language) override;
 
     bool isTicking() const { return m_tick.isActive(); }
+
+protected:
+    QCoro::Task<> loadSource(MediaSource source, Micros startAt) override;
 
 private:
     Micros clamp(Micros position) const;

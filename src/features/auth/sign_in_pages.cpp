@@ -59,11 +59,20 @@ void pressGoogle(AuthController &controller, QString from, std::shared_ptr<bool>
     fireAndForget(runGoogle(&controller, std::move(from), std::move(alive)), kPrefix);
 }
 
+void leaveGoogle(AuthController &controller) {
+    if (controller.socialInProgress()) controller.cancelSocialSignIn();
+}
+
 void LoginPageModel::google() { pressGoogle(m_controller, m_from, m_alive); }
 void RegisterPageModel::google() { pressGoogle(m_controller, m_from, m_alive); }
 
-LoginPageModel::LoginPageModel(QObject *parent) : QObject(parent), m_controller(demoAuthController()) {}
-LoginPageModel::~LoginPageModel() { *m_alive = false; }
+LoginPageModel::LoginPageModel(QObject *parent) : LoginPageModel(demoAuthController(), parent) {}
+LoginPageModel::LoginPageModel(AuthController &controller, QObject *parent)
+    : QObject(parent), m_controller(controller) {}
+LoginPageModel::~LoginPageModel() {
+    *m_alive = false;
+    leaveGoogle(m_controller);
+}
 
 void LoginPageModel::setFrom(const QString &from) {
     if (from == m_from) return;
@@ -121,8 +130,13 @@ void LoginPageModel::firstFrame() {
 void LoginPageModel::goAuthRoute(const QString &route) { goAuth(appRouter(), appHistory(), route, m_from); }
 void LoginPageModel::close() { closeAuth(appRouter(), appHistory(), m_from); }
 
-RegisterPageModel::RegisterPageModel(QObject *parent) : QObject(parent), m_controller(demoAuthController()) {}
-RegisterPageModel::~RegisterPageModel() { *m_alive = false; }
+RegisterPageModel::RegisterPageModel(QObject *parent) : RegisterPageModel(demoAuthController(), parent) {}
+RegisterPageModel::RegisterPageModel(AuthController &controller, QObject *parent)
+    : QObject(parent), m_controller(controller) {}
+RegisterPageModel::~RegisterPageModel() {
+    *m_alive = false;
+    leaveGoogle(m_controller);
+}
 
 void RegisterPageModel::setFrom(const QString &from) {
     if (from == m_from) return;

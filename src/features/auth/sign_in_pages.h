@@ -25,6 +25,8 @@ class LoginPageModel : public QObject {
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY changed)
 public:
     explicit LoginPageModel(QObject *parent = nullptr);
+    explicit LoginPageModel(AuthController &controller, QObject *parent = nullptr);
+    // Leaving the page ends a Google sign-in that still waits for the browser.
     ~LoginPageModel() override;
 
     QString from() const { return m_from; }
@@ -73,6 +75,8 @@ class RegisterPageModel : public QObject {
 public:
     static constexpr int kMinPasswordLength = 8;
     explicit RegisterPageModel(QObject *parent = nullptr);
+    explicit RegisterPageModel(AuthController &controller, QObject *parent = nullptr);
+    // Leaving the page ends a Google sign-in that still waits for the browser.
     ~RegisterPageModel() override;
 
     QString from() const { return m_from; }
@@ -110,6 +114,10 @@ private:
 void completeAuth(AuthController &controller, const QString &from);
 // The Google button's press for a page whose liveness `alive` tells.
 void pressGoogle(AuthController &controller, QString from, std::shared_ptr<bool> alive);
+// A sign-in page goes away (Escape, its close button, another route, the
+// window closing): a Google sign-in still running is cancelled, so its
+// loopback listener closes now rather than at the end of its wait.
+void leaveGoogle(AuthController &controller);
 
 } // namespace vel
 

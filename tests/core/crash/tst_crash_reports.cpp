@@ -138,6 +138,32 @@ private slots:
                                                << "X-Amz-Signature=[redacted]&X-Amz-Credential=[redacted]&ok=1";
         QTest::newRow("JSON members") << "{\"Access_Token\": \"a\\\"b\", \"secret\":\"s\",\"name\":\"n\"}"
                                       << "{\"Access_Token\": \"[redacted]\", \"secret\":\"[redacted]\",\"name\":\"n\"}";
+        QTest::newRow("token request form")
+            << "grant_type=authorization_code&code=4/0Ab-x&code_verifier=V3r_1f&client_secret=GOCSPX-s&redirect_uri=u"
+            << "grant_type=authorization_code&code=[redacted]&code_verifier=[redacted]&client_secret=[redacted]"
+               "&redirect_uri=u";
+        QTest::newRow("callback without a scheme") << "GET /oauth2/callback?state=s1&code=c-2 HTTP/1.1"
+                                                   << "GET /oauth2/callback?state=s1&code=[redacted] HTTP/1.1";
+        QTest::newRow("camelCase parameters") << "accessToken=a1&refreshToken=r1&clientSecret=c1&codeVerifier=v1 ok=1"
+                                              << "accessToken=[redacted]&refreshToken=[redacted]&clientSecret=[redacted]"
+                                                 "&codeVerifier=[redacted] ok=1";
+        QTest::newRow("sign-in JSON members")
+            << "{\"id_token\":\"eyJ.x.y\",\"idToken\":\"i\",\"accessToken\":\"a\",\"refreshToken\": \"r\","
+               "\"client_secret\":\"c\",\"clientSecret\":\"d\",\"code_verifier\":\"v\",\"nonce\":\"n\"}"
+            << "{\"id_token\":\"[redacted]\",\"idToken\":\"[redacted]\",\"accessToken\":\"[redacted]\","
+               "\"refreshToken\": \"[redacted]\",\"client_secret\":\"[redacted]\",\"clientSecret\":\"[redacted]\","
+               "\"code_verifier\":\"[redacted]\",\"nonce\":\"n\"}";
+        // A JSON text inside a JSON string: its quotes are \" and its own
+        // escaped quote \\\".
+        QTest::newRow("escaped JSON")
+            << "body: \"{\\\"access_token\\\":\\\"at-1\\\",\\\"refresh_token\\\" : \\\"r\\\\\\\"t\\\",\\\"user\\\":\\\"u\\\"}\""
+            << "body: \"{\\\"access_token\\\":\\\"[redacted]\\\",\\\"refresh_token\\\" : \\\"[redacted]\\\","
+               "\\\"user\\\":\\\"u\\\"}\"";
+        QTest::newRow("escaped camelCase") << "{\\\"accessToken\\\":\\\"x\\\",\\\"idToken\\\":\\\"y\\\"}"
+                                           << "{\\\"accessToken\\\":\\\"[redacted]\\\",\\\"idToken\\\":\\\"[redacted]\\\"}";
+        const char *prose = "exit code 3: the code was refused (code: 42) postcode=1234&error_code=E9 "
+                            "{\"code\":\"INVALID_REFRESH_TOKEN\",\"message\":\"m\"}";
+        QTest::newRow("prose and error codes stay") << prose << prose;
     }
     void scrub() {
         QFETCH(QString, text);

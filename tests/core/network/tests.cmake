@@ -1,4 +1,5 @@
 vel_add_test(tst_api_client SOURCES core/network/tst_api_client.cpp)
+vel_add_test(tst_api_answer_limit SOURCES core/network/tst_api_answer_limit.cpp)
 vel_add_test(tst_session_tokens SOURCES core/network/tst_session_tokens.cpp)
 vel_add_test(tst_api_config SOURCES core/network/tst_api_config.cpp)
 vel_add_test(tst_keychain SOURCES core/network/tst_keychain.cpp)

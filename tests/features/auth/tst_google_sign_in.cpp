@@ -3,7 +3,9 @@
 // loopback listener.
 
 #include "auth_harness.h"
+#include "features/auth/auth_controller.h"
 #include "features/auth/desktop_google_sign_in.h"
+#include "features/auth/sign_in_pages.h"
 #include "support/http_fixture.h"
 #include "support/test_env.h"
 
@@ -46,6 +48,14 @@ struct FakeBrowser {
 
 QUrl callbackOf(const QUrl &authorize) {
     return QUrl(QUrlQuery(authorize).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+}
+
+// Whether something listens on the loopback port. A refused connection
+// answers at once; the limit only matters on a very busy machine.
+bool listening(quint16 port) {
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    return probe.waitForConnected(kAuthWaitMs);
 }
 
 } // namespace
@@ -147,6 +157,51 @@ private slots:
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(!probe.waitForConnected(2000));
+    }
+
+    // The person leaves the sign-in page while the browser is open: whether
+    // by Escape, the page's close button, another route or the window
+    // closing, the router destroys the page. The listener closes then, not
+    // after the 180 s wait (which never passes on this fake clock).
+    void leavingThePageClosesTheListener_data() {
+        QTest::addColumn<bool>("registration");
+        QTest::newRow("sign-in page") << false;
+        QTest::newRow("registration page") << true;
+    }
+    void leavingThePageClosesTheListener() {
+        QFETCH(bool, registration);
+        FakeClock clock;
+        FakeScheduler scheduler(clock);
+        QUrl authorize;
+        const DesktopGoogleSignIn::BrowserOpener browser = [&](const QString &url) {
+            authorize = QUrl(url);
+            return true;
+        };
+        auto flow = std::make_shared<DesktopGoogleSignIn>(config(), browser, scheduler);
+        AuthHarness h(m_emulator, std::make_shared<DesktopGoogleAuthGateway>(flow));
+        PendingIntent intent;
+        AuthController controller(*h.repository, intent, {nullptr, &clock, true});
+        std::unique_ptr<QObject> page;
+        if (registration) {
+            auto model = std::make_unique<RegisterPageModel>(controller);
+            model->google();
+            page = std::move(model);
+        } else {
+            auto model = std::make_unique<LoginPageModel>(controller);
+            model->google();
+            page = std::move(model);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !authorize.isEmpty(); }, kAuthWaitMs));
+        const auto port = static_cast<quint16>(callbackOf(authorize).port());
+        QVERIFY(controller.socialInProgress());
+        QVERIFY(listening(port));
+
+        page.reset();
+        QVERIFY2(QTest::qWaitFor([&] { return !flow->isRunning() && !controller.socialInProgress(); }, kAuthWaitMs),
+                 "the sign-in still waits for the browser after its page went away");
+        QVERIFY(!listening(port));
+        QVERIFY(controller.errorKey() == std::nullopt); // a cancel, not a failure
+        QVERIFY(!scheduler.nextDueIn());                // the 180 s timer went with it
     }
 
     void noCallbackTimesOutAndASecondRunGetsNothing() {

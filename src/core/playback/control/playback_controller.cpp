@@ -2,6 +2,7 @@
 
 #include "app_localizations.h"
 #include "core/data/demo_catalog.h"
+#include "core/data/demo_media.h"
 #include "core/perf/perf_marks.h"
 #include "core/cache/media_item_registry.h"
 #include "core/playback/data/native_decode_capability.h"
@@ -86,12 +87,22 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
                                         return resolveDownloadSource(std::move(item), quality,
                                                                      installedPlaybackService());
                                     }),
+      m_isLocalPlayable(deps.isLocalPlayable ? std::move(deps.isLocalPlayable)
+                                             : std::function<bool(const QString &)>([this](const QString &path) {
+                                                   if (isSampleMediaFile(path)) return true;
+                                                   DownloadStore *store = m_downloadStore ? m_downloadStore() : nullptr;
+                                                   return store && isDownloadedFile(*store, path);
+                                               })),
       m_startProbe(
           [](const PlaybackStartSample &sample) {
               if (const auto &logger = playbackDefaults().playbackStartedLogger) logger(sample);
           },
           m_clock) {
     m_engine->setParent(nullptr);
+    // The one gate between addresses and the engine, whichever path loads:
+    // a catalog entry, a manifest or a restored queue naming a local path or
+    // another scheme is refused; local files come from the download store.
+    m_engine->setAddressPolicy([this](const QUrl &address) { return isPlayableAddress(address, m_isLocalPlayable); });
     _wireEngine();
 
     PlaybackErrorCoordinator::Hooks errorHooks;

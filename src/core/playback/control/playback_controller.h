@@ -137,6 +137,12 @@ public:
         // source resolution goes through the installed playback service.
         std::function<DownloadStore *()> downloadStore;
         std::function<QCoro::Task<ResolvedDownloadSource>(MediaItem item, StreamQuality quality)> resolveDownloadSource;
+        // Whether the engine may open a local file (given as an absolute,
+        // normalised path); unset: the file of a finished download in the
+        // download store above, or a file of the built-in sample catalog.
+        // Every other address must be http(s): a stream address from the
+        // service never makes the player open a local file.
+        std::function<bool(const QString &path)> isLocalPlayable;
     };
 
     using RelatedSource = std::function<QCoro::Task<QList<MediaItem>>(QString itemId, int limit, QString strategy)>;
@@ -459,6 +465,7 @@ private:
     std::optional<std::pair<Micros, Micros>> m_recordingOverride;
     std::function<DownloadStore *()> m_downloadStore;
     std::function<QCoro::Task<ResolvedDownloadSource>(MediaItem item, StreamQuality quality)> m_resolveDownloadSource;
+    std::function<bool(const QString &path)> m_isLocalPlayable;
     LocalHeuristicPolicy m_prefetchPolicy;
     std::unique_ptr<DecodeStruggleStore> m_ownStruggleStore;
     DecodeStruggleStore *m_struggleStore = nullptr;

@@ -4,6 +4,7 @@
 #include "core/downloads/download_store.h"
 #include "core/l10n/l10n_support.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -24,6 +25,25 @@ bool isVtt(const QString &path) { return path.toLower().endsWith(QStringLiteral(
 } // namespace
 
 QUrl localFileUri(const QString &path) { return QUrl::fromLocalFile(path); }
+
+bool isPlayableAddress(const QUrl &address, const std::function<bool(const QString &path)> &isLocalPlayable) {
+    if (!address.isValid()) return false;
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !address.host().isEmpty();
+    QString path;
+    if (address.isLocalFile()) path = address.toLocalFile();
+    else if (scheme.isEmpty() && address.host().isEmpty()) path = address.path();
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return false;
+    return isLocalPlayable && isLocalPlayable(QDir::cleanPath(path));
+}
+
+bool isDownloadedFile(const DownloadStore &store, const QString &path) {
+    for (const auto &item : store.items()) {
+        if (item->status == DownloadItemStatus::done && item->filePath && QDir::cleanPath(*item->filePath) == path)
+            return true;
+    }
+    return false;
+}
 
 bool offlineFileExists(const QString &path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 

@@ -16,6 +16,8 @@
 
 namespace vel {
 
+class DownloadStore;
+
 struct OfflinePlayable {
     // The item with its source pointing at the local file.
     MediaItem item;
@@ -30,6 +32,14 @@ struct OfflineUnavailable {
 using OfflinePlaybackDecision = std::variant<OfflinePlayable, OfflineUnavailable>;
 
 QUrl localFileUri(const QString &path);
+// Whether the player may open `address`. The service hands out http(s)
+// addresses with a host; a local file (a file URL or an absolute path) plays
+// only when `isLocalPlayable` accepts its normalised path, as it does for the
+// files of finished downloads. Any other address (another scheme, a relative
+// path) is refused.
+bool isPlayableAddress(const QUrl &address, const std::function<bool(const QString &path)> &isLocalPlayable);
+// Whether the normalised `path` is the file of a finished download of `store`.
+bool isDownloadedFile(const DownloadStore &store, const QString &path);
 // Whether a regular file exists at `path` (a folder cannot be played).
 bool offlineFileExists(const QString &path);
 // One subtitle per language (compared without case), the first recorded

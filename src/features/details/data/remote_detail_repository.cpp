@@ -304,7 +304,8 @@ QCoro::Task<SeriesBundle> RemoteDetailRepository::loadSeries(QString id, QString
 
 QCoro::Task<PodcastBundle> RemoteDetailRepository::loadPodcast(QString id) {
     const QString path = QStringLiteral("/podcasts/") + idSegment(id);
-    const Json answer = co_await m_client.get(path);
+    // Every episode with its notes in one answer: a long-running show passes the usual limit.
+    const Json answer = co_await m_client.get(path, true, std::nullopt, ApiClient::kLargeMaxAnswerBytes);
     MediaItem podcast = podcastItemFromJson(answer);
     QList<MediaItem> episodes = podcastEpisodeItemsFromJson(answer, podcast);
     co_return PodcastBundle(std::move(podcast), {}, std::move(episodes));
