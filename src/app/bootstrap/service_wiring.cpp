@@ -34,7 +34,7 @@
 #include "core/sync/connectivity.h"
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/auth/account.h"
 #include "features/auth/auth_controller.h"
 #include "features/details/controllers/detail_controllers.h"

@@ -10,8 +10,8 @@
 #include "core/playback/session/player_overlay_controller.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/async.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
-#include "core/widgets/chrome_logic/chrome_rules.h"
+#include "core/widgets/chrome/chrome_ports.h"
+#include "core/widgets/chrome/chrome_rules.h"
 
 #include "core/playback/control/playback_controller.h"
 

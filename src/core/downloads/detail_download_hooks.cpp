@@ -12,10 +12,10 @@
 #include "core/playback/data/playback_service.h"
 #include "core/settings/settings_service.h"
 #include "core/utils/async.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "core/widgets/player/controls/player_media_actions.h"
-#include "core/widgets/logic/app_modal_route.h"
-#include "core/widgets/logic/modal_controller.h"
+#include "core/widgets/modals/app_modal_route.h"
+#include "core/widgets/modals/modal_controller.h"
 #include "features/auth/auth_support.h"
 #include "features/details/controllers/detail_ports.h"
 

@@ -1,6 +1,6 @@
 #include "core/navigation/router.h"
 #include "core/network/active_profile.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/explore/explore_results_filter.h"
 #include "features/onboarding/onboarding_store.h"
 #include "features/auth/sign_in_pages.h"

@@ -9,7 +9,7 @@
 #include "core/notifications/notification_prefs.h"
 #include "core/platform/platform_capabilities.h"
 #include "core/utils/async.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 
 namespace vel {
 

@@ -4,7 +4,7 @@
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
 #include "core/navigation/scroll_state.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "support/fake_download_engine.h"
 #include "support/wait.h"
 #include "support/fake_clock.h"

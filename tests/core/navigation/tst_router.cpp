@@ -1,7 +1,7 @@
 #include "core/navigation/router.h"
 #include "core/network/active_profile.h"
 #include "core/storage/preferences_store.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/onboarding/onboarding_store.h"
 #include "support/test_env.h"
 #include "core/utils/shared_future.h"

@@ -5,7 +5,7 @@
 #include "core/playback/data/playback_service.h"
 #include "core/settings/settings_service.h"
 #include "core/utils/async.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "core/widgets/player/overlay/player_overlay_model.h"
 #include "features/library/favorites.h"
 #include "features/library/library_store.h"
