@@ -10,7 +10,7 @@
 #include "core/playback/control/playback_defaults.h"
 #include "core/playback/mpv_engine.h"
 #include "core/utils/async.h"
-#include "core/widgets/player/video/video_surface_helpers.h"
+#include "features/player/video/video_surface_helpers.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>

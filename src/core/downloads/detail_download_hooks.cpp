@@ -13,7 +13,7 @@
 #include "core/settings/settings_service.h"
 #include "core/utils/async.h"
 #include "core/widgets/chrome/chrome_ports.h"
-#include "core/widgets/player/controls/player_media_actions.h"
+#include "features/player/controls/player_media_actions.h"
 #include "core/widgets/modals/app_modal_route.h"
 #include "core/widgets/modals/modal_controller.h"
 #include "features/auth/auth_support.h"

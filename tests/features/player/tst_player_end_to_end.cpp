@@ -9,7 +9,7 @@
 #include "core/playback/mpv_engine.h"
 #include "core/settings/settings_service.h"
 #include "core/utils/async.h"
-#include "core/widgets/player/overlay/player_overlay_model.h"
+#include "features/player/overlay/player_overlay_model.h"
 #include "support/emulator.h"
 #include "support/fake_clock.h"
 #include "support/test_env.h"

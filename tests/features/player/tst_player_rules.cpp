@@ -1,18 +1,18 @@
 // The player's pure rules (time labels, bar layout, transport, lyrics, episode
 // cards, title lines, notices), the video chrome's show/hide model and the
 // announcer's pacing.
-#include "../../playback/session/session_rig.h"
+#include "../../core/playback/session/session_rig.h"
 
 #include "core/models/media_item.h"
 #include "core/platform/fullscreen_port.h"
-#include "core/widgets/player/audio/audio_body_model.h"
-#include "core/widgets/player/controls/playback_announcer.h"
-#include "core/widgets/player/controls/player_controls_rules.h"
-#include "core/widgets/player/controls/player_rules_bridge.h"
-#include "core/widgets/player/overlay/playback_notices.h"
-#include "core/widgets/player/video/screen_awake.h"
-#include "core/widgets/player/video/video_chrome_model.h"
-#include "core/widgets/player/video/video_chrome_rules.h"
+#include "features/player/audio/audio_body_model.h"
+#include "features/player/controls/playback_announcer.h"
+#include "features/player/controls/player_controls_rules.h"
+#include "features/player/controls/player_rules_bridge.h"
+#include "features/player/overlay/playback_notices.h"
+#include "features/player/video/screen_awake.h"
+#include "features/player/video/video_chrome_model.h"
+#include "features/player/video/video_chrome_rules.h"
 #include "support/fake_clock.h"
 #include "support/test_env.h"
 

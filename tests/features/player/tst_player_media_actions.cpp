@@ -8,7 +8,7 @@
 #include "core/playback/coordinators/series_navigation.h"
 #include "core/storage/preferences_store.h"
 #include "core/widgets/chrome/chrome_ports.h"
-#include "core/widgets/player/controls/player_media_actions.h"
+#include "features/player/controls/player_media_actions.h"
 #include "features/library/favorites.h"
 #include "features/library/library_store.h"
 #include "features/library/watchlist.h"

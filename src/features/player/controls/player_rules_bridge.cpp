@@ -4,7 +4,7 @@
 
 #include "core/l10n/app_language.h"
 #include "core/settings/settings_enums.h"
-#include "core/widgets/player/video/video_chrome_rules.h"
+#include "features/player/video/video_chrome_rules.h"
 
 #include <QQmlEngine>
 

@@ -6,7 +6,7 @@
 #include "core/settings/settings_service.h"
 #include "core/utils/async.h"
 #include "core/widgets/chrome/chrome_ports.h"
-#include "core/widgets/player/overlay/player_overlay_model.h"
+#include "features/player/overlay/player_overlay_model.h"
 #include "features/library/favorites.h"
 #include "features/library/library_store.h"
 #include "features/library/watchlist.h"

@@ -34,7 +34,7 @@ private slots:
         view.engine()->addImportPath(QStringLiteral(":/"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1280, 720);
-        view.setSource(QUrl(QStringLiteral("qrc:/Velnoria/core/widgets/player/overlay/PlayerOverlay.qml")));
+        view.setSource(QUrl(QStringLiteral("qrc:/Velnoria/features/player/overlay/PlayerOverlay.qml")));
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

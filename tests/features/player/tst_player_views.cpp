@@ -7,7 +7,7 @@
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/coordinators/series_navigation.h"
 #include "core/playback/session/player_overlay_controller.h"
-#include "core/widgets/player/video/video_surface_helpers.h"
+#include "features/player/video/video_surface_helpers.h"
 #include "core/utils/async.h"
 #include "support/test_env.h"
 

@@ -1,10 +1,10 @@
 // The full player's countdown, automatic skips, Back and dismissed errors on
 // the simulated engine and a fake clock.
-#include "../../playback/session/session_rig.h"
+#include "../../core/playback/session/session_rig.h"
 
 #include "core/playback/coordinators/series_navigation.h"
 #include "core/playback/session/player_overlay_controller.h"
-#include "core/widgets/player/overlay/player_overlay_model.h"
+#include "features/player/overlay/player_overlay_model.h"
 #include "support/test_env.h"
 
 #include <QtTest/QtTest>
