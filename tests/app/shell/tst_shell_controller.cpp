@@ -1,3 +1,4 @@
+#include "app/shell/app_routes.h"
 #include "app/shell/shell_controller.h"
 #include "app_localizations.h"
 #include "core/l10n/l10n_support.h"

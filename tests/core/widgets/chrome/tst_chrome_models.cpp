@@ -1,3 +1,4 @@
+#include "app/shell/app_routes.h"
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"

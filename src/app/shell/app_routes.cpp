@@ -1,4 +1,4 @@
-#include "core/navigation/router.h"
+#include "app/shell/app_routes.h"
 #include "core/network/active_profile.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "features/explore/explore_results_filter.h"
@@ -135,5 +135,7 @@ void installAppRoutes(Router &router) {
         return std::nullopt;
     });
 }
+
+void installAppRouteTable() { appRouteTable() = installAppRoutes; }
 
 } // namespace vel
