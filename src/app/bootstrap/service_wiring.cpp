@@ -52,7 +52,7 @@
 #include "features/onboarding/onboarding_store.h"
 #include "features/profiles/maturity.h"
 #include "features/profiles/profile.h"
-#include "core/downloads/detail_download_hooks.h"
+#include "app/bootstrap/detail_download_hooks.h"
 #include "core/downloads/download_boot.h"
 #include "core/downloads/download_failure_reports.h"
 #include "core/downloads/download_housekeeping.h"

@@ -3,7 +3,7 @@
 // and runs the browser callback before it closes; the method sheet answers
 // with the picked method or nothing.
 #include "app/app_fonts.h"
-#include "core/downloads/detail_download_hooks.h"
+#include "app/bootstrap/detail_download_hooks.h"
 #include "core/l10n/app_language.h"
 #include "core/utils/async.h"
 #include "support/test_env.h"

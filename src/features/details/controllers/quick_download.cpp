@@ -1,9 +1,8 @@
-#include "core/downloads/quick_download.h"
+#include "features/details/controllers/quick_download.h"
 
 #include "core/data/detail_bundles.h"
 #include "core/downloads/download_actions.h"
 #include "core/downloads/download_source.h"
-#include "core/platform/external_link_port.h"
 #include "core/settings/settings_service.h"
 #include "features/auth/auth_controller.h"
 #include "features/details/data/detail_repository.h"
@@ -56,21 +55,6 @@ QCoro::Task<int> quickDownload(DownloadStore &store, MediaItem item, std::functi
     const int count = co_await resolveAndEnqueueBatch(store, batch, groupId, build, quality, service, settings,
                                                       std::move(onVisible));
     co_return count;
-}
-
-QString ExternalDownloadDispatcher::admStorePage() {
-    return QStringLiteral("https://play.google.com/store/apps/details?id=com.dv.adm");
-}
-
-ExternalDownloadOutcome ExternalDownloadDispatcher::launchAdm(const QString &) {
-    // The store page's outcome is not the user's download: it is not read.
-    (void)m_links.openExternal(admStorePage());
-    return ExternalDownloadOutcome::openedFallback;
-}
-
-ExternalDownloadOutcome ExternalDownloadDispatcher::launchBrowser(const QString &url) {
-    if (!isOpenableExternalUrl(url)) return ExternalDownloadOutcome::failed;
-    return m_links.openExternal(url) ? ExternalDownloadOutcome::openedBrowser : ExternalDownloadOutcome::failed;
 }
 
 } // namespace vel

@@ -1,4 +1,4 @@
-#include "core/downloads/detail_download_hooks.h"
+#include "app/bootstrap/detail_download_hooks.h"
 
 #include "app_localizations.h"
 

@@ -1,7 +1,6 @@
 #pragma once
-// The download action of cards (one item, or an album's tracks or a show's
-// episodes in one batch) and the hand-off of a download address to an
-// external download manager or the browser.
+// The download action of cards: one item, or an album's tracks or a show's
+// episodes in one batch.
 
 #include "core/downloads/download_store.h"
 #include "core/models/media_item.h"
@@ -14,7 +13,6 @@
 namespace vel {
 
 class DetailRepository;
-class ExternalLinkPort;
 class PlaybackService;
 class SettingsService;
 
@@ -30,22 +28,5 @@ struct QuickDownloadDeps {
 // not be loaded).
 QCoro::Task<int> quickDownload(DownloadStore &store, MediaItem item, std::function<void()> onVisible,
                                PlaybackService *service, SettingsService &settings, QuickDownloadDeps deps = {});
-
-enum class ExternalDownloadOutcome { launchedAdm, openedFallback, openedBrowser, failed };
-
-class ExternalDownloadDispatcher {
-public:
-    explicit ExternalDownloadDispatcher(ExternalLinkPort &links) : m_links(links) {}
-
-    // This platform has no channel to the manager: its store page opens.
-    ExternalDownloadOutcome launchAdm(const QString &url);
-    // Only an http or https address with a host reaches the browser.
-    ExternalDownloadOutcome launchBrowser(const QString &url);
-
-    static QString admStorePage();
-
-private:
-    ExternalLinkPort &m_links;
-};
 
 } // namespace vel
