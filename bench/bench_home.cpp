@@ -5,7 +5,7 @@
 #include "app/app_fonts.h"
 #include "app/shell/app_routes.h"
 #include "page_first_frame.h"
-#include "core/data/demo_catalog_repository.h"
+#include "features/home/demo_catalog_repository.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>

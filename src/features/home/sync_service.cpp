@@ -1,7 +1,7 @@
-#include "core/sync/sync_service.h"
+#include "features/home/sync_service.h"
 
 #include "core/cache/app_cache.h"
-#include "core/data/demo_catalog_repository.h"
+#include "features/home/demo_catalog_repository.h"
 #include "core/sync/connectivity.h"
 
 #include <QQmlEngine>

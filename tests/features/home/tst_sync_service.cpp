@@ -2,7 +2,7 @@
 #include "core/data/detail_bundles.h"
 #include "core/sync/connectivity.h"
 #include "core/sync/offline_catalog.h"
-#include "core/sync/sync_service.h"
+#include "features/home/sync_service.h"
 #include "support/fake_clock.h"
 #include "support/fake_connectivity.h"
 #include "support/pending.h"

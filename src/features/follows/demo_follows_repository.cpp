@@ -1,4 +1,4 @@
-#include "core/data/demo_follows_repository.h"
+#include "features/follows/demo_follows_repository.h"
 
 #include "core/data/demo_catalog.h"
 #include "core/network/active_profile.h"

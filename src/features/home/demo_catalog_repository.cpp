@@ -1,11 +1,11 @@
-#include "core/data/demo_catalog_repository.h"
+#include "features/home/demo_catalog_repository.h"
 
 #include "core/cache/app_cache.h"
 #include "core/data/demo_catalog.h"
-#include "core/data/demo_follows_repository.h"
+#include "features/follows/demo_follows_repository.h"
 #include "core/data/offline_miss.h"
 #include "core/sync/connectivity.h"
-#include "core/sync/sync_service.h"
+#include "features/home/sync_service.h"
 
 namespace vel {
 

@@ -1,6 +1,6 @@
-#include "features/details/data/artist_facts.h"
+#include "core/models/artist_facts.h"
 
-#include "features/home/content_item_mapper.h"
+#include "core/models/json_fields.h"
 
 #include <QHashFunctions>
 #include <QUrl>
