@@ -1,7 +1,5 @@
 #include "core/widgets/chrome/chrome_ports.h"
 
-#include <QQmlEngine>
-
 #include <utility>
 
 namespace vel::chrome {
@@ -77,27 +75,6 @@ void installPlaylistServicePort(PlaylistServicePort *service) { playlistSlot().i
 std::optional<RemotePlaylistMirror> &remotePlaylistMirror() {
     static std::optional<RemotePlaylistMirror> mirror;
     return mirror;
-}
-
-ChromeToasts &ChromeToasts::instance() {
-    static ChromeToasts *toasts = new ChromeToasts();
-    return *toasts;
-}
-
-ChromeToasts *ChromeToasts::create(QQmlEngine *, QJSEngine *) {
-    ChromeToasts *toasts = &instance();
-    QQmlEngine::setObjectOwnership(toasts, QQmlEngine::CppOwnership);
-    return toasts;
-}
-
-void ChromeToasts::show(const QString &text) {
-    m_lastText = text;
-    emit requested(text);
-}
-
-void ChromeToasts::clear() {
-    m_lastText.clear();
-    emit requested(QString());
 }
 
 } // namespace vel::chrome

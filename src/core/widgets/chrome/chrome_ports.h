@@ -6,19 +6,16 @@
 // is tested) before the real services exist; start-up installs the real ones.
 
 #include "core/downloads/download_item.h"
+#include "core/notifications/chrome_toasts.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace vel::chrome {
 
@@ -108,28 +105,5 @@ void installPlaylistServicePort(PlaylistServicePort *service);
 // installed; failures are the caller's to swallow.
 using RemotePlaylistMirror = std::function<QCoro::Task<>(Playlist playlist, QString itemId)>;
 std::optional<RemotePlaylistMirror> &remotePlaylistMirror();
-
-// Short notices of the sheets ("Added to Road"). The shell shows them as
-// toasts; until then the last one is only kept.
-class ChromeToasts : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-    Q_PROPERTY(QString lastText READ lastText NOTIFY requested)
-public:
-    static ChromeToasts &instance();
-    static ChromeToasts *create(QQmlEngine *, QJSEngine *);
-
-    QString lastText() const { return m_lastText; }
-    Q_INVOKABLE void show(const QString &text);
-    Q_INVOKABLE void clear();
-
-signals:
-    void requested(const QString &text);
-
-private:
-    ChromeToasts() = default;
-    QString m_lastText;
-};
 
 } // namespace vel::chrome
