@@ -1,5 +1,8 @@
-# The page chrome, the sidebar, the back and dismiss gestures (velui).
+# The page chrome, the sidebar, the back and dismiss gestures, and what a page
+# learns of the shell around it (velui).
+set_source_files_properties(core/widgets/chrome/AppShellScope.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 qt_target_qml_sources(velui QML_FILES
+  core/widgets/chrome/AppShellScope.qml
   core/widgets/chrome/ChromeIcon.qml
   core/widgets/chrome/ChromeIconButton.qml
   core/widgets/chrome/NavigationSidebar.qml
