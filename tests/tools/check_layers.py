@@ -5,12 +5,20 @@ uses a higher layer's QML type, names a higher layer's QML file, or lists a
 higher layer's files or folders in its CMake lists is reported as
 file:line: message, and the check fails.
 
-    check_layers.py SRC_DIR      check the tree under SRC_DIR
-    check_layers.py --self-test  check planted violations are all found
+A lower layer can also reach up without an include, by declaring a function
+that a higher layer defines; --objects reads the built objects of the
+libraries and reports a lower layer's object that needs a symbol only a
+higher layer's objects define.
+
+    check_layers.py SRC_DIR                check the tree under SRC_DIR
+    check_layers.py --self-test            check planted violations are all found
+    check_layers.py --objects LIST_FILE    check the objects listed, one a line
 """
 
+import collections
 import os
 import re
+import subprocess
 import sys
 import tempfile
 
@@ -228,9 +236,62 @@ def self_test():
     return 1 if missed or extra or len(problems) != len(EXPECTED) else 0
 
 
+# Batched objects are named after their area (cmake/VelToolchain.cmake):
+# unity_core_playback_0_cxx.cxx.o holds core/playback.
+UNITY_RE = re.compile(r"^unity_(core_widgets|core|features|app)_")
+
+
+def object_layer(path):
+    m = UNITY_RE.match(os.path.basename(path))
+    if m:
+        return layer_of(m.group(1).replace("_", "/") + "/")
+    # An object of its own: CMakeFiles/<target>.dir/<source path>.o; the
+    # generated ones (moc, type registrations, resources) belong to no layer.
+    rel = os.path.normpath(path).replace(os.sep, "/").split(".dir/", 1)[-1]
+    return layer_of(rel) if rel.endswith(".cpp.o") else None
+
+
+def symbols(path, *flags):
+    out = subprocess.run(["nm", "-C", *flags, path], capture_output=True, text=True, check=True).stdout
+    for line in out.splitlines():
+        parts = line.strip().split(" ", 2)
+        yield parts
+
+
+def check_objects(list_file):
+    defined = collections.defaultdict(set)
+    needed = []
+    with open(list_file, encoding="utf-8") as f:
+        paths = [line.strip() for line in f if line.strip()]
+    for path in paths:
+        rank = object_layer(path)
+        if rank is None:
+            continue
+        for parts in symbols(path, "--defined-only"):
+            if len(parts) == 3 and parts[1].isupper():
+                defined[parts[2]].add(rank)
+        needed.append((path, rank, [p[1] for p in symbols(path, "-u") if len(p) == 2 and p[0] == "U"]))
+    problems = []
+    for path, rank, names in needed:
+        for name in names:
+            ranks = defined.get(name)
+            if ranks and min(ranks) > rank:
+                problems.append(f"{path}: {name_of(rank)} needs {name}, defined in {name_of(min(ranks))}")
+    return problems
+
+
 def main(argv):
     if argv[1:] == ["--self-test"]:
         return self_test()
+    if len(argv) == 3 and argv[1] == "--objects":
+        problems = check_objects(argv[2])
+        for p in problems:
+            print(p)
+        if problems:
+            print(f"{len(problems)} symbol(s) a lower layer takes from a higher one")
+            return 1
+        print("no layer links to a higher one")
+        return 0
     if len(argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
