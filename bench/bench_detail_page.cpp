@@ -3,6 +3,7 @@
 // alone, measured side by side in one run. Run under Xvfb with OpenGL:
 //   xvfb-run -a -s "-screen 0 1280x800x24" bench_detail_page --runs 5
 #include "app/app_fonts.h"
+#include "app/shell/app_routes.h"
 #include "page_first_frame.h"
 
 #include <QCommandLineParser>
@@ -26,6 +27,7 @@ Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 int main(int argc, char **argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    vel::installAppRouteTable();
     std::setlocale(LC_NUMERIC, "C");
     QCommandLineParser parser;
     const QCommandLineOption runs = bench::runsOption();

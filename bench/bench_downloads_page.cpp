@@ -4,6 +4,7 @@
 // progress. Run under Xvfb with OpenGL:
 //   xvfb-run -a -s "-screen 0 1280x800x24 +extension GLX" bench_downloads_page
 #include "app/app_fonts.h"
+#include "app/shell/app_routes.h"
 #include "features/downloads/downloads_controller.h"
 #include "support/fake_download_engine.h"
 
@@ -50,6 +51,7 @@ Stats statsOf(std::vector<double> v) {
 int main(int argc, char **argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    vel::installAppRouteTable();
     std::setlocale(LC_NUMERIC, "C");
     QCommandLineParser parser;
     QCommandLineOption keys(QStringLiteral("keys"), QStringLiteral("Arrow presses per phase"), QStringLiteral("n"),

@@ -3,8 +3,9 @@
 // run. Run under Xvfb with OpenGL:
 //   xvfb-run -a -s "-screen 0 1280x800x24" bench_home --runs 5
 #include "app/app_fonts.h"
+#include "app/shell/app_routes.h"
 #include "page_first_frame.h"
-#include "core/data/demo_catalog_repository.h"
+#include "features/home/demo_catalog_repository.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@ Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 int main(int argc, char **argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    vel::installAppRouteTable();
     std::setlocale(LC_NUMERIC, "C");
     QCommandLineParser parser;
     const QCommandLineOption runs = bench::runsOption();

@@ -4,6 +4,7 @@
 // key. Run under Xvfb with OpenGL:
 //   xvfb-run -a -s "-screen 0 1280x800x24" bench_library_section --runs 3
 #include "app/app_fonts.h"
+#include "app/shell/app_routes.h"
 #include "core/navigation/router.h"
 #include "features/library/library_controller.h"
 
@@ -135,6 +136,7 @@ double median(std::vector<double> v) {
 int main(int argc, char **argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    vel::installAppRouteTable();
     std::setlocale(LC_NUMERIC, "C");
     QCommandLineParser parser;
     QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs of each size"), QStringLiteral("n"),

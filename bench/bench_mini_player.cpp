@@ -4,6 +4,7 @@
 // a fresh process; bench/run_mini_player runs both and prints the ratios.
 // Run under Xvfb with OpenGL.
 #include "app/app_fonts.h"
+#include "app/shell/app_routes.h"
 #include "core/data/demo_catalog.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/playback_defaults.h"
@@ -38,6 +39,7 @@ double residentMegabytes() {
 int main(int argc, char **argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    vel::installAppRouteTable();
     std::setlocale(LC_NUMERIC, "C");
     QCommandLineParser parser;
     QCommandLineOption docked(QStringLiteral("docked"), QStringLiteral("Dock the mini player"));

@@ -7,6 +7,7 @@
 // bench/run_rails runs it, bench_bare_window (a Qt Quick program and nothing
 // else) and the rails side by side and prints the ratios.
 #include "app/app_fonts.h"
+#include "app/shell/app_routes.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -39,6 +40,7 @@ double residentMegabytes() {
 int main(int argc, char **argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    vel::installAppRouteTable();
     std::setlocale(LC_NUMERIC, "C");
     QCommandLineParser parser;
     QCommandLineOption cards(QStringLiteral("cards"), QStringLiteral("Cards per rail"), QStringLiteral("n"), QStringLiteral("1000"));

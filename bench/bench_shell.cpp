@@ -3,6 +3,7 @@
 // Run under Xvfb with OpenGL:
 //   xvfb-run -a -s "-screen 0 1280x800x24" bench_shell --rounds 200 [--width 500]
 #include "app/app_fonts.h"
+#include "app/shell/app_routes.h"
 #include "core/navigation/router.h"
 
 #include <QCommandLineParser>
@@ -45,6 +46,7 @@ double median(std::vector<double> samples) {
 int main(int argc, char **argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    vel::installAppRouteTable();
     std::setlocale(LC_NUMERIC, "C");
     QCommandLineParser parser;
     QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Navigations per side"), QStringLiteral("n"), QStringLiteral("200"));

@@ -5,12 +5,13 @@
 // libmpv's dropped frames. Run under Xvfb with OpenGL; bench/run_video_chrome
 // runs both in one go and prints the ratios.
 #include "app/app_fonts.h"
+#include "app/shell/app_routes.h"
 #include "core/data/demo_media.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/playback_defaults.h"
 #include "core/playback/mpv_engine.h"
 #include "core/utils/async.h"
-#include "core/widgets/player/video/video_surface_helpers.h"
+#include "features/player/video/video_surface_helpers.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -36,6 +37,7 @@ using namespace std::chrono_literals;
 int main(int argc, char **argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    vel::installAppRouteTable();
     std::setlocale(LC_NUMERIC, "C");
     QCommandLineParser parser;
     QCommandLineOption bare(QStringLiteral("bare"), QStringLiteral("The bare video item: the baseline"));

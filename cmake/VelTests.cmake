@@ -11,7 +11,7 @@ endfunction()
 function(vel_add_test name)
   cmake_parse_arguments(T "QUICK;XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   qt_add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE vel_test_support Qt6::Test ${T_LIBS})
+  target_link_libraries(${name} PRIVATE vel_test_support vel_test_app_routes Qt6::Test ${T_LIBS})
   vel_test_compile_options(${name})
   # Every test file includes its own moc output, so the generated
   # mocs_compilation.cpp is empty: loading a precompiled header of a few

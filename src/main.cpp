@@ -3,6 +3,7 @@
 #include "app/bootstrap/gate_view_model.h"
 #include "app/bootstrap/process_entry.h"
 #include "app/bootstrap/service_wiring.h"
+#include "app/shell/app_routes.h"
 #include "features/profiles/maturity.h"
 #include "core/perf/app_ready_tracker.h"
 #include "core/perf/perf_marks.h"
@@ -50,6 +51,8 @@ int run(int &argc, char **argv) {
     // trust the same service CA as it does (the build's extra CA, if any).
     QSslConfiguration::setDefaultConfiguration(vel::serviceSslConfiguration());
     vel::useRealPlaybackEngine();
+    // The router reads the route table on its first use.
+    vel::installAppRouteTable();
     // The controller copies its maturity check when it is first created.
     vel::wireProfileMaturityCheck();
     // Playback finds items by id among those the pages have registered.

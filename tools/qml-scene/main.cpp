@@ -1,4 +1,5 @@
 #include "app/app_fonts.h"
+#include "app/shell/app_routes.h"
 #include "core/l10n/app_language.h"
 #include "core/settings/settings_service.h"
 #include "core/theme/theme.h"
@@ -22,6 +23,7 @@ Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 int main(int argc, char *argv[]) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    vel::installAppRouteTable();
     QGuiApplication::setApplicationName(QStringLiteral("Velnoria"));
     std::setlocale(LC_NUMERIC, "C");
 

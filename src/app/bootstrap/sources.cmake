@@ -3,6 +3,7 @@
 target_sources(velcore PRIVATE
   app/bootstrap/service_wiring.h app/bootstrap/service_wiring.cpp
   app/bootstrap/port_wiring.h app/bootstrap/port_wiring.cpp
+  app/bootstrap/detail_download_hooks.h app/bootstrap/detail_download_hooks.cpp
   app/bootstrap/app_bootstrap.h app/bootstrap/app_bootstrap.cpp
   app/bootstrap/update_screen_rules.h app/bootstrap/update_screen_rules.cpp
   app/bootstrap/gate_view_model.h app/bootstrap/gate_view_model.cpp

@@ -8,10 +8,11 @@
 #include "core/playback/session/player_deep_link_resolver.h"
 #include "core/playback/session/player_location.h"
 #include "core/playback/session/player_overlay_controller.h"
-#include "core/sync/sync_service.h"
+#include "features/details/data/detail_wiring.h"
+#include "features/home/sync_service.h"
 #include "core/utils/async.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
-#include "core/widgets/chrome_logic/chrome_rules.h"
+#include "core/widgets/chrome/chrome_ports.h"
+#include "core/widgets/chrome/chrome_rules.h"
 
 #include "core/playback/control/playback_controller.h"
 

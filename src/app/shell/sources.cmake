@@ -1,5 +1,7 @@
-# The app shell: its controller (velcore) beside its views (shell_ui.cmake).
+# The app shell: the route table and the shell's controllers (velcore) beside
+# its views (ui.cmake).
 target_sources(velcore PRIVATE
+  app/shell/app_routes.h app/shell/app_routes.cpp
   app/shell/shell_controller.h app/shell/shell_controller.cpp
   app/shell/root_back_interceptor.h app/shell/root_back_interceptor.cpp
   app/shell/deferred_route.h app/shell/deferred_route.cpp

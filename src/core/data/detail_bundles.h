@@ -6,7 +6,7 @@
 #include "core/models/artist_profile.h"
 #include "core/models/media_item.h"
 #include "core/models/series_models.h"
-#include "features/details/data/artist_facts.h"
+#include "core/models/artist_facts.h"
 
 #include <QList>
 

@@ -5,8 +5,6 @@ target_sources(velcore PRIVATE
   core/data/explore_page.h core/data/explore_page.cpp
   core/data/demo_media.h core/data/demo_media.cpp
   core/data/demo_catalog.h core/data/demo_catalog.cpp
-  core/data/demo_follows_repository.h core/data/demo_follows_repository.cpp
-  core/data/demo_catalog_repository.h core/data/demo_catalog_repository.cpp
 )
 # Where the sample catalog finds the media that scripts/setup generates;
 # VELNORIA_MEDIA_DIR overrides it at run time. A header rather than a compiler

@@ -2,7 +2,7 @@
 
 #include "core/downloads/download_actions.h"
 #include "core/downloads/download_source.h"
-#include "core/downloads/quick_download.h"
+#include "core/downloads/external_download.h"
 #include "core/format/copy_tables.h"
 #include "core/format/localized.h"
 #include "core/l10n/l10n_support.h"

@@ -16,8 +16,7 @@ target_sources(velcore PRIVATE
   core/downloads/download_boot.h core/downloads/download_boot.cpp
   core/downloads/prefetch_policy.h core/downloads/prefetch_policy.cpp
   core/downloads/download_actions.h core/downloads/download_actions.cpp
-  core/downloads/quick_download.h core/downloads/quick_download.cpp
+  core/downloads/external_download.h core/downloads/external_download.cpp
   core/downloads/download_registry_sync.h core/downloads/download_registry_sync.cpp
   core/downloads/single_download.h core/downloads/single_download.cpp
-  core/downloads/detail_download_hooks.h core/downloads/detail_download_hooks.cpp
 )

@@ -59,3 +59,14 @@ Json records(const QList<T> &values) {
 }
 
 } // namespace vel::fields
+
+namespace vel {
+
+// A JSON number as an integer: the fraction cut off toward zero, clamped to
+// the range of the type. Service answers carry counts and pages this way.
+std::int64_t truncatedInt64(double value);
+// The value under `key`, or null when the key is absent.
+const Json &jsonField(const Json &object, const char *key);
+int truncatedInt(double value);
+
+} // namespace vel

@@ -10,4 +10,5 @@ target_sources(velcore PRIVATE
   core/models/home_feed.h core/models/home_feed.cpp
   core/models/series_models.h core/models/series_models.cpp
   core/models/artist_profile.h core/models/artist_profile.cpp
+  core/models/artist_facts.h core/models/artist_facts.cpp
 )

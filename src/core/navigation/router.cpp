@@ -288,10 +288,15 @@ std::optional<QString> authReturnTarget(const QString &from) {
     return from;
 }
 
+std::function<void(Router &)> &appRouteTable() {
+    static std::function<void(Router &)> table;
+    return table;
+}
+
 Router &appRouter() {
     static Router *instance = [] {
         auto *router = new Router(QStringLiteral("/"));
-        installAppRoutes(*router);
+        if (const auto &table = appRouteTable()) table(*router);
         return router;
     }();
     return *instance;

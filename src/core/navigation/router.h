@@ -178,8 +178,8 @@ private:
     bool m_redirectFailed = false;
 };
 
-// The application's router with its route table (app_routes.cpp), created on
-// first use at "/".
+// The application's router with the installed route table, created on first
+// use at "/".
 Router &appRouter();
 
 // A location from outside (command line, notification, "from" query) that
@@ -189,8 +189,10 @@ bool isInAppLocation(const QString &text);
 // The sign-in pages' return target: an in-app location that is not a sign-in
 // page itself (nor below one).
 std::optional<QString> authReturnTarget(const QString &from);
-// The application's routes and redirects; the one place that lists them.
-void installAppRoutes(Router &router);
+// The route table appRouter() is built with. Its pages belong to the layers
+// above this one, so start-up installs the application's table before the
+// router is first used; left empty, the router has no routes.
+std::function<void(Router &)> &appRouteTable();
 // The profile guards of the route table (profile id being switched to or
 // edited; none for a new profile): where to go instead, or none to stay.
 std::optional<QString> profileSwitchRedirect(const QString &location, const std::optional<QString> &profileId);

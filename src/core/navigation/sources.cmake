@@ -1,7 +1,7 @@
-# In-app navigation: the router with the route table, the back history, the
-# scroll state of visited locations and the navigation helpers.
+# In-app navigation: the router, the back history, the scroll state of
+# visited locations and the navigation helpers.
 target_sources(velcore PRIVATE
-  core/navigation/router.h core/navigation/router.cpp core/navigation/app_routes.cpp
+  core/navigation/router.h core/navigation/router.cpp
   core/navigation/history_service.h core/navigation/history_service.cpp
   core/navigation/scroll_state.h core/navigation/scroll_state.cpp
   core/navigation/navigation.h core/navigation/navigation.cpp

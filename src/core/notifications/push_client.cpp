@@ -3,13 +3,13 @@
 #include "core/navigation/history_service.h"
 #include "core/navigation/navigation.h"
 #include "core/navigation/router.h"
+#include "core/notifications/chrome_toasts.h"
 #include "core/notifications/navigator_key.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
 #include "core/notifications/notification_prefs.h"
 #include "core/platform/platform_capabilities.h"
 #include "core/utils/async.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
 
 namespace vel {
 

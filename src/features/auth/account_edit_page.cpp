@@ -6,7 +6,7 @@
 #include "core/navigation/navigation.h"
 #include "core/navigation/router.h"
 #include "core/utils/async.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 
 #include <QVariantMap>
 

@@ -5,7 +5,7 @@
 // never a token.
 
 #include "core/network/api_errors.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/auth/auth_repository.h"
 #include "features/auth/auth_support.h"
 

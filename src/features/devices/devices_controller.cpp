@@ -4,7 +4,7 @@
 #include "core/format/localized.h"
 #include "core/l10n/l10n_support.h"
 #include "core/utils/async.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 
 #include <QCalendar>
 #include <QLocale>

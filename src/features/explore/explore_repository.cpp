@@ -2,7 +2,7 @@
 
 #include "core/cache/app_cache.h"
 #include "core/data/demo_catalog.h"
-#include "core/data/demo_follows_repository.h"
+#include "features/follows/demo_follows_repository.h"
 #include "core/data/offline_miss.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"

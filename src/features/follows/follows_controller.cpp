@@ -1,7 +1,7 @@
 #include "features/follows/follows_controller.h"
 
 #include "core/network/active_profile.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/follows/follows_repository.h"
 
 #include <QQmlEngine>

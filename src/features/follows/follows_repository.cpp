@@ -1,6 +1,6 @@
 #include "features/follows/follows_repository.h"
 
-#include "core/data/demo_follows_repository.h"
+#include "features/follows/demo_follows_repository.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
 #include "features/library/library_store.h"

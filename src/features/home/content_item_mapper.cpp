@@ -43,28 +43,6 @@ MediaKind contentKindOf(const QString &contentType, const QString &kindWord) {
 
 } // namespace
 
-const Json &jsonField(const Json &object, const char *key) {
-    static const Json kNull;
-    const auto it = object.find(key);
-    return it == object.end() ? kNull : *it;
-}
-
-std::int64_t truncatedInt64(double value) {
-    if (std::isnan(value)) return 0;
-    const double t = std::trunc(value);
-    // 2^63 is exactly representable; anything at or past it is out of range.
-    if (t >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-    if (t < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(t);
-}
-
-int truncatedInt(double value) {
-    const std::int64_t wide = truncatedInt64(value);
-    if (wide > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (wide < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(wide);
-}
-
 MediaItem mediaItemFromJson(const Json &object) {
     const auto contentTypeValue = json::optional<QString>(object, "content_type");
     const QString contentType = contentTypeValue.value_or(kContentSong);

@@ -3,6 +3,7 @@
 // answer (home feed, search, rails, recommendation buckets, related items,
 // artist catalog pages) carries its items in.
 
+#include "core/models/json_fields.h"
 #include "core/models/media_item.h"
 #include "core/utils/json.h"
 
@@ -21,12 +22,5 @@ MediaItem mediaItemFromJson(const Json &object);
 // that fails fails the whole list, and a value that is neither a list nor null
 // throws JsonError.
 QList<MediaItem> mediaItemListFromJson(const Json &value);
-
-// A JSON number as an integer: the fraction cut off toward zero, clamped to
-// the range of the type. Service answers carry counts and pages this way.
-std::int64_t truncatedInt64(double value);
-// The value under `key`, or null when the key is absent.
-const Json &jsonField(const Json &object, const char *key);
-int truncatedInt(double value);
 
 } // namespace vel

@@ -4,7 +4,7 @@
 // page opens at once and survives a dead network, but never shows one
 // profile's feed to another.
 
-#include "core/data/demo_catalog_repository.h"
+#include "features/home/demo_catalog_repository.h"
 #include "core/utils/json.h"
 #include "features/explore/explore_results_filter.h"
 

@@ -1,7 +1,7 @@
 #include "features/library/library_install.h"
 
 #include "core/network/active_profile.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/auth/auth_support.h"
 #include "features/follows/follows_repository.h"
 #include "features/library/favorites.h"

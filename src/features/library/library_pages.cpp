@@ -11,7 +11,7 @@
 #include "core/utils/async.h"
 #include "features/details/controllers/detail_formatters.h"
 #include "core/utils/text_hash.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/auth/auth_support.h"
 #include "features/follows/follows_controller.h"
 #include "features/follows/follows_repository.h"

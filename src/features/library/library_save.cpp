@@ -4,7 +4,7 @@
 #include "app_localizations.h"
 #include "core/navigation/router.h"
 #include "core/network/active_profile.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/auth/auth_support.h"
 #include "features/follows/follows_controller.h"
 #include "features/follows/follows_repository.h"

@@ -12,6 +12,7 @@ target_sources(velcore PRIVATE
   features/library/library_install.h features/library/library_install.cpp
   features/follows/followed_artist.h features/follows/followed_artist.cpp
   features/follows/follows_repository.h features/follows/follows_repository.cpp
+  features/follows/demo_follows_repository.h features/follows/demo_follows_repository.cpp
   features/follows/follows_controller.h features/follows/follows_controller.cpp
 )
 # Registered with QML by file name.

@@ -7,7 +7,7 @@
 #include "core/platform/platform_ports.h"
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 
 #include <QPointer>
 

@@ -13,7 +13,7 @@
 #include "core/bootstrap/app_preferences.h"
 #include "core/utils/async.h"
 #include "core/version/semver.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/auth/auth_controller.h"
 
 #include <QUrl>

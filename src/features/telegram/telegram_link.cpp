@@ -6,7 +6,7 @@
 #include "core/platform/clipboard_port.h"
 #include "core/platform/platform_ports.h"
 #include "core/utils/async.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 
 #include <QCalendar>
 #include <QDesktopServices>

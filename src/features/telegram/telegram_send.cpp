@@ -8,9 +8,9 @@
 #include "core/navigation/router.h"
 #include "core/platform/clipboard_port.h"
 #include "core/utils/async.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
-#include "core/widgets/logic/app_modal_route.h"
-#include "core/widgets/logic/modal_controller.h"
+#include "core/widgets/chrome/chrome_ports.h"
+#include "core/widgets/modals/app_modal_route.h"
+#include "core/widgets/modals/modal_controller.h"
 #include "features/auth/auth_support.h"
 #include "features/telegram/telegram_link.h"
 

@@ -5,3 +5,5 @@ vel_add_test(tst_update_screen_rules SOURCES app/bootstrap/tst_update_screen_rul
 vel_add_test(tst_gate_view_model SOURCES app/bootstrap/tst_gate_view_model.cpp)
 vel_add_test(tst_port_wiring SOURCES app/bootstrap/tst_port_wiring.cpp)
 vel_add_test(tst_vel_mark QUICK SOURCES app/bootstrap/tst_vel_mark.cpp)
+vel_add_test(tst_download_prompts QUICK SOURCES app/bootstrap/tst_download_prompts.cpp)
+target_compile_definitions(tst_download_prompts PRIVATE VEL_PROMPTS_QML_DIR="${CMAKE_CURRENT_SOURCE_DIR}/app/bootstrap/qml")

@@ -14,7 +14,7 @@
 #include "core/playback/simulated_engine.h"
 #include "core/settings/settings_service.h"
 #include "core/storage/preferences_store.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/details/album/album_detail_screen_state.h"
 #include "features/library/favorites.h"
 #include "features/library/library_save.h"

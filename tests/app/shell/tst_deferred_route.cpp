@@ -1,3 +1,4 @@
+#include "app/shell/app_routes.h"
 #include "app/shell/deferred_route.h"
 #include "core/navigation/router.h"
 #include "support/test_env.h"

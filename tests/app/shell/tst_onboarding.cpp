@@ -1,3 +1,4 @@
+#include "app/shell/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/storage/preferences_store.h"
 #include "features/onboarding/onboarding_controller.h"

@@ -1,3 +1,4 @@
+#include "app/shell/app_routes.h"
 #include "app/shell/root_back_interceptor.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"

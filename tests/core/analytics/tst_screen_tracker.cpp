@@ -1,3 +1,4 @@
+#include "app/shell/app_routes.h"
 #include "core/analytics/screen_tracker.h"
 #include "core/navigation/router.h"
 #include "support/test_env.h"

@@ -1,3 +1,2 @@
 vel_add_test(tst_detail_bundles SOURCES core/data/tst_detail_bundles.cpp)
 vel_add_test(tst_demo_catalog SOURCES core/data/tst_demo_catalog.cpp)
-vel_add_test(tst_demo_catalog_repository SOURCES core/data/tst_demo_catalog_repository.cpp)

@@ -1,5 +1,5 @@
 #include "core/data/demo_catalog.h"
-#include "core/data/demo_follows_repository.h"
+#include "features/follows/demo_follows_repository.h"
 #include "core/data/demo_media.h"
 #include "core/network/active_profile.h"
 #include "core/storage/preferences_store.h"

@@ -4,7 +4,7 @@
 #include "core/downloads/background_downloader_engine.h"
 #include "core/downloads/download_actions.h"
 #include "core/downloads/download_source.h"
-#include "core/downloads/quick_download.h"
+#include "core/downloads/external_download.h"
 #include "core/data/detail_bundles.h"
 #include "core/platform/external_link_port.h"
 #include "features/details/data/detail_repository.h"

@@ -1,3 +1,4 @@
+#include "app/shell/app_routes.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/navigation.h"
 #include "core/navigation/router.h"

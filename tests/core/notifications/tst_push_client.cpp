@@ -3,7 +3,7 @@
 #include "core/notifications/notification_prefs.h"
 #include "core/notifications/push_client.h"
 #include "core/notifications/navigator_key.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "core/storage/preferences_store.h"
 #include "features/support/home_emulator.h"
 #include "support/test_env.h"

@@ -1,7 +1,7 @@
 // The video item under Xvfb: libmpv renders the testsrc2 pattern of the
 // sample video into the Qt Quick item through its OpenGL render context.
 #include "core/playback/mpv_engine.h"
-#include "core/widgets/player/mpv_video_item.h"
+#include "core/widgets/playback/mpv_video_item.h"
 #include "support/pending.h"
 #include "support/test_env.h"
 #include "support/test_paths.h"

@@ -4,7 +4,7 @@
 
 #include "auth_harness.h"
 #include "core/l10n/app_language.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/auth/account_edit_page.h"
 #include "support/test_env.h"
 

@@ -1,6 +1,7 @@
 // The explore location as a value: what survives parsing, how it is written
 // back, copies, and where the older explore locations now lead.
 
+#include "app/shell/app_routes.h"
 #include "core/navigation/router.h"
 #include "features/explore/explore_results_filter.h"
 #include "support/test_env.h"

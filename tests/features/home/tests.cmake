@@ -1,3 +1,5 @@
 vel_add_test(tst_content_item_mapper SOURCES features/home/tst_content_item_mapper.cpp)
 vel_add_test(tst_remote_home_repository SOURCES features/home/tst_remote_home_repository.cpp)
 vel_add_test(tst_home_screen_state SOURCES features/home/tst_home_screen_state.cpp)
+vel_add_test(tst_demo_catalog_repository SOURCES features/home/tst_demo_catalog_repository.cpp)
+vel_add_test(tst_sync_service SOURCES features/home/tst_sync_service.cpp)

@@ -4,9 +4,9 @@
 // directions, geometry and hit test).
 
 #include "core/cache/app_cache.h"
-#include "core/data/demo_catalog_repository.h"
+#include "features/home/demo_catalog_repository.h"
 #include "core/sync/connectivity.h"
-#include "core/sync/sync_service.h"
+#include "features/home/sync_service.h"
 #include "features/home/home_hero_slider_state.h"
 #include "features/home/home_screen_state.h"
 #include "features/home/viewing_scope.h"

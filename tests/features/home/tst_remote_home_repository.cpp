@@ -3,7 +3,7 @@
 
 #include "core/data/demo_catalog.h"
 #include "core/network/active_profile.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/explore/form_encoding.h"
 #include "features/home/recommendations_repository.h"
 #include "features/home/remote_home_repository.h"

@@ -2,7 +2,7 @@
 // local lists, playlists and their stored state, view options, entries,
 // follows pages and the follows controller's scope.
 
-#include "core/data/demo_follows_repository.h"
+#include "features/follows/demo_follows_repository.h"
 #include "core/network/active_profile.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/text_hash.h"

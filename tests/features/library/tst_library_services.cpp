@@ -4,7 +4,7 @@
 
 #include "core/network/active_profile.h"
 #include "core/storage/preferences_store.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/follows/follows_controller.h"
 #include "features/follows/follows_repository.h"
 #include "features/library/favorites.h"

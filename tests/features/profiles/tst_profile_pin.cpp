@@ -2,6 +2,7 @@
 // lock rules and the asynchronous route guards.
 
 #include "../auth/auth_harness.h"
+#include "app/shell/app_routes.h"
 #include "core/navigation/router.h"
 #include "core/network/active_profile.h"
 #include "core/storage/preferences_store.h"

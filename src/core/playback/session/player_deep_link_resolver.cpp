@@ -5,7 +5,6 @@
 
 #include "core/cache/media_item_registry.h"
 #include "core/data/demo_catalog.h"
-#include "features/details/data/detail_wiring.h"
 
 namespace vel {
 
@@ -66,12 +65,6 @@ QCoro::Task<std::optional<MediaItem>> PlayerDeepLinkResolver::resolve(QString id
     if (!fetch) co_return std::nullopt;
     std::optional<MediaItem> fetched = co_await fetch(id);
     co_return fetched;
-}
-
-PlayerDeepLinkResolver &playerDeepLinkResolver() {
-    // The app's resolver fetches through the installed detail source.
-    static PlayerDeepLinkResolver instance(PlayerDeepLinkResolver::Dependencies{.details = appDetailFetchers()});
-    return instance;
 }
 
 QCoro::Task<bool> openPlayerDeepLink(PlayerDeepLinkResolver &resolver, PlayerOverlayController &overlay, QString id,

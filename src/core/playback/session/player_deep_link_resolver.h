@@ -51,8 +51,6 @@ private:
     DetailFetchers m_details;
 };
 
-PlayerDeepLinkResolver &playerDeepLinkResolver();
-
 // Opens the overlay on the item a player location names, through the
 // controller's play and therefore its maturity check; `startSeconds` is the
 // raw "t" value. False when nothing resolved (the caller shows the toast and

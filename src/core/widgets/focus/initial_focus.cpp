@@ -6,7 +6,7 @@
 #include "core/focus/section_focus_registry.h"
 #include "core/navigation/router.h"
 #include "core/navigation/scroll_state.h"
-#include "core/widgets/focus_logic/traversal_rules.h"
+#include "core/widgets/focus/traversal_rules.h"
 
 #include <QCoreApplication>
 #include <QEvent>

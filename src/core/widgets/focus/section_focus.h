@@ -15,7 +15,7 @@
 // empty; scopes are items with the focus-scope flag (FocusScope, ListView,
 // sections). A candidate belongs to its nearest enclosing section.
 
-#include "core/widgets/focus_logic/traversal_rules.h"
+#include "core/widgets/focus/traversal_rules.h"
 
 #include <QPointer>
 #include <QQuickItem>

@@ -1,6 +1,6 @@
 #include "vector_glyph.h"
 
-#include "core/widgets/logic/svg_path.h"
+#include "core/widgets/media/svg_path.h"
 #include "shared_textures.h"
 
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "core/l10n/l10n_support.h"
 #include "core/navigation/router.h"
 #include "core/utils/async.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/details/controllers/detail_formatters.h"
 #include "features/details/track/track_detail_screen_state.h"
 

@@ -8,7 +8,7 @@
 #include "core/settings/settings_service.h"
 #include "core/playback/coordinators/series_navigation.h"
 #include "core/utils/async.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/details/controllers/detail_controllers.h"
 #include "features/details/controllers/detail_ports.h"
 #include "features/details/data/detail_repository.h"

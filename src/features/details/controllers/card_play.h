@@ -3,7 +3,7 @@
 // album or a series is fetched first and then played, unless another play
 // started meanwhile (that one wins) or the card's page has gone.
 
-#include "core/downloads/quick_download.h"
+#include "features/details/controllers/quick_download.h"
 #include "core/models/media_item.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "core/playback/playback_error.h"
 #include "core/utils/async.h"
-#include "core/widgets/focus_logic/artwork_rules.h"
+#include "core/widgets/media/artwork_rules.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroFuture>

@@ -3,7 +3,7 @@
 // facts, episode titles and share links.
 
 #include "core/models/media_item.h"
-#include "features/details/data/artist_facts.h"
+#include "core/models/artist_facts.h"
 
 #include <QString>
 #include <QStringList>

@@ -13,7 +13,7 @@
 #include "core/navigation/router.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/utils/async.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "features/details/controllers/card_play.h"
 #include "features/details/controllers/detail_formatters.h"
 #include "features/details/data/detail_repository.h"

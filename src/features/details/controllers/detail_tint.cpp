@@ -1,6 +1,6 @@
 #include "features/details/controllers/detail_tint.h"
 
-#include "core/widgets/focus_logic/artwork_rules.h"
+#include "core/widgets/media/artwork_rules.h"
 #include "features/details/controllers/cover_palette.h"
 
 namespace vel {

@@ -7,6 +7,7 @@ target_sources(velcore PRIVATE
   features/details/controllers/cover_palette.h features/details/controllers/cover_palette.cpp
   features/details/controllers/detail_tint.h features/details/controllers/detail_tint.cpp
   features/details/controllers/card_play.h features/details/controllers/card_play.cpp
+  features/details/controllers/quick_download.h features/details/controllers/quick_download.cpp
   features/details/controllers/action_bar_layout.h features/details/controllers/action_bar_layout.cpp
   features/details/controllers/detail_screen_state.h features/details/controllers/detail_screen_state.cpp
   features/details/track/track_detail_screen_state.h features/details/track/track_detail_screen_state.cpp

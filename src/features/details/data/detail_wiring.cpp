@@ -29,4 +29,9 @@ LiveEpisodeAdjacency::SeriesForEpisode appSeriesForEpisode() {
     };
 }
 
+PlayerDeepLinkResolver &playerDeepLinkResolver() {
+    static PlayerDeepLinkResolver instance(PlayerDeepLinkResolver::Dependencies{.details = appDetailFetchers()});
+    return instance;
+}
+
 } // namespace vel

@@ -12,4 +12,7 @@ namespace vel {
 PlayerDeepLinkResolver::DetailFetchers appDetailFetchers();
 LiveEpisodeAdjacency::SeriesForEpisode appSeriesForEpisode();
 
+// The app's resolver: it fetches through the installed detail source.
+PlayerDeepLinkResolver &playerDeepLinkResolver();
+
 } // namespace vel

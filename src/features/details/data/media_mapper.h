@@ -9,7 +9,7 @@
 #include "core/models/media_item.h"
 #include "core/models/series_models.h"
 #include "core/utils/json.h"
-#include "features/details/data/artist_facts.h"
+#include "core/models/artist_facts.h"
 
 #include <QList>
 

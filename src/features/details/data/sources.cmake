@@ -1,7 +1,6 @@
 # Detail data: the detail sources (sample and REST), their mappers, the artist
-# facts and catalog, related lists and episode adjacency.
+# catalog, related lists and episode adjacency.
 target_sources(velcore PRIVATE
-  features/details/data/artist_facts.h features/details/data/artist_facts.cpp
   features/details/data/artist_catalog.h features/details/data/artist_catalog.cpp
   features/details/data/media_mapper.h features/details/data/media_mapper.cpp
   features/details/data/detail_repository.h features/details/data/detail_repository.cpp

@@ -1,4 +1,4 @@
-#include "core/widgets/chrome_logic/chrome_rules.h"
+#include "core/widgets/chrome/chrome_rules.h"
 #include "support/test_env.h"
 
 #include <QUrlQuery>

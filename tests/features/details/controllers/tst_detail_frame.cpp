@@ -1,7 +1,7 @@
 // The rules of the detail page frame: when the body splits into two
 // columns, and the three colours of the wash behind a page.
 
-#include "core/widgets/focus_logic/artwork_rules.h"
+#include "core/widgets/media/artwork_rules.h"
 #include "features/details/controllers/cover_palette.h"
 #include "features/details/controllers/detail_screen_state.h"
 #include "features/details/controllers/detail_tint.h"

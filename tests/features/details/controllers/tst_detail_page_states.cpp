@@ -3,7 +3,7 @@
 // "Download all" with its toasts, and a song whose artist is missing.
 
 #include "core/l10n/app_language.h"
-#include "core/widgets/chrome_logic/chrome_ports.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "fake_detail_repository.h"
 #include "support/pending.h"
 #include "features/details/album/album_detail_screen_state.h"

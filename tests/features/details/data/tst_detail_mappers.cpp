@@ -3,7 +3,7 @@
 
 #include "core/utils/text_hash.h"
 #include "features/details/data/artist_catalog.h"
-#include "features/details/data/artist_facts.h"
+#include "core/models/artist_facts.h"
 #include "features/details/data/media_mapper.h"
 #include "features/details/data/remote_detail_repository.h"
 

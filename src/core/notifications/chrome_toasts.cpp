@@ -1,0 +1,28 @@
+#include "core/notifications/chrome_toasts.h"
+
+#include <QQmlEngine>
+
+namespace vel::chrome {
+
+ChromeToasts &ChromeToasts::instance() {
+    static ChromeToasts *toasts = new ChromeToasts();
+    return *toasts;
+}
+
+ChromeToasts *ChromeToasts::create(QQmlEngine *, QJSEngine *) {
+    ChromeToasts *toasts = &instance();
+    QQmlEngine::setObjectOwnership(toasts, QQmlEngine::CppOwnership);
+    return toasts;
+}
+
+void ChromeToasts::show(const QString &text) {
+    m_lastText = text;
+    emit requested(text);
+}
+
+void ChromeToasts::clear() {
+    m_lastText.clear();
+    emit requested(QString());
+}
+
+} // namespace vel::chrome

@@ -1,4 +1,0 @@
-# The docked mini player (velui).
-qt_target_qml_sources(velui QML_FILES
-  core/widgets/player/mini/GlassMiniPlayer.qml
-)

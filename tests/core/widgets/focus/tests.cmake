@@ -1,0 +1,2 @@
+vel_add_test(tst_focus_traversal_rules SOURCES core/widgets/focus/tst_focus_traversal_rules.cpp)
+vel_add_test(tst_scroll_into_view QUICK SOURCES core/widgets/focus/tst_scroll_into_view.cpp)

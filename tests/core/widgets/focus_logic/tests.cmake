@@ -1,2 +1,0 @@
-vel_add_test(tst_focus_traversal_rules SOURCES core/widgets/focus_logic/tst_focus_traversal_rules.cpp)
-vel_add_test(tst_media_card_rules SOURCES core/widgets/focus_logic/tst_media_card_rules.cpp)

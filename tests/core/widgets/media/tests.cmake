@@ -1,0 +1,2 @@
+vel_add_test(tst_media_card_rules SOURCES core/widgets/media/tst_media_card_rules.cpp)
+vel_add_test(tst_svg_path SOURCES core/widgets/media/tst_svg_path.cpp)

@@ -1,7 +1,0 @@
-vel_add_test(tst_player_overlay_model SOURCES core/widgets/player/tst_player_overlay_model.cpp)
-vel_add_test(tst_player_rules SOURCES core/widgets/player/tst_player_rules.cpp)
-vel_add_test(tst_player_views QUICK SOURCES core/widgets/player/tst_player_views.cpp)
-target_compile_definitions(tst_player_views PRIVATE VEL_PLAYER_QML_DIR="${CMAKE_CURRENT_SOURCE_DIR}/core/widgets/player/qml")
-vel_add_test(tst_player_end_to_end SOURCES core/widgets/player/tst_player_end_to_end.cpp TIMEOUT 180)
-vel_add_test(tst_player_video_pixels QUICK XVFB SOURCES core/widgets/player/tst_player_video_pixels.cpp TIMEOUT 120)
-vel_add_test(tst_player_media_actions SOURCES core/widgets/player/tst_player_media_actions.cpp)

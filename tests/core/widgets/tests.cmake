@@ -1,8 +1,0 @@
-vel_add_test(tst_popup_placement SOURCES core/widgets/tst_popup_placement.cpp)
-vel_add_test(tst_button_rules SOURCES core/widgets/tst_button_rules.cpp)
-vel_add_test(tst_sheet_layout SOURCES core/widgets/tst_sheet_layout.cpp)
-vel_add_test(tst_dialog_actions SOURCES core/widgets/tst_dialog_actions.cpp)
-vel_add_test(tst_modal_controller SOURCES core/widgets/tst_modal_controller.cpp)
-vel_add_test(tst_async_view SOURCES core/widgets/tst_async_view.cpp)
-vel_add_test(tst_scroll_into_view QUICK SOURCES core/widgets/tst_scroll_into_view.cpp)
-vel_add_test(tst_svg_path SOURCES core/widgets/tst_svg_path.cpp)

@@ -1,0 +1,235 @@
+// The full player's countdown, automatic skips, Back and dismissed errors on
+// the simulated engine and a fake clock.
+#include "../../core/playback/session/session_rig.h"
+
+#include "core/playback/coordinators/series_navigation.h"
+#include "core/playback/session/player_overlay_controller.h"
+#include "features/player/overlay/player_overlay_model.h"
+#include "support/test_env.h"
+
+#include <QtTest/QtTest>
+
+using namespace vel;
+using namespace vel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+MediaItem episode(const QString &id) {
+    const auto location = locateEpisode(id);
+    Q_ASSERT(location);
+    return episodeMediaItem(location->series, location->episode());
+}
+
+struct OverlayRig {
+    SessionRig session{{}};
+    PlayerOverlayController overlay{*session.playback};
+    int nextCalls = 0;
+    std::unique_ptr<PlayerOverlayModel> model;
+
+    OverlayRig() {
+        PlayerOverlayModel::Dependencies deps;
+        deps.playback = session.playback.get();
+        deps.overlay = &overlay;
+        deps.settings = &session.settings;
+        deps.scheduler = &session.scheduler;
+        deps.localeName = [] { return QStringLiteral("en"); };
+        deps.playNextEpisode = [this] { ++nextCalls; };
+        deps.isBlockedForActiveProfile = [](const MediaItem &) { return false; };
+        model = std::make_unique<PlayerOverlayModel>(std::move(deps));
+        overlay.expand();
+        session.settle();
+    }
+    // One drawn frame: what waited for it runs.
+    void frame() {
+        model->frameSwapped();
+        session.settle();
+    }
+    void playAt(const QString &id, Micros at) {
+        (void)session.playback->play(episode(id), at);
+        session.settle();
+        frame();
+    }
+    void pause() {
+        if (session.playback->isPlaying())
+            session.playback->toggle();
+        session.settle();
+    }
+    void tick(int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            session.scheduler.advance(1000ms);
+            session.settle();
+        }
+    }
+};
+
+} // namespace
+
+class TestPlayerOverlayModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void countdownPlaysNextOnTenthTickThenShortensToFive() {
+        OverlayRig rig;
+        QVERIFY(!rig.model->inAutoAdvanceWindow()); // nothing loaded: duration 0
+        rig.playAt(QStringLiteral("sr1-s1e2"), 44min + 51s);
+        rig.pause();
+        QVERIFY(rig.model->countdownShowing());
+        QCOMPARE(rig.model->countdownSeconds(), 10);
+        QCOMPARE(rig.model->countdownLabel(), QStringLiteral("S1E3 · Wedding Lights"));
+        rig.tick(9);
+        QCOMPARE(rig.nextCalls, 0);
+        QCOMPARE(rig.model->countdownSeconds(), 1);
+        rig.tick(1);
+        QCOMPARE(rig.nextCalls, 1);
+        QVERIFY(!rig.model->countdownShowing());
+        QVERIFY(rig.model->autoAdvanced());
+        rig.tick(3);
+        QCOMPARE(rig.nextCalls, 1);
+
+        // After an advance the window is 5 s.
+        rig.playAt(QStringLiteral("sr1-s1e3"), 47min - 7s);
+        rig.pause();
+        QVERIFY(!rig.model->countdownShowing());
+        rig.session.playback->seek(double((47min - 5s).count()) / double((47min).count()));
+        rig.session.settle();
+        rig.frame();
+        QVERIFY(rig.model->countdownShowing());
+        QCOMPARE(rig.model->countdownSeconds(), 5);
+    }
+
+    void backCancelsThenClosesAndCancelledItemDoesNotReoffer() {
+        OverlayRig rig;
+        rig.playAt(QStringLiteral("sr1-s1e2"), 44min + 51s);
+        rig.pause();
+        QVERIFY(rig.model->countdownShowing());
+        QVERIFY(rig.model->handleBack());
+        QVERIFY(!rig.model->countdownShowing());
+        QVERIFY(rig.overlay.isOpen());
+        // Position ticks of the same item do not offer it again.
+        rig.session.playback->seek(0.999);
+        rig.session.settle();
+        rig.frame();
+        QVERIFY(!rig.model->countdownShowing());
+        QVERIFY(rig.model->handleBack());
+        QVERIFY(!rig.overlay.isOpen());
+        QVERIFY(!rig.model->handleBack());
+        rig.tick(12);
+        QCOMPARE(rig.nextCalls, 0);
+    }
+
+    void autoSkipSeeksOncePastTheLaterMarker() {
+        OverlayRig rig;
+        rig.session.settings.setAutoSkipIntro(true);
+        rig.playAt(QStringLiteral("sr1-s1e1"), 5s);
+        rig.pause();
+        rig.frame();
+        QVERIFY(rig.session.playback->position() >= 30s);
+        QVERIFY(rig.session.playback->position() < 31s);
+        // Seeking back into the intro does not skip it a second time.
+        rig.session.playback->seek(0.0);
+        rig.session.settle();
+        rig.frame();
+        QVERIFY(rig.session.playback->position() < 1s);
+    }
+
+    void autoSkipOffByDefault() {
+        OverlayRig rig;
+        rig.playAt(QStringLiteral("sr1-s1e1"), 5s);
+        rig.pause();
+        rig.frame();
+        QVERIFY(rig.session.playback->position() < 10s);
+        QCOMPARE(rig.model->skipKind(), PlayerOverlayModel::SkipKind::Intro);
+    }
+
+    void scrubbingHoldsProgressAndCountdown() {
+        OverlayRig rig;
+        rig.model->scrubStart();
+        rig.playAt(QStringLiteral("sr1-s1e2"), 44min + 51s);
+        rig.pause();
+        QVERIFY(!rig.model->countdownShowing());
+        QCOMPARE(rig.model->progressOf(QStringLiteral("sr1-s1e2")), 0.0);
+        rig.model->scrubEnd();
+        rig.frame();
+        QVERIFY(rig.model->countdownShowing());
+        QVERIFY(rig.model->progressOf(QStringLiteral("sr1-s1e2")) > 0.99);
+    }
+
+    void scrubEndWaitsForTheDebouncedSeek() {
+        OverlayRig rig;
+        rig.playAt(QStringLiteral("sr1-s1e2"), 10min);
+        rig.pause();
+        rig.model->scrubStart();
+        rig.session.playback->seekTo(0.999);
+        rig.model->scrubEnd();
+        QVERIFY(rig.model->scrubbing());
+        rig.frame();
+        QVERIFY(!rig.model->countdownShowing());
+        rig.session.scheduler.advance(300ms);
+        rig.session.settle();
+        QVERIFY(!rig.model->scrubbing());
+        rig.frame();
+        QVERIFY(rig.model->countdownShowing());
+    }
+
+    void blockedEpisodeShowsToastAndPlaysNothing() {
+        SessionRig session{{}};
+        PlayerOverlayController overlay{*session.playback};
+        PlayerOverlayModel::Dependencies deps;
+        deps.playback = session.playback.get();
+        deps.overlay = &overlay;
+        deps.settings = &session.settings;
+        deps.scheduler = &session.scheduler;
+        deps.localeName = [] { return QStringLiteral("en"); };
+        deps.isBlockedForActiveProfile = [](const MediaItem &) { return true; };
+        PlayerOverlayModel model(std::move(deps));
+        QSignalSpy toasts(&model, &PlayerOverlayModel::toastRequested);
+        const QString before = session.current();
+        model.playEpisode(*locateEpisode(QStringLiteral("sr1-s1e2")));
+        session.settle();
+        QCOMPARE(toasts.count(), 1);
+        QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("Not available on this profile"));
+        QCOMPARE(session.current(), before);
+    }
+
+    void lyricsOnlyFromTheFixedTable() {
+        QCOMPARE(PlayerOverlayModel::lyricsAssetFor(QStringLiteral("sg1")), QStringLiteral(":/assets/lyrics/afterglow.lrc"));
+        QVERIFY(!PlayerOverlayModel::lyricsAssetFor(QStringLiteral("../sg1")).has_value());
+        QVERIFY(!PlayerOverlayModel::subtitleAssetFor(QStringLiteral("mv2")).has_value());
+    }
+
+    void throwingRetryKeepsTheBannerUsable() {
+        SessionRig session{{}};
+        PlayerOverlayModel::Dependencies deps;
+        deps.playback = session.playback.get();
+        deps.settings = &session.settings;
+        deps.scheduler = &session.scheduler;
+        deps.localeName = [] { return QStringLiteral("en"); };
+        int attempts = 0;
+        deps.retryPlay = [&attempts]() -> QCoro::Task<> {
+            ++attempts;
+            throw std::runtime_error("no network");
+            co_return;
+        };
+        PlayerOverlayModel model(std::move(deps));
+        model.retry();
+        session.settle();
+        QCOMPARE(attempts, 1);
+        QVERIFY(!model.retrying());
+        model.retry();
+        session.settle();
+        QCOMPARE(attempts, 2);
+    }
+
+    void unmountedModelIgnoresLateFrames() {
+        OverlayRig rig;
+        (void)rig.session.playback->play(episode(QStringLiteral("sr1-s1e2")), 44min + 51s);
+        rig.session.settle();
+        rig.model->unmount();
+        rig.model->frameSwapped();
+        QVERIFY(!rig.model->countdownShowing());
+    }
+};
+
+VEL_TEST_MAIN_CORE(TestPlayerOverlayModel)
+#include "tst_player_overlay_model.moc"
