@@ -33,6 +33,17 @@ CappedPageScaffold {
             actionEnabled: true
             onAction: page.model.reload()
         }
+        StatePanel {
+            objectName: "profiles-sign-in"
+            anchors.fill: parent
+            visible: page.model.status === "signIn"
+            icon: "personCircle"
+            title: L10n.profileSignInTitle
+            message: L10n.profileSignInMessage
+            actionLabel: L10n.profileSignInAction
+            actionEnabled: true
+            onAction: page.model.signIn()
+        }
         ListView {
             id: list
             objectName: "profile-list"
