@@ -297,6 +297,7 @@ FocusScope {
     ShellToast {
         id: exitToast
         objectName: "shell-exit-toast"
+        showsKitRequests: false
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: ctl.dockClearance + 24
