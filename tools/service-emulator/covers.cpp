@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QHash>
 #include <QHttpServerRequest>
 #include <QImage>
 #include <QLinearGradient>
@@ -36,7 +37,16 @@ std::string coverUrlOf(const QHttpServerRequest &request, const MediaItem &item,
 QByteArray coverPng(const QString &coverId, int width, int height) {
     width = std::clamp(width, 16, 1600);
     height = std::clamp(height, 16, 1600);
-    const auto seed = static_cast<quint64>(stableTextHash(coverId));
+    // A page asks for dozens at once and the emulator answers on one thread:
+    // each picture is drawn once.
+    static QHash<QString, QByteArray> made;
+    const QString key = QStringLiteral("%1 %2x%3").arg(coverId).arg(width).arg(height);
+    if (const auto it = made.constFind(key); it != made.cend()) return *it;
+    // Mixed, so ids that differ in one letter ("al1", "al2") get far-apart hues.
+    auto seed = static_cast<quint64>(stableTextHash(coverId));
+    seed ^= seed >> 33;
+    seed *= 0xff51afd7ed558ccdULL;
+    seed ^= seed >> 33;
     const int hue = int(seed % 360);
     QImage image(width, height, QImage::Format_RGB32);
     // One hue per id, lighter at the top: a picture, not a flat swatch, whose
@@ -55,7 +65,9 @@ QByteArray coverPng(const QString &coverId, int width, int height) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    // Light compression: quick to make, still a real PNG.
+    image.save(&buffer, "PNG", 80);
+    if (made.size() < 4096) made.insert(key, bytes);
     return bytes;
 }
 
