@@ -64,7 +64,7 @@ RoutePageFrame {
                 font.bold: true
                 horizontalAlignment: Text.AlignLeft
             }
-            footer: Item { width: 1; height: 24 }
+            footer: Item { width: 1; height: 24 + AppShellScope.bottomInset }
             model: page.railState.items
             delegate: MediaFocusable {
                 id: row

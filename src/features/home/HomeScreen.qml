@@ -71,7 +71,7 @@ RoutePageFrame {
                 sourceComponent: sectionComponent
             }
 
-            footer: Item { width: 1; height: 96 + Platform.safeAreaBottom }
+            footer: Item { width: 1; height: Math.max(96, AppShellScope.bottomInset + 24) + Platform.safeAreaBottom }
         }
     }
 

@@ -166,7 +166,7 @@ RoutePageFrame {
                     sourceComponent: page.reportSlot
                 }
 
-                Item { width: 1; height: AppShellScope.dockClearance + Platform.safeAreaBottom + 28 }
+                Item { width: 1; height: AppShellScope.bottomInset + Platform.safeAreaBottom + 28 }
             }
 
             // Back to the page finds the same place; two items never share one.
