@@ -46,9 +46,16 @@ RoutePageFrame {
             cacheBuffer: 600
             reuseItems: false
             model: page.homeState.sections
+            // Set once the person scrolls; until then the page stays at its top.
+            property bool leftTop: false
+            onMovementStarted: leftTop = true
 
             header: Column {
                 width: flick.width
+                // The header grows once the slides and the width are known, and
+                // a list keeps its first row where it was: the page would
+                // start scrolled past its title and hero.
+                onHeightChanged: if (!flick.leftTop) flick.positionViewAtBeginning()
                 Loader { sourceComponent: headerComponent }
                 HomeHeroSlider {
                     width: flick.width
