@@ -8,7 +8,9 @@ Window {
     width: 1280
     height: 800
     visible: true
-    title: L10n.appWindowTitle
+    // While the gate shows, the title speaks the gate's language (the
+    // device's or the stored one); the app's texts are not loaded yet.
+    title: root.booted || root.gate === null ? L10n.appWindowTitle : root.gate.texts.windowTitle
     color: Theme.background
 
     // The location asked for on the command line; the router takes it over.

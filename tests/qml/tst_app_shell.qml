@@ -112,5 +112,22 @@ Item {
             Navigation.go("/library")
             verify(!toast.visible)
         }
+
+        // A kit toast request shows once, at the top; the exit hint's toast
+        // at the bottom keeps out of it.
+        function test_kitToastShowsOnce() {
+            ChromeToasts.show("Downloading Afterglow")
+            const exitToast = findChild(shell, "shell-exit-toast")
+            verify(!exitToast.visible)
+            let shown = 0
+            const stack = [shell]
+            while (stack.length > 0) {
+                const item = stack.pop()
+                if (item.objectName === "shell-toast-text" && item.text === "Downloading Afterglow" && item.parent.parent.visible)
+                    ++shown
+                for (let i = 0; i < item.children.length; ++i) stack.push(item.children[i])
+            }
+            compare(shown, 1)
+        }
     }
 }

@@ -46,6 +46,11 @@ Item {
             keyClick(Qt.Key_Tab)
             const offline = findChild(loader.item, "gate-continue-offline")
             verify(offline.activeFocus)
+            // Retry stands centred above "Continue offline".
+            const a = retry.mapToItem(loader.item, retry.width / 2, 0)
+            const b = offline.mapToItem(loader.item, offline.width / 2, 0)
+            fuzzyCompare(a.x, b.x, 1)
+            verify(a.y < b.y)
             keyClick(Qt.Key_Return)
             tryCompare(testGate, "state", "other")
         }

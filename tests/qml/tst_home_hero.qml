@@ -17,6 +17,16 @@ Item {
         anchors.fill: parent
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
+        // Slides before a size, as when the feed answers before the page
+        // is laid out.
+        HomeHeroSlider {
+            id: late
+            objectName: "late-hero"
+            y: 420
+            width: 0
+            height: 0
+            slides: [{ title: "A", artSeed: 1 }, { title: "B", artSeed: 2 }]
+        }
         HomeHeroSlider {
             id: hero
             width: 800
@@ -36,6 +46,24 @@ Item {
             hero.sliderState.onPageChanged(hero.sliderState.loopBase)
             hero.forceActiveFocus()
             scene.opened = -1
+        }
+
+        function test_cardsFollowALateSize() {
+            late.width = 800
+            late.height = 420
+            let cards = []
+            tryVerify(() => {
+                cards = []
+                const stack = [late]
+                while (stack.length > 0) {
+                    const item = stack.pop()
+                    if (String(item.objectName).startsWith("hero-peek-card")) cards.push(item)
+                    for (let i = 0; i < item.children.length; ++i) stack.push(item.children[i])
+                }
+                return cards.length > 0
+            }, 2000)
+            for (const card of cards) tryVerify(() => card.width > 100 && card.height > 50, 2000, "a card kept the size it had before the slider had one")
+            late.width = 0
         }
 
         function step(key, slide) {

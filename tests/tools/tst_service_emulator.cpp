@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>
 #include <QNetworkReply>
@@ -174,6 +175,38 @@ private slots:
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(reply.body, QByteArray(R"({"status":"ok"})"));
+    }
+
+    // Every item of the first screens carries the emulator's cover, the one
+    // its detail page shows; slides and films also a wide backdrop; the
+    // cover answers a PNG of the size asked for.
+    void itemsCarryTheirCovers() {
+        const HttpReply feed = send(m_manager, m_emulator.apiBase() + QStringLiteral("/feed/home"));
+        QCOMPARE(feed.status, 200);
+        const Json body = json::parse(feed.body.toStdString());
+        QStringList covers;
+        for (const Json &slide : body["sliders"]) {
+            QVERIFY(slide.contains("artwork_url"));
+            QVERIFY(QString::fromStdString(slide["backdrop_url"].get<std::string>()).endsWith(QStringLiteral("w=1280&h=720")));
+        }
+        for (const Json &section : body["sections"])
+            for (const Json &item : section["items"]) {
+                QVERIFY2(item.contains("artwork_url"), item.dump().c_str());
+                covers << QString::fromStdString(item["artwork_url"].get<std::string>());
+            }
+        QVERIFY(!covers.isEmpty());
+        // A song wears its album's cover, as on its own page.
+        const HttpReply track = send(m_manager, m_emulator.apiBase() + QStringLiteral("/media/sg1?type=track"));
+        const QString trackCover = QString::fromStdString(json::parse(track.body.toStdString())["artwork_url"].get<std::string>());
+        QVERIFY2(covers.contains(trackCover), qPrintable(trackCover));
+        QVERIFY(trackCover.contains(QStringLiteral("/covers/al1.png")));
+
+        const HttpReply wide = send(m_manager, m_emulator.baseUrl() + QStringLiteral("/covers/mv1.png?w=1280&h=720"));
+        QCOMPARE(wide.status, 200);
+        QCOMPARE(wide.header("Content-Type"), QByteArray("image/png"));
+        QCOMPARE(QImage::fromData(wide.body, "PNG").size(), QSize(1280, 720));
+        const HttpReply huge = send(m_manager, m_emulator.baseUrl() + QStringLiteral("/covers/mv1.png?w=99999"));
+        QCOMPARE(QImage::fromData(huge.body, "PNG").size(), QSize(1600, 1600));
     }
 
     void routes_data() {

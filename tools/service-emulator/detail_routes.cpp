@@ -26,6 +26,7 @@
 
 #include "emulator_http.h"
 #include "emulator_routes.h"
+#include "covers.h"
 
 #include "core/data/demo_catalog.h"
 #include "core/utils/text_hash.h"
@@ -73,26 +74,6 @@ std::optional<std::string> streamUrl(const QHttpServerRequest &request, const Me
     return str(origin.toString(QUrl::FullyEncoded));
 }
 
-// This emulator's generated cover of an item.
-std::string coverUrl(const QHttpServerRequest &request, const QString &id) {
-    QUrl origin = request.url();
-    origin.setPath(QStringLiteral("/covers/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) +
-                   QStringLiteral(".png"), QUrl::TolerantMode);
-    origin.setQuery(QString());
-    return str(origin.toString(QUrl::FullyEncoded));
-}
-
-QByteArray coverPng(const QString &id) {
-    QImage image(64, 64, QImage::Format_RGB32);
-    const auto seed = static_cast<quint64>(stableTextHash(id));
-    image.fill(QColor::fromHsv(int(seed % 360), 140, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 qint64 durationMs(const MediaItem &item) {
     return item.source() ? std::chrono::duration_cast<std::chrono::milliseconds>(item.source()->duration()).count() : 0;
 }
@@ -116,7 +97,7 @@ Json songJson(const QHttpServerRequest &request, const MediaItem &song) {
     j["duration_ms"] = durationMs(song);
     if (song.artistId()) j["artist_id"] = str(*song.artistId());
     if (song.albumId()) j["album_id"] = str(*song.albumId());
-    j["artwork_url"] = coverUrl(request, song.albumId().value_or(song.id()));
+    j["artwork_url"] = coverUrlOf(request, song);
     return j;
 }
 
@@ -146,8 +127,8 @@ void putVideoKeys(const QHttpServerRequest &request, Json &j, const MediaItem &i
     Json advisories = Json::array();
     for (const QString &a : item.advisories()) advisories.push_back(str(a));
     j["content_advisory"] = std::move(advisories);
-    j["artwork_url"] = coverUrl(request, item.id());
-    j["backdrop_url"] = coverUrl(request, item.id());
+    j["artwork_url"] = coverUrlOf(request, item);
+    j["backdrop_url"] = coverUrlOf(request, item, CoverShape::Wide);
     if (item.contentRating()) j["content_rating"] = item.contentRating()->toJson();
 }
 
@@ -166,7 +147,7 @@ std::optional<Json> mediaAnswer(const QHttpServerRequest &request, const QString
         if (album->genre()) j["genre_slug"] = str(*album->genre());
         if (album->year()) j["year"] = *album->year();
         if (album->artistId()) j["artist_id"] = str(*album->artistId());
-        j["artwork_url"] = coverUrl(request, album->id());
+        j["artwork_url"] = coverUrlOf(request, *album);
         j["songs"] = songsJson(request, albumTracks(id));
         return j;
     }
@@ -174,7 +155,7 @@ std::optional<Json> mediaAnswer(const QHttpServerRequest &request, const QString
         const auto artist = itemOf(id, MediaKind::Artist);
         if (!artist) return std::nullopt;
         Json j{{"id", str(artist->id())}, {"name", str(artist->title())}, {"genre", str(artist->genre().value_or(QString()))},
-               {"image_url", coverUrl(request, artist->id())}};
+               {"image_url", coverUrlOf(request, *artist)}};
         QList<MediaItem> songs, albums;
         if (auto p = demoArtistProfiles().constFind(id); p != demoArtistProfiles().cend()) {
             j["bio"] = str(p->bio());
@@ -244,6 +225,7 @@ Json contentItem(const QHttpServerRequest &request, const MediaItem &item) {
     }
     if (item.views()) j["views"] = *item.views();
     if (item.year()) j["released_at"] = str(QStringLiteral("%1-01-01").arg(*item.year(), 4, 10, QLatin1Char('0')));
+    j["artwork_url"] = coverUrlOf(request, item);
     return j;
 }
 
@@ -294,7 +276,7 @@ std::optional<Json> podcastAnswer(const QHttpServerRequest &request, const QStri
     Json j{{"id", str(podcast->id())}, {"title", str(podcast->title())}, {"author", str(podcast->subtitle())}};
     if (podcast->genre()) j["genre"] = str(*podcast->genre());
     if (podcast->description()) j["description"] = str(*podcast->description());
-    j["artwork_url"] = coverUrl(request, podcast->id());
+    j["artwork_url"] = coverUrlOf(request, *podcast);
     Json episodes = Json::array();
     for (int i = 1; i <= 3; ++i) {
         Json e{{"id", str(id) + "-ep" + std::to_string(i)}, {"title", "Episode " + std::to_string(i)},
@@ -414,10 +396,17 @@ bool serveUnroutedDetailRequest(const QHttpServerRequest &request, QHttpServerRe
 }
 
 void registerDetailRoutes(QHttpServer &server, EmulatorContext & /*context*/) {
-    server.route(QStringLiteral("/covers/<arg>"), QHttpServerRequest::Method::Get, [](const QString &name) {
+    server.route(QStringLiteral("/covers/<arg>"), QHttpServerRequest::Method::Get,
+                 [](const QString &name, const QHttpServerRequest &request) {
         if (!name.endsWith(QLatin1String(".png"))) return errorResponse(StatusCode::NotFound, "not_found");
         const QString id = QUrl::fromPercentEncoding(name.chopped(4).toUtf8());
-        return QHttpServerResponse(QByteArrayLiteral("image/png"), coverPng(id));
+        const QUrlQuery query(request.url());
+        bool ok = false;
+        int width = query.queryItemValue(QStringLiteral("w")).toInt(&ok);
+        if (!ok) width = 512;
+        int height = query.queryItemValue(QStringLiteral("h")).toInt(&ok);
+        if (!ok) height = width;
+        return QHttpServerResponse(QByteArrayLiteral("image/png"), coverPng(id, width, height));
     });
     server.route(QStringLiteral("/api/v1/_test/details/requests"), QHttpServerRequest::Method::Get, [] {
         Json data = Json::array();

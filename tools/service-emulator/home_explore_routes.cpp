@@ -26,6 +26,7 @@
 
 #include "emulator_http.h"
 #include "emulator_routes.h"
+#include "covers.h"
 
 #include "core/data/demo_catalog.h"
 #include "features/explore/explore_repository.h"
@@ -79,7 +80,9 @@ std::optional<ArmedAnswer> takeScripted(const QString &apiPath) {
     return takeArmedAnswer(homeState().answers, apiPath);
 }
 
-Json contentItem(const MediaItem &item) {
+// Every item carries this emulator's cover; a film or series also its wide
+// backdrop, which a hero slide shows.
+Json contentItem(const QHttpServerRequest &request, const MediaItem &item) {
     Json j = Json::object();
     j["id"] = item.id().toStdString();
     j["content_type"] = std::string(mediaKindName(item.kind()));
@@ -94,8 +97,9 @@ Json contentItem(const MediaItem &item) {
     }
     if (item.kind() == MediaKind::Song && item.albumId()) j["parent_id"] = item.albumId()->toStdString();
     if (item.kind() == MediaKind::Album && item.artistId()) j["parent_id"] = item.artistId()->toStdString();
-    if (item.artworkUrl()) j["artwork_url"] = item.artworkUrl()->toStdString();
-    if (item.backdropUrl()) j["backdrop_url"] = item.backdropUrl()->toStdString();
+    j["artwork_url"] = coverUrlOf(request, item);
+    if (item.kind() == MediaKind::Movie || item.kind() == MediaKind::Series)
+        j["backdrop_url"] = coverUrlOf(request, item, CoverShape::Wide);
     if (item.artistName()) j["artist_name"] = item.artistName()->toStdString();
     if (item.albumName()) j["album_name"] = item.albumName()->toStdString();
     if (item.views()) j["views"] = *item.views();
@@ -104,21 +108,28 @@ Json contentItem(const MediaItem &item) {
     return j;
 }
 
-Json contentItems(const QList<MediaItem> &items) {
+Json contentItems(const QHttpServerRequest &request, const QList<MediaItem> &items) {
     Json out = Json::array();
-    for (const MediaItem &item : items) out.push_back(contentItem(item));
+    for (const MediaItem &item : items) out.push_back(contentItem(request, item));
     return out;
 }
 
-Json homeFeed() {
+// A slide's picture is its wide cover at the slide's own size.
+Json slideItem(const QHttpServerRequest &request, const MediaItem &item) {
+    Json j = contentItem(request, item);
+    j["backdrop_url"] = coverUrlOf(request, item, CoverShape::Wide);
+    return j;
+}
+
+Json homeFeed(const QHttpServerRequest &request) {
     const HomeFeed &feed = demoHomeFeed();
     Json body = Json::object();
-    if (!feed.featured().isEmpty()) body["featured"] = contentItem(feed.featured().first());
+    if (!feed.featured().isEmpty()) body["featured"] = contentItem(request, feed.featured().first());
     Json sliders = Json::array();
     for (const SliderItem &slide : feed.sliders()) {
         const auto known = slide.itemId() ? demoCatalogById().constFind(*slide.itemId()) : demoCatalogById().cend();
-        if (slide.item()) sliders.push_back(contentItem(*slide.item()));
-        else if (known != demoCatalogById().cend()) sliders.push_back(contentItem(*known));
+        if (slide.item()) sliders.push_back(slideItem(request, *slide.item()));
+        else if (known != demoCatalogById().cend()) sliders.push_back(slideItem(request, *known));
         else sliders.push_back({{"id", slide.itemId().value_or(slide.title()).toStdString()},
                                 {"title", slide.title().toStdString()},
                                 {"subtitle", slide.subtitle().toStdString()}});
@@ -128,17 +139,17 @@ Json homeFeed() {
     for (const MediaSection &section : feed.sections())
         sections.push_back({{"id", section.id().toStdString()},
                             {"title", section.title().toStdString()},
-                            {"items", contentItems(section.items())}});
+                            {"items", contentItems(request, section.items())}});
     body["sections"] = std::move(sections);
     return body;
 }
 
-std::optional<Json> bucket(const QString &name) {
+std::optional<Json> bucket(const QHttpServerRequest &request, const QString &name) {
     std::optional<MediaKind> kind;
     if (name == QLatin1String("more_like_this")) kind = MediaKind::Movie;
     else if (name == QLatin1String("fans_also_like")) kind = MediaKind::Series;
     else return std::nullopt;
-    return Json{{"items", contentItems(exploreItems(kind, QString()).mid(0, 10))}};
+    return Json{{"items", contentItems(request, exploreItems(kind, QString()).mid(0, 10))}};
 }
 
 Json search(const QHttpServerRequest &request) {
@@ -154,7 +165,7 @@ Json search(const QHttpServerRequest &request) {
     const SearchResultsPage result = SearchResultsRepository::searchNow(filter, page, size);
     Json items = Json::array();
     for (const MediaItem &item : result.items) {
-        Json j = contentItem(item);
+        Json j = contentItem(request, item);
         if (auto source = result.youSources.constFind(item.id()); source != result.youSources.cend())
             j["you_source"] = source->toStdString();
         items.push_back(std::move(j));
@@ -199,7 +210,7 @@ Json suggest(const QHttpServerRequest &request) {
     return Json{{"suggestions", std::move(out)}};
 }
 
-Json rails() {
+Json rails(const QHttpServerRequest &request) {
     Json out = Json::array();
     for (const Rail &rail : ExploreRepository::sampleRails(true)) {
         Json items = Json::array();
@@ -207,7 +218,7 @@ Json rails() {
             for (const RailChipItem &c : rail.chips)
                 items.push_back({{"slug", c.slug.toStdString()}, {"title", c.title.toStdString()}, {"count", c.count}});
         } else {
-            items = contentItems(rail.items);
+            items = contentItems(request, rail.items);
         }
         out.push_back({{"key", rail.key.toStdString()},
                        {"title", rail.title.toStdString()},
@@ -261,7 +272,7 @@ void serve(const QHttpServerRequest &request, QHttpServerResponder &&responder, 
 
 std::optional<Json> bucketOf(const QHttpServerRequest &request) {
     const QStringList segments = request.url().path(QUrl::FullyEncoded).split(QLatin1Char('/'));
-    return bucket(QUrl::fromPercentEncoding(segments.last().toUtf8()));
+    return bucket(request, QUrl::fromPercentEncoding(segments.last().toUtf8()));
 }
 
 void route(QHttpServer &server, const QString &path, Answer answer) {
@@ -285,7 +296,7 @@ bool serveUnroutedHomeExploreRequest(const QHttpServerRequest &request, QHttpSer
 }
 
 void registerHomeExploreRoutes(QHttpServer &server, EmulatorContext & /*context*/) {
-    route(server, QStringLiteral("/api/v1/feed/home"), [](const QHttpServerRequest &) { return homeFeed(); });
+    route(server, QStringLiteral("/api/v1/feed/home"), [](const QHttpServerRequest &r) { return homeFeed(r); });
     server.route(QStringLiteral("/api/v1/recommendations/<arg>"), QHttpServerRequest::Method::Get,
                  [](const QString &, const QHttpServerRequest &request, QHttpServerResponder &&responder) {
                      serve(request, std::move(responder), &bucketOf);
@@ -293,7 +304,7 @@ void registerHomeExploreRoutes(QHttpServer &server, EmulatorContext & /*context*
     route(server, QStringLiteral("/api/v1/search"), [](const QHttpServerRequest &r) { return search(r); });
     route(server, QStringLiteral("/api/v1/search/facets"), [](const QHttpServerRequest &r) { return facets(r); });
     route(server, QStringLiteral("/api/v1/search/suggest"), [](const QHttpServerRequest &r) { return suggest(r); });
-    route(server, QStringLiteral("/api/v1/explore/rails"), [](const QHttpServerRequest &) { return rails(); });
+    route(server, QStringLiteral("/api/v1/explore/rails"), [](const QHttpServerRequest &r) { return rails(r); });
 
     server.route(QStringLiteral("/api/v1/_test/home/requests"), QHttpServerRequest::Method::Get, [] {
         Json data = Json::array();

@@ -38,6 +38,7 @@
 
 #include "emulator_http.h"
 #include "emulator_routes.h"
+#include "covers.h"
 
 #include "core/data/demo_catalog.h"
 
@@ -112,40 +113,40 @@ std::optional<LibraryFailure> takeFailure(const QString &apiPath, const QString 
     return std::nullopt;
 }
 
-Json itemFields(const std::string &id) {
+Json itemFields(const QHttpServerRequest &request, const std::string &id) {
     Json j = Json::object();
     const auto &catalog = demoCatalogById();
     const auto it = catalog.constFind(QString::fromStdString(id));
     if (it == catalog.cend()) return j;
     j["title"] = it->title().toStdString();
     j["subtitle"] = it->subtitle().toStdString();
-    j["artwork_url"] = it->artworkUrl().value_or(QString()).toStdString();
+    j["artwork_url"] = coverUrlOf(request, *it);
     if (it->source() && it->source()->duration().count() > 0)
         j["duration_ms"] = std::int64_t(it->source()->duration().count() / 1000);
     j["kind"] = (it->kind() == MediaKind::Movie || it->kind() == MediaKind::Series) ? "video" : "audio";
     return j;
 }
 
-Json likeRow(const std::string &type, const std::string &ref) {
+Json likeRow(const QHttpServerRequest &request, const std::string &type, const std::string &ref) {
     Json j{{"ref_id", ref}, {"type", type}};
-    const Json fields = itemFields(ref);
+    const Json fields = itemFields(request, ref);
     for (const auto &[k, v] : fields.items())
         if (k != "duration_ms" && k != "kind") j[k] = v;
     return j;
 }
 
-Json watchRow(const std::string &id, const std::string &type) {
+Json watchRow(const QHttpServerRequest &request, const std::string &id, const std::string &type) {
     Json j{{"id", id}, {"type", type}};
-    const Json fields = itemFields(id);
+    const Json fields = itemFields(request, id);
     for (const auto &[k, v] : fields.items())
         if (k != "duration_ms" && k != "kind") j[k] = v;
     return j;
 }
 
-void refreshPlaylistItems(Json &playlist) {
+void refreshPlaylistItems(const QHttpServerRequest &request, Json &playlist) {
     Json items = Json::array();
     for (const Json &ref : playlist["item_ids"]) {
-        Json row = itemFields(ref.get<std::string>());
+        Json row = itemFields(request, ref.get<std::string>());
         row["ref_id"] = ref;
         items.push_back(std::move(row));
     }
@@ -180,7 +181,7 @@ void serve(const QHttpServerRequest &request, QHttpServerResponder &responder, c
             const std::string type = query.queryItemValue(QStringLiteral("type")).toStdString();
             Json items = Json::array();
             for (const auto &[t, ref] : caller.likes)
-                if (type.empty() || t == type) items.push_back(likeRow(t, ref));
+                if (type.empty() || t == type) items.push_back(likeRow(request, t, ref));
             return write(responder, request, StatusCode::Ok, Json{{"data", Json{{"items", items}}}});
         }
         if (n == 4 && method == Method::Post) {
@@ -189,9 +190,9 @@ void serve(const QHttpServerRequest &request, QHttpServerResponder &responder, c
             if (!type || !ref || (*type != "song" && *type != "album" && *type != "podcast"))
                 return writeCode(responder, request, StatusCode::BadRequest, "VALIDATION_ERROR");
             for (const auto &like : caller.likes)
-                if (like.second == *ref) return write(responder, request, StatusCode::Ok, likeRow(like.first, *ref));
+                if (like.second == *ref) return write(responder, request, StatusCode::Ok, likeRow(request, like.first, *ref));
             caller.likes.push_back({*type, *ref});
-            return write(responder, request, StatusCode::Created, likeRow(*type, *ref));
+            return write(responder, request, StatusCode::Created, likeRow(request, *type, *ref));
         }
         if (n == 5 && method == Method::Delete) {
             const std::string ref = seg(4);
@@ -203,7 +204,7 @@ void serve(const QHttpServerRequest &request, QHttpServerResponder &responder, c
     } else if (resource == QLatin1String("watchlist")) {
         if (n == 4 && method == Method::Get) {
             Json data = Json::array();
-            for (const auto &[id, type] : caller.watchlist) data.push_back(watchRow(id, type));
+            for (const auto &[id, type] : caller.watchlist) data.push_back(watchRow(request, id, type));
             return write(responder, request, StatusCode::Ok, Json{{"data", data}});
         }
         if (n == 4 && method == Method::Post) {
@@ -211,9 +212,9 @@ void serve(const QHttpServerRequest &request, QHttpServerResponder &responder, c
             const std::string type = bodyText(request, "type").value_or("movie");
             if (!id) return writeCode(responder, request, StatusCode::BadRequest, "VALIDATION_ERROR");
             for (const auto &entry : caller.watchlist)
-                if (entry.first == *id) return write(responder, request, StatusCode::Ok, watchRow(*id, entry.second));
+                if (entry.first == *id) return write(responder, request, StatusCode::Ok, watchRow(request, *id, entry.second));
             caller.watchlist.push_back({*id, type});
-            return write(responder, request, StatusCode::Created, watchRow(*id, type));
+            return write(responder, request, StatusCode::Created, watchRow(request, *id, type));
         }
         if (n == 5 && method == Method::Delete) {
             const std::string id = seg(4);
@@ -254,7 +255,7 @@ void serve(const QHttpServerRequest &request, QHttpServerResponder &responder, c
             if (!ref) return writeCode(responder, request, StatusCode::BadRequest, "VALIDATION_ERROR");
             Json &ids = (*playlist)["item_ids"];
             if (std::find(ids.begin(), ids.end(), Json(*ref)) == ids.end()) ids.push_back(*ref);
-            refreshPlaylistItems(*playlist);
+            refreshPlaylistItems(request, *playlist);
             return write(responder, request, StatusCode::Ok, *playlist);
         }
         if (n == 7 && method == Method::Delete && segments[5] == QLatin1String("items")) {
@@ -262,7 +263,7 @@ void serve(const QHttpServerRequest &request, QHttpServerResponder &responder, c
             const auto it = std::find(ids.begin(), ids.end(), Json(seg(6)));
             if (it == ids.end()) return writeCode(responder, request, StatusCode::NotFound, "NOT_FOUND");
             ids.erase(it);
-            refreshPlaylistItems(*playlist);
+            refreshPlaylistItems(request, *playlist);
             return writeResponse(responder, request, StatusCode::NoContent, {}, {});
         }
     } else if (resource == QLatin1String("follows")) {
@@ -285,7 +286,7 @@ void serve(const QHttpServerRequest &request, QHttpServerResponder &responder, c
                     const auto item = demoCatalogById().value(QString::fromStdString(id));
                     Json artist{{"id", id}, {"name", item.title().isEmpty() ? id : item.title().toStdString()},
                                 {"followed_at", "2026-01-01T00:00:00Z"}};
-                    if (item.artworkUrl()) artist["image_url"] = item.artworkUrl()->toStdString();
+                    if (!item.id().isEmpty()) artist["image_url"] = coverUrlOf(request, item);
                     artist["followers_count"] = std::int64_t(std::hash<std::string>{}(id) % 5000);
                     data.push_back(std::move(artist));
                 }

@@ -109,12 +109,13 @@ FocusScope {
                     lineHeight: 1.4
                 }
                 Item { width: 1; height: 24 }
-                Flow {
+                // One above the other, each centred.
+                Column {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(parent.width, childrenRect.width)
                     spacing: 12
                     GateButton {
                         objectName: "gate-retry"
+                        anchors.horizontalCenter: parent.horizontalCenter
                         primary: true
                         label: gate.texts.retry
                         focus: true
@@ -122,6 +123,7 @@ FocusScope {
                     }
                     GateButton {
                         objectName: "gate-continue-offline"
+                        anchors.horizontalCenter: parent.horizontalCenter
                         visible: gate.model.offlineAction
                         label: gate.texts.continueOffline
                         onPressed: gate.model.continueOffline()

@@ -116,6 +116,7 @@ QVariantMap GateViewModel::texts() const {
     const auto l10n = lookupAppLocalizations(m_language);
     return {
         {QStringLiteral("wordmark"), l10n->gateWordmark()},
+        {QStringLiteral("windowTitle"), l10n->appWindowTitle()},
         {QStringLiteral("continueOffline"), l10n->gateContinueOffline()},
         {QStringLiteral("failedTitle"), l10n->gateFailedTitle()},
         {QStringLiteral("failedMessage"), l10n->gateFailedMessage()},

@@ -40,6 +40,7 @@ FocusScope {
 
     Binding { target: AppShellScope; property: "isInShell"; value: true }
     Binding { target: AppShellScope; property: "dockClearance"; value: ctl.dockClearance }
+    Binding { target: AppShellScope; property: "pageClearance"; value: ctl.pageClearance }
     Binding { target: AppShellScope; property: "controller"; value: ctl }
     Binding {
         target: AppShellScope
@@ -50,6 +51,7 @@ FocusScope {
     Component.onDestruction: {
         AppShellScope.isInShell = false
         AppShellScope.dockClearance = 0
+        AppShellScope.pageClearance = 0
         AppShellScope.controller = null
         AppShellScope.downloadsFabPosition = null
     }
@@ -138,7 +140,7 @@ FocusScope {
 
             Item {
                 width: parent.width
-                height: 44
+                height: ctl.pillHeight
                 visible: Playback.hasStarted
                 GlassMiniPlayer {
                     anchors.fill: parent
@@ -264,6 +266,8 @@ FocusScope {
         anchors.rightMargin: 16
         anchors.bottom: parent.bottom
         anchors.bottomMargin: ctl.downloadsButtonBottom
+        onHeightChanged: ctl.downloadsButtonHeight = height
+        Component.onCompleted: ctl.downloadsButtonHeight = height
         Behavior on anchors.bottomMargin { enabled: !Theme.reducedMotion; NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
         Accessible.ignored: PlayerOverlayController.isOpen
         onPressed: ctl.openDownloads()
@@ -297,6 +301,7 @@ FocusScope {
     ShellToast {
         id: exitToast
         objectName: "shell-exit-toast"
+        showsKitRequests: false
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: ctl.dockClearance + 24

@@ -10,6 +10,9 @@ Rectangle {
     property string text: ""
     property string actionLabel: ""
     property var action: null
+    // Kit toast requests show in one place only; the exit hint's toast
+    // shows only what it is given.
+    property bool showsKitRequests: true
 
     function showText(message, label, ms, onAction) {
         text = message
@@ -32,6 +35,7 @@ Rectangle {
     Timer { id: timer; onTriggered: toast.text = "" }
     Connections {
         target: ChromeToasts
+        enabled: toast.showsKitRequests
         function onRequested() { toast.showText(ChromeToasts.lastText, "", 3000, null) }
     }
 

@@ -1,5 +1,7 @@
 #include "app/shell/shell_controller.h"
 
+#include "core/theme/theme.h"
+
 #include "app_localizations.h"
 #include "core/l10n/l10n_support.h"
 #include "core/navigation/history_service.h"
@@ -71,6 +73,8 @@ ShellController::ShellController(Dependencies deps, QObject *parent)
         };
     }
     connect(&m_router, &Router::locationChanged, this, &ShellController::onLocationChanged);
+    connect(this, &ShellController::layoutChanged, this, &ShellController::pageClearanceChanged);
+    connect(this, &ShellController::selectionChanged, this, &ShellController::pageClearanceChanged);
     connect(m_deps.downloads, &DownloadStore::snapshots, this, &ShellController::refreshDownloads);
     if (m_deps.sync) connect(m_deps.sync, &SyncService::changed, this, [this] { noteSyncChange(m_deps.sync->hasPending()); });
     refreshDownloads(m_deps.downloads->items());
@@ -97,8 +101,24 @@ void ShellController::setPlaybackActive(bool active) {
 }
 
 qreal ShellController::dockClearance() const {
-    if (compact()) return kTabBarHeight + (m_playbackActive ? kPillHeight + 8 : 0);
-    return m_playbackActive ? kPillHeight + 48 : 0;
+    if (compact()) return kTabBarHeight + (m_playbackActive ? pillHeight() + 8 : 0);
+    return m_playbackActive ? pillHeight() + 48 : 0;
+}
+
+qreal ShellController::pillHeight() { return std::max(appTheme().minTapTarget(), kMinPillHeight); }
+
+void ShellController::setDownloadsButtonHeight(qreal height) {
+    if (qFuzzyCompare(height, m_downloadsButtonHeight)) return;
+    m_downloadsButtonHeight = height;
+    emit layoutChanged();
+}
+
+qreal ShellController::pageClearance() const {
+    const qreal dock = dockClearance();
+    // Measured from where the button rests with the tab bar shown, so the
+    // page's end does not move while the tab bar hides and shows.
+    if (!downloadsButtonShown() || m_downloadsButtonHeight <= 0) return dock;
+    return dock + kButtonMargin + m_downloadsButtonHeight + kButtonMargin / 2;
 }
 
 bool ShellController::downloadsButtonShown() const { return !isBelow(m_router.path(), QLatin1String("/downloads")); }

@@ -45,6 +45,13 @@ class ShellController : public QObject {
     Q_PROPERTY(bool sidebarToggleAvailable READ sidebarToggleAvailable NOTIFY layoutChanged)
     Q_PROPERTY(bool playbackActive READ playbackActive WRITE setPlaybackActive NOTIFY layoutChanged)
     Q_PROPERTY(qreal dockClearance READ dockClearance NOTIFY layoutChanged)
+    // The docked mini player's pill: as tall as a tap target, at least 45.
+    Q_PROPERTY(qreal pillHeight READ pillHeight NOTIFY layoutChanged)
+    // Set by the view: the floating Downloads button's height.
+    Q_PROPERTY(qreal downloadsButtonHeight READ downloadsButtonHeight WRITE setDownloadsButtonHeight NOTIFY layoutChanged)
+    // The room a page keeps free at its end: the dock and, while it shows,
+    // the Downloads button floating above it.
+    Q_PROPERTY(qreal pageClearance READ pageClearance NOTIFY pageClearanceChanged)
     Q_PROPERTY(int selectedSidebarIndex READ selectedSidebarIndex NOTIFY selectionChanged)
     Q_PROPERTY(int selectedTabIndex READ selectedTabIndex NOTIFY selectionChanged)
     Q_PROPERTY(int focusGeneration READ focusGeneration NOTIFY selectionChanged)
@@ -63,7 +70,7 @@ public:
     static constexpr qreal kCompactBreakpoint = 600;
     static constexpr qreal kWideBreakpoint = 1024;
     static constexpr qreal kTabBarHeight = 68;
-    static constexpr qreal kPillHeight = 44;
+    static constexpr qreal kMinPillHeight = 45;
     static constexpr qreal kButtonMargin = 16;
     static constexpr Millis kSyncMessageShown{8000};
     static constexpr Millis kSyncMessageQuiet{9000};
@@ -101,6 +108,10 @@ public:
     // closes with it.
     void setPlaybackActive(bool active);
     qreal dockClearance() const;
+    static qreal pillHeight();
+    qreal downloadsButtonHeight() const { return m_downloadsButtonHeight; }
+    void setDownloadsButtonHeight(qreal height);
+    qreal pageClearance() const;
     int selectedSidebarIndex() const { return m_sidebarIndex; }
     int selectedTabIndex() const { return m_tabIndex; }
     int focusGeneration() const { return m_focusGeneration; }
@@ -145,6 +156,7 @@ signals:
     // A deep link named nothing playable.
     void deepLinkFailed(const QString &message);
     void overlayOpenChanged();
+    void pageClearanceChanged();
 
 private:
     void onLocationChanged();
@@ -160,6 +172,7 @@ private:
     qreal m_windowWidth = 1280;
     bool m_sidebarCollapsed = false;
     bool m_playbackActive = false;
+    qreal m_downloadsButtonHeight = 0;
     bool m_tabBarMinimized = false;
     bool m_navigatedByShell = false;
     bool m_tabBarHasFocus = false;

@@ -10,7 +10,7 @@ Flickable {
     property string scrollKey: ""
     default property alias items: column.data
 
-    contentHeight: column.implicitHeight + 24 + AppShellScope.dockClearance + 24
+    contentHeight: column.implicitHeight + 24 + AppShellScope.bottomInset + 24
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 

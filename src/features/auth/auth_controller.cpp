@@ -1,5 +1,7 @@
 #include "features/auth/auth_controller.h"
 
+#include "core/network/secure_store.h"
+
 #include "core/platform/platform_capabilities.h"
 #include "core/history/watch_history.h"
 #include "core/network/active_profile.h"
@@ -87,6 +89,10 @@ QCoro::Task<bool> AuthController::runFlow(Flow flow, QString a, QString b, QStri
             std::rethrow_exception(failure);
         } catch (const AuthException &e) {
             m_errorKey = e.key();
+        } catch (const SecureStoreError &) {
+            // The service accepted the sign-in; the keyring refused to keep it
+            // (a cancelled or denied prompt).
+            m_errorKey = QStringLiteral("auth.error.sessionNotStored");
         } catch (const ApiException &e) {
             mapApiFailure(e, fallbackKey);
         } catch (...) {
@@ -120,6 +126,8 @@ QCoro::Task<bool> AuthController::signInWithSocial() {
             std::rethrow_exception(failure);
         } catch (const AuthException &e) {
             m_errorKey = e.key();
+        } catch (const SecureStoreError &) {
+            m_errorKey = QStringLiteral("auth.error.sessionNotStored");
         } catch (...) {
             m_errorKey = QStringLiteral("auth.error.socialFailed");
         }

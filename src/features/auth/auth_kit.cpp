@@ -23,7 +23,7 @@ AuthTexts *AuthTexts::create(QQmlEngine *, QJSEngine *) {
 
 QString authErrorText(const QString &key, const AppLocalizations &t) {
     using Text = QString (AppLocalizations::*)() const;
-    static const std::array<std::pair<const char *, Text>, 20> table{{
+    static const std::array<std::pair<const char *, Text>, 21> table{{
         {"auth.error.invalidCredentials", &AppLocalizations::authErrInvalidCredentials},
         {"auth.error.invalidRegistration", &AppLocalizations::authErrInvalidRegistration},
         {"auth.error.wrongCredentials", &AppLocalizations::authErrWrongCredentials},
@@ -33,6 +33,7 @@ QString authErrorText(const QString &key, const AppLocalizations &t) {
         {"auth.error.accountDeactivated", &AppLocalizations::authErrAccountDeactivated},
         {"auth.error.loginFailed", &AppLocalizations::authErrLoginFailed},
         {"auth.error.registerFailed", &AppLocalizations::authErrRegisterFailed},
+        {"auth.error.sessionNotStored", &AppLocalizations::authErrSessionNotStored},
         {"auth.error.socialFailed", &AppLocalizations::authErrLoginFailed},
         {"auth.error.googleUnavailable", &AppLocalizations::authErrGoogleUnavailable},
         {"auth.error.googleTimedOut", &AppLocalizations::authErrGoogleTimedOut},

@@ -58,7 +58,7 @@ Item {
         Flickable {
             id: flick
             contentWidth: width
-            contentHeight: column.height
+            contentHeight: column.height + AppShellScope.bottomInset
             clip: true
             Column {
                 id: column

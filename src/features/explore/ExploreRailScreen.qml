@@ -64,7 +64,7 @@ RoutePageFrame {
                 font.bold: true
                 horizontalAlignment: Text.AlignLeft
             }
-            footer: Item { width: 1; height: 24 }
+            footer: Item { width: 1; height: 24 + AppShellScope.bottomInset }
             model: page.railState.items
             delegate: MediaFocusable {
                 id: row
@@ -73,7 +73,9 @@ RoutePageFrame {
                 width: ListView.view.width
                 height: 64
                 radius: 14
-                semanticLabel: modelData.title + (L10n.rightToLeft ? "، " : ", ") + modelData.subtitle
+                readonly property string subtitle: FocusKit.displaySubtitle(String(modelData.subtitle || ""), modelData.kind,
+                                                                            L10n.localeName)
+                semanticLabel: modelData.title + (L10n.rightToLeft ? "، " : ", ") + subtitle
                 onTapped: page.railState.openItem(index)
                 ArtworkImage {
                     id: art
@@ -95,7 +97,7 @@ RoutePageFrame {
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
                     KitText { width: parent.width; text: row.modelData.title; font.weight: Font.DemiBold; elide: Text.ElideRight; horizontalAlignment: Text.AlignLeft }
-                    KitText { width: parent.width; text: row.modelData.subtitle; opacity: 0.54; font.pixelSize: 12; elide: Text.ElideRight; horizontalAlignment: Text.AlignLeft }
+                    KitText { width: parent.width; text: row.subtitle; opacity: 0.54; font.pixelSize: 12; elide: Text.ElideRight; horizontalAlignment: Text.AlignLeft }
                 }
             }
         }

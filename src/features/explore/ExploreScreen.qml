@@ -286,7 +286,8 @@ RoutePageFrame {
         Flickable {
             id: flick
             contentWidth: width
-            contentHeight: resultsColumn.height
+            // The last row scrolls clear of what the shell floats over the page.
+            contentHeight: resultsColumn.height + AppShellScope.bottomInset
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
             // Pulling past the top asks again; the indicator stays 400 ms.
@@ -460,7 +461,7 @@ RoutePageFrame {
         Flickable {
             id: youFlick
             contentWidth: width
-            contentHeight: youColumn.height
+            contentHeight: youColumn.height + AppShellScope.bottomInset
             clip: true
             Column {
                 id: youColumn

@@ -20,7 +20,9 @@ MediaFocusable {
     signal preview()
 
     readonly property string title: item.title !== undefined ? String(item.title) : ""
-    readonly property string subtitle: item.subtitle !== undefined ? String(item.subtitle) : ""
+    // A film's or series' subtitle in the interface language's digits, as on its card.
+    readonly property string subtitle: FocusKit.displaySubtitle(item.subtitle !== undefined ? String(item.subtitle) : "",
+                                                                item.kind, L10n.localeName)
     readonly property color dim: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.54)
 
     implicitHeight: 64

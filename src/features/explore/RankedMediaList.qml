@@ -48,7 +48,8 @@ Column {
                     id: cell
                     required property var modelData
                     required property int index
-                    readonly property string subtitle: modelData.subtitle !== undefined ? String(modelData.subtitle) : ""
+                    readonly property string subtitle: FocusKit.displaySubtitle(
+                        modelData.subtitle !== undefined ? String(modelData.subtitle) : "", modelData.kind, L10n.localeName)
                     itemKey: modelData.id
                     width: rows.width
                     height: 68

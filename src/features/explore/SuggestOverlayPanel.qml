@@ -19,6 +19,15 @@ FocusScope {
     visible: shown && suggestions.length > 0
     height: visible ? rows.height + 8 : 0
 
+    // Frosted glass shows nothing sharp through it: with no blur of the page
+    // behind, the tint lies on the page's own colour rather than on the
+    // tab chips under the panel.
+    Rectangle {
+        objectName: "suggest-panel-base"
+        anchors.fill: parent
+        radius: 16
+        color: Theme.background
+    }
     Rectangle {
         anchors.fill: parent
         radius: 16

@@ -1,5 +1,7 @@
 #include "features/explore/explore_filter_sheet_state.h"
 
+#include "core/format/localized.h"
+
 #include "app_localizations.h"
 #include "core/format/copy_tables.h"
 #include "core/l10n/app_language.h"
@@ -288,29 +290,31 @@ QVariantList ExploreFilterSheetState::sections() const {
             s[QStringLiteral("any")] = any;
             s[QStringLiteral("valueText")] =
                 any ? t.exploreFilterAnyYear()
-                    : QString::number(std::lround(*m_yearLow)) + QStringLiteral(" - ") +
-                          QString::number(std::lround(*m_yearHigh));
-            s[QStringLiteral("lowLabel")] = QString::number(std::lround(*m_yearLow));
-            s[QStringLiteral("highLabel")] = QString::number(std::lround(*m_yearHigh));
+                    : localizeDigits(QString::number(std::lround(*m_yearLow)) + QStringLiteral(" - ") +
+                                         QString::number(std::lround(*m_yearHigh)),
+                                     t);
+            s[QStringLiteral("lowLabel")] = localizeDigits(QString::number(std::lround(*m_yearLow)), t);
+            s[QStringLiteral("highLabel")] = localizeDigits(QString::number(std::lround(*m_yearHigh)), t);
         } else if (facet.control == QLatin1String("range")) {
             const SearchFacetRange range = ratingRangeOf(&facet);
             if (!m_ratingLow || !m_ratingHigh) continue;
             const bool any = *m_ratingLow <= range.min && *m_ratingHigh >= range.max;
             const int divisions = std::clamp(2 * (range.max - range.min), 1, 2000);
             QStringList ticks;
-            for (int v = range.min; v <= range.max; ++v) ticks << QString::number(v);
+            for (int v = range.min; v <= range.max; ++v) ticks << localizeDigits(QString::number(v), t);
             s[QStringLiteral("kind")] = QStringLiteral("rating");
             s[QStringLiteral("title")] = any ? t.exploreFilterRatingAny()
-                                             : formatRating(*m_ratingLow) + QStringLiteral(" - ") +
-                                                   formatRating(*m_ratingHigh);
+                                             : localizeDigits(formatRating(*m_ratingLow) + QStringLiteral(" - ") +
+                                                                  formatRating(*m_ratingHigh),
+                                                              t);
             s[QStringLiteral("min")] = range.min;
             s[QStringLiteral("max")] = range.max;
             s[QStringLiteral("low")] = *m_ratingLow;
             s[QStringLiteral("high")] = *m_ratingHigh;
             s[QStringLiteral("stepSize")] = divisions > 0 ? double(range.max - range.min) / divisions : 0.5;
             s[QStringLiteral("any")] = any;
-            s[QStringLiteral("lowLabel")] = formatRating(*m_ratingLow);
-            s[QStringLiteral("highLabel")] = formatRating(*m_ratingHigh);
+            s[QStringLiteral("lowLabel")] = localizeDigits(formatRating(*m_ratingLow), t);
+            s[QStringLiteral("highLabel")] = localizeDigits(formatRating(*m_ratingHigh), t);
             s[QStringLiteral("ticks")] = ticks;
         } else {
             continue;

@@ -8,6 +8,7 @@
 
 #include <QMetaObject>
 
+#include <utility>
 #include <variant>
 
 namespace vel {
@@ -26,9 +27,10 @@ QString analyticsSearchTab(const QString &tab) {
 // A fan-out tab's outcome: its page, a rate limit, or nothing.
 using TabOutcome = std::variant<std::monostate, SearchResultsPage, std::exception_ptr>;
 
-QCoro::Task<TabOutcome> searchTab(SearchResultsRepository &repository, ExploreResultsFilter filter) {
+QCoro::Task<TabOutcome> searchTab(SearchResultsRepository &repository, ExploreResultsFilter filter,
+                                  int pageSize = ExploreResultsController::kFanOutPageSize) {
     try {
-        SearchResultsPage page = co_await repository.search(filter, 1, ExploreResultsController::kFanOutPageSize);
+        SearchResultsPage page = co_await repository.search(filter, 1, pageSize);
         co_return TabOutcome{std::move(page)};
     } catch (...) {
         std::exception_ptr error = std::current_exception();
@@ -117,6 +119,8 @@ void ExploreResultsController::hydrate(const ExploreResultsFilter &filter) {
     if (m_hydrated && filter == m_filter) return;
     m_hydrated = true;
     m_filter = filter;
+    // The tab of a query typed without one is ours to choose.
+    m_tabChosenHere = !filter.tabExplicit && !filter.q.trimmed().isEmpty();
     logSearch(filter);
     if (!filter.tabExplicit && filter.q.trimmed().isEmpty()) {
         m_items.clear();
@@ -193,6 +197,21 @@ QCoro::Task<> ExploreResultsController::load(int generation) {
     try {
         SearchResultsPage page = co_await m_repository.search(filter, filter.page, kPageSize);
         if (!*alive || !current(generation)) co_return;
+        const bool chosenHere = std::exchange(m_tabChosenHere, false);
+        if (chosenHere && page.total <= 0 && filter.page == 1 && filter.tab != QLatin1String("you")) {
+            // The tab we picked has nothing while another may: a query typed
+            // without a tab opens where its matches are.
+            const std::optional<QString> other = co_await firstTabWithResults(filter);
+            if (!*alive || !current(generation)) co_return;
+            if (other) {
+                ExploreResultsFilter::Changes c;
+                c.tab = *other;
+                m_filter = filter.copyWith(c);
+                navigate(m_filter.toLocation(), true);
+                dispatch();
+                co_return;
+            }
+        }
         const std::optional<ViewingProfile> profile = co_await m_profiles.resolveActiveProfile();
         if (!*alive || !current(generation)) co_return;
         m_items = m_profiles.filterItemsForProfile(page.items, profile);
@@ -219,6 +238,23 @@ QCoro::Task<> ExploreResultsController::load(int generation) {
         m_loading = false;
         notify();
     }
+}
+
+QCoro::Task<std::optional<QString>> ExploreResultsController::firstTabWithResults(ExploreResultsFilter filter) {
+    std::vector<std::pair<QString, QCoro::Task<TabOutcome>>> tasks;
+    for (const QString &tab : fanOutTabs()) {
+        if (tab == filter.tab) continue;
+        ExploreResultsFilter::Changes c;
+        c.tab = tab;
+        tasks.emplace_back(tab, searchTab(m_repository, filter.copyWith(c), kProbePageSize));
+    }
+    std::optional<QString> found;
+    for (auto &[tab, task] : tasks) {
+        const TabOutcome outcome = co_await std::move(task);
+        const auto *page = std::get_if<SearchResultsPage>(&outcome);
+        if (!found && page && page->total > 0) found = tab;
+    }
+    co_return found;
 }
 
 QCoro::Task<> ExploreResultsController::loadYouSearch(int generation) {

@@ -104,6 +104,9 @@ private:
     QCoro::Task<> resolveDefaultTab(ExploreResultsFilter filter);
     void dispatch(bool automaticRetry = false);
     QCoro::Task<> load(int generation);
+    // The first fan-out tab other than the filter's whose search has matches;
+    // a failed search counts as none.
+    QCoro::Task<std::optional<QString>> firstTabWithResults(ExploreResultsFilter filter);
     QCoro::Task<> loadYouSearch(int generation);
     void onRateLimited(int generation, std::exception_ptr error);
     void go(const ExploreResultsFilter &filter);
@@ -134,6 +137,8 @@ private:
     int m_rateLimitAttempts = 0;
     bool m_hydrated = false;
     bool m_probeDone = false;
+    // The shown tab was picked by this controller for an untabbed query.
+    bool m_tabChosenHere = false;
     int m_generation = 0;
     bool m_disposed = false;
     std::optional<QString> m_pendingUserQuery;

@@ -162,7 +162,11 @@ FocusScope {
                 id: card
                 required property int modelData
                 readonly property real distance: modelData - slider.position
-                readonly property rect box: slider.sliderState.rectFor(modelData, slider.position)
+                // The card size is read here so the box follows it: a call
+                // alone does not tell the binding when the size arrives, and
+                // the slides may come before the slider has its size.
+                readonly property rect box: slider.sliderState.cardWidth > 0
+                                            ? slider.sliderState.rectFor(modelData, slider.position) : Qt.rect(0, 0, 0, 0)
                 readonly property var slide: slider.slides[slider.sliderState.realOf(modelData)]
                 objectName: "hero-peek-card-" + (modelData - slider.sliderState.loopBase)
                 x: box.x
@@ -216,6 +220,9 @@ FocusScope {
         objectName: "hero-dots"
         count: slider.slides.length
         current: slider.sliderState.currentSlide
+        // Under the peek cards they lie on the page itself, which is light in
+        // the light theme; over the phone pager's picture they stay white.
+        color: slider.sliderState.peek ? Theme.textColor : "white"
         width: implicitWidth
         height: 44
         y: slider.sliderState.peek ? slider.height - height : slider.height - height - 10 + 12

@@ -46,9 +46,23 @@ RoutePageFrame {
             cacheBuffer: 600
             reuseItems: false
             model: page.homeState.sections
+            // Set once the person scrolls; until then the page stays at its top.
+            property bool leftTop: false
+            onMovementStarted: leftTop = true
+            // After the turn that built the header: repositioning inside it
+            // would build rows while the header is still being made.
+            Timer {
+                id: backToTop
+                interval: 0
+                onTriggered: if (!flick.leftTop) flick.positionViewAtBeginning()
+            }
 
             header: Column {
                 width: flick.width
+                // The header grows once the slides and the width are known, and
+                // a list keeps its first row where it was: the page would
+                // start scrolled past its title and hero.
+                onHeightChanged: if (!flick.leftTop) backToTop.restart()
                 Loader { sourceComponent: headerComponent }
                 HomeHeroSlider {
                     width: flick.width
@@ -71,7 +85,7 @@ RoutePageFrame {
                 sourceComponent: sectionComponent
             }
 
-            footer: Item { width: 1; height: 96 + Platform.safeAreaBottom }
+            footer: Item { width: 1; height: Math.max(96, AppShellScope.bottomInset + 24) + Platform.safeAreaBottom }
         }
     }
 

@@ -156,7 +156,10 @@ bool HomeHeroSliderState::tapPage(int page) {
 
 QString HomeHeroSliderState::pictureOf(const QVariant &slide) {
     if (!slide.canConvert<SliderItem>()) return {};
-    const std::optional<MediaItem> &item = slide.value<SliderItem>().item();
+    // A copy of the slide: a reference into the converted temporary would
+    // dangle past this line.
+    const SliderItem value = slide.value<SliderItem>();
+    const std::optional<MediaItem> &item = value.item();
     if (!item) return {};
     return item->backdropUrl().value_or(item->artworkUrl().value_or(QString()));
 }

@@ -88,7 +88,7 @@ RoutePageFrame {
                 onAction: Navigation.go("/explore")
             }
         }
-        footer: Item { width: 1; height: AppShellScope.dockClearance + Platform.safeAreaBottom + 24 }
+        footer: Item { width: 1; height: AppShellScope.bottomInset + Platform.safeAreaBottom + 24 }
         delegate: SectionFocusItem {
             id: cell
             required property var modelData

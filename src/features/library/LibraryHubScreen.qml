@@ -213,7 +213,7 @@ RoutePageFrame {
                     }
                 }
             }
-            Item { width: 1; height: AppShellScope.dockClearance + Platform.safeAreaBottom + 24 }
+            Item { width: 1; height: AppShellScope.bottomInset + Platform.safeAreaBottom + 24 }
         }
     }
 }

@@ -112,7 +112,7 @@ RoutePageFrame {
     }
     Component {
         id: footerComponent
-        Item { width: 1; height: AppShellScope.dockClearance + Platform.safeAreaBottom + 24 }
+        Item { width: 1; height: AppShellScope.bottomInset + Platform.safeAreaBottom + 24 }
     }
     Component {
         id: shimmer

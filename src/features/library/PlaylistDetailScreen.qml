@@ -236,7 +236,7 @@ RoutePageFrame {
                 hasAction: true
                 onAction: Navigation.go("/explore")
             }
-            Item { width: 1; height: AppShellScope.dockClearance + Platform.safeAreaBottom + 24 }
+            Item { width: 1; height: AppShellScope.bottomInset + Platform.safeAreaBottom + 24 }
         }
     }
 }

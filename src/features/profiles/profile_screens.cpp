@@ -142,12 +142,25 @@ void ProfileManagementModel::reload() {
 
 QCoro::Task<> ProfileManagementModel::load(quint64 generation) {
     const AliveFlag alive = m_alive;
-    const auto profiles = co_await listProfiles();
+    std::optional<QList<Profile>> profiles;
+    bool needsSignIn = false;
+    try {
+        profiles = co_await appProfileRepository().list();
+    } catch (const ApiException &e) {
+        // A guest has no profiles to list: that is a sign-in request, not a
+        // broken connection.
+        needsSignIn = e.statusCode() == 401;
+    } catch (...) {
+    }
     if (!*alive || generation != m_generation) co_return;
-    m_status = profiles ? QStringLiteral("ready") : QStringLiteral("error");
+    m_status = profiles ? QStringLiteral("ready") : needsSignIn ? QStringLiteral("signIn") : QStringLiteral("error");
     m_profiles = profiles.value_or(QList<Profile>());
     emit changed();
     emit reloadFinished();
+}
+
+void ProfileManagementModel::signIn() {
+    goAuth(appRouter(), appHistory(), QStringLiteral("/login"), appRouter().location());
 }
 
 void ProfileManagementModel::open(const QString &profileId) { fireAndForget(runOpen(profileId), kPrefix); }

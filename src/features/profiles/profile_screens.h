@@ -64,7 +64,7 @@ private:
 class ProfileManagementModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // "loading", "error", "ready"
+    // "loading", "error", "signIn" (the service wants a signed-in user), "ready"
     Q_PROPERTY(QString status READ status NOTIFY changed)
     // [{id, name, avatarIndex, levelLabel, restricted, active, accessibleLabel}]
     Q_PROPERTY(QVariantList profiles READ profiles NOTIFY changed)
@@ -78,6 +78,8 @@ public:
     Q_INVOKABLE void reload();
     // Opens the editor for the id, or for a new profile with "".
     Q_INVOKABLE void open(const QString &profileId);
+    // The sign-in page, returning here afterwards.
+    Q_INVOKABLE void signIn();
 
 signals:
     void changed();

@@ -40,6 +40,21 @@ Flickable {
             AppRetryButton { objectName: "report-retry"; onPressed: sheet.controller.reload() }
         }
         Column {
+            visible: sheet.phase === ReportEnums.SignInRequired
+            width: parent.width
+            spacing: 12
+            KitText { text: L10n.reportSignInMessage; width: parent.width; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignLeft }
+            AppButton {
+                objectName: "report-sign-in"
+                label: L10n.reportSignInAction
+                focus: sheet.phase === ReportEnums.SignInRequired
+                onPressed: {
+                    sheet.controller.signIn()
+                    sheet.modalRoute.pop()
+                }
+            }
+        }
+        Column {
             visible: sheet.phase === ReportEnums.Submitted
             width: parent.width
             spacing: 12

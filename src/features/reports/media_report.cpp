@@ -9,6 +9,9 @@
 #include "core/utils/async.h"
 #include "core/version/semver.h"
 #include "features/explore/form_encoding.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "features/auth/auth_support.h"
 
 #include <QPointer>
 
@@ -191,8 +194,12 @@ QCoro::Task<> MediaReportController::load() {
     notifyChanged();
     QPointer<MediaReportController> self(this);
     std::optional<MediaReportForm> form;
+    bool needsSignIn = false;
     try {
         form = co_await m_repository.form(m_mediaId);
+    } catch (const ApiException &e) {
+        // A guest is asked to sign in, not told the connection failed.
+        needsSignIn = e.statusCode() == 401;
     } catch (...) {
     }
     if (!self || m_disposed) co_return;
@@ -200,12 +207,16 @@ QCoro::Task<> MediaReportController::load() {
         m_form = std::move(form);
         m_phase = MediaReportPhase::Editing;
     } else {
-        m_phase = MediaReportPhase::LoadFailed;
+        m_phase = needsSignIn ? MediaReportPhase::SignInRequired : MediaReportPhase::LoadFailed;
     }
     notifyChanged();
 }
 
 void MediaReportController::reload() { fireAndForget(load(), QStringLiteral("[report] ")); }
+
+void MediaReportController::signIn() {
+    goAuth(appRouter(), appHistory(), QStringLiteral("/login"), appRouter().location());
+}
 
 void MediaReportController::selectCategory(const QString &key) {
     m_category = key;

@@ -95,7 +95,8 @@ QString cutUtf16(const QString &text, qsizetype units);
 namespace ReportEnums {
 Q_NAMESPACE
 QML_ELEMENT
-enum class MediaReportPhase { Loading, LoadFailed, Editing, Submitting, Submitted };
+// SignInRequired: the service keeps its form for signed-in users.
+enum class MediaReportPhase { Loading, LoadFailed, Editing, Submitting, Submitted, SignInRequired };
 Q_ENUM_NS(MediaReportPhase)
 enum class MediaReportSubmitError { None, RateLimited, Failed };
 Q_ENUM_NS(MediaReportSubmitError)
@@ -151,6 +152,8 @@ public:
     // Choosing the standing option clears it.
     Q_INVOKABLE void chooseOption(qint64 questionId, const QString &value);
     Q_INVOKABLE void reload();
+    // The sign-in page, returning to the current location afterwards.
+    Q_INVOKABLE void signIn();
     Q_INVOKABLE void send();
     Q_INVOKABLE void dispose();
 

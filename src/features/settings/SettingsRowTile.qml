@@ -16,11 +16,13 @@ MediaFocusable {
     property real contentOpacity: 1
 
     function glyph(name) {
-        const map = { brightness: "settings", language: "browser", hd: "play", skipNext: "forward", fastForward: "forward",
-                      screen: "externalPlayer", offlineDownload: "cloudDownload", download: "download", wifi: "cloudDownload",
-                      storage: "collections", timedDelete: "arrowDownCircle", textSize: "musicNotes", warning: "cloudOff",
+        // Glyphs of their own where a stand-in would read as something else
+        // (a chevron before a switch, a cloud struck through for a warning).
+        const map = { brightness: "settings", language: "browser", hd: "play",
+                      screen: "externalPlayer", offlineDownload: "cloudDownload", download: "download",
+                      storage: "collections", timedDelete: "arrowDownCircle", textSize: "musicNotes",
                       analytics: "settings", notifications: "musicNotes", pin: "profile", raisedHand: "browser",
-                      gavel: "browser", bin: "signOut", info: "settings", telegram: "forward" }
+                      gavel: "browser", bin: "signOut", info: "settings", telegram: "send" }
         return map[name] !== undefined ? map[name] : name
     }
 

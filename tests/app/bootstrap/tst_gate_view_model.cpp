@@ -47,6 +47,9 @@ private slots:
         // Texts follow the gate's own language, not the app's.
         QCOMPARE(gate.texts().value(QStringLiteral("retry")).toString(),
                  then == QLatin1String("fa") ? QStringLiteral("تلاش دوباره") : QStringLiteral("Retry"));
+        // So does the window title the gate gives while it shows.
+        QCOMPARE(gate.texts().value(QStringLiteral("windowTitle")).toString(),
+                 then == QLatin1String("fa") ? QStringLiteral("ولنوریا") : QStringLiteral("VELNORIA"));
     }
 };
 

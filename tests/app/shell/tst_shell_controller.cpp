@@ -113,9 +113,10 @@ private slots:
         QTest::addColumn<qreal>("clearance");
         QTest::addColumn<bool>("toggle");
         QTest::newRow("compact idle") << 599.9 << false << int(ShellEnums::LayoutClass::Compact) << 68.0 << false;
-        QTest::newRow("compact playing") << 599.9 << true << int(ShellEnums::LayoutClass::Compact) << 68.0 + 44 + 8 << false;
+        // The pill is as tall as a tap target (44 here), and never below 45.
+        QTest::newRow("compact playing") << 599.9 << true << int(ShellEnums::LayoutClass::Compact) << 68.0 + 45 + 8 << false;
         QTest::newRow("collapsed idle") << 600.0 << false << int(ShellEnums::LayoutClass::Collapsed) << 0.0 << false;
-        QTest::newRow("collapsed playing") << 1023.0 << true << int(ShellEnums::LayoutClass::Collapsed) << 44.0 + 48 << false;
+        QTest::newRow("collapsed playing") << 1023.0 << true << int(ShellEnums::LayoutClass::Collapsed) << 45.0 + 48 << false;
         QTest::newRow("wide") << 1024.0 << false << int(ShellEnums::LayoutClass::Wide) << 0.0 << true;
     }
     void layoutAndClearance() {
@@ -128,6 +129,13 @@ private slots:
         rig.shell->setPlaybackActive(active);
         QCOMPARE(int(rig.shell->layoutClass()), layout);
         QCOMPARE(rig.shell->dockClearance(), clearance);
+        // A page keeps room for the Downloads button floating above the dock
+        // too, except where the button is absent.
+        QCOMPARE(rig.shell->pageClearance(), clearance);
+        rig.shell->setDownloadsButtonHeight(44);
+        QCOMPARE(rig.shell->pageClearance(), clearance + 16 + 44 + 8);
+        rig.router.go(QStringLiteral("/downloads"));
+        QCOMPARE(rig.shell->pageClearance(), clearance);
         QCOMPARE(rig.shell->sidebarToggleAvailable(), toggle);
         QCOMPARE(rig.shell->sidebarExpanded(), toggle);
         if (toggle) {
@@ -140,7 +148,7 @@ private slots:
         Rig rig(QStringLiteral("/"), 400);
         rig.shell->setPlaybackActive(true);
         QCOMPARE(rig.overlayCloses, 0);
-        QCOMPARE(rig.shell->dockClearance(), 68.0 + 44 + 8);
+        QCOMPARE(rig.shell->dockClearance(), 68.0 + 45 + 8);
         rig.shell->setPlaybackActive(false);
         QCOMPARE(rig.overlayCloses, 1);
         QCOMPARE(rig.shell->dockClearance(), 68.0);

@@ -36,14 +36,17 @@ struct AuthHarness {
     FakeClock clock;
     FakeScheduler scheduler{clock};
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
-    std::shared_ptr<TokenStore> tokens = std::make_shared<TokenStore>(secure);
+    std::shared_ptr<TokenStore> tokens;
     SessionAccessTokenProvider provider{clock};
     std::unique_ptr<RemoteAuthRepository> repository;
     ApiClient client;
     QList<AuthEvent> events;
 
-    explicit AuthHarness(const Emulator &emulator, std::shared_ptr<NativeGoogleAuthGateway> gateway = nullptr)
-        : client([this] { return provider.accessToken(); }, emulator.apiBase(),
+    // `store` replaces the in-memory secure store under the session.
+    explicit AuthHarness(const Emulator &emulator, std::shared_ptr<NativeGoogleAuthGateway> gateway = nullptr,
+                         std::shared_ptr<SecureStore> store = nullptr)
+        : tokens(std::make_shared<TokenStore>(store ? std::move(store) : secure)),
+          client([this] { return provider.accessToken(); }, emulator.apiBase(),
                  [this] {
                      if (repository) repository->handleAuthFailure();
                  },

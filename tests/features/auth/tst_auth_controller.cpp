@@ -7,6 +7,9 @@
 #include "core/playback/queue/queue_store.h"
 #include "core/storage/preferences_store.h"
 #include "features/auth/auth_controller.h"
+#include "features/auth/auth_kit.h"
+#include "core/l10n/l10n_support.h"
+#include "app_localizations.h"
 #include "support/test_env.h"
 
 using namespace vel;
@@ -21,8 +24,20 @@ struct ControllerHarness {
     PendingIntent intent;
     AuthController controller;
 
-    explicit ControllerHarness(const Emulator &emulator)
-        : auth(emulator), controller(*auth.repository, intent, {preferences.get(), &auth.clock, false}) {}
+    explicit ControllerHarness(const Emulator &emulator, std::shared_ptr<SecureStore> store = nullptr)
+        : auth(emulator, nullptr, std::move(store)),
+          controller(*auth.repository, intent, {preferences.get(), &auth.clock, false}) {}
+};
+
+// A desktop keyring whose prompt the person cancelled: every write is refused.
+class RefusingSecureStore final : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+    QCoro::Task<> write(QString, QString) override {
+        throw SecureStoreError(SecureStoreError::Kind::AccessDenied, "secure store: the prompt was dismissed");
+        co_return;
+    }
+    QCoro::Task<> remove(QString) override { co_return; }
 };
 
 class FakeGateway final : public NativeGoogleAuthGateway {
@@ -99,6 +114,18 @@ private slots:
         QCOMPARE(h->controller.serverMessageText(), message);
         QVERIFY(!h->controller.busy());
         QVERIFY(!h->controller.signedIn());
+    }
+
+    // The password was right; only keeping the session failed, and the
+    // message says so.
+    void aKeyringThatRefusesTheSessionIsNamed() {
+        ControllerHarness h(m_emulator, std::make_shared<RefusingSecureStore>());
+        QVERIFY(!await(h.controller.login(QStringLiteral("listener@example.com"), QStringLiteral("listen-pass-1"))));
+        QCOMPARE(h.controller.errorKeyText(), QStringLiteral("auth.error.sessionNotStored"));
+        QVERIFY(!h.controller.signedIn());
+        QVERIFY(!h.auth.repository->currentSession());
+        QCOMPARE(authErrorText(QStringLiteral("auth.error.sessionNotStored")),
+                 currentLocalizations().authErrSessionNotStored());
     }
 
     void guestDataFollowsTheSignIn() {

@@ -204,6 +204,44 @@ private slots:
         QCOMPARE(f.search.calls.last().pageSize, 20);
     }
 
+    // A query typed without a tab whose chosen tab is empty opens on the first
+    // tab with matches; a tab the person chose stays, empty or not.
+    void emptyChosenTabGivesWayToOneWithMatches_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("matchesOn"); // the one tab with matches, "" for none
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("guest, film only") << "/explore?q=midnight" << false << "movies" << "movies";
+        QTest::newRow("signed in, probe picked tracks") << "/explore?q=midnight" << true << "series" << "series";
+        QTest::newRow("nothing anywhere stays") << "/explore?q=zzz" << false << "" << "tracks";
+        QTest::newRow("explicit tab stays") << "/explore?tab=tracks&q=midnight" << false << "movies" << "tracks";
+    }
+    void emptyChosenTabGivesWayToOneWithMatches() {
+        QFETCH(QString, location);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, matchesOn);
+        QFETCH(QString, shown);
+        Fixture f;
+        f.signedIn = signedIn;
+        f.search.answer = [matchesOn](const ExploreResultsFilter &filter, int, int) {
+            return filter.tab == matchesOn ? pageOf(1, 1, filter.tab) : pageOf(0, 0);
+        };
+        f.hydrate(location);
+        for (int i = 0; i < 4; ++i) f.answer();
+        QCOMPARE(f.controller->filter().tab, shown);
+        QVERIFY(!f.controller->loading());
+        QCOMPARE(f.controller->items().size(), matchesOn.isEmpty() || shown != matchesOn ? 0 : 1);
+        if (shown != QLatin1String("tracks")) {
+            QCOMPARE(f.navigations.size(), signedIn ? 2 : 1);
+            QVERIFY(f.navigations.last().second);
+            QCOMPARE(ExploreResultsFilter::fromUri(f.navigations.last().first).tab, shown);
+        }
+        // Choosing a tab by hand afterwards is never overruled.
+        f.controller->hydrate(ExploreResultsFilter::fromUri(QStringLiteral("/explore?tab=albums&q=midnight")));
+        for (int i = 0; i < 4; ++i) f.answer();
+        QCOMPARE(f.controller->filter().tab, QStringLiteral("albums"));
+    }
+
     void rateLimitBacksOffThenFails() {
         Fixture f;
         f.search.answer = [](const ExploreResultsFilter &, int, int) -> SearchResultsPage { throwRateLimit(); };

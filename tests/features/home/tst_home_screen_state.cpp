@@ -260,6 +260,26 @@ private slots:
         QCOMPARE(s.dragTarget(start, q, velocity), s.currentPage() + pagesOn);
     }
 
+    // A slide shows its item's backdrop, else its artwork, else nothing; a
+    // slide handed over as QML hands it (a QVariant) keeps its item.
+    void heroPictureOfASlide() {
+        MediaItem::Extras both;
+        both.artworkUrl = QStringLiteral("https://h/covers/mv1.png?w=512");
+        both.backdropUrl = QStringLiteral("https://h/covers/mv1.png?w=1280&h=720");
+        MediaItem::Extras artOnly;
+        artOnly.artworkUrl = QStringLiteral("https://h/covers/al1.png?w=512");
+        const MediaItem film(QStringLiteral("mv1"), QStringLiteral("Film"), {}, MediaKind::Movie, 1, both);
+        const MediaItem album(QStringLiteral("al1"), QStringLiteral("Album"), {}, MediaKind::Album, 2, artOnly);
+        const auto slide = [](const std::optional<MediaItem> &item) {
+            return QVariant::fromValue(SliderItem(QStringLiteral("FEATURED"), QStringLiteral("T"), QString(), 1,
+                                                  item ? std::optional(item->id()) : std::nullopt, item));
+        };
+        QCOMPARE(HomeHeroSliderState::pictureOf(slide(film)), *both.backdropUrl);
+        QCOMPARE(HomeHeroSliderState::pictureOf(slide(album)), *artOnly.artworkUrl);
+        QCOMPARE(HomeHeroSliderState::pictureOf(slide(std::nullopt)), QString());
+        QCOMPARE(HomeHeroSliderState::pictureOf(QVariant(QStringLiteral("not a slide"))), QString());
+    }
+
     void heroKeepsSlideAcrossWidthsAndClampsOnFewerSlides() {
         HomeHeroSliderState s;
         s.setCount(3);

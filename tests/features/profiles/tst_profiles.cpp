@@ -6,6 +6,7 @@
 #include "core/storage/preferences_store.h"
 #include "features/profiles/maturity.h"
 #include "features/profiles/profile.h"
+#include "features/profiles/profile_screens.h"
 #include "support/test_env.h"
 
 using namespace vel;
@@ -242,6 +243,30 @@ private slots:
         QVERIFY(!cache.profile());
         activeProfileId().setValue(QStringLiteral("p1"));
         QVERIFY(cache.profile());
+    }
+
+    // The service answers a guest's listing 401: the page asks for a sign-in
+    // instead of blaming the connection, which stays the message when
+    // nothing answers.
+    void managementAsksAGuestToSignIn_data() {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("guest") << true << "signIn";
+        QTest::newRow("no service") << false << "error";
+    }
+    void managementAsksAGuestToSignIn() {
+        QFETCH(bool, reachable);
+        QFETCH(QString, status);
+        ApiClient client([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+                         reachable ? m_emulator.apiBase() : QStringLiteral("http://127.0.0.1:9/api/v1"), [] {},
+                         [] { return std::nullopt; }, [] { return QStringLiteral("p1"); });
+        installRemoteProfileRepository(std::make_unique<RemoteProfileRepository>(client));
+        ProfileManagementModel model;
+        QSignalSpy finished(&model, &ProfileManagementModel::reloadFinished);
+        model.reload();
+        QVERIFY2(finished.wait(kAuthWaitMs), "the listing never finished");
+        QCOMPARE(model.status(), status);
+        installRemoteProfileRepository(nullptr);
     }
 
     void cacheFailuresAndSnapshot() {

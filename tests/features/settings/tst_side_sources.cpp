@@ -403,6 +403,24 @@ private slots:
         QCOMPARE(p->value->questions.size(), questions);
     }
 
+    // A guest is answered 401 for the form: that asks for a sign-in, while a
+    // service that cannot be reached stays a failed load.
+    void aGuestIsAskedToSignInForTheForm() {
+        ApiClient guest([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, m_emulator.apiBase(),
+                        {}, {}, [] { return QStringLiteral("p1"); });
+        RemoteMediaReportRepository guestRepo(guest);
+        MediaReportController asGuest(QStringLiteral("sg1"), guestRepo, nullptr);
+        HomeApi api(m_emulator);
+        (void)run(api, asGuest.load());
+        QCOMPARE(asGuest.phase(), MediaReportPhase::SignInRequired);
+
+        m_hooks->answer(QStringLiteral("/media/sg1/report-form"), 503, std::nullopt, "UNAVAILABLE", 0, 8);
+        RemoteMediaReportRepository repo(api.client);
+        MediaReportController signedIn(QStringLiteral("sg1"), repo, nullptr);
+        (void)run(api, signedIn.load());
+        QCOMPARE(signedIn.phase(), MediaReportPhase::LoadFailed);
+    }
+
     void cutsNeverSplitASurrogatePair() {
         const QString clef = QString::fromUcs4(U"\U0001D11E"); // two UTF-16 units
         QCOMPARE(cutUtf16(QString(499, QLatin1Char('a')) + clef, 500), QString(499, QLatin1Char('a')));

@@ -56,9 +56,12 @@ Item {
                 radius: 2
                 color: Qt.rgba(root.activeColor.r, root.activeColor.g, root.activeColor.b, 0.24)
             }
+            // Mirrored, the first end sits right of the second: the span runs
+            // from whichever is leftmost.
             Rectangle {
-                x: slider.first.visualPosition * parent.width
-                width: (slider.second.visualPosition - slider.first.visualPosition) * parent.width
+                objectName: "range-span"
+                x: Math.min(slider.first.visualPosition, slider.second.visualPosition) * parent.width
+                width: Math.abs(slider.second.visualPosition - slider.first.visualPosition) * parent.width
                 height: parent.height
                 radius: 2
                 color: root.activeColor

@@ -67,8 +67,11 @@ SectionFocusScope {
         setOffset(Math.min(anchoredOffset, maxOffset()))
         reanchoring = false
     }
-    onLeftPaddingChanged: Qt.callLater(reanchor)
-    onRightPaddingChanged: Qt.callLater(reanchor)
+    // A timer of the rail's own, unlike Qt.callLater, never calls into a rail
+    // already destroyed (a page left while its padding changed).
+    Timer { id: reanchorLater; interval: 0; onTriggered: rail.reanchor() }
+    onLeftPaddingChanged: reanchorLater.restart()
+    onRightPaddingChanged: reanchorLater.restart()
     Connections {
         target: list
         function onContentXChanged() {

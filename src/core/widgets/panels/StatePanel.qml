@@ -20,16 +20,21 @@ Item {
     readonly property kitStatePanelMetrics metrics: KitMetrics.statePanel(variant)
     readonly property bool showAction: actionLabel !== "" && actionEnabled
 
-    implicitWidth: container.width + 2 * metrics.outerPaddingH
+    // From the content alone: the container's width follows the panel's.
+    implicitWidth: container.naturalWidth + 2 * metrics.innerPadding + 2 * metrics.outerPaddingH
     implicitHeight: container.height + 2 * metrics.outerPaddingV
 
     Rectangle {
         id: container
         anchors.centerIn: parent
-        // As wide as its longest line, never wider than the panel allows.
-        readonly property real naturalWidth: Math.max(panel.metrics.iconSize, titleText.implicitWidth,
-                                                      messageText.implicitWidth,
+        // As wide as its longest line, never wider than the panel allows. The
+        // lines are measured apart from the wrapped texts, whose implicit
+        // width follows the width this sets.
+        readonly property real naturalWidth: Math.max(panel.metrics.iconSize, Math.ceil(titleMetrics.advanceWidth),
+                                                      Math.ceil(messageMetrics.advanceWidth),
                                                       panel.showAction ? panel.metrics.actionWidth : 0)
+        TextMetrics { id: titleMetrics; font: titleText.font; text: panel.title }
+        TextMetrics { id: messageMetrics; font: messageText.font; text: panel.message }
         width: Math.max(0, Math.min(naturalWidth, panel.width - 2 * panel.metrics.outerPaddingH
                                     - 2 * panel.metrics.innerPadding)) + 2 * panel.metrics.innerPadding
         height: column.implicitHeight + 2 * panel.metrics.innerPadding

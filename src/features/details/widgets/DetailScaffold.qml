@@ -126,7 +126,8 @@ RoutePageFrame {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             Component.onCompleted: page.scroller = flick
-            Component.onDestruction: if (page.scroller === flick) page.scroller = null
+            // The page may be gone first when the whole page is torn down.
+            Component.onDestruction: if (page && page.scroller === flick) page.scroller = null
 
             // Keeps the focused item in view.
             Connections {
@@ -165,7 +166,7 @@ RoutePageFrame {
                     sourceComponent: page.reportSlot
                 }
 
-                Item { width: 1; height: AppShellScope.dockClearance + Platform.safeAreaBottom + 28 }
+                Item { width: 1; height: AppShellScope.bottomInset + Platform.safeAreaBottom + 28 }
             }
 
             // Back to the page finds the same place; two items never share one.

@@ -17,7 +17,8 @@ FocusScope {
 
     signal action()
 
-    implicitHeight: header.height + body.childrenRect.height + 12
+    // A hidden section takes no room in the page's column.
+    implicitHeight: visible ? header.height + body.childrenRect.height + 12 : 0
     visible: true
 
     GlassSectionHeader {

@@ -132,6 +132,9 @@ private slots:
         (*action)();
         QCOMPARE(rig.captured, 1);
         QVERIFY(QTest::qWaitFor([&] { return rig.fired == 1; }, 5000));
+        // The engine hears of the file a moment after the dot flies; on a
+        // busy machine that moment is long.
+        QVERIFY2(QTest::qWaitFor([&] { return !rig.engine.enqueued.isEmpty(); }, 5000), "the file never reached the engine");
         QTest::qWait(20);
         QCOMPARE(rig.engine.enqueued.size(), 1);
         QVERIFY(rig.store.item(QStringLiteral("song-1")));

@@ -1,0 +1,144 @@
+// The real root window (Main.qml with the shell) over the sample sources,
+// walked through the pages a new user opens first and steered by keys sent to
+// the window: the walk prints no QML warning.
+
+#include "app/app_fonts.h"
+#include "core/l10n/app_language.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "support/qml_warning_guard.h"
+#include "support/test_env.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+using namespace vel;
+using namespace vel::test;
+
+namespace {
+constexpr int kPageWaitMs = 20000;
+} // namespace
+
+class TestAppWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QmlWarningGuard> m_guard;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    // Lets the page that the router names be built and drawn: a few frames
+    // of the window after the location changed.
+    bool settle() {
+        for (int frames = 0; frames < 4; ++frames) {
+            QSignalSpy swapped(m_window, &QQuickWindow::frameSwapped);
+            m_window->update();
+            if (!swapped.wait(kPageWaitMs)) return false;
+        }
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    bool open(const QString &location) {
+        appRouter().go(location);
+        return settle();
+    }
+
+    void key(int key) {
+        QTest::keyClick(m_window, Qt::Key(key));
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase() {
+        loadAppFonts();
+        appHistory().attach(&appRouter());
+        m_guard = std::make_unique<QmlWarningGuard>();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral(":/"));
+        // No start-up gate: the app view shows at once.
+        m_engine->setInitialProperties({{QStringLiteral("initialLocation"), QStringLiteral("/")}});
+        m_engine->load(QUrl(QStringLiteral("qrc:/Velnoria/app/Main.qml")));
+        QVERIFY(!m_engine->rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        // Keys go to the active window, as a person's do.
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY2(settle(), "the first page never drew");
+    }
+
+    void cleanupTestCase() {
+        m_engine.reset();
+        m_guard.reset();
+        appHistory().attach(nullptr);
+    }
+
+    void init() { m_guard->clear(); }
+
+    void aWalkPrintsNoQmlWarning_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English, wide") << "en" << QSize(1280, 800);
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+    }
+    void aWalkPrintsNoQmlWarning() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        appLanguage().setCode(language);
+        m_window->resize(size);
+        const QStringList walk{QStringLiteral("/"),          QStringLiteral("/explore"),
+                               QStringLiteral("/explore?q=Midnight"), QStringLiteral("/track/sg1"),
+                               QStringLiteral("/movie/mv1"), QStringLiteral("/series/sr1"),
+                               QStringLiteral("/album/al1"), QStringLiteral("/library"),
+                               QStringLiteral("/profiles"),  QStringLiteral("/settings"),
+                               QStringLiteral("/downloads"), QStringLiteral("/auth")};
+        for (const QString &location : walk) {
+            QVERIFY2(open(location), qPrintable(location + QStringLiteral(" never drew")));
+            QVERIFY2(m_guard->warnings().isEmpty(),
+                     qPrintable(QStringLiteral("on %1:\n%2").arg(location, m_guard->report())));
+        }
+        // Escape steps back from a detail page as a person would.
+        QVERIFY(open(QStringLiteral("/track/sg1")));
+        key(Qt::Key_Escape);
+        QVERIFY(settle());
+        QVERIFY(appRouter().location() != QLatin1String("/track/sg1"));
+        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("stepping back:\n") + m_guard->report()));
+        appLanguage().setCode(QStringLiteral("en"));
+    }
+
+    // The guard itself: a binding error in a scene is caught.
+    void theGuardSeesAQmlWarning() {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nItem { property int n: undefinedName + 1 }", QUrl(QStringLiteral("file:///guard.qml")));
+        std::unique_ptr<QObject> item(component.create());
+        QVERIFY(item);
+        QVERIFY2(!m_guard->warnings().isEmpty(), "a ReferenceError went unseen");
+        m_guard->clear();
+    }
+};
+
+int main(int argc, char **argv) {
+    vel::test::prepareEnvironment();
+    // The video item renders through OpenGL, as in the app.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Velnoria"));
+    vel::appLanguage().setCode(QStringLiteral("en"));
+    TestAppWindow tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_app_window.moc"
