@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
@@ -42,9 +43,16 @@ public:
     void updateMetaData(const QString &taskId, const QString &metaData);
     std::optional<QString> moveToSharedStorage(const QString &taskId, const QString &subdirectory);
     bool isActive(const QString &taskId) const;
+    std::optional<QString> fileSha256(const QString &taskId);
+
+    // A back-off delay has run out; stale tokens (the task was paused,
+    // canceled or queued anew meanwhile) are ignored.
+    void onRetryDue(const QString &taskId, quint64 token);
 
 signals:
     void update(const vel::TransferUpdate &update);
+    // With an outside scheduler: asks the service to call onRetryDue after `delayMs`.
+    void retryDelay(const QString &taskId, quint64 token, qint64 delayMs);
 
 private:
     struct Row;
@@ -60,7 +68,8 @@ private:
         // check at the end needs no second pass over the file.
         std::shared_ptr<void> hash;
         bool accepted = false;        // headers checked, body goes to the file
-        bool restart = false;         // answer unusable: start again from zero
+        bool wrongStart = false;      // a partial answer that does not begin where asked
+        bool encoded = false;         // a body under a content coding: not the file's bytes
         bool stopping = false;        // paused or canceled by the user
         qint64 lastProgressMs = 0;
         qint64 lastSyncMs = 0;
@@ -76,6 +85,10 @@ private:
     void onData(const QString &taskId);
     void onFinished(const QString &taskId);
     void failOrRetry(const QString &taskId, std::optional<int> httpStatus, bool retryable, bool discardPart);
+    void discardPart(const QString &taskId, Active &active);
+    bool completeAtRangeEnd(const QString &taskId, Active &active);
+    void armRetry(const QString &taskId, qint64 delayMs);
+    QString uniqueFilename(const TransferTask &task, const std::optional<Row> &previous);
     bool complete(const QString &taskId, Active &active);
     void syncPart(const QString &taskId, Active &active);
     QString partPath(const QString &directory, const QString &filename) const;
@@ -95,8 +108,12 @@ private:
     std::int64_t m_sequence = 0;
     QHash<QString, std::int64_t> m_pending; // task id to its arrival number
     QHash<QString, std::shared_ptr<Active>> m_active;
-    QHash<QString, QTimer *> m_retryTimers;
+    QHash<QString, quint64> m_retryTimers; // task id to the token of its pending back-off
+    quint64 m_retryTokens = 0;
     QHash<QString, int> m_attempts;
+    // Tasks that already started again from zero after a partial answer
+    // began elsewhere than asked; a second such answer counts as a failure.
+    QSet<QString> m_restartedFromZero;
 };
 
 } // namespace vel
