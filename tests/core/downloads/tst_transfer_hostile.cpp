@@ -455,9 +455,10 @@ private slots:
         QCOMPARE(readFile(c.finalPath(name)), a);
     }
 
-    // Item A stops midway, the app starts again, item B, whose id cleans to
-    // the same name, is downloaded with a subtitle, as A is: every file ends
-    // up holding its own bytes.
+    // Item A stops midway, the app starts again, and item B, whose id cleans
+    // to the same name, starts while A is unfinished; both come with a
+    // subtitle. The server sends no digest, so only the names keep the bytes
+    // apart: every file ends up holding its own.
     void restartThenSecondItem() {
         Origin origin;
         QVERIFY(origin.start());
@@ -469,31 +470,44 @@ private slots:
         const QString urlB = origin.add(QStringLiteral("b.mp3"), b);
         const QList<SubtitleTrack> tracksA{{origin.add(QStringLiteral("a.vtt"), subA), QStringLiteral("vtt"), QStringLiteral("en")}};
         const QList<SubtitleTrack> tracksB{{origin.add(QStringLiteral("b.vtt"), subB), QStringLiteral("vtt"), QStringLiteral("en")}};
+        for (const QString file : {QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}) origin.headers(file, "strong", true, false);
         origin.fault(QStringLiteral("a.mp3"), "stall", 163'840);
+        origin.fault(QStringLiteral("b.mp3"), "stall", 100'000);
         QTemporaryDir state;
+        const QString parts = state.filePath(QStringLiteral("docs/vel_downloads.parts"));
+        auto partHolds = [&](qint64 size) {
+            const QFileInfoList files = QDir(parts).entryInfoList(QDir::Files);
+            return std::any_of(files.begin(), files.end(), [&](const QFileInfo &f) { return f.size() == size; });
+        };
         {
             StoreRun run(state.path());
             test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("song:1"), QStringLiteral("A")), false, tracksA, urlA));
-            QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(state.filePath(QStringLiteral("docs/vel_downloads.parts/song_1.mp3.part"))).size(),
-                                      163'840, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(partHolds(163'840), 10000);
             QTRY_COMPARE_WITH_TIMEOUT(run.store.item(QStringLiteral("song:1"))->subtitlePaths.size(), 1, 10000);
+            test::waitForOrThrow(run.store.pause(QStringLiteral("song:1")));
+            QTRY_COMPARE_WITH_TIMEOUT(run.status(QStringLiteral("song:1")), std::optional(DownloadItemStatus::paused), 10000);
         }
         StoreRun run(state.path());
-        QVERIFY(run.store.item(QStringLiteral("song:1")));
+        QCOMPARE(run.status(QStringLiteral("song:1")), std::optional(DownloadItemStatus::paused));
         test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("song/1"), QStringLiteral("B")), false, tracksB, urlB));
-        for (const QString id : {QStringLiteral("song:1"), QStringLiteral("song/1")}) {
-            QTRY_VERIFY_WITH_TIMEOUT(run.store.item(id)->filePath && run.store.item(id)->filePath->contains(QLatin1String("/Music/")),
-                                     10000);
-            QTRY_COMPARE_WITH_TIMEOUT(run.store.item(id)->subtitlePaths.size(), 1, 10000);
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(partHolds(100'000), 10000);
+        test::waitForOrThrow(run.store.resume(QStringLiteral("song:1")));
+        auto filed = [&](const QString &id) {
+            const DownloadItemPtr item = run.store.item(id);
+            return item && item->filePath && item->filePath->contains(QLatin1String("/Music/"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(filed(QStringLiteral("song:1")), 10000);
+        test::waitForOrThrow(run.store.pause(QStringLiteral("song/1")));
+        QTRY_COMPARE_WITH_TIMEOUT(run.status(QStringLiteral("song/1")), std::optional(DownloadItemStatus::paused), 10000);
+        test::waitForOrThrow(run.store.resume(QStringLiteral("song/1")));
+        QTRY_VERIFY_WITH_TIMEOUT(filed(QStringLiteral("song/1")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.store.item(QStringLiteral("song/1"))->subtitlePaths.size(), 1, 10000);
         const DownloadItemPtr itemA = run.store.item(QStringLiteral("song:1"));
         const DownloadItemPtr itemB = run.store.item(QStringLiteral("song/1"));
         QCOMPARE(itemA->status, DownloadItemStatus::done);
         QCOMPARE(itemB->status, DownloadItemStatus::done);
-        QVERIFY(*itemA->filePath != *itemB->filePath);
         QCOMPARE(readFile(*itemA->filePath), a);
         QCOMPARE(readFile(*itemB->filePath), b);
-        QVERIFY(itemA->subtitlePaths.first().second != itemB->subtitlePaths.first().second);
         QCOMPARE(readFile(itemA->subtitlePaths.first().second), subA);
         QCOMPARE(readFile(itemB->subtitlePaths.first().second), subB);
     }

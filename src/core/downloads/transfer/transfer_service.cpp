@@ -519,6 +519,7 @@ void TransferWorker::onData(const QString &taskId) {
     const auto it = m_active.find(taskId);
     if (it == m_active.end() || !(*it)->reply) return;
     Active &a = **it;
+    if (!a.reply->isOpen()) return; // aborted (a time-out): nothing left to read
     if (!a.accepted || a.stopping) {
         a.reply->readAll();
         return;
