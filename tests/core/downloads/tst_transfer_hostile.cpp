@@ -24,7 +24,10 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 using namespace vel;
 using namespace std::chrono_literals;
@@ -401,6 +404,43 @@ private slots:
         } else {
             QVERIFY(!QFile::exists(c.finalPath(QStringLiteral("h.mp3"))));
         }
+    }
+
+    // A disk that fills up midway fails the attempt; the retry, once there is
+    // room again, ends with the whole file.
+    void fullDiskIsAFailedAttempt() {
+        const QByteArray data = randomBytes(3 * 1024 * 1024, 31);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &, int) {
+            test::ScriptedReply r;
+            r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v1\""}};
+            r.body = data;
+            return r;
+        });
+        test::FakeClock clock;
+        test::FakeScheduler scheduler(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = &scheduler};
+        c.start();
+        c.boot();
+        // Files of this process may not grow past 1 MiB for now: a full disk.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = 1024 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QString url = server.baseUrl().toString() + QStringLiteral("/full.mp3");
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("full"), url, QStringLiteral("full.mp3")))));
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("full")), std::optional(TransferStatus::waitingToRetry), 10000);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        QVERIFY(QFileInfo(c.partPath(QStringLiteral("full.mp3"))).size() <= 1024 * 1024);
+        QVERIFY(!QFile::exists(c.finalPath(QStringLiteral("full.mp3"))));
+        QVERIFY(scheduler.advanceToNext());
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("full")), std::optional(TransferStatus::complete), 10000);
+        QCOMPARE(readFile(c.finalPath(QStringLiteral("full.mp3"))), data);
+        QCOMPARE(server.count(), 2);
     }
 
     // Two tasks that bring one file name never share a file, whatever holds

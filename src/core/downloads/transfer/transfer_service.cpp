@@ -21,6 +21,7 @@
 #include <openssl/evp.h>
 
 #include <fcntl.h>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,15 @@ constexpr int kSchemaVersion = 2;
 constexpr std::int64_t kSyncBytes = 64 * 1024 * 1024;
 constexpr qint64 kSyncIntervalMs = 1000;
 constexpr qint64 kProgressIntervalMs = 250;
+// What the network stack holds for a reply before it stops reading the
+// socket: memory stays bounded, and each chunk is taken while it is small.
+constexpr qint64 kReadBufferBytes = 512 * 1024;
+// Taken from the network but not yet written or hashed; past it the worker
+// waits, and so does the socket.
+constexpr qint64 kMaxQueuedBytes = 32 * 1024 * 1024;
+// The disk is asked to start writing back every this many bytes, so the
+// sync at the end finds little left to do.
+constexpr std::int64_t kWritebackBytes = 8 * 1024 * 1024;
 
 std::int64_t nowMicros() { return QDateTime::currentMSecsSinceEpoch() * 1000; }
 
@@ -127,6 +137,136 @@ std::shared_ptr<void> sha256OfPrefix(QFile &file, qint64 length) {
 }
 
 } // namespace
+
+PartWriter::PartWriter(std::shared_ptr<void> hash, int fd, std::int64_t start, Callbacks callbacks)
+    : m_hash(std::move(hash)), m_fd(fd), m_length(start), m_kicked(start), m_callbacks(std::move(callbacks)),
+      m_writeThread([this] { writeLoop(); }), m_hashThread([this] { hashLoop(); }),
+      m_syncThread([this] { syncLoop(); }) {}
+
+PartWriter::~PartWriter() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_queue.clear();
+        m_hashQueue.clear();
+    }
+    m_wake.notify_all();
+    m_drained.notify_all();
+    m_syncWake.notify_all();
+    m_writeThread.join();
+    m_hashThread.join();
+    m_syncThread.join();
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+void PartWriter::add(QByteArray chunk, bool sync) {
+    std::unique_lock lock(m_mutex);
+    m_drained.wait(lock, [this] {
+        return m_stop || (m_queuedBytes < kMaxQueuedBytes && m_hashQueuedBytes < kMaxQueuedBytes);
+    });
+    if (m_stop || m_failed) return;
+    m_queuedBytes += chunk.size();
+    m_hashQueuedBytes += chunk.size();
+    m_hashQueue.push_back(chunk);
+    m_queue.push_back({std::move(chunk), sync});
+    m_wake.notify_all();
+}
+
+std::int64_t PartWriter::drain() {
+    std::unique_lock lock(m_mutex);
+    m_drained.wait(lock, [this] { return m_stop || (m_queue.empty() && !m_busy); });
+    return m_length;
+}
+
+QByteArray PartWriter::finish() {
+    std::unique_lock lock(m_mutex);
+    m_drained.wait(lock, [this] {
+        return m_stop || (m_queue.empty() && !m_busy && m_hashQueue.empty() && !m_hashing);
+    });
+    return sha256Result(m_hash);
+}
+
+bool PartWriter::failed() {
+    std::lock_guard lock(m_mutex);
+    return m_failed;
+}
+
+void PartWriter::writeLoop() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop) return;
+        Item item = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_busy = true;
+        const bool failedBefore = m_failed;
+        lock.unlock();
+        bool ok = true;
+        if (!failedBefore) {
+            for (qsizetype done = 0; done < item.chunk.size();) {
+                const ssize_t n = ::write(m_fd, item.chunk.constData() + done, size_t(item.chunk.size() - done));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    ok = false;
+                    break;
+                }
+                done += n;
+            }
+        }
+        lock.lock();
+        m_busy = false;
+        m_queuedBytes -= item.chunk.size();
+        if (!failedBefore && ok) {
+            m_length += item.chunk.size();
+            if (m_length - m_kicked >= kWritebackBytes) {
+                ::sync_file_range(m_fd, m_kicked, m_length - m_kicked, SYNC_FILE_RANGE_WRITE);
+                m_kicked = m_length;
+            }
+            if (item.sync) {
+                m_syncWanted = m_length;
+                m_syncWake.notify_one();
+            }
+        }
+        const bool justFailed = !failedBefore && !ok;
+        if (justFailed) m_failed = true;
+        m_drained.notify_all();
+        if (justFailed && m_callbacks.failed) {
+            lock.unlock();
+            m_callbacks.failed();
+            lock.lock();
+        }
+    }
+}
+
+void PartWriter::hashLoop() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_wake.wait(lock, [this] { return m_stop || !m_hashQueue.empty(); });
+        if (m_stop) return;
+        const QByteArray chunk = std::move(m_hashQueue.front());
+        m_hashQueue.pop_front();
+        m_hashing = true;
+        lock.unlock();
+        sha256Add(m_hash, chunk.constData(), chunk.size());
+        lock.lock();
+        m_hashing = false;
+        m_hashQueuedBytes -= chunk.size();
+        m_drained.notify_all();
+    }
+}
+
+void PartWriter::syncLoop() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_syncWake.wait(lock, [this] { return m_stop || m_syncWanted >= 0; });
+        if (m_stop) return;
+        const std::int64_t length = std::exchange(m_syncWanted, -1);
+        lock.unlock();
+        // Everything up to `length` was written before the request.
+        if (m_fd >= 0 && ::fdatasync(m_fd) == 0 && m_callbacks.durable) m_callbacks.durable(length);
+        lock.lock();
+    }
+}
 
 struct TransferWorker::Row {
     TransferRecord record;
@@ -401,7 +541,8 @@ void TransferWorker::start(const QString &taskId) {
     const TransferTask &task = row->record.task;
     auto active = std::make_shared<Active>();
     active->part = std::make_unique<QFile>(partPath(task.directory, task.filename));
-    if (!active->part->open(QIODevice::ReadWrite)) {
+    // Unbuffered: the writer writes through the same descriptor.
+    if (!active->part->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         setStatus(taskId, TransferStatus::failed);
         schedule();
         return;
@@ -411,7 +552,7 @@ void TransferWorker::start(const QString &taskId) {
     const bool canResume = have > 0 && (!row->etag.isEmpty() || !row->lastModified.isEmpty());
     if (!canResume) have = 0;
     active->part->resize(have);
-    active->hash = have > 0 ? sha256OfPrefix(*active->part, have) : newSha256();
+    active->prefixHash = have > 0 ? sha256OfPrefix(*active->part, have) : newSha256();
     active->part->seek(have);
     active->offset = have;
 
@@ -427,6 +568,7 @@ void TransferWorker::start(const QString &taskId) {
         request.setRawHeader("If-Range", (!row->etag.isEmpty() ? row->etag : row->lastModified).toUtf8());
     }
     QNetworkReply *reply = m_network->get(request);
+    reply->setReadBufferSize(kReadBufferBytes);
     active->reply = reply;
     m_active.insert(taskId, active);
     // A reply that was stopped may still report; only the task's current one counts.
@@ -481,12 +623,42 @@ void TransferWorker::onHeaders(const QString &taskId) {
         a.offset = 0;
         a.part->resize(0);
         a.part->seek(0);
-        a.hash = newSha256();
+        a.prefixHash = newSha256();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) total = length.toLongLong();
     }
     a.total = total;
     a.accepted = true;
+    // The writer's reports come from its threads; they are handled on the
+    // worker's, unless the answer has been settled or replaced meanwhile.
+    const std::weak_ptr<Active> weak = *it;
+    auto onCurrent = [this, weak, taskId](std::function<void(Active &)> action) {
+        QMetaObject::invokeMethod(this, [this, weak, taskId, action] {
+            const auto current = weak.lock();
+            if (!current || current->stopping || m_active.value(taskId) != current) return;
+            action(*current);
+        }, Qt::QueuedConnection);
+    };
+    PartWriter::Callbacks callbacks{
+        .durable = [this, onCurrent, taskId](std::int64_t length) {
+            onCurrent([this, taskId, length](Active &current) { recordDurable(taskId, current, length); });
+        },
+        .failed = [this, onCurrent, taskId] {
+            // A full disk: keep what is synced and fail; the retry resumes from it.
+            onCurrent([this, taskId](Active &current) {
+                current.stopping = true;
+                if (current.reply) current.reply->abort();
+                failOrRetry(taskId, std::nullopt, true, false);
+            });
+        }};
+    const int fd = ::dup(a.part->handle());
+    if (fd < 0) {
+        a.accepted = false;
+        reply->abort();
+        return;
+    }
+    a.writer = std::make_unique<PartWriter>(a.prefixHash, fd, a.offset, std::move(callbacks));
+
     // Each validator is kept on its own: one is enough to resume. A weak tag
     // never validates a range, so it is not kept. A partial answer continues
     // the representation the kept validators name, so whatever it leaves out
@@ -507,12 +679,17 @@ void TransferWorker::onHeaders(const QString &taskId) {
 }
 
 void TransferWorker::syncPart(const QString &taskId, Active &a) {
+    // Whatever was taken from the network is written first.
+    const std::int64_t length = a.writer ? a.writer->drain() : a.offset;
     if (!syncFile(*a.part)) return;
     a.unsynced = 0;
-    const std::int64_t have = a.offset + a.received;
-    const double progress = a.total > 0 ? double(have) / double(a.total) : -1;
+    recordDurable(taskId, a, length);
+}
+
+void TransferWorker::recordDurable(const QString &taskId, Active &a, std::int64_t length) {
+    const double progress = a.total > 0 ? double(length) / double(a.total) : -1;
     exec(QStringLiteral("UPDATE tasks SET durable = ?, progress = ? WHERE task_id = ?"),
-         {qlonglong(have), progress < 0 ? 0.0 : progress, taskId});
+         {qlonglong(length), progress < 0 ? 0.0 : progress, taskId});
 }
 
 void TransferWorker::onData(const QString &taskId) {
@@ -525,21 +702,18 @@ void TransferWorker::onData(const QString &taskId) {
         return;
     }
     const QByteArray data = a.reply->readAll();
-    if (a.part->write(data) != data.size()) {
-        // A full disk: keep what is synced and fail; the retry resumes from it.
-        a.stopping = true;
-        a.reply->abort();
-        failOrRetry(taskId, std::nullopt, true, false);
-        return;
-    }
-    sha256Add(a.hash, data.constData(), data.size());
+    if (data.isEmpty() || !a.writer) return;
     a.received += data.size();
     a.unsynced += data.size();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (a.unsynced >= kSyncBytes || now - a.lastSyncMs >= kSyncIntervalMs) {
+    // The resume point moves on in the background: the writer syncs once
+    // this chunk is written, and the length is recorded then.
+    const bool sync = a.unsynced >= kSyncBytes || now - a.lastSyncMs >= kSyncIntervalMs;
+    if (sync) {
         a.lastSyncMs = now;
-        syncPart(taskId, a);
+        a.unsynced = 0;
     }
+    a.writer->add(data, sync);
     if (now - a.lastProgressMs >= kProgressIntervalMs && m_listening && a.total > 0) {
         a.lastProgressMs = now;
         TransferUpdate u;
@@ -645,7 +819,12 @@ bool TransferWorker::completeAtRangeEnd(const QString &taskId, Active &a) {
 }
 
 bool TransferWorker::complete(const QString &taskId, Active &a) {
-    const std::int64_t have = a.offset + a.received;
+    const std::int64_t have = a.writer ? a.writer->drain() : a.offset;
+    if (a.writer && a.writer->failed()) {
+        a.part->close();
+        failOrRetry(taskId, std::nullopt, true, false);
+        return false;
+    }
     if (a.total >= 0 && have != a.total) {
         qCWarning(lcStorage).noquote() << "[transfers] short body for" << taskId;
         syncPart(taskId, a);
@@ -653,7 +832,7 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
         failOrRetry(taskId, std::nullopt, true, false);
         return false;
     }
-    const QByteArray actual = sha256Result(a.hash);
+    const QByteArray actual = a.writer ? a.writer->finish() : sha256Result(a.prefixHash);
     if (!a.digest.isEmpty() && actual != a.digest) {
         // Corrupt bytes cannot be resumed from: the retry starts at zero.
         qCWarning(lcStorage).noquote() << "[transfers] digest mismatch for" << taskId;
@@ -680,9 +859,11 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
         return false;
     }
     syncFolder(QFileInfo(target).absolutePath());
-    exec(QStringLiteral("UPDATE tasks SET progress = 1, expected = ?, file_path = ? WHERE task_id = ?"),
-         {qlonglong(have), target, taskId});
-    setStatus(taskId, TransferStatus::complete);
+    // One commit for the finished record and its status.
+    exec(QStringLiteral("UPDATE tasks SET progress = 1, expected = ?, file_path = ?, status = ?, http_status = NULL,"
+                        " unsignalled = ? WHERE task_id = ?"),
+         {qlonglong(have), target, int(TransferStatus::complete), m_listening ? 0 : 1, taskId});
+    signalStatus(taskId, TransferStatus::complete);
     return true;
 }
 
