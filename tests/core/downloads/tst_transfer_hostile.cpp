@@ -21,6 +21,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -612,6 +614,51 @@ private slots:
         QCOMPARE(failed->error, QStringLiteral("integrity check failed: checksum mismatch"));
         QCOMPARE(failed->measuredBytes, std::optional<std::int64_t>(data.size()));
         QCOMPARE(origin.requests().size(), 2);
+    }
+
+    // A database of the first format opens: its records read as before, and
+    // downloads go on in it.
+    void olderDatabaseStaysReadable() {
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray data = randomBytes(20'000, 32);
+        const QString url = origin.add(QStringLiteral("n.mp3"), data);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs"))};
+        QVERIFY(QDir().mkpath(c.base));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+            db.setDatabaseName(c.base + QStringLiteral("/vel_transfers.sqlite"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral(
+                "CREATE TABLE tasks (task_id TEXT PRIMARY KEY, grp TEXT NOT NULL, url TEXT NOT NULL,"
+                " filename TEXT NOT NULL, directory TEXT NOT NULL, meta TEXT NOT NULL, priority INTEGER NOT NULL,"
+                " wifi INTEGER NOT NULL, retries INTEGER NOT NULL, status INTEGER NOT NULL, progress REAL NOT NULL,"
+                " expected INTEGER NOT NULL, http_status INTEGER, created_us INTEGER NOT NULL, seq INTEGER NOT NULL,"
+                " etag TEXT NOT NULL DEFAULT '', last_modified TEXT NOT NULL DEFAULT '',"
+                " durable INTEGER NOT NULL DEFAULT 0, renaming INTEGER NOT NULL DEFAULT 0, file_path TEXT,"
+                " moving_to TEXT NOT NULL DEFAULT '', unsignalled INTEGER NOT NULL DEFAULT 0)")));
+            QVERIFY(q.exec(QStringLiteral(
+                "INSERT INTO tasks (task_id, grp, url, filename, directory, meta, priority, wifi, retries, status,"
+                " progress, expected, created_us, seq) VALUES ('old', 'vel_downloads', 'http://h.example/o.mp3',"
+                " 'o.mp3', 'vel_downloads', '{}', 5, 0, 3, 5, 0.25, 4000, 1, 1)")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 1")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+        c.start();
+        c.boot();
+        const auto old = c.record(QStringLiteral("old"));
+        QVERIFY(old);
+        QCOMPARE(old->status, TransferStatus::canceled);
+        QCOMPARE(old->expectedFileSize, 4000);
+        QCOMPARE(old->progress, 0.25);
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("n"), url, QStringLiteral("n.mp3")))));
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("n")), std::optional(TransferStatus::complete), 10000);
+        QCOMPARE(c.record(QStringLiteral("n"))->sha256, sha256Hex(data));
+        c.start();
+        QCOMPARE(c.record(QStringLiteral("n"))->sha256, sha256Hex(data));
     }
 
     // The task database holds signed addresses: its folder and files are the
