@@ -512,7 +512,7 @@ private slots:
         const QString urlB = origin.add(QStringLiteral("b.mp3"), b);
         const QList<SubtitleTrack> tracksA{{origin.add(QStringLiteral("a.vtt"), subA), QStringLiteral("vtt"), QStringLiteral("en")}};
         const QList<SubtitleTrack> tracksB{{origin.add(QStringLiteral("b.vtt"), subB), QStringLiteral("vtt"), QStringLiteral("en")}};
-        for (const QString file : {QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}) origin.headers(file, "strong", true, false);
+        for (const QString &file : {QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}) origin.headers(file, "strong", true, false);
         origin.fault(QStringLiteral("a.mp3"), "stall", 163'840);
         origin.fault(QStringLiteral("b.mp3"), "stall", 100'000);
         QTemporaryDir state;
