@@ -44,6 +44,8 @@ QByteArray standardReason(int status) {
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 206: return "Partial Content";
+    case 416: return "Range Not Satisfiable";
     case 422: return "Unprocessable Entity";
     case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
@@ -116,10 +118,13 @@ void HttpFixture::respond(QTcpSocket *socket, const RecordedRequest &request) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
                       (reply.reason.isEmpty() ? standardReason(reply.status) : reply.reason) + "\r\n";
     for (const auto &[k, v] : reply.headers) head += k + ": " + v + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.contentLength.value_or(reply.body.size())) + "\r\n\r\n";
     socket->write(head);
     switch (reply.mode) {
-    case ScriptedReply::Mode::Whole: socket->write(reply.body); break;
+    case ScriptedReply::Mode::Whole:
+        socket->write(reply.sendBytes < 0 ? reply.body : reply.body.left(reply.sendBytes));
+        if (reply.closeAfter) socket->disconnectFromHost();
+        break;
     case ScriptedReply::Mode::Stall: break; // the body never comes
     case ScriptedReply::Mode::Drip: {
         auto *timer = new QTimer(socket);

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
 
@@ -33,6 +34,13 @@ struct ScriptedReply {
     QByteArray body;
     enum class Mode { Whole, Drip, Stall, Drop } mode = Mode::Whole;
     int dripIntervalMs = 1000;
+    // Whole only: the Content-Length sent, when it should differ from the
+    // body's (a server that promises more than it sends).
+    std::optional<qint64> contentLength;
+    // Whole only: sends this much of the body and no more; -1: all of it.
+    qint64 sendBytes = -1;
+    // Whole only: closes the connection once the bytes are out.
+    bool closeAfter = false;
 
     static ScriptedReply json(int status, const QByteArray &body);
     static ScriptedReply text(int status, const QByteArray &body);

@@ -133,6 +133,19 @@ struct MediaFault {
     int times = 1;
 };
 
+// Which validators and digest a file is served with, set by a test: a server
+// that sends only some of them is one a download must cope with.
+struct MediaHeaders {
+    enum class Tag { strong, weak, none } etag = Tag::strong;
+    bool lastModified = true;
+    bool digest = true;
+};
+
+QHash<QString, MediaHeaders> &mediaHeaders() {
+    static QHash<QString, MediaHeaders> headers;
+    return headers;
+}
+
 // Shared by the plain and the TLS listener: faults are armed on one and may
 // be met on the other.
 QHash<QString, QList<MediaFault>> &mediaFaults() {
@@ -314,13 +327,15 @@ void serveMedia(const EmulatorContext &context, const QHttpServerRequest &reques
     const QByteArray etag = '"' + QByteArray::number(size, 16) + '-' +
                             QByteArray::number(modified.toMSecsSinceEpoch(), 16) + '"';
     const QByteArray lastModified = httpDate(modified);
+    const MediaHeaders sent = mediaHeaders().value(relative);
     Headers headers{
         {QByteArrayLiteral("Content-Type"), mimeTypeFor(*file)},
         {QByteArrayLiteral("Accept-Ranges"), QByteArrayLiteral("bytes")},
-        {QByteArrayLiteral("ETag"), etag},
-        {QByteArrayLiteral("Last-Modified"), lastModified},
-        {QByteArrayLiteral("Repr-Digest"), reprDigest(*media)},
     };
+    if (sent.etag == MediaHeaders::Tag::strong) headers.append({QByteArrayLiteral("ETag"), etag});
+    if (sent.etag == MediaHeaders::Tag::weak) headers.append({QByteArrayLiteral("ETag"), "W/" + etag});
+    if (sent.lastModified) headers.append({QByteArrayLiteral("Last-Modified"), lastModified});
+    if (sent.digest) headers.append({QByteArrayLiteral("Repr-Digest"), reprDigest(*media)});
 
     RangeDecision range;
     const QByteArray rangeHeader = headerValue(request, "Range");
@@ -394,6 +409,24 @@ void registerMediaRoutes(QHttpServer &server, EmulatorContext &context) {
                      mediaFaults()[*file].append(fault);
                      return QHttpServerResponse(StatusCode::NoContent);
                  });
+    // Test hook: {"file": relative path, "etag": "strong" | "weak" | "none",
+    // "lastModified": bool, "digest": bool}; absent keys keep the defaults
+    // (a strong tag, the date and the digest). Kept until the faults are cleared.
+    server.route(QStringLiteral("/api/v1/_test/media-headers"), QHttpServerRequest::Method::Post,
+                 [](const QHttpServerRequest &request) {
+                     const auto body = json::tryParse(request.body().toStdString());
+                     const auto file = body ? json::lenient<QString>(*body, "file") : std::nullopt;
+                     if (!file) return errorResponse(StatusCode::BadRequest, "VALIDATION_ERROR");
+                     MediaHeaders headers;
+                     const std::string tag = json::lenient<std::string>(*body, "etag").value_or("strong");
+                     if (tag == "weak") headers.etag = MediaHeaders::Tag::weak;
+                     else if (tag == "none") headers.etag = MediaHeaders::Tag::none;
+                     else if (tag != "strong") return errorResponse(StatusCode::BadRequest, "VALIDATION_ERROR");
+                     headers.lastModified = json::lenient<bool>(*body, "lastModified").value_or(true);
+                     headers.digest = json::lenient<bool>(*body, "digest").value_or(true);
+                     mediaHeaders().insert(*file, headers);
+                     return QHttpServerResponse(StatusCode::NoContent);
+                 });
     server.route(QStringLiteral("/api/v1/_test/media-requests"), QHttpServerRequest::Method::Get, [] {
         Json log = Json::array();
         for (const Json &entry : mediaRequests()) log.push_back(entry);
@@ -401,6 +434,7 @@ void registerMediaRoutes(QHttpServer &server, EmulatorContext &context) {
     });
     server.route(QStringLiteral("/api/v1/_test/media-faults"), QHttpServerRequest::Method::Delete, [] {
         mediaFaults().clear();
+        mediaHeaders().clear();
         mediaRequests().clear();
         return QHttpServerResponse(StatusCode::NoContent);
     });

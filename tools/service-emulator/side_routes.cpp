@@ -64,17 +64,17 @@ SideState &sideState() {
 }
 
 Json sampleDevices() {
-    return Json::parse(R"([
+    return json::parse(std::string_view(R"([
       {"id":1,"device_id":"dev-this","device_name":"Desktop","platform":"linux","ip_address":"127.0.0.1",
        "last_active_at":"2026-01-01T10:00:00Z","created_at":"2025-12-01T10:00:00Z","is_current":true},
       {"id":2,"device_id":"dev-phone","device_name":"Pixel 8","platform":"android","ip_address":"10.0.0.7",
        "last_active_at":"2025-12-30T08:15:00Z","created_at":"2025-11-02T09:00:00Z","is_current":false},
       {"id":3,"device_id":null,"device_name":null,"platform":"web","ip_address":null,"last_active_at":null,
-       "created_at":"2025-10-02T09:00:00Z"}])");
+       "created_at":"2025-10-02T09:00:00Z"}])"));
 }
 
 Json sampleReleases() {
-    return Json::parse(R"({
+    return json::parse(std::string_view(R"({
       "latest":[
         {"id":11,"version":"2.1.0","build":210,"platform":"macos","variant":"dmg-universal","size_bytes":98566144,
          "released_at":"2026-01-10T09:00:00Z","download_url":"https://downloads.velnoria.example/2.1.0/Velnoria.dmg"},
@@ -91,18 +91,18 @@ Json sampleReleases() {
                    "download_url":"https://downloads.velnoria.example/2.0.3/Velnoria.AppImage"}]},
         {"version":"1.9.0","released_at":"2025-08-01T09:00:00Z",
          "files":[{"id":31,"version":"1.9.0","platform":"windows","variant":"exe-x64","size_bytes":73400320,
-                   "download_url":"https://downloads.velnoria.example/1.9.0/Velnoria.exe"}]}]})");
+                   "download_url":"https://downloads.velnoria.example/1.9.0/Velnoria.exe"}]}]})"));
 }
 
 Json sampleReportForm() {
-    return Json::parse(R"({"data":{
+    return json::parse(std::string_view(R"({"data":{
       "categories":[{"key":"wont_play","label":"Won't play"},{"key":"buffering","label":"Buffering"},
                     {"key":"subtitle_problem","label":"Subtitles"},{"key":"other","label":"Other"}],
       "questions":[
         {"id":3,"key":"where","type":"single_choice","prompt":"Where did it happen?","required":true,
          "options":[{"value":"start","label":"At the start"},{"value":"middle","label":"In the middle"}]},
         {"id":7,"key":"again","type":"yes_no","prompt":"Does it happen every time?","description":"  Try once more first. "},
-        {"id":9,"key":"device","type":"text","prompt":"Which device?"}]}})");
+        {"id":9,"key":"device","type":"text","prompt":"Which device?"}]}})"));
 }
 
 void record(const QHttpServerRequest &request, const QString &apiPath) {

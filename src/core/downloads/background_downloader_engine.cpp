@@ -150,6 +150,15 @@ QCoro::Task<std::optional<QString>> BackgroundDownloaderEngine::moveToSharedStor
     co_return path;
 }
 
+QCoro::Task<std::optional<QString>> BackgroundDownloaderEngine::fileSha256(QString taskId) {
+    std::optional<QString> digest;
+    try {
+        digest = co_await m_component.fileSha256(taskId);
+    } catch (...) {
+    }
+    co_return digest;
+}
+
 QCoro::Task<RestoredDownloads> BackgroundDownloaderEngine::restoredItems() {
     RestoredDownloads out;
     try {

@@ -89,6 +89,9 @@ public:
     virtual QCoro::Task<> updateMetaData(QString taskId, QString metaData) = 0;
     virtual QCoro::Task<std::optional<QString>> moveToSharedStorage(QString taskId, QString subdirectory) = 0;
     virtual QCoro::Task<RestoredDownloads> restoredItems() = 0;
+    // Lower-case hex SHA-256 of the task's finished file, for an item that
+    // carries a checksum; nothing when the engine cannot tell.
+    virtual QCoro::Task<std::optional<QString>> fileSha256(QString) { co_return std::nullopt; }
 
 signals:
     // Emitted from the event loop, never from inside a call of the store.

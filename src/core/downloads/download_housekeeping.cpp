@@ -3,6 +3,8 @@
 #include "core/downloads/download_store.h"
 #include "core/settings/settings_service.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace vel {
@@ -16,15 +18,46 @@ std::optional<QString> integrityErrorText(IntegrityResult result) {
     return std::nullopt;
 }
 
+std::optional<QString> IntegrityVerifier::sha256Of(const QString &checksum) {
+    QString text = checksum.trimmed();
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    for (const QLatin1StringView prefix : {QLatin1StringView("sha256:"), QLatin1StringView("sha-256:")}) {
+        if (text.startsWith(prefix, Qt::CaseInsensitive)) text = text.mid(prefix.size());
+    }
+    if (hex.match(text).hasMatch()) return text.toLower();
+    if (text.startsWith(QLatin1String("sha-256=:"), Qt::CaseInsensitive) && text.endsWith(QLatin1Char(':'))) {
+        const auto decoded = QByteArray::fromBase64Encoding(text.mid(9, text.size() - 10).toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded && decoded.decoded.size() == 32) return QString::fromLatin1(decoded.decoded.toHex());
+    }
+    return std::nullopt;
+}
+
+IntegrityResult IntegrityVerifier::verifyChecksum(const std::optional<QString> &checksum,
+                                                  const std::optional<QString> &fileSha256) {
+    const auto expected = checksum ? sha256Of(*checksum) : std::nullopt;
+    if (!expected || !fileSha256) return IntegrityResult::ok;
+    return fileSha256->compare(*expected, Qt::CaseInsensitive) == 0 ? IntegrityResult::ok
+                                                                    : IntegrityResult::checksumMismatch;
+}
+
 QCoro::Task<> IntegrityRetryCoordinator::verify(QString id) {
     const DownloadItemPtr item = m_hooks.item(id);
     if (!item) co_return;
     std::optional<std::int64_t> measured = co_await m_engine.statFile(id);
-    const DownloadItemPtr current = m_hooks.item(id);
+    DownloadItemPtr current = m_hooks.item(id);
     if (!current) co_return;
     if (!measured && current->receivedBytes >= 1) measured = current->receivedBytes;
     if (!measured) co_return;
-    const IntegrityResult result = IntegrityVerifier::verify(current->expectedBytes, *measured);
+    IntegrityResult result = IntegrityVerifier::verify(current->expectedBytes, *measured);
+    // A size cannot tell a flipped byte: where the item carries a checksum,
+    // the file's digest must match it too.
+    if (result == IntegrityResult::ok && current->checksum && IntegrityVerifier::sha256Of(*current->checksum)) {
+        const std::optional<QString> digest = co_await m_engine.fileSha256(id);
+        current = m_hooks.item(id);
+        if (!current) co_return;
+        result = IntegrityVerifier::verifyChecksum(current->checksum, digest);
+    }
     if (result == IntegrityResult::ok) {
         if (*measured > 0 && current->totalBytes < 1) {
             m_hooks.put(current->copyWith({.receivedBytes = *measured, .totalBytes = *measured}));

@@ -31,6 +31,14 @@ struct IntegrityVerifier {
         return expectedBytes <= 0 || expectedBytes == measuredBytes ? IntegrityResult::ok
                                                                      : IntegrityResult::sizeMismatch;
     }
+    // The SHA-256 an item's checksum names, as lower-case hex: 64 hex digits,
+    // optionally after "sha256:" or "sha-256:", or "sha-256=:<base64>:".
+    // Nothing for any other form, which cannot be compared.
+    static std::optional<QString> sha256Of(const QString &checksum);
+    // `checksumMismatch` when the item carries a readable checksum and the
+    // file's digest differs; `ok` otherwise (also when either is unknown).
+    static IntegrityResult verifyChecksum(const std::optional<QString> &checksum,
+                                          const std::optional<QString> &fileSha256);
 };
 
 class IntegrityRetryCoordinator {

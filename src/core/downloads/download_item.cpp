@@ -2,6 +2,7 @@
 
 #include "core/utils/json.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -265,12 +266,30 @@ QString DownloadItem::toJson() const {
     return json::toQString(json::dump(out));
 }
 
+namespace {
+
+// A name over the limit keeps its head and its extension and gets a hash of
+// the whole id between them: the same id gives the same name in every run,
+// and ids that share a long head still get different names.
+QString shortenedName(const QString &name, const QString &id) {
+    if (name.size() <= kMaxDownloadFilenameLength) return name;
+    static const QRegularExpression extension(QStringLiteral("^\\.[A-Za-z0-9]{1,6}$"));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot > 0 && extension.match(name.mid(dot)).hasMatch() ? name.mid(dot) : QString();
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    const qsizetype keep = kMaxDownloadFilenameLength - ext.size() - 1 - hash.size();
+    return name.left(keep) + QLatin1Char('-') + hash + ext;
+}
+
+} // namespace
+
 QString downloadFilename(const QString &id, const QString &url) {
     const QString cleaned = cleanSegment(id);
     const auto ext = urlExtension(url);
-    if (!ext) return cleaned;
-    if (cleaned.toLower().endsWith(QLatin1Char('.') + *ext)) return cleaned;
-    return cleaned + QLatin1Char('.') + *ext;
+    if (!ext) return shortenedName(cleaned, id);
+    if (cleaned.toLower().endsWith(QLatin1Char('.') + *ext)) return shortenedName(cleaned, id);
+    return shortenedName(cleaned + QLatin1Char('.') + *ext, id);
 }
 
 std::optional<QString> downloadUrlHost(const QString &url) {

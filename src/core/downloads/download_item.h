@@ -124,6 +124,9 @@ struct DownloadItem {
     bool operator==(const DownloadItem &) const = default;
 };
 
+// The longest task file name; longer ones are shortened with a hash of the id,
+// leaving room for the tags that keep names apart and the partial suffix.
+inline constexpr qsizetype kMaxDownloadFilenameLength = 160;
 // The task file name of an item id downloaded from `url`.
 QString downloadFilename(const QString &id, const QString &url);
 // The lower-case host of a URL; nothing for no URL or an empty host.

@@ -43,11 +43,19 @@ std::optional<SubtitleChildId> parseSubtitleChildTaskId(const QString &taskId) {
     return SubtitleChildId{parent, language};
 }
 
-std::map<QString, QString> decodeTaskMetaData(const QString &text) {
+std::map<QString, QString> decodeTaskMetaData(const QString &text, QString *malformed) {
     std::map<QString, QString> out;
     if (text.isEmpty()) return out;
-    const Json value = Json::parse(json::toStd(text), nullptr, false);
-    if (value.is_discarded() || !value.is_object()) return out;
+    // Depth-limited: a record nested deeper than any metadata we write is
+    // malformed, never a reason to exhaust the stack at every start.
+    Json value;
+    try {
+        value = json::parse(json::toStd(text));
+    } catch (const JsonError &error) {
+        if (malformed) *malformed = QString::fromUtf8(error.what());
+        return out;
+    }
+    if (!value.is_object()) return out;
     for (const auto &[key, member] : value.items()) {
         out.emplace(json::toQString(key), member.is_string() ? json::toQString(member.get<std::string>())
                                                              : json::toQString(member.dump()));
@@ -118,10 +126,14 @@ QCoro::Task<RestoredDownloads> DownloadRestorationCoordinator::restoredItems() {
     QList<TransferRecord> itemRecords;
     QList<std::pair<TransferRecord, SubtitleChildId>> children;
     for (const auto &record : records) {
-        if (!decodeTaskMetaData(record.task.metaData).empty()) {
+        QString malformed;
+        if (!decodeTaskMetaData(record.task.metaData, &malformed).empty()) {
             itemRecords.append(record);
         } else if (const auto child = parseSubtitleChildTaskId(record.task.taskId)) {
             children.append({record, *child});
+        } else if (!malformed.isEmpty()) {
+            printWithPrefix(kRestorePrefix, QStringLiteral("skipped unreadable record ") + record.task.taskId
+                                                + QStringLiteral(": ") + malformed);
         }
     }
     QList<DownloadItem> items;

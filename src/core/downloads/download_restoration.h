@@ -25,8 +25,9 @@ struct SubtitleChildId {
 };
 std::optional<SubtitleChildId> parseSubtitleChildTaskId(const QString &taskId);
 // The task metadata as a map of texts; empty for empty, malformed or
-// non-object text.
-std::map<QString, QString> decodeTaskMetaData(const QString &text);
+// non-object text. `malformed`, when given, receives why malformed text was
+// refused.
+std::map<QString, QString> decodeTaskMetaData(const QString &text, QString *malformed = nullptr);
 
 class DownloadRestorationCoordinator {
 public:

@@ -133,9 +133,15 @@ QString DownloadStore::filenameFor(const QString &id, const QString &url) {
     if (holder != m_filenames.constEnd() && *holder != id) {
         const QString tag = QStringLiteral("-%1").arg(std::uint32_t(stableTextHash(id)), 8, 16, QLatin1Char('0'));
         // The tag goes before the extension the URL added; a point inside the
-        // cleaned id is part of the name.
+        // cleaned id is part of the name. A shortened name has its extension
+        // after the hash.
         const QString stem = downloadFilename(id, QString());
-        name = stem + tag + name.mid(stem.size());
+        if (name.startsWith(stem)) {
+            name = stem + tag + name.mid(stem.size());
+        } else {
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            name = dot > 0 ? name.left(dot) + tag + name.mid(dot) : name + tag;
+        }
     }
     m_filenames.insert(name, id);
     return name;

@@ -6,6 +6,7 @@ vel_add_test(tst_background_engine SOURCES core/downloads/tst_background_engine.
 add_executable(transfer_child core/downloads/transfer_child.cpp)
 target_link_libraries(transfer_child PRIVATE velcore)
 vel_add_test(tst_transfer_crash SOURCES core/downloads/tst_transfer_crash.cpp)
+vel_add_test(tst_transfer_hostile SOURCES core/downloads/tst_transfer_hostile.cpp)
 add_dependencies(tst_transfer_crash transfer_child)
 vel_add_test(tst_download_sources SOURCES core/downloads/tst_download_sources.cpp)
 vel_add_test(tst_download_restoration SOURCES core/downloads/tst_download_restoration.cpp)

@@ -30,6 +30,17 @@ private slots:
         QTest::newRow("device name with a suffix") << "NUL.x" << "https://h/v" << "_NUL.x";
         QTest::newRow("not a device name") << "console" << "https://h/v" << "console";
         QTest::newRow("path climbing id") << "../../etc" << "https://h/v.mp4" << ".._.._etc.mp4";
+        // Over the length limit: the head, a hash of the whole id (the same in
+        // every run) and the extension.
+        const QString xs(139, QLatin1Char('x'));
+        QTest::newRow("long id") << QString(300, QLatin1Char('x')) << "https://h/t.mp3"
+                                 << xs + QStringLiteral("-0d4e2ca9e9cbced7.mp3");
+        QTest::newRow("long id, other tail") << QString(299, QLatin1Char('x')) + QLatin1Char('y') << "https://h/t.mp3"
+                                             << xs + QStringLiteral("-d71979b42315c20d.mp3");
+        QTest::newRow("long subtitle id") << QString(200, QLatin1Char('e')) + QStringLiteral(".en.vtt") << ""
+                                          << QString(139, QLatin1Char('e')) + QStringLiteral("-4e9318e200f2aa6e.vtt");
+        QTest::newRow("at the limit") << QString(156, QLatin1Char('a')) << "https://h/t.mp3"
+                                      << QString(156, QLatin1Char('a')) + QStringLiteral(".mp3");
     }
     void filename() {
         QFETCH(QString, id);

@@ -5,6 +5,7 @@
 #include "core/downloads/download_restoration.h"
 #include "core/downloads/download_store.h"
 #include "core/downloads/subtitle_downloads.h"
+#include "core/utils/logging.h"
 #include "support/emulator.h"
 #include "support/fake_download_engine.h"
 #include "support/test_env.h"
@@ -133,6 +134,33 @@ private slots:
         QCOMPARE(zero.subtitlePaths, (QList<std::pair<QString, QString>>{{"en", "/d/z.en.vtt"}}));
         QCOMPARE(restored.pendingSubtitleChildren,
                  (QList<PendingSubtitleChild>{{QStringLiteral("fa"), QStringLiteral("z"), QStringLiteral("z.fa.srt")}}));
+    }
+
+    // Metadata nested far deeper than any record we write (as a damaged or
+    // planted database may hold) is skipped with a printed line; the other
+    // downloads come back and the start goes on.
+    void deeplyNestedRecordsAreSkipped() {
+        const int depth = 100'000;
+        const QString deep = QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
+        FakeRecords fake;
+        fake.records = {
+            record(QStringLiteral("deep"), TransferStatus::complete, QStringLiteral("{\"x\":") + deep + QLatin1Char('}')),
+            record(QStringLiteral("good"), TransferStatus::paused, metaOf(QStringLiteral("Good")), 100, 0.5),
+            record(QStringLiteral("deep app"), TransferStatus::complete,
+                   QStringLiteral("{\"app\":\"") + deep + QStringLiteral("\"}")),
+        };
+        QStringList printed;
+        setPrintSink([&](const QString &line) { printed.append(line); });
+        DownloadRestorationCoordinator coordinator(fake.port(), [](const EngineStatusEvent &) {});
+        const RestoredDownloads restored = test::waitForOrThrow(coordinator.restoredItems());
+        setPrintSink({});
+        QCOMPARE(restored.items.size(), 1);
+        QCOMPARE(restored.items.first().title, QStringLiteral("Good"));
+        QCOMPARE(printed.size(), 2);
+        for (const QString &line : printed) {
+            QVERIFY2(line.startsWith(QLatin1String("download restoration: skipped unreadable record deep")), qPrintable(line));
+        }
+        QVERIFY(decodeTaskMetaData(QStringLiteral("{\"x\":") + deep + QLatin1Char('}')).empty());
     }
 
     void emptyDatabaseRestoresNothing() {

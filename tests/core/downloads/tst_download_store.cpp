@@ -328,6 +328,30 @@ private slots:
         QTRY_COMPARE(rig.engine.enqueued.size(), 4);
     }
 
+    // The forms a checksum may take; one that cannot be read is not compared.
+    void checksumForms_data() {
+        QTest::addColumn<QString>("checksum");
+        QTest::addColumn<QString>("fileSha256");
+        QTest::addColumn<int>("result");
+        const QString hex = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"); // "test"
+        const int ok = int(IntegrityResult::ok);
+        const int mismatch = int(IntegrityResult::checksumMismatch);
+        QTest::newRow("hex") << hex << hex << ok;
+        QTest::newRow("upper-case hex") << hex.toUpper() << hex << ok;
+        QTest::newRow("named hex") << QStringLiteral("sha256:") + hex << hex << ok;
+        QTest::newRow("digest field") << QStringLiteral("sha-256=:n4bQgYhMfWWaL+qgxVrQFaO/TxsrC4Is0V1sFbDwCgg=:") << hex << ok;
+        QTest::newRow("other file") << hex << QString(64, QLatin1Char('0')) << mismatch;
+        QTest::newRow("unreadable checksum") << QStringLiteral("md5:098f6bcd4621d373cade4e832627b4f6") << hex << ok;
+        QTest::newRow("file digest unknown") << hex << QString() << ok;
+    }
+    void checksumForms() {
+        QFETCH(QString, checksum);
+        QFETCH(QString, fileSha256);
+        QFETCH(int, result);
+        const std::optional<QString> digest = fileSha256.isEmpty() ? std::nullopt : std::optional(fileSha256);
+        QCOMPARE(int(IntegrityVerifier::verifyChecksum(checksum, digest)), result);
+    }
+
     void sizeCheckWithoutExpectation() {
         Rig rig;
         rig.enqueue(make(QStringLiteral("x")));

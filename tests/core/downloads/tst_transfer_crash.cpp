@@ -35,9 +35,14 @@ private slots:
         QTemporaryDir state;
         QHash<QString, QByteArray> sources;
         QStringList files;
+        // Served with one validator or none (below); long enough, dripping,
+        // that kills land in the middle of them.
+        const QHash<int, std::pair<std::string, bool>> validators{
+            {1, {"none", true}}, {3, {"weak", true}}, {5, {"strong", false}}, {7, {"none", false}}};
         for (int i = 0; i < 22; ++i) {
             const QString name = QStringLiteral("c%1.bin").arg(i);
-            QByteArray data(random.bounded(20'000, 1'500'000), Qt::Uninitialized);
+            QByteArray data(validators.contains(i) ? random.bounded(900'000, 1'500'000) : random.bounded(20'000, 1'500'000),
+                            Qt::Uninitialized);
             for (auto &c : data) c = char(random.bounded(256));
             QFile f(media.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -66,6 +71,21 @@ private slots:
         }
         // Every odd file drips, so kills land mid-transfer.
         for (int i = 1; i < files.size(); i += 2) arm(files[i], "drip", 16 * 1024, 1000);
+        auto call = [&](const QByteArray &method, const QString &path, const Json &body) {
+            QNetworkRequest request(QUrl(emulator.apiBase() + path));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            QNetworkReply *reply = http.sendCustomRequest(request, method, body.is_null() ? QByteArray() : json::dumpBytes(body));
+            QEventLoop loop;
+            connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            const QByteArray answer = reply->readAll();
+            reply->deleteLater();
+            return json::tryParse(answer.toStdString()).value_or(Json());
+        };
+        for (auto it = validators.cbegin(); it != validators.cend(); ++it) {
+            call("POST", QStringLiteral("/_test/media-headers"),
+                 Json{{"file", files[it.key()].toStdString()}, {"etag", it->first}, {"lastModified", it->second}});
+        }
 
         const QString base = state.filePath(QStringLiteral("docs"));
         const QString finals = base + QStringLiteral("/vel_downloads");
@@ -105,6 +125,20 @@ private slots:
         QCOMPARE(QDir(finals).entryList(QDir::Files).size(), files.size());
         checkFinals();
         QVERIFY(QDir(base + QStringLiteral("/vel_downloads.parts")).entryList(QDir::Files).isEmpty());
+        // One validator was enough to continue a file; a weak tag never
+        // validated a range; without any, every try started from zero.
+        int resumedOnOne = 0;
+        const Json log = call("GET", QStringLiteral("/_test/media-requests"), Json());
+        QVERIFY(log["data"].size() >= size_t(files.size()));
+        for (const Json &entry : log["data"]) {
+            const QString file = QString::fromStdString(entry["file"].get<std::string>());
+            const std::string ifRange = entry["ifRange"].get<std::string>();
+            QVERIFY2(!ifRange.starts_with("W/"), qPrintable(file));
+            if (file == files[7]) QVERIFY2(entry["range"].get<std::string>().empty(), qPrintable(file));
+            if ((file == files[1] || file == files[3] || file == files[5]) && entry["status"].get<int>() == 206) ++resumedOnOne;
+        }
+        qInfo() << "resumed" << resumedOnOne << "times with one validator";
+        QVERIFY(resumedOnOne >= 1);
     }
 };
 

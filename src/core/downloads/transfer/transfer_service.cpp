@@ -2,8 +2,10 @@
 
 #include "core/downloads/transfer/transfer_worker.h"
 #include "core/sync/connectivity.h"
+#include "core/utils/clock.h"
 #include "core/utils/logging.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +21,8 @@
 #include <openssl/evp.h>
 
 #include <fcntl.h>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,16 +31,36 @@ namespace vel {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr std::int64_t kSyncBytes = 64 * 1024 * 1024;
 constexpr qint64 kSyncIntervalMs = 1000;
 constexpr qint64 kProgressIntervalMs = 250;
+// What the network stack holds for a reply before it stops reading the
+// socket: memory stays bounded, and each chunk is taken while it is small.
+constexpr qint64 kReadBufferBytes = 512 * 1024;
+// Taken from the network but not yet written or hashed; past it the worker
+// waits, and so does the socket.
+constexpr qint64 kMaxQueuedBytes = 32 * 1024 * 1024;
+// The disk is asked to start writing back every this many bytes, so the
+// sync at the end finds little left to do.
+constexpr std::int64_t kWritebackBytes = 8 * 1024 * 1024;
 
 std::int64_t nowMicros() { return QDateTime::currentMSecsSinceEpoch() * 1000; }
 
 bool syncFile(QFile &file) {
     file.flush();
     return ::fdatasync(file.handle()) == 0;
+}
+
+// Creates the file with mode 0600 when `create` and it is missing; an
+// existing file is set to 0600.
+void makePrivateFile(const QString &path, bool create) {
+    const QByteArray name = QFile::encodeName(path);
+    if (create) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
+    ::chmod(name.constData(), 0600);
 }
 
 void syncFolder(const QString &path) {
@@ -114,6 +138,136 @@ std::shared_ptr<void> sha256OfPrefix(QFile &file, qint64 length) {
 
 } // namespace
 
+PartWriter::PartWriter(std::shared_ptr<void> hash, int fd, std::int64_t start, Callbacks callbacks)
+    : m_hash(std::move(hash)), m_fd(fd), m_length(start), m_kicked(start), m_callbacks(std::move(callbacks)),
+      m_writeThread([this] { writeLoop(); }), m_hashThread([this] { hashLoop(); }),
+      m_syncThread([this] { syncLoop(); }) {}
+
+PartWriter::~PartWriter() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_queue.clear();
+        m_hashQueue.clear();
+    }
+    m_wake.notify_all();
+    m_drained.notify_all();
+    m_syncWake.notify_all();
+    m_writeThread.join();
+    m_hashThread.join();
+    m_syncThread.join();
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+void PartWriter::add(QByteArray chunk, bool sync) {
+    std::unique_lock lock(m_mutex);
+    m_drained.wait(lock, [this] {
+        return m_stop || (m_queuedBytes < kMaxQueuedBytes && m_hashQueuedBytes < kMaxQueuedBytes);
+    });
+    if (m_stop || m_failed) return;
+    m_queuedBytes += chunk.size();
+    m_hashQueuedBytes += chunk.size();
+    m_hashQueue.push_back(chunk);
+    m_queue.push_back({std::move(chunk), sync});
+    m_wake.notify_all();
+}
+
+std::int64_t PartWriter::drain() {
+    std::unique_lock lock(m_mutex);
+    m_drained.wait(lock, [this] { return m_stop || (m_queue.empty() && !m_busy); });
+    return m_length;
+}
+
+QByteArray PartWriter::finish() {
+    std::unique_lock lock(m_mutex);
+    m_drained.wait(lock, [this] {
+        return m_stop || (m_queue.empty() && !m_busy && m_hashQueue.empty() && !m_hashing);
+    });
+    return sha256Result(m_hash);
+}
+
+bool PartWriter::failed() {
+    std::lock_guard lock(m_mutex);
+    return m_failed;
+}
+
+void PartWriter::writeLoop() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop) return;
+        Item item = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_busy = true;
+        const bool failedBefore = m_failed;
+        lock.unlock();
+        bool ok = true;
+        if (!failedBefore) {
+            for (qsizetype done = 0; done < item.chunk.size();) {
+                const ssize_t n = ::write(m_fd, item.chunk.constData() + done, size_t(item.chunk.size() - done));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    ok = false;
+                    break;
+                }
+                done += n;
+            }
+        }
+        lock.lock();
+        m_busy = false;
+        m_queuedBytes -= item.chunk.size();
+        if (!failedBefore && ok) {
+            m_length += item.chunk.size();
+            if (m_length - m_kicked >= kWritebackBytes) {
+                ::sync_file_range(m_fd, m_kicked, m_length - m_kicked, SYNC_FILE_RANGE_WRITE);
+                m_kicked = m_length;
+            }
+            if (item.sync) {
+                m_syncWanted = m_length;
+                m_syncWake.notify_one();
+            }
+        }
+        const bool justFailed = !failedBefore && !ok;
+        if (justFailed) m_failed = true;
+        m_drained.notify_all();
+        if (justFailed && m_callbacks.failed) {
+            lock.unlock();
+            m_callbacks.failed();
+            lock.lock();
+        }
+    }
+}
+
+void PartWriter::hashLoop() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_wake.wait(lock, [this] { return m_stop || !m_hashQueue.empty(); });
+        if (m_stop) return;
+        const QByteArray chunk = std::move(m_hashQueue.front());
+        m_hashQueue.pop_front();
+        m_hashing = true;
+        lock.unlock();
+        sha256Add(m_hash, chunk.constData(), chunk.size());
+        lock.lock();
+        m_hashing = false;
+        m_hashQueuedBytes -= chunk.size();
+        m_drained.notify_all();
+    }
+}
+
+void PartWriter::syncLoop() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_syncWake.wait(lock, [this] { return m_stop || m_syncWanted >= 0; });
+        if (m_stop) return;
+        const std::int64_t length = std::exchange(m_syncWanted, -1);
+        lock.unlock();
+        // Everything up to `length` was written before the request.
+        if (m_fd >= 0 && ::fdatasync(m_fd) == 0 && m_callbacks.durable) m_callbacks.durable(length);
+        lock.lock();
+    }
+}
+
 struct TransferWorker::Row {
     TransferRecord record;
     QString etag;
@@ -121,6 +275,7 @@ struct TransferWorker::Row {
     std::int64_t durable = 0;
     bool renaming = false;
     QString movingTo;
+    QByteArray reprDigest; // the server's SHA-256 of the representation, raw
     std::int64_t sequence = 0;
 };
 
@@ -143,7 +298,12 @@ TransferWorker::~TransferWorker() {
 bool TransferWorker::exec(const QString &sql, const QVariantList &values) {
     QSqlQuery q(m_db);
     if (!q.prepare(sql)) return false;
-    for (const auto &v : values) q.addBindValue(v);
+    // A null QString binds as SQL NULL, which a NOT NULL text column refuses
+    // along with every other value of the statement: absent text is stored
+    // as empty text. A column that may be NULL gets an invalid QVariant.
+    for (const auto &v : values) {
+        q.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
+    }
     if (!q.exec()) {
         printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("database write failed: ") + q.lastError().text());
         return false;
@@ -156,26 +316,42 @@ bool TransferWorker::open() {
     m_network->setCookieJar(nullptr); // no cookies go out with a download
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     QDir().mkpath(m_options.baseDir);
+    // The records hold signed media addresses: the folder and the database
+    // files are the user's alone, also when an older version left them open.
+    ::chmod(QFile::encodeName(m_options.baseDir).constData(), 0700);
+    const QString path = QDir(m_options.baseDir).filePath(QStringLiteral("vel_transfers.sqlite"));
+    makePrivateFile(path, true);
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) makePrivateFile(path + QLatin1String(suffix), false);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    m_db.setDatabaseName(QDir(m_options.baseDir).filePath(QStringLiteral("vel_transfers.sqlite")));
+    m_db.setDatabaseName(path);
     if (!m_db.open()) return false;
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // SQLite gives the journal files the database's own mode; these are for
+    // files it had made before.
+    for (const char *suffix : {"-wal", "-shm"}) makePrivateFile(path + QLatin1String(suffix), false);
     q.exec(QStringLiteral("PRAGMA user_version"));
     const int version = q.next() ? q.value(0).toInt() : 0;
     if (version >= kSchemaVersion) return true;
     if (!m_db.transaction()) return false;
-    const bool ok = exec(QStringLiteral(
-                             "CREATE TABLE IF NOT EXISTS tasks (task_id TEXT PRIMARY KEY, grp TEXT NOT NULL, url TEXT NOT NULL,"
-                             " filename TEXT NOT NULL, directory TEXT NOT NULL, meta TEXT NOT NULL, priority INTEGER NOT NULL,"
-                             " wifi INTEGER NOT NULL, retries INTEGER NOT NULL, status INTEGER NOT NULL, progress REAL NOT NULL,"
-                             " expected INTEGER NOT NULL, http_status INTEGER, created_us INTEGER NOT NULL, seq INTEGER NOT NULL,"
-                             " etag TEXT NOT NULL DEFAULT '', last_modified TEXT NOT NULL DEFAULT '',"
-                             " durable INTEGER NOT NULL DEFAULT 0, renaming INTEGER NOT NULL DEFAULT 0, file_path TEXT,"
-                             " moving_to TEXT NOT NULL DEFAULT '', unsignalled INTEGER NOT NULL DEFAULT 0)"),
-                         {}) &&
-                    exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), {});
+    bool ok = exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS tasks (task_id TEXT PRIMARY KEY, grp TEXT NOT NULL, url TEXT NOT NULL,"
+        " filename TEXT NOT NULL, directory TEXT NOT NULL, meta TEXT NOT NULL, priority INTEGER NOT NULL,"
+        " wifi INTEGER NOT NULL, retries INTEGER NOT NULL, status INTEGER NOT NULL, progress REAL NOT NULL,"
+        " expected INTEGER NOT NULL, http_status INTEGER, created_us INTEGER NOT NULL, seq INTEGER NOT NULL,"
+        " etag TEXT NOT NULL DEFAULT '', last_modified TEXT NOT NULL DEFAULT '',"
+        " durable INTEGER NOT NULL DEFAULT 0, renaming INTEGER NOT NULL DEFAULT 0, file_path TEXT,"
+        " moving_to TEXT NOT NULL DEFAULT '', unsignalled INTEGER NOT NULL DEFAULT 0,"
+        " repr_digest TEXT NOT NULL DEFAULT '', sha256 TEXT NOT NULL DEFAULT '')"),
+        {});
+    // Version 1 lacked the server's digest (kept so a resumed answer that
+    // repeats none is still checked) and the finished file's own digest.
+    if (ok && version == 1) {
+        ok = exec(QStringLiteral("ALTER TABLE tasks ADD COLUMN repr_digest TEXT NOT NULL DEFAULT ''"), {}) &&
+             exec(QStringLiteral("ALTER TABLE tasks ADD COLUMN sha256 TEXT NOT NULL DEFAULT ''"), {});
+    }
+    ok = ok && exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), {});
     if (!ok || !m_db.commit()) {
         m_db.rollback();
         return false;
@@ -187,7 +363,7 @@ std::optional<TransferWorker::Row> TransferWorker::readRow(const QString &taskId
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT task_id, grp, url, filename, directory, meta, priority, wifi, retries, status,"
                              " progress, expected, http_status, created_us, seq, etag, last_modified, durable, renaming,"
-                             " file_path, moving_to FROM tasks WHERE task_id = ?"));
+                             " file_path, moving_to, repr_digest, sha256 FROM tasks WHERE task_id = ?"));
     q.addBindValue(taskId);
     if (!q.exec() || !q.next()) return std::nullopt;
     Row row;
@@ -207,6 +383,8 @@ std::optional<TransferWorker::Row> TransferWorker::readRow(const QString &taskId
     row.renaming = q.value(18).toBool();
     if (!q.value(19).isNull()) r.filePath = q.value(19).toString();
     row.movingTo = q.value(20).toString();
+    row.reprDigest = QByteArray::fromHex(q.value(21).toString().toLatin1());
+    r.sha256 = q.value(22).toString();
     return row;
 }
 
@@ -255,34 +433,38 @@ void TransferWorker::setWifiBlocked(bool blocked) {
     schedule();
 }
 
-bool TransferWorker::enqueue(const TransferTask &task) {
-    const QUrl url(task.url, QUrl::StrictMode);
+bool TransferWorker::enqueue(const TransferTask &submitted) {
+    const QUrl url(submitted.url, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
-    if (task.taskId.isEmpty() || !isSafeName(task.filename) || !isSafeRelativeFolder(task.directory)) return false;
+    if (submitted.taskId.isEmpty() || !isSafeName(submitted.filename) || !isSafeRelativeFolder(submitted.directory))
+        return false;
+    TransferTask task = submitted;
     // A new submission of a running id replaces its transfer.
     if (const auto running = m_active.take(task.taskId)) {
         running->stopping = true;
         if (running->reply) running->reply->abort();
         running->part->close();
     }
-    if (auto timer = m_retryTimers.take(task.taskId)) timer->deleteLater();
+    m_retryTimers.remove(task.taskId);
+    m_restartedFromZero.remove(task.taskId);
     // A new submission of an id starts afresh: its old partial file may be of
     // another address.
-    if (const auto old = readRow(task.taskId)) {
-        removePart(*old);
-        if (old->record.task.filename != task.filename || old->record.task.directory != task.directory)
-            QFile::remove(finalPath(old->record.task.directory, old->record.task.filename));
-    }
+    const auto old = readRow(task.taskId);
+    if (old) removePart(*old);
+    task.filename = uniqueFilename(task, old);
+    if (!isSafeName(task.filename)) return false;
+    if (old && (old->record.task.filename != task.filename || old->record.task.directory != task.directory))
+        QFile::remove(finalPath(old->record.task.directory, old->record.task.filename));
     if (!QDir().mkpath(QFileInfo(partPath(task.directory, task.filename)).absolutePath()) ||
         !QDir().mkpath(QFileInfo(finalPath(task.directory, task.filename)).absolutePath()))
         return false;
     const std::int64_t seq = ++m_sequence + nowMicros();
     if (!exec(QStringLiteral("INSERT OR REPLACE INTO tasks (task_id, grp, url, filename, directory, meta, priority, wifi,"
                              " retries, status, progress, expected, http_status, created_us, seq, etag, last_modified,"
-                             " durable, renaming, file_path, moving_to, unsignalled)"
-                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, NULL, ?, ?, '', '', 0, 0, NULL, '', 0)"),
+                             " durable, renaming, file_path, moving_to, unsignalled, repr_digest, sha256)"
+                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, NULL, ?, ?, '', '', 0, 0, NULL, '', 0, '', '')"),
               {task.taskId, task.group, task.url, task.filename, task.directory,
                task.metaData.isNull() ? QStringLiteral("") : task.metaData,
                std::clamp(task.priority, 0, 10), task.requiresWiFi, std::max(0, task.retries), int(TransferStatus::queued),
@@ -293,6 +475,42 @@ bool TransferWorker::enqueue(const TransferTask &task) {
     signalStatus(task.taskId, TransferStatus::queued);
     schedule();
     return true;
+}
+
+QString TransferWorker::uniqueFilename(const TransferTask &task, const std::optional<Row> &previous) {
+    // Two ids can clean to one name ("song:1" and "song/1"), in this run or
+    // across runs: a name that another task's record holds, or that a file in
+    // the folders already has, is never shared, so no transfer writes into
+    // another item's file. The task's own earlier files do not count.
+    auto own = [&](const QString &name) {
+        return previous && previous->record.task.directory == task.directory &&
+               previous->record.task.filename.compare(name, Qt::CaseInsensitive) == 0;
+    };
+    auto taken = [&](const QString &name) {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT 1 FROM tasks WHERE directory = ? AND filename = ? COLLATE NOCASE"
+                                 " AND task_id <> ? LIMIT 1"));
+        q.addBindValue(task.directory);
+        q.addBindValue(name);
+        q.addBindValue(task.taskId);
+        if (!q.exec() || q.next()) return true;
+        if (own(name)) return false;
+        return QFileInfo::exists(finalPath(task.directory, name)) || QFileInfo::exists(partPath(task.directory, name));
+    };
+    if (!taken(task.filename)) return task.filename;
+    // The tag goes before the extension, so players still know the file.
+    const qsizetype dot = task.filename.lastIndexOf(QLatin1Char('.'));
+    static const QRegularExpression extension(QStringLiteral("^\\.[A-Za-z0-9]{1,6}$"));
+    const bool hasExtension = dot > 0 && extension.match(task.filename.mid(dot)).hasMatch();
+    const QString stem = hasExtension ? task.filename.left(dot) : task.filename;
+    const QString suffix = hasExtension ? task.filename.mid(dot) : QString();
+    const QString tag = QString::fromLatin1(
+        QCryptographicHash::hash(task.taskId.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    for (int n = 1; n < 1000; ++n) {
+        const QString candidate = stem + QLatin1Char('-') + tag + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + suffix;
+        if (!taken(candidate)) return candidate;
+    }
+    return QString(); // refused by the caller
 }
 
 void TransferWorker::schedule() {
@@ -323,7 +541,8 @@ void TransferWorker::start(const QString &taskId) {
     const TransferTask &task = row->record.task;
     auto active = std::make_shared<Active>();
     active->part = std::make_unique<QFile>(partPath(task.directory, task.filename));
-    if (!active->part->open(QIODevice::ReadWrite)) {
+    // Unbuffered: the writer writes through the same descriptor.
+    if (!active->part->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         setStatus(taskId, TransferStatus::failed);
         schedule();
         return;
@@ -333,7 +552,7 @@ void TransferWorker::start(const QString &taskId) {
     const bool canResume = have > 0 && (!row->etag.isEmpty() || !row->lastModified.isEmpty());
     if (!canResume) have = 0;
     active->part->resize(have);
-    active->hash = have > 0 ? sha256OfPrefix(*active->part, have) : newSha256();
+    active->prefixHash = have > 0 ? sha256OfPrefix(*active->part, have) : newSha256();
     active->part->seek(have);
     active->offset = have;
 
@@ -349,6 +568,7 @@ void TransferWorker::start(const QString &taskId) {
         request.setRawHeader("If-Range", (!row->etag.isEmpty() ? row->etag : row->lastModified).toUtf8());
     }
     QNetworkReply *reply = m_network->get(request);
+    reply->setReadBufferSize(kReadBufferBytes);
     active->reply = reply;
     m_active.insert(taskId, active);
     // A reply that was stopped may still report; only the task's current one counts.
@@ -377,12 +597,23 @@ void TransferWorker::onHeaders(const QString &taskId) {
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (code == 0 || (code >= 300 && code < 400)) return; // a redirect is followed
     if (code != 200 && code != 206) return;            // an error: handled when it finishes
+    if (a.accepted || a.wrongStart || a.encoded) return; // settled by the first headers
+    // The request asks for identity: a coded body (gzip and the like) is not
+    // the file and must never be stored as it.
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed();
+    if (!coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0) {
+        a.encoded = true;
+        reply->abort();
+        return;
+    }
+    const auto row = readRow(taskId);
+    if (!row) return;
     std::int64_t total = -1;
     if (code == 206) {
         static const QRegularExpression form(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+)$"));
         const auto m = form.match(QString::fromLatin1(reply->rawHeader("Content-Range")).trimmed());
         if (!m.hasMatch() || m.captured(1).toLongLong() != a.offset) {
-            a.restart = true;
+            a.wrongStart = true;
             reply->abort();
             return;
         }
@@ -392,54 +623,97 @@ void TransferWorker::onHeaders(const QString &taskId) {
         a.offset = 0;
         a.part->resize(0);
         a.part->seek(0);
-        a.hash = newSha256();
+        a.prefixHash = newSha256();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) total = length.toLongLong();
     }
     a.total = total;
-    a.digest = sha256Of(reply->rawHeader("Repr-Digest"));
     a.accepted = true;
-    const QByteArray etag = reply->rawHeader("ETag");
-    const QByteArray lastModified = reply->rawHeader("Last-Modified");
-    exec(QStringLiteral("UPDATE tasks SET etag = ?, last_modified = ?, expected = ?, durable = ? WHERE task_id = ?"),
-         {etag.startsWith("W/") ? QString() : QString::fromLatin1(etag), QString::fromLatin1(lastModified),
-          qlonglong(std::max<std::int64_t>(total, 0)), qlonglong(a.offset), taskId});
+    // The writer's reports come from its threads; they are handled on the
+    // worker's, unless the answer has been settled or replaced meanwhile.
+    const std::weak_ptr<Active> weak = *it;
+    auto onCurrent = [this, weak, taskId](std::function<void(Active &)> action) {
+        QMetaObject::invokeMethod(this, [this, weak, taskId, action] {
+            const auto current = weak.lock();
+            if (!current || current->stopping || m_active.value(taskId) != current) return;
+            action(*current);
+        }, Qt::QueuedConnection);
+    };
+    PartWriter::Callbacks callbacks{
+        .durable = [this, onCurrent, taskId](std::int64_t length) {
+            onCurrent([this, taskId, length](Active &current) { recordDurable(taskId, current, length); });
+        },
+        .failed = [this, onCurrent, taskId] {
+            // A full disk: keep what is synced and fail; the retry resumes from it.
+            onCurrent([this, taskId](Active &current) {
+                current.stopping = true;
+                if (current.reply) current.reply->abort();
+                failOrRetry(taskId, std::nullopt, true, false);
+            });
+        }};
+    const int fd = ::dup(a.part->handle());
+    if (fd < 0) {
+        a.accepted = false;
+        reply->abort();
+        return;
+    }
+    a.writer = std::make_unique<PartWriter>(a.prefixHash, fd, a.offset, std::move(callbacks));
+
+    // Each validator is kept on its own: one is enough to resume. A weak tag
+    // never validates a range, so it is not kept. A partial answer continues
+    // the representation the kept validators name, so whatever it leaves out
+    // (a digest, a validator) stays as recorded.
+    const QByteArray tag = reply->rawHeader("ETag").trimmed();
+    QString etag = tag.isEmpty() || tag.startsWith("W/") ? QStringLiteral("") : QString::fromLatin1(tag);
+    QString lastModified = QString::fromLatin1(reply->rawHeader("Last-Modified").trimmed());
+    a.digest = sha256Of(reply->rawHeader("Repr-Digest"));
+    if (code == 206) {
+        if (etag.isEmpty()) etag = row->etag;
+        if (lastModified.isEmpty()) lastModified = row->lastModified;
+        if (a.digest.isEmpty()) a.digest = row->reprDigest;
+    }
+    exec(QStringLiteral("UPDATE tasks SET etag = ?, last_modified = ?, expected = ?, durable = ?, repr_digest = ?"
+                        " WHERE task_id = ?"),
+         {etag, lastModified.isNull() ? QStringLiteral("") : lastModified, qlonglong(std::max<std::int64_t>(total, 0)),
+          qlonglong(a.offset), QString::fromLatin1(a.digest.toHex()), taskId});
 }
 
 void TransferWorker::syncPart(const QString &taskId, Active &a) {
+    // Whatever was taken from the network is written first.
+    const std::int64_t length = a.writer ? a.writer->drain() : a.offset;
     if (!syncFile(*a.part)) return;
     a.unsynced = 0;
-    const std::int64_t have = a.offset + a.received;
-    const double progress = a.total > 0 ? double(have) / double(a.total) : -1;
+    recordDurable(taskId, a, length);
+}
+
+void TransferWorker::recordDurable(const QString &taskId, Active &a, std::int64_t length) {
+    const double progress = a.total > 0 ? double(length) / double(a.total) : -1;
     exec(QStringLiteral("UPDATE tasks SET durable = ?, progress = ? WHERE task_id = ?"),
-         {qlonglong(have), progress < 0 ? 0.0 : progress, taskId});
+         {qlonglong(length), progress < 0 ? 0.0 : progress, taskId});
 }
 
 void TransferWorker::onData(const QString &taskId) {
     const auto it = m_active.find(taskId);
     if (it == m_active.end() || !(*it)->reply) return;
     Active &a = **it;
-    if (!a.accepted || a.restart || a.stopping) {
+    if (!a.reply->isOpen()) return; // aborted (a time-out): nothing left to read
+    if (!a.accepted || a.stopping) {
         a.reply->readAll();
         return;
     }
     const QByteArray data = a.reply->readAll();
-    if (a.part->write(data) != data.size()) {
-        // A full disk: keep what is synced and fail; the retry resumes from it.
-        a.restart = false;
-        a.stopping = true;
-        a.reply->abort();
-        failOrRetry(taskId, std::nullopt, true, false);
-        return;
-    }
-    sha256Add(a.hash, data.constData(), data.size());
+    if (data.isEmpty() || !a.writer) return;
     a.received += data.size();
     a.unsynced += data.size();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (a.unsynced >= kSyncBytes || now - a.lastSyncMs >= kSyncIntervalMs) {
+    // The resume point moves on in the background: the writer syncs once
+    // this chunk is written, and the length is recorded then.
+    const bool sync = a.unsynced >= kSyncBytes || now - a.lastSyncMs >= kSyncIntervalMs;
+    if (sync) {
         a.lastSyncMs = now;
-        syncPart(taskId, a);
+        a.unsynced = 0;
     }
+    a.writer->add(data, sync);
     if (now - a.lastProgressMs >= kProgressIntervalMs && m_listening && a.total > 0) {
         a.lastProgressMs = now;
         TransferUpdate u;
@@ -451,6 +725,13 @@ void TransferWorker::onData(const QString &taskId) {
     }
 }
 
+void TransferWorker::discardPart(const QString &taskId, Active &a) {
+    a.part->close();
+    QFile::remove(a.part->fileName());
+    exec(QStringLiteral("UPDATE tasks SET durable = 0, etag = '', last_modified = '', repr_digest = '' WHERE task_id = ?"),
+         {taskId});
+}
+
 void TransferWorker::onFinished(const QString &taskId) {
     const auto it = m_active.find(taskId);
     if (it == m_active.end()) return;
@@ -460,21 +741,45 @@ void TransferWorker::onFinished(const QString &taskId) {
     if (!reply) return;
     reply->deleteLater();
     if (a.stopping) return; // pause or cancel has settled the task already
-    if (a.accepted && !a.restart) onData(taskId);
+    if (a.accepted) onData(taskId);
     if (a.stopping) return;
     m_active.remove(taskId);
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const auto error = reply->error();
-    // A range past the end: the partial file holds the whole body or another
-    // representation; either way the safe answer is to start again.
-    if (code == 416) a.restart = true;
-    if (a.restart) {
-        // The server sent another representation or range: start over from zero.
-        a.part->resize(0);
-        a.part->close();
-        exec(QStringLiteral("UPDATE tasks SET durable = 0, etag = '', last_modified = '' WHERE task_id = ?"), {taskId});
-        m_pending.insert(taskId, ++m_sequence);
-        schedule();
+    // Every unusable answer below is a failed attempt: it waits out the
+    // back-off and uses up the retry budget, so a server that always answers
+    // so ends the task instead of spinning on it.
+    if (a.encoded) {
+        qCWarning(lcStorage).noquote() << "[transfers] refused a coded body for" << taskId;
+        discardPart(taskId, a);
+        failOrRetry(taskId, std::nullopt, true, false);
+        return;
+    }
+    if (a.wrongStart) {
+        // Another range than the one asked for: the partial file cannot be
+        // continued. Once per run it starts over from zero at once (the server
+        // may have changed the file); another such answer is a failure.
+        discardPart(taskId, a);
+        if (a.offset > 0 && !m_restartedFromZero.contains(taskId)) {
+            m_restartedFromZero.insert(taskId);
+            m_pending.insert(taskId, ++m_sequence);
+            schedule();
+            return;
+        }
+        failOrRetry(taskId, std::nullopt, true, false);
+        return;
+    }
+    if (code == 416) {
+        // Nothing left past the partial file: done if it already holds the
+        // whole file, else it belongs to another representation.
+        if (completeAtRangeEnd(taskId, a)) {
+            m_attempts.remove(taskId);
+            m_restartedFromZero.remove(taskId);
+            schedule();
+            return;
+        }
+        discardPart(taskId, a);
+        failOrRetry(taskId, code, true, false);
         return;
     }
     if (code >= 400) {
@@ -488,18 +793,38 @@ void TransferWorker::onFinished(const QString &taskId) {
         return;
     }
     if (error != QNetworkReply::NoError || !a.accepted) {
-        syncPart(taskId, a);
+        if (a.accepted) syncPart(taskId, a);
         a.part->close();
         failOrRetry(taskId, std::nullopt, true, false);
         return;
     }
     if (!complete(taskId, a)) return;
     m_attempts.remove(taskId);
+    m_restartedFromZero.remove(taskId);
     schedule();
 }
 
+bool TransferWorker::completeAtRangeEnd(const QString &taskId, Active &a) {
+    const auto row = readRow(taskId);
+    if (!row || a.offset <= 0 || a.offset != row->record.expectedFileSize) return false;
+    // "bytes */N": the server's current length must agree when it gives one.
+    static const QRegularExpression form(QStringLiteral("^bytes \\*/(\\d+)$"));
+    const auto m = form.match(QString::fromLatin1(a.reply ? a.reply->rawHeader("Content-Range") : QByteArray()).trimmed());
+    if (m.hasMatch() && m.captured(1).toLongLong() != a.offset) return false;
+    a.total = a.offset;
+    a.received = 0;
+    a.digest = row->reprDigest;
+    a.accepted = true;
+    return complete(taskId, a);
+}
+
 bool TransferWorker::complete(const QString &taskId, Active &a) {
-    const std::int64_t have = a.offset + a.received;
+    const std::int64_t have = a.writer ? a.writer->drain() : a.offset;
+    if (a.writer && a.writer->failed()) {
+        a.part->close();
+        failOrRetry(taskId, std::nullopt, true, false);
+        return false;
+    }
     if (a.total >= 0 && have != a.total) {
         qCWarning(lcStorage).noquote() << "[transfers] short body for" << taskId;
         syncPart(taskId, a);
@@ -507,13 +832,13 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
         failOrRetry(taskId, std::nullopt, true, false);
         return false;
     }
-    if (!a.digest.isEmpty()) {
-        if (sha256Result(a.hash) != a.digest) {
-            // Corrupt bytes cannot be resumed from: the retry starts at zero.
-            a.part->close();
-            failOrRetry(taskId, std::nullopt, true, true);
-            return false;
-        }
+    const QByteArray actual = a.writer ? a.writer->finish() : sha256Result(a.prefixHash);
+    if (!a.digest.isEmpty() && actual != a.digest) {
+        // Corrupt bytes cannot be resumed from: the retry starts at zero.
+        qCWarning(lcStorage).noquote() << "[transfers] digest mismatch for" << taskId;
+        discardPart(taskId, a);
+        failOrRetry(taskId, std::nullopt, true, false);
+        return false;
     }
     if (!syncFile(*a.part)) {
         a.part->close();
@@ -526,16 +851,19 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
     const QString target = finalPath(row->record.task.directory, row->record.task.filename);
     // The flag is committed before the rename, so a restart can tell a final
     // file of this task from a stranger's.
-    exec(QStringLiteral("UPDATE tasks SET renaming = 1, durable = ? WHERE task_id = ?"), {qlonglong(have), taskId});
+    exec(QStringLiteral("UPDATE tasks SET renaming = 1, durable = ?, sha256 = ? WHERE task_id = ?"),
+         {qlonglong(have), QString::fromLatin1(actual.toHex()), taskId});
     if (::rename(QFile::encodeName(a.part->fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
         exec(QStringLiteral("UPDATE tasks SET renaming = 0 WHERE task_id = ?"), {taskId});
         failOrRetry(taskId, std::nullopt, true, false);
         return false;
     }
     syncFolder(QFileInfo(target).absolutePath());
-    exec(QStringLiteral("UPDATE tasks SET progress = 1, expected = ?, file_path = ? WHERE task_id = ?"),
-         {qlonglong(have), target, taskId});
-    setStatus(taskId, TransferStatus::complete);
+    // One commit for the finished record and its status.
+    exec(QStringLiteral("UPDATE tasks SET progress = 1, expected = ?, file_path = ?, status = ?, http_status = NULL,"
+                        " unsignalled = ? WHERE task_id = ?"),
+         {qlonglong(have), target, int(TransferStatus::complete), m_listening ? 0 : 1, taskId});
+    signalStatus(taskId, TransferStatus::complete);
     return true;
 }
 
@@ -551,27 +879,38 @@ void TransferWorker::failOrRetry(const QString &taskId, std::optional<int> httpS
     const int attempt = m_attempts.value(taskId);
     if (retryable && attempt < row->record.task.retries) {
         m_attempts[taskId] = attempt + 1;
-        setStatus(taskId, TransferStatus::waitingToRetry, httpStatus);
         const auto base = m_options.retryBaseDelay.count();
-        const qint64 delay = base * (qint64(1) << attempt) + QRandomGenerator::global()->bounded(qint64(base / 4 + 1));
-        auto *timer = new QTimer(this);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this, taskId, timer] {
-            if (m_retryTimers.value(taskId) == timer) m_retryTimers.remove(taskId);
-            timer->deleteLater();
-            const auto current = readRow(taskId);
-            if (!current || current->record.status != TransferStatus::waitingToRetry) return;
-            writeStatus(taskId, TransferStatus::queued);
-            m_pending.insert(taskId, ++m_sequence);
-            schedule();
-        });
-        if (auto old = m_retryTimers.take(taskId)) old->deleteLater();
-        m_retryTimers.insert(taskId, timer);
-        timer->start(int(delay));
+        const qint64 delay = base * (qint64(1) << std::min(attempt, 20)) + QRandomGenerator::global()->bounded(qint64(base / 4 + 1));
+        // Armed before the status goes out, so whoever sees the wait can
+        // already move the clock past it.
+        armRetry(taskId, delay);
+        setStatus(taskId, TransferStatus::waitingToRetry, httpStatus);
     } else {
         m_attempts.remove(taskId);
+        m_retryTimers.remove(taskId);
         setStatus(taskId, TransferStatus::failed, httpStatus);
     }
+    schedule();
+}
+
+void TransferWorker::armRetry(const QString &taskId, qint64 delayMs) {
+    const quint64 token = ++m_retryTokens;
+    m_retryTimers.insert(taskId, token);
+    if (m_options.scheduler) {
+        emit retryDelay(taskId, token, delayMs);
+        return;
+    }
+    QTimer::singleShot(std::chrono::milliseconds(delayMs), this, [this, taskId, token] { onRetryDue(taskId, token); });
+}
+
+void TransferWorker::onRetryDue(const QString &taskId, quint64 token) {
+    const auto it = m_retryTimers.constFind(taskId);
+    if (it == m_retryTimers.constEnd() || *it != token) return;
+    m_retryTimers.erase(it);
+    const auto current = readRow(taskId);
+    if (!current || current->record.status != TransferStatus::waitingToRetry) return;
+    writeStatus(taskId, TransferStatus::queued);
+    m_pending.insert(taskId, ++m_sequence);
     schedule();
 }
 
@@ -586,7 +925,7 @@ bool TransferWorker::pause(const QString &taskId) {
     } else if (!m_pending.remove(taskId) && !m_retryTimers.contains(taskId)) {
         return false;
     }
-    if (auto timer = m_retryTimers.take(taskId)) timer->deleteLater();
+    m_retryTimers.remove(taskId);
     setStatus(taskId, TransferStatus::paused);
     schedule();
     return true;
@@ -612,12 +951,28 @@ bool TransferWorker::cancel(const QString &taskId) {
         active->part->close();
     }
     m_pending.remove(taskId);
-    if (auto timer = m_retryTimers.take(taskId)) timer->deleteLater();
+    m_retryTimers.remove(taskId);
+    m_restartedFromZero.remove(taskId);
     removePart(*row);
     exec(QStringLiteral("UPDATE tasks SET durable = 0 WHERE task_id = ?"), {taskId});
     setStatus(taskId, TransferStatus::canceled);
     schedule();
     return true;
+}
+
+std::optional<QString> TransferWorker::fileSha256(const QString &taskId) {
+    const auto row = readRow(taskId);
+    if (!row || row->record.status != TransferStatus::complete || !row->record.filePath) return std::nullopt;
+    QFile file(*row->record.filePath);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!row->record.sha256.isEmpty()) return row->record.sha256;
+    // Finished before digests were kept: measured once, then recorded.
+    const auto hash = sha256OfPrefix(file, file.size());
+    const QByteArray digest = sha256Result(hash);
+    if (digest.isEmpty()) return std::nullopt;
+    const QString hex = QString::fromLatin1(digest.toHex());
+    exec(QStringLiteral("UPDATE tasks SET sha256 = ? WHERE task_id = ?"), {hex, taskId});
+    return hex;
 }
 
 bool TransferWorker::isActive(const QString &taskId) const {
@@ -633,7 +988,8 @@ void TransferWorker::deleteRecord(const QString &taskId) {
         active->part->close();
     }
     m_pending.remove(taskId);
-    if (auto timer = m_retryTimers.take(taskId)) timer->deleteLater();
+    m_retryTimers.remove(taskId);
+    m_restartedFromZero.remove(taskId);
     removePart(*row);
     // The recorded path is authoritative: a moved file is deleted where it lies.
     if (row->record.filePath) QFile::remove(*row->record.filePath);
@@ -819,6 +1175,7 @@ TransferService::TransferService(Options options, QObject *parent) : QObject(par
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &TransferWorker::update, this, &TransferService::update, Qt::QueuedConnection);
+    connect(m_worker, &TransferWorker::retryDelay, this, &TransferService::scheduleRetry, Qt::QueuedConnection);
     m_thread.start();
     QMetaObject::invokeMethod(m_worker, [worker = m_worker] {
         if (!worker->open()) printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("the task database cannot be opened"));
@@ -834,6 +1191,18 @@ TransferService::~TransferService() {
     m_thread.quit();
     m_thread.wait();
     m_worker = nullptr;
+}
+
+void TransferService::scheduleRetry(const QString &taskId, quint64 token, qint64 delayMs) {
+    if (!m_options.scheduler) return;
+    QPointer<TransferService> guard = this;
+    m_options.scheduler->singleShot(Millis(delayMs), [guard, taskId, token] {
+        if (!guard || !guard->m_worker) return;
+        // Posted to the worker itself: dropped if the worker is gone first.
+        TransferWorker *worker = guard->m_worker;
+        QMetaObject::invokeMethod(worker, [worker, taskId, token] { worker->onRetryDue(taskId, token); },
+                                  Qt::QueuedConnection);
+    });
 }
 
 void TransferService::forwardNetworkType() {
@@ -916,6 +1285,12 @@ QCoro::Task<> TransferService::updateMetaData(QString taskId, QString metaData) 
 }
 QCoro::Task<std::optional<QString>> TransferService::moveToSharedStorage(QString taskId, QString subdirectory) {
     std::function<std::optional<QString>(TransferWorker &)> call = [=](TransferWorker &w) { return w.moveToSharedStorage(taskId, subdirectory); };
+    auto awaiter = onWorker<std::optional<QString>>(std::move(call));
+    std::optional<QString> out = co_await awaiter;
+    co_return out;
+}
+QCoro::Task<std::optional<QString>> TransferService::fileSha256(QString taskId) {
+    std::function<std::optional<QString>(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.fileSha256(taskId); };
     auto awaiter = onWorker<std::optional<QString>>(std::move(call));
     std::optional<QString> out = co_await awaiter;
     co_return out;

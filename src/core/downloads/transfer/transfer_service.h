@@ -23,6 +23,7 @@
 namespace vel {
 
 class NetworkTypeSignal;
+class Scheduler;
 class TransferWorker;
 
 enum class TransferStatus { queued, running, complete, notFound, failed, canceled, waitingToRetry, paused };
@@ -48,6 +49,7 @@ struct TransferRecord {
     std::optional<int> httpStatus;  // of a failed transfer
     std::optional<QString> filePath; // the finished file, where it lies now
     std::int64_t createdMicros = 0;
+    QString sha256;                 // lower-case hex of the finished file; empty while unknown
 };
 
 struct TransferUpdate {
@@ -73,6 +75,9 @@ public:
         std::chrono::milliseconds retryBaseDelay{2'000};
         // Null: Wi-Fi-only tasks never wait.
         NetworkTypeSignal *networkType = nullptr;
+        // Where back-off delays run, on the service's thread; null: timers of
+        // the worker's own.
+        Scheduler *scheduler = nullptr;
     };
 
     explicit TransferService(Options options, QObject *parent = nullptr);
@@ -104,6 +109,9 @@ public:
     QCoro::Task<std::optional<QString>> moveToSharedStorage(QString taskId, QString subdirectory);
     // Whether the task is queued, running, waiting to retry or paused.
     QCoro::Task<bool> isActive(QString taskId);
+    // Lower-case hex SHA-256 of the task's finished file, where it lies now;
+    // nothing without a finished file.
+    QCoro::Task<std::optional<QString>> fileSha256(QString taskId);
 
     // Runs `call` on the worker and resumes the caller on this thread.
     template<typename T>
@@ -129,6 +137,7 @@ private:
         return WorkerCall<T>{this, std::move(call), std::nullopt, nullptr};
     }
     void forwardNetworkType();
+    void scheduleRetry(const QString &taskId, quint64 token, qint64 delayMs);
     // GCC 12 may destroy a class-type argument of a coroutine twice when the
     // caller passes a temporary; the task travels behind a pointer instead.
     QCoro::Task<bool> enqueueTask(std::shared_ptr<const TransferTask> task);

@@ -7,15 +7,82 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QTimer>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace vel {
+
+// Writes a body into its partial file, hashes it and, when asked, makes it
+// durable, each on a thread of its own: the thread that takes the bytes from
+// the network only hands them on, so it is back for the next ones at once.
+// The callbacks run on the writer's threads.
+class PartWriter {
+public:
+    struct Callbacks {
+        // A sync made the file safe up to this length.
+        std::function<void(std::int64_t length)> durable;
+        // A write failed (a full disk); later chunks are dropped.
+        std::function<void()> failed;
+    };
+    // Writes at the file's current position through `fd` (owned), where the
+    // file holds `start` bytes that `hash` already covers.
+    PartWriter(std::shared_ptr<void> hash, int fd, std::int64_t start, Callbacks callbacks);
+    ~PartWriter(); // drops what is queued and stops
+    PartWriter(const PartWriter &) = delete;
+    PartWriter &operator=(const PartWriter &) = delete;
+
+    // With `sync`, the file is synced up to the end of `chunk` once it is
+    // written (requests not yet served merge into the latest). Waits while
+    // much is queued (a disk slower than the network).
+    void add(QByteArray chunk, bool sync);
+    // Waits until every chunk is written; the length of the file then.
+    std::int64_t drain();
+    // Waits like drain(); the SHA-256 of the whole file. Once.
+    QByteArray finish();
+    bool failed();
+
+private:
+    struct Item {
+        QByteArray chunk;
+        bool sync = false;
+    };
+    void writeLoop();
+    void hashLoop();
+    void syncLoop();
+
+    std::shared_ptr<void> m_hash;
+    int m_fd;
+    std::int64_t m_length;
+    std::int64_t m_kicked;     // written back from here on is not yet asked for
+    Callbacks m_callbacks;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_drained;
+    std::condition_variable m_syncWake;
+    std::deque<Item> m_queue;
+    std::deque<QByteArray> m_hashQueue;
+    qint64 m_queuedBytes = 0;     // not yet written
+    qint64 m_hashQueuedBytes = 0; // not yet hashed
+    bool m_busy = false;
+    bool m_hashing = false;
+    bool m_failed = false;
+    std::int64_t m_syncWanted = -1;
+    bool m_stop = false;
+    std::thread m_writeThread;
+    std::thread m_hashThread;
+    std::thread m_syncThread;
+};
 
 class TransferWorker final : public QObject {
     Q_OBJECT
@@ -42,9 +109,16 @@ public:
     void updateMetaData(const QString &taskId, const QString &metaData);
     std::optional<QString> moveToSharedStorage(const QString &taskId, const QString &subdirectory);
     bool isActive(const QString &taskId) const;
+    std::optional<QString> fileSha256(const QString &taskId);
+
+    // A back-off delay has run out; stale tokens (the task was paused,
+    // canceled or queued anew meanwhile) are ignored.
+    void onRetryDue(const QString &taskId, quint64 token);
 
 signals:
     void update(const vel::TransferUpdate &update);
+    // With an outside scheduler: asks the service to call onRetryDue after `delayMs`.
+    void retryDelay(const QString &taskId, quint64 token, qint64 delayMs);
 
 private:
     struct Row;
@@ -52,15 +126,18 @@ private:
         QPointer<QNetworkReply> reply;
         std::unique_ptr<QFile> part;
         std::int64_t offset = 0;      // bytes already in the part file when the answer began
-        std::int64_t received = 0;    // bytes of this answer written
+        std::int64_t received = 0;    // bytes of this answer taken from the network
         std::int64_t total = -1;      // of the whole file; -1 unknown
-        std::int64_t unsynced = 0;
+        std::int64_t unsynced = 0;    // taken since the last sync was asked for
         QByteArray digest;            // expected SHA-256, raw
-        // SHA-256 of what the part file holds, kept up as data arrives so the
-        // check at the end needs no second pass over the file.
-        std::shared_ptr<void> hash;
+        // SHA-256 of what the part file held when the answer began; the
+        // writer carries it on over the body as it arrives, so the check at
+        // the end needs no second pass over the file.
+        std::shared_ptr<void> prefixHash;
+        std::unique_ptr<PartWriter> writer;
         bool accepted = false;        // headers checked, body goes to the file
-        bool restart = false;         // answer unusable: start again from zero
+        bool wrongStart = false;      // a partial answer that does not begin where asked
+        bool encoded = false;         // a body under a content coding: not the file's bytes
         bool stopping = false;        // paused or canceled by the user
         qint64 lastProgressMs = 0;
         qint64 lastSyncMs = 0;
@@ -76,8 +153,13 @@ private:
     void onData(const QString &taskId);
     void onFinished(const QString &taskId);
     void failOrRetry(const QString &taskId, std::optional<int> httpStatus, bool retryable, bool discardPart);
+    void discardPart(const QString &taskId, Active &active);
+    bool completeAtRangeEnd(const QString &taskId, Active &active);
+    void armRetry(const QString &taskId, qint64 delayMs);
+    QString uniqueFilename(const TransferTask &task, const std::optional<Row> &previous);
     bool complete(const QString &taskId, Active &active);
     void syncPart(const QString &taskId, Active &active);
+    void recordDurable(const QString &taskId, Active &active, std::int64_t length);
     QString partPath(const QString &directory, const QString &filename) const;
     QString finalPath(const QString &directory, const QString &filename) const;
     void removePart(const Row &row);
@@ -95,8 +177,12 @@ private:
     std::int64_t m_sequence = 0;
     QHash<QString, std::int64_t> m_pending; // task id to its arrival number
     QHash<QString, std::shared_ptr<Active>> m_active;
-    QHash<QString, QTimer *> m_retryTimers;
+    QHash<QString, quint64> m_retryTimers; // task id to the token of its pending back-off
+    quint64 m_retryTokens = 0;
     QHash<QString, int> m_attempts;
+    // Tasks that already started again from zero after a partial answer
+    // began elsewhere than asked; a second such answer counts as a failure.
+    QSet<QString> m_restartedFromZero;
 };
 
 } // namespace vel

@@ -1,0 +1,701 @@
+// Downloads against servers that misbehave, across restarts of the component:
+// validators sent one at a time, ranges answered wrongly or never, coded
+// bodies, flipped bytes, names that clash, names that are too long, and the
+// privacy of the task database. Back-off delays run on the fake clock.
+#include "core/downloads/background_downloader_engine.h"
+#include "core/downloads/download_boot.h"
+#include "core/downloads/download_restoration.h"
+#include "core/downloads/download_store.h"
+#include "core/downloads/transfer/transfer_service.h"
+#include "core/utils/json.h"
+#include "support/emulator.h"
+#include "support/fake_clock.h"
+#include "support/http_fixture.h"
+#include "support/test_env.h"
+#include "support/wait.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+using namespace vel;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray randomBytes(qint64 size, quint32 seed) {
+    QRandomGenerator gen(seed);
+    QByteArray out(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i) out[i] = char(gen.bounded(256));
+    return out;
+}
+
+void writeFile(const QString &path, const QByteArray &data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(data), data.size());
+}
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString sha256Hex(const QByteArray &data) {
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+int modeOf(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 0777);
+}
+
+// The emulator serving files of a test, with its test hooks at hand.
+struct Origin {
+    QTemporaryDir media;
+    test::Emulator emulator;
+    QNetworkAccessManager http;
+
+    bool start() {
+        QString error;
+        if (!emulator.start({.mediaDir = media.path()}, &error)) {
+            qWarning() << error;
+            return false;
+        }
+        return true;
+    }
+    QString add(const QString &name, const QByteArray &data) {
+        writeFile(media.filePath(name), data);
+        return url(name);
+    }
+    QString url(const QString &name) const { return emulator.baseUrl() + QStringLiteral("/media/") + name; }
+    Json call(const QByteArray &method, const QString &path, const Json &body = Json()) {
+        QNetworkRequest request(QUrl(emulator.apiBase() + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply = http.sendCustomRequest(request, method, body.is_null() ? QByteArray() : json::dumpBytes(body));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray data = reply->readAll();
+        reply->deleteLater();
+        return json::tryParse(data.toStdString()).value_or(Json());
+    }
+    void headers(const QString &file, const std::string &etag, bool lastModified, bool digest = true) {
+        call("POST", QStringLiteral("/_test/media-headers"),
+             Json{{"file", file.toStdString()}, {"etag", etag}, {"lastModified", lastModified}, {"digest", digest}});
+    }
+    void fault(const QString &file, const std::string &mode, qint64 afterBytes = 0, int times = 1) {
+        call("POST", QStringLiteral("/_test/media-faults"),
+             Json{{"file", file.toStdString()}, {"mode", mode}, {"afterBytes", afterBytes}, {"times", times}});
+    }
+    QList<Json> requests() {
+        QList<Json> out;
+        const Json answer = call("GET", QStringLiteral("/_test/media-requests"));
+        for (const auto &e : answer["data"]) out.append(e);
+        return out;
+    }
+};
+
+// One run of the component over a folder that outlives it.
+struct Component {
+    QString base;
+    Scheduler *scheduler = nullptr;
+    std::unique_ptr<TransferService> service;
+    QList<TransferUpdate> updates;
+
+    void start() {
+        service.reset();
+        updates.clear();
+        service = std::make_unique<TransferService>(TransferService::Options{
+            .baseDir = base, .downloadLocation = QString(), .inactivityTimeout = 5000ms, .retryBaseDelay = 30s,
+            .scheduler = scheduler});
+        QObject::connect(service.get(), &TransferService::update, service.get(),
+                         [this](const TransferUpdate &u) { updates.append(u); });
+    }
+    void boot() {
+        test::waitForOrThrow(service->configureHoldingQueue(3));
+        test::waitForOrThrow(service->trackTasks(true));
+        test::waitForOrThrow(service->resumeFromBackground());
+        test::waitForOrThrow(service->rescheduleKilledTasks());
+    }
+    TransferTask task(const QString &id, const QString &url, const QString &filename) const {
+        return TransferTask{.taskId = id, .url = url, .filename = filename, .directory = QStringLiteral("vel_downloads"),
+                            .group = QStringLiteral("vel_downloads"), .metaData = QString(), .priority = 5,
+                            .requiresWiFi = false, .retries = 3};
+    }
+    QString partPath(const QString &filename) const {
+        return base + QStringLiteral("/vel_downloads.parts/") + filename + QStringLiteral(".part");
+    }
+    QString finalPath(const QString &filename) const { return base + QStringLiteral("/vel_downloads/") + filename; }
+    std::optional<TransferStatus> lastStatus(const QString &id) const {
+        for (auto it = updates.crbegin(); it != updates.crend(); ++it) {
+            if (it->taskId == id && it->kind == TransferUpdate::Kind::status) return it->status;
+        }
+        return std::nullopt;
+    }
+    std::optional<TransferRecord> record(const QString &id) { return test::waitForOrThrow(service->recordForId(id)); }
+};
+
+// The store with its engine over one run of the real component.
+struct StoreRun {
+    TransferService component;
+    BackgroundDownloaderEngine engine;
+    DownloadRestorationCoordinator restoration;
+    test::FakeClock clock;
+    test::FakeScheduler scheduler{clock};
+    DownloadStore store;
+    QList<DownloadSnapshot> snapshots;
+
+    StoreRun(const QString &state)
+        : component({.baseDir = state + QStringLiteral("/docs"),
+                     .downloadLocation = state + QStringLiteral("/Downloads"),
+                     .inactivityTimeout = 5000ms,
+                     .retryBaseDelay = 50ms}),
+          engine(component),
+          restoration(DownloadRestorationCoordinator::portOver(component),
+                      [this](const EngineStatusEvent &e) { emit engine.statusUpdate(e); }),
+          store(engine, {.clock = &clock, .scheduler = &scheduler}) {
+        QDir().mkpath(state + QStringLiteral("/Downloads"));
+        engine.setRestoration([this] { return restoration.restoredItems(); });
+        engine.setBackfill([this] { return restoration.backfillCompletedFilePaths(); });
+        QObject::connect(&store, &DownloadStore::snapshots, &store,
+                         [this](const DownloadSnapshot &s) { snapshots.append(s); });
+        test::waitForOrThrow(bootDownloadStoreOver(store, &engine, QStringLiteral("c"), QStringLiteral("f"), 3));
+    }
+    ~StoreRun() {
+        // Work the boot left running ends before the component goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.backfillRunning(), 10000);
+    }
+    std::optional<DownloadItemStatus> status(const QString &id) const {
+        const DownloadItemPtr item = store.item(id);
+        return item ? std::optional(item->status) : std::nullopt;
+    }
+    bool sawStatus(const QString &id, DownloadItemStatus status) const { return entries(id, status) > 0; }
+    // How often the item went into `status`, over the snapshots so far.
+    int entries(const QString &id, DownloadItemStatus status) const {
+        int count = 0;
+        std::optional<DownloadItemStatus> previous;
+        for (const auto &snapshot : snapshots) {
+            for (const auto &item : snapshot) {
+                if (item->id != id) continue;
+                if (item->status == status && previous != status) ++count;
+                previous = item->status;
+            }
+        }
+        return count;
+    }
+};
+
+DownloadItem song(const QString &id, const QString &title) {
+    DownloadItem item;
+    item.id = item.mediaId = id;
+    item.title = title;
+    item.kind = MediaKind::Song;
+    return item;
+}
+
+// An origin a test scripts by scenario: every answer of a misbehaving server,
+// request by request.
+test::HttpFixture::Handler hostileHandler(const QString &scenario, const QByteArray &data) {
+    const QByteArray size = QByteArray::number(data.size());
+    const QByteArray digest = "sha-256=:" + QCryptographicHash::hash(data, QCryptographicHash::Sha256).toBase64() + ':';
+    return [=](const test::RecordedRequest &request, int index) {
+        test::ScriptedReply r;
+        r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v1\""}};
+        const bool ranged = request.hasHeader("Range");
+        if (scenario == QLatin1String("416 always")) {
+            r.status = 416;
+            r.headers.append({"Content-Range", "bytes */" + size});
+        } else if (scenario == QLatin1String("206 from elsewhere always")) {
+            r.status = 206;
+            r.headers.append({"Content-Range", "bytes 10-" + QByteArray::number(data.size() - 1) + '/' + size});
+            r.body = data.mid(10);
+        } else if (scenario == QLatin1String("206 from zero to every range")) {
+            if (ranged) {
+                r.status = 206;
+                r.headers.append({"Content-Range", "bytes 0-" + QByteArray::number(data.size() - 1) + '/' + size});
+                r.body = data;
+            } else {
+                r.body = data;
+                r.sendBytes = data.size() / 2;
+                r.closeAfter = true;
+            }
+        } else if (scenario == QLatin1String("coded body") || scenario == QLatin1String("identity coding")) {
+            const QByteArray coding = scenario == QLatin1String("coded body") ? "gzip" : "identity";
+            r.headers.append({"Content-Encoding", coding});
+            r.body = data;
+        } else if (scenario == QLatin1String("416 after the whole file")) {
+            // Half, then the rest with a promise of one byte more, then
+            // nothing left to send: the partial file holds the whole file.
+            const qint64 half = data.size() / 2;
+            if (index == 0) {
+                r.headers.append({"Repr-Digest", digest});
+                r.body = data;
+                r.sendBytes = half;
+                r.closeAfter = true;
+            } else if (index == 1 && request.header("Range") == "bytes=" + QByteArray::number(half) + '-') {
+                r.status = 206;
+                r.headers.append({"Content-Range", "bytes " + QByteArray::number(half) + '-' +
+                                                       QByteArray::number(data.size() - 1) + '/' + size});
+                r.body = data.mid(half);
+                r.contentLength = r.body.size() + 1;
+                r.closeAfter = true;
+            } else {
+                r.status = 416;
+                r.headers.append({"Content-Range", "bytes */" + size});
+            }
+        }
+        return r;
+    };
+}
+
+} // namespace
+
+class TstTransferHostile : public QObject {
+    Q_OBJECT
+
+private slots:
+    // One validator is enough to continue a partial file after a restart; a
+    // weak tag never validates a range. The size is on record either way.
+    void oneValidatorIsEnoughToResume_data() {
+        QTest::addColumn<QString>("etag");
+        QTest::addColumn<bool>("lastModified");
+        QTest::addColumn<QString>("ifRange"); // "tag", "date", or "" for no range at all
+        QTest::newRow("tag only") << "strong" << false << "tag";
+        QTest::newRow("date only") << "none" << true << "date";
+        QTest::newRow("weak tag and date") << "weak" << true << "date";
+        QTest::newRow("both") << "strong" << true << "tag";
+        QTest::newRow("weak tag only") << "weak" << false << "";
+        QTest::newRow("neither") << "none" << false << "";
+    }
+    void oneValidatorIsEnoughToResume() {
+        QFETCH(QString, etag);
+        QFETCH(bool, lastModified);
+        QFETCH(QString, ifRange);
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray data = randomBytes(300'000, 21);
+        const QString url = origin.add(QStringLiteral("v.bin"), data);
+        origin.headers(QStringLiteral("v.bin"), etag.toStdString(), lastModified);
+        origin.fault(QStringLiteral("v.bin"), "stall", 150'000);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs"))};
+        c.start();
+        c.boot();
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("v"), url, QStringLiteral("v.bin")))));
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(c.partPath(QStringLiteral("v.bin"))).size(), 150'000, 10000);
+        QVERIFY(test::waitForOrThrow(c.service->pause(QStringLiteral("v"))));
+        QCOMPARE(c.record(QStringLiteral("v"))->expectedFileSize, data.size());
+        c.start();
+        c.boot();
+        const auto paused = c.record(QStringLiteral("v"));
+        QCOMPARE(paused->status, TransferStatus::paused);
+        QCOMPARE(paused->expectedFileSize, data.size());
+        QCOMPARE(paused->progress, 0.5);
+        QVERIFY(test::waitForOrThrow(c.service->resume(QStringLiteral("v"))));
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("v")), std::optional(TransferStatus::complete), 10000);
+        QCOMPARE(readFile(c.finalPath(QStringLiteral("v.bin"))), data);
+        const QList<Json> log = origin.requests();
+        QCOMPARE(log.size(), 2);
+        const std::string sentRange = log[1]["range"].get<std::string>();
+        const std::string sentIfRange = log[1]["ifRange"].get<std::string>();
+        if (ifRange.isEmpty()) {
+            QCOMPARE(sentRange, std::string());
+            QCOMPARE(log[1]["status"].get<int>(), 200);
+            return;
+        }
+        QCOMPARE(sentRange, std::string("bytes=150000-"));
+        QCOMPARE(log[1]["status"].get<int>(), 206);
+        QVERIFY2(ifRange == QLatin1String("tag") ? sentIfRange.starts_with("\"") : sentIfRange.ends_with(" GMT"),
+                 sentIfRange.c_str());
+    }
+
+    // A paused download restored after a restart shows how far it got out of
+    // how much, although the server named the file by its date alone.
+    void pausedDownloadComesBackWithItsSize() {
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray data = randomBytes(240'000, 22);
+        const QString url = origin.add(QStringLiteral("p.mp3"), data);
+        origin.headers(QStringLiteral("p.mp3"), "none", true);
+        origin.fault(QStringLiteral("p.mp3"), "stall", 60'000);
+        QTemporaryDir state;
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("p1"), QStringLiteral("Paused")), false, {}, url));
+            QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(state.filePath(QStringLiteral("docs/vel_downloads.parts/p1.mp3.part"))).size(),
+                                      60'000, 10000);
+            test::waitForOrThrow(run.store.pause(QStringLiteral("p1")));
+            QTRY_COMPARE_WITH_TIMEOUT(run.status(QStringLiteral("p1")), std::optional(DownloadItemStatus::paused), 10000);
+        }
+        StoreRun run(state.path());
+        const DownloadItemPtr item = run.store.item(QStringLiteral("p1"));
+        QVERIFY(item);
+        QCOMPARE(item->status, DownloadItemStatus::paused);
+        QCOMPARE(item->totalBytes, data.size());
+        QCOMPARE(item->receivedBytes, 60'000);
+    }
+
+    // Answers that can never finish the file are failed attempts: each waits
+    // out its back-off on the clock and the budget ends the task.
+    void unusableAnswersUseTheRetryBudget_data() {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<TransferStatus>("final");
+        QTest::addColumn<int>("retries"); // back-off delays waited out
+        // The first try and three retries.
+        QTest::newRow("416 always") << "416 always" << 4 << TransferStatus::failed << 3;
+        QTest::newRow("206 from elsewhere always") << "206 from elsewhere always" << 4 << TransferStatus::failed << 3;
+        // Cut, then a range answered from zero: one free start from zero,
+        // after that each such answer counts.
+        QTest::newRow("206 from zero to every range") << "206 from zero to every range" << 5 << TransferStatus::failed << 3;
+        QTest::newRow("coded body") << "coded body" << 4 << TransferStatus::failed << 3;
+        QTest::newRow("identity coding") << "identity coding" << 1 << TransferStatus::complete << 0;
+        QTest::newRow("416 after the whole file") << "416 after the whole file" << 3 << TransferStatus::complete << 2;
+    }
+    void unusableAnswersUseTheRetryBudget() {
+        QFETCH(QString, scenario);
+        QFETCH(int, requests);
+        QFETCH(TransferStatus, final);
+        QFETCH(int, retries);
+        const QByteArray data = randomBytes(64'000, 23);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler(hostileHandler(scenario, data));
+        test::FakeClock clock;
+        test::FakeScheduler scheduler(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = &scheduler};
+        c.start();
+        c.boot();
+        const QString url = server.baseUrl().toString() + QStringLiteral("/h.mp3");
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("h"), url, QStringLiteral("h.mp3")))));
+        int waited = 0;
+        auto settled = [&] {
+            const auto s = c.lastStatus(QStringLiteral("h"));
+            return s == TransferStatus::failed || s == TransferStatus::complete ||
+                   (s == TransferStatus::waitingToRetry && scheduler.pendingCount() > 0);
+        };
+        for (int round = 0; round < 10; ++round) {
+            QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+            if (c.lastStatus(QStringLiteral("h")) != TransferStatus::waitingToRetry) break;
+            // The next try waits for the clock, never for real time.
+            QVERIFY(scheduler.nextDueIn() >= std::optional(Millis(30'000)));
+            QVERIFY(scheduler.advanceToNext());
+            ++waited;
+        }
+        QCOMPARE(c.lastStatus(QStringLiteral("h")), std::optional(final));
+        QCOMPARE(server.count(), requests);
+        QCOMPARE(waited, retries);
+        if (final == TransferStatus::complete) {
+            QCOMPARE(readFile(c.finalPath(QStringLiteral("h.mp3"))), data);
+        } else {
+            QVERIFY(!QFile::exists(c.finalPath(QStringLiteral("h.mp3"))));
+        }
+    }
+
+    // A disk that fills up midway fails the attempt; the retry, once there is
+    // room again, ends with the whole file.
+    void fullDiskIsAFailedAttempt() {
+        const QByteArray data = randomBytes(3 * 1024 * 1024, 31);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &, int) {
+            test::ScriptedReply r;
+            r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v1\""}};
+            r.body = data;
+            return r;
+        });
+        test::FakeClock clock;
+        test::FakeScheduler scheduler(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = &scheduler};
+        c.start();
+        c.boot();
+        // Files of this process may not grow past 1 MiB for now: a full disk.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = 1024 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QString url = server.baseUrl().toString() + QStringLiteral("/full.mp3");
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("full"), url, QStringLiteral("full.mp3")))));
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("full")), std::optional(TransferStatus::waitingToRetry), 10000);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        QVERIFY(QFileInfo(c.partPath(QStringLiteral("full.mp3"))).size() <= 1024 * 1024);
+        QVERIFY(!QFile::exists(c.finalPath(QStringLiteral("full.mp3"))));
+        QVERIFY(scheduler.advanceToNext());
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("full")), std::optional(TransferStatus::complete), 10000);
+        QCOMPARE(readFile(c.finalPath(QStringLiteral("full.mp3"))), data);
+        QCOMPARE(server.count(), 2);
+    }
+
+    // Two tasks that bring one file name never share a file, whatever holds
+    // the name first: a task of an earlier run, a finished file, a stray file.
+    void namesAreNeverShared_data() {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("unfinished before a restart") << "unfinished";
+        QTest::newRow("finished") << "finished";
+        QTest::newRow("stray file") << "stray";
+    }
+    void namesAreNeverShared() {
+        QFETCH(QString, first);
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray a = randomBytes(200'000, 24);
+        const QByteArray b = randomBytes(180'000, 25);
+        const QString urlA = origin.add(QStringLiteral("a.mp3"), a);
+        const QString urlB = origin.add(QStringLiteral("b.mp3"), b);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs"))};
+        c.start();
+        c.boot();
+        const QString name = QStringLiteral("song_1.mp3");
+        if (first == QLatin1String("stray")) {
+            QDir().mkpath(c.base + QStringLiteral("/vel_downloads"));
+            writeFile(c.finalPath(name), "someone else's");
+        } else {
+            if (first == QLatin1String("unfinished")) origin.fault(QStringLiteral("a.mp3"), "stall", 80'000);
+            QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("song:1"), urlA, name))));
+            if (first == QLatin1String("unfinished")) {
+                QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(c.partPath(name)).size(), 80'000, 10000);
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("song:1")), std::optional(TransferStatus::complete),
+                                          10000);
+            }
+        }
+        c.start();
+        c.boot();
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("song/1"), urlB, name))));
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("song/1")), std::optional(TransferStatus::complete), 10000);
+        const auto recordB = c.record(QStringLiteral("song/1"));
+        QVERIFY(recordB->filePath);
+        QVERIFY(*recordB->filePath != c.finalPath(name));
+        QVERIFY(recordB->task.filename.endsWith(QLatin1String(".mp3")));
+        QCOMPARE(readFile(*recordB->filePath), b);
+        if (first == QLatin1String("stray")) {
+            QCOMPARE(readFile(c.finalPath(name)), QByteArray("someone else's"));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(c.record(QStringLiteral("song:1"))->status, TransferStatus::complete, 10000);
+        QCOMPARE(c.record(QStringLiteral("song:1"))->filePath, std::optional(c.finalPath(name)));
+        QCOMPARE(readFile(c.finalPath(name)), a);
+    }
+
+    // Item A stops midway, the app starts again, and item B, whose id cleans
+    // to the same name, starts while A is unfinished; both come with a
+    // subtitle. The server sends no digest, so only the names keep the bytes
+    // apart: every file ends up holding its own.
+    void restartThenSecondItem() {
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray a = randomBytes(400'000, 26);
+        const QByteArray b = randomBytes(350'000, 27);
+        const QByteArray subA = "WEBVTT\n\nA\n";
+        const QByteArray subB = "WEBVTT\n\nB\n";
+        const QString urlA = origin.add(QStringLiteral("a.mp3"), a);
+        const QString urlB = origin.add(QStringLiteral("b.mp3"), b);
+        const QList<SubtitleTrack> tracksA{{origin.add(QStringLiteral("a.vtt"), subA), QStringLiteral("vtt"), QStringLiteral("en")}};
+        const QList<SubtitleTrack> tracksB{{origin.add(QStringLiteral("b.vtt"), subB), QStringLiteral("vtt"), QStringLiteral("en")}};
+        for (const QString &file : {QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}) origin.headers(file, "strong", true, false);
+        origin.fault(QStringLiteral("a.mp3"), "stall", 163'840);
+        origin.fault(QStringLiteral("b.mp3"), "stall", 100'000);
+        QTemporaryDir state;
+        const QString parts = state.filePath(QStringLiteral("docs/vel_downloads.parts"));
+        auto partHolds = [&](qint64 size) {
+            const QFileInfoList files = QDir(parts).entryInfoList(QDir::Files);
+            return std::any_of(files.begin(), files.end(), [&](const QFileInfo &f) { return f.size() == size; });
+        };
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("song:1"), QStringLiteral("A")), false, tracksA, urlA));
+            QTRY_VERIFY_WITH_TIMEOUT(partHolds(163'840), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(run.store.item(QStringLiteral("song:1"))->subtitlePaths.size(), 1, 10000);
+            test::waitForOrThrow(run.store.pause(QStringLiteral("song:1")));
+            QTRY_COMPARE_WITH_TIMEOUT(run.status(QStringLiteral("song:1")), std::optional(DownloadItemStatus::paused), 10000);
+        }
+        StoreRun run(state.path());
+        QCOMPARE(run.status(QStringLiteral("song:1")), std::optional(DownloadItemStatus::paused));
+        test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("song/1"), QStringLiteral("B")), false, tracksB, urlB));
+        QTRY_VERIFY_WITH_TIMEOUT(partHolds(100'000), 10000);
+        test::waitForOrThrow(run.store.resume(QStringLiteral("song:1")));
+        auto filed = [&](const QString &id) {
+            const DownloadItemPtr item = run.store.item(id);
+            return item && item->filePath && item->filePath->contains(QLatin1String("/Music/"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(filed(QStringLiteral("song:1")), 10000);
+        test::waitForOrThrow(run.store.pause(QStringLiteral("song/1")));
+        QTRY_COMPARE_WITH_TIMEOUT(run.status(QStringLiteral("song/1")), std::optional(DownloadItemStatus::paused), 10000);
+        test::waitForOrThrow(run.store.resume(QStringLiteral("song/1")));
+        QTRY_VERIFY_WITH_TIMEOUT(filed(QStringLiteral("song/1")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.store.item(QStringLiteral("song/1"))->subtitlePaths.size(), 1, 10000);
+        const DownloadItemPtr itemA = run.store.item(QStringLiteral("song:1"));
+        const DownloadItemPtr itemB = run.store.item(QStringLiteral("song/1"));
+        QCOMPARE(itemA->status, DownloadItemStatus::done);
+        QCOMPARE(itemB->status, DownloadItemStatus::done);
+        QCOMPARE(readFile(*itemA->filePath), a);
+        QCOMPARE(readFile(*itemB->filePath), b);
+        QCOMPARE(readFile(itemA->subtitlePaths.first().second), subA);
+        QCOMPARE(readFile(itemB->subtitlePaths.first().second), subB);
+    }
+
+    // An id longer than a file name may be still downloads, under a name
+    // that keeps its extension.
+    void longIdDownloads() {
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray data = randomBytes(50'000, 28);
+        const QString url = origin.add(QStringLiteral("long.mp3"), data);
+        QTemporaryDir state;
+        StoreRun run(state.path());
+        const QString id = QStringLiteral("track-") + QString(300, QLatin1Char('x'));
+        test::waitForOrThrow(run.store.enqueue(song(id, QStringLiteral("Long")), false, {}, url));
+        QTRY_VERIFY_WITH_TIMEOUT(run.store.item(id)->filePath && run.store.item(id)->filePath->contains(QLatin1String("/Music/")),
+                                 10000);
+        const QFileInfo file(*run.store.item(id)->filePath);
+        QCOMPARE(run.store.item(id)->status, DownloadItemStatus::done);
+        QVERIFY(file.fileName().size() <= kMaxDownloadFilenameLength);
+        QCOMPARE(file.suffix(), QStringLiteral("mp3"));
+        QCOMPARE(readFile(file.filePath()), data);
+    }
+
+    // Without a digest from the server, an item's own checksum still catches
+    // a flipped byte: the item fails the check with a clear error, and one
+    // download from a fresh source follows.
+    void flippedByteFailsTheChecksum_data() {
+        QTest::addColumn<int>("flips");
+        QTest::addColumn<DownloadItemStatus>("final");
+        QTest::newRow("once") << 1 << DownloadItemStatus::done;
+        QTest::newRow("twice") << 2 << DownloadItemStatus::integrityFailed;
+    }
+    void flippedByteFailsTheChecksum() {
+        QFETCH(int, flips);
+        QFETCH(DownloadItemStatus, final);
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray data = randomBytes(120'000, 29);
+        const QString url = origin.add(QStringLiteral("f.mp3"), data);
+        origin.headers(QStringLiteral("f.mp3"), "strong", true, false);
+        origin.fault(QStringLiteral("f.mp3"), "flip", 70'000, flips);
+        QTemporaryDir state;
+        StoreRun run(state.path());
+        DownloadItem item = song(QStringLiteral("f1"), QStringLiteral("Flipped"));
+        item.expectedBytes = data.size();
+        item.checksum = sha256Hex(data);
+        test::waitForOrThrow(run.store.enqueue(item, false, {}, url));
+        QTRY_VERIFY_WITH_TIMEOUT(run.sawStatus(QStringLiteral("f1"), DownloadItemStatus::integrityFailed), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(origin.requests().size(), 2, 10000);
+        if (final == DownloadItemStatus::done) {
+            QTRY_VERIFY_WITH_TIMEOUT(run.store.item(QStringLiteral("f1"))->filePath &&
+                                         run.store.item(QStringLiteral("f1"))->filePath->contains(QLatin1String("/Music/")),
+                                     10000);
+            QCOMPARE(run.store.item(QStringLiteral("f1"))->status, DownloadItemStatus::done);
+            QCOMPARE(readFile(*run.store.item(QStringLiteral("f1"))->filePath), data);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(run.entries(QStringLiteral("f1"), DownloadItemStatus::integrityFailed), 2, 10000);
+        const DownloadItemPtr failed = run.store.item(QStringLiteral("f1"));
+        QCOMPARE(failed->status, DownloadItemStatus::integrityFailed);
+        QCOMPARE(failed->error, QStringLiteral("integrity check failed: checksum mismatch"));
+        QCOMPARE(failed->measuredBytes, std::optional<std::int64_t>(data.size()));
+        QCOMPARE(origin.requests().size(), 2);
+    }
+
+    // A database of the first format opens: its records read as before, and
+    // downloads go on in it.
+    void olderDatabaseStaysReadable() {
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray data = randomBytes(20'000, 32);
+        const QString url = origin.add(QStringLiteral("n.mp3"), data);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs"))};
+        QVERIFY(QDir().mkpath(c.base));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+            db.setDatabaseName(c.base + QStringLiteral("/vel_transfers.sqlite"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral(
+                "CREATE TABLE tasks (task_id TEXT PRIMARY KEY, grp TEXT NOT NULL, url TEXT NOT NULL,"
+                " filename TEXT NOT NULL, directory TEXT NOT NULL, meta TEXT NOT NULL, priority INTEGER NOT NULL,"
+                " wifi INTEGER NOT NULL, retries INTEGER NOT NULL, status INTEGER NOT NULL, progress REAL NOT NULL,"
+                " expected INTEGER NOT NULL, http_status INTEGER, created_us INTEGER NOT NULL, seq INTEGER NOT NULL,"
+                " etag TEXT NOT NULL DEFAULT '', last_modified TEXT NOT NULL DEFAULT '',"
+                " durable INTEGER NOT NULL DEFAULT 0, renaming INTEGER NOT NULL DEFAULT 0, file_path TEXT,"
+                " moving_to TEXT NOT NULL DEFAULT '', unsignalled INTEGER NOT NULL DEFAULT 0)")));
+            QVERIFY(q.exec(QStringLiteral(
+                "INSERT INTO tasks (task_id, grp, url, filename, directory, meta, priority, wifi, retries, status,"
+                " progress, expected, created_us, seq) VALUES ('old', 'vel_downloads', 'http://h.example/o.mp3',"
+                " 'o.mp3', 'vel_downloads', '{}', 5, 0, 3, 5, 0.25, 4000, 1, 1)")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 1")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+        c.start();
+        c.boot();
+        const auto old = c.record(QStringLiteral("old"));
+        QVERIFY(old);
+        QCOMPARE(old->status, TransferStatus::canceled);
+        QCOMPARE(old->expectedFileSize, 4000);
+        QCOMPARE(old->progress, 0.25);
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("n"), url, QStringLiteral("n.mp3")))));
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("n")), std::optional(TransferStatus::complete), 10000);
+        QCOMPARE(c.record(QStringLiteral("n"))->sha256, sha256Hex(data));
+        c.start();
+        QCOMPARE(c.record(QStringLiteral("n"))->sha256, sha256Hex(data));
+    }
+
+    // The task database holds signed addresses: its folder and files are the
+    // user's alone, and files an older version left open are closed at open.
+    void databaseIsPrivate() {
+        Origin origin;
+        QVERIFY(origin.start());
+        const QString url = origin.add(QStringLiteral("d.mp3"), randomBytes(10'000, 30));
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs"))};
+        const QString db = c.base + QStringLiteral("/vel_transfers.sqlite");
+        auto check = [&] {
+            QCOMPARE(modeOf(c.base), 0700);
+            for (const QString &path : {db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")}) {
+                QVERIFY2(QFile::exists(path), qPrintable(path));
+                QVERIFY2(modeOf(path) == 0600, qPrintable(path + QStringLiteral(" %1").arg(modeOf(path), 0, 8)));
+            }
+        };
+        c.start();
+        c.boot();
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("d"), url, QStringLiteral("d.mp3")))));
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("d")), std::optional(TransferStatus::complete), 10000);
+        check();
+        // As an older version left them.
+        QVERIFY(QFile::setPermissions(c.base, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+        for (const QString &path : {db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")}) {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ReadOther));
+        }
+        c.start();
+        c.boot();
+        check();
+        QCOMPARE(c.record(QStringLiteral("d"))->status, TransferStatus::complete);
+    }
+};
+
+VEL_TEST_MAIN_CORE(TstTransferHostile)
+#include "tst_transfer_hostile.moc"
