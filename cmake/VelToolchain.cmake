@@ -77,3 +77,24 @@ function(vel_unity_build target)
   # its helpers to itself.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
+
+# A build of everything (libraries, app, emulator, tests) under the compiler's
+# sanitizers, for scripts/sanitize. Frame pointers keep the reports' stacks
+# whole; undefined behaviour stops the process instead of printing and going
+# on, so it fails the test that met it.
+set(VEL_SANITIZE "" CACHE STRING "Sanitizers of the whole build, e.g. address,undefined (empty: none)")
+if(VEL_SANITIZE)
+  string(REPLACE "," ";" _sanitizers "${VEL_SANITIZE}")
+  foreach(_s IN LISTS _sanitizers)
+    if(NOT _s MATCHES "^(address|undefined|leak)$")
+      message(FATAL_ERROR "VEL_SANITIZE takes address, undefined and leak, not \"${_s}\"")
+    endif()
+  endforeach()
+  list(JOIN _sanitizers "," _sanitize_flag)
+  set(_sanitize_options -fsanitize=${_sanitize_flag} -fno-omit-frame-pointer)
+  if("undefined" IN_LIST _sanitizers)
+    list(APPEND _sanitize_options -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${_sanitize_options})
+  add_link_options(${_sanitize_options})
+endif()

@@ -5,7 +5,9 @@ STATE="${VEL_STATE_DIR:-$ROOT/.local}"
 
 vel_build() {
   # The local profile: the app talks to the service emulator on 127.0.0.1.
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DVEL_PROFILE=local -DVEL_STATE_DIR="$STATE" >/dev/null
+  # A script that needs more settings puts them in the array VEL_CMAKE_ARGS.
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DVEL_PROFILE=local -DVEL_STATE_DIR="$STATE" \
+    ${VEL_CMAKE_ARGS[@]+"${VEL_CMAKE_ARGS[@]}"} >/dev/null
   cmake --build "$BUILD" --parallel "$@"
 }
 
