@@ -1,5 +1,7 @@
 #include "app/bootstrap/port_wiring.h"
 
+#include "core/playback/control/pending_play.h"
+#include "core/playback/session/player_overlay_controller.h"
 #include "core/utils/async.h"
 #include "features/library/favorites.h"
 #include "features/library/library_store.h"
@@ -38,6 +40,15 @@ QCoro::Task<std::optional<FavoritesService>> favoritesService() {
 QCoro::Task<std::optional<WatchlistService>> watchlistService() {
     return initPrefsBackedService<WatchlistService>([](PreferencesStore *p) { return WatchlistService(p); });
 }
+
+// The play gate opens the full player through this: at the tap for what
+// plays in the built-in player, else once the item is loaded.
+class OverlaySwitch final : public PlayerOverlaySwitch {
+public:
+    bool isOpen() const override { return demoPlayerOverlay().isOpen(); }
+    QCoro::Task<> open() override { return demoPlayerOverlay().open(); }
+    void close() override { demoPlayerOverlay().close(); }
+};
 
 } // namespace
 
@@ -94,6 +105,8 @@ void installProfileListPort() {
 
 void installServicePorts() {
     installProfileListPort();
+    static OverlaySwitch overlaySwitch;
+    installPlayerOverlay(&overlaySwitch);
     static auto *library = new LibraryStorePort(QCoreApplication::instance());
     installLibraryPort(library);
     profilePlayGate() = profileGatedDetailPlay();

@@ -20,6 +20,7 @@
 #include "core/network/active_profile.h"
 #include "core/network/api_client.h"
 #include "core/network/secure_store.h"
+#include "core/notifications/chrome_toasts.h"
 #include "core/notifications/push_client.h"
 #include "core/perf/app_ready_tracker.h"
 #include "core/playback/control/playback_controller.h"
@@ -280,6 +281,11 @@ WiringSteps appWiringSteps(QString initialLocation) {
             return lookupAppLocalizations(demoSettings().languageCode() == QLatin1String("fa") ? QStringLiteral("fa")
                                                                                               : QStringLiteral("en"));
         });
+        // What the playback gate refuses with ("Not available on this
+        // profile", a stream limit, a content warning) is said where the
+        // shell shows its messages; nothing else listens to the controller's.
+        QObject::connect(&demoPlayback(), &PlaybackController::toastRequested, &chrome::ChromeToasts::instance(),
+                         [](const QString &text, bool) { chrome::ChromeToasts::instance().show(text); });
         co_return;
     });
     add(30, "play funnel", []() -> QCoro::Task<> {

@@ -63,9 +63,15 @@ FocusScope {
         onClicked: shell.rootBack.handleBack()
     }
 
+    // The full player is opaque: once it has slid in and holds the focus,
+    // the pages under it are hidden, so that none of its frames draws them
+    // again and no spinner or shimmer of theirs keeps the window redrawing.
+    readonly property bool coveredByPlayer: PlayerOverlayController.isOpen && playerLayer.y <= 0
+
     Item {
         id: frame
         anchors.fill: parent
+        visible: !shell.coveredByPlayer
         Accessible.ignored: PlayerOverlayController.isOpen
 
         NavigationSidebar {
@@ -147,6 +153,7 @@ FocusScope {
                     item: Playback.pendingItem ? Playback.pendingItem : Playback.currentItem
                     isPlaying: Playback.isPlaying
                     loading: Playback.isBuffering || Playback.pendingItem !== undefined && Playback.pendingItem !== null
+                    errorMessage: Playback.phase === PlaybackControlEnums.PlaybackPhaseKind.failed ? Playback.errorMessage : ""
                     showClose: false
                     onTogglePlay: Playback.toggle()
                     onClose: Playback.closeSession()
@@ -240,6 +247,7 @@ FocusScope {
             item: Playback.pendingItem ? Playback.pendingItem : Playback.currentItem
             isPlaying: Playback.isPlaying
             loading: Playback.isBuffering || Playback.pendingItem !== undefined && Playback.pendingItem !== null
+            errorMessage: Playback.phase === PlaybackControlEnums.PlaybackPhaseKind.failed ? Playback.errorMessage : ""
             showClose: true
             onTogglePlay: Playback.toggle()
             onClose: Playback.closeSession()

@@ -12,6 +12,7 @@
 #include "core/playback/session/player_overlay_controller.h"
 #include "features/details/data/detail_wiring.h"
 #include "features/home/sync_service.h"
+#include "features/profiles/maturity.h"
 #include "core/utils/async.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "core/widgets/chrome/chrome_rules.h"
@@ -42,6 +43,16 @@ const QStringList kSidebarLocations{QStringLiteral("/"), QStringLiteral("/explor
 } // namespace
 
 namespace {
+// A location plays what a tap on the item would: the profile's verdict
+// first, with the words the play gate uses when it refuses.
+QCoro::Task<std::optional<QString>> deepLinkAdmission(MediaItem item) {
+    const ProfileGateVerdict verdict = co_await resolveProfileGateVerdict(item);
+    std::optional<QString> refusal;
+    if (verdict == ProfileGateVerdict::Blocked) refusal = currentLocalizations().profileBlockedToast();
+    else if (verdict == ProfileGateVerdict::Unverified) refusal = currentLocalizations().profileUnverifiedToast();
+    co_return refusal;
+}
+
 ShellController::Dependencies appDependencies() {
     ShellController::Dependencies deps;
     deps.sync = &demoSync();
@@ -59,7 +70,7 @@ ShellController::ShellController(Dependencies deps, QObject *parent)
     if (!m_deps.openDeepLink) {
         m_deps.openDeepLink = [](QString id, std::optional<QString> kind, std::optional<QString> start) {
             return openPlayerDeepLink(playerDeepLinkResolver(), demoPlayerOverlay(), std::move(id), std::move(kind),
-                                      std::move(start));
+                                      std::move(start), deepLinkAdmission);
         };
     }
     if (!m_deps.closeOverlay) m_deps.closeOverlay = [] { demoPlayerOverlay().close(); };
@@ -198,14 +209,15 @@ void ShellController::handleDeepLink() {
     QPointer<ShellController> self(this);
     auto run = [](QPointer<ShellController> self, DeepLinkOpener open, QString id, std::optional<QString> kind,
                   std::optional<QString> start) -> QCoro::Task<> {
-        bool opened = false;
+        PlayerDeepLinkOutcome outcome;
         try {
-            opened = co_await open(id, kind, start);
+            outcome = co_await open(id, kind, start);
         } catch (...) {
-            opened = false;
+            outcome = {};
         }
-        if (!self || opened) co_return;
-        emit self->deepLinkFailed(currentLocalizations().playerDeepLinkNoStream());
+        if (!self || outcome.opened) co_return;
+        emit self->deepLinkFailed(outcome.refusal.isEmpty() ? currentLocalizations().playerDeepLinkNoStream()
+                                                            : outcome.refusal);
         const QString without = playerLocation(self->m_router.location(), std::nullopt);
         if (without != self->m_router.location()) appReplace(self->m_router, without, self->m_history);
     };

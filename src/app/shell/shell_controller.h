@@ -8,6 +8,7 @@
 
 #include "core/downloads/download_store.h"
 #include "core/models/media_item.h"
+#include "core/playback/session/player_deep_link_resolver.h"
 #include "core/utils/clock.h"
 #include "core/utils/shared_future.h"
 
@@ -76,7 +77,7 @@ public:
     static constexpr Millis kSyncMessageQuiet{9000};
 
     // Opens the player on the deep link's item; false when nothing resolved.
-    using DeepLinkOpener = std::function<QCoro::Task<bool>(QString id, std::optional<QString> kind, std::optional<QString> start)>;
+    using DeepLinkOpener = std::function<QCoro::Task<PlayerDeepLinkOutcome>(QString id, std::optional<QString> kind, std::optional<QString> start)>;
 
     struct Dependencies {
         Router *router = nullptr;               // null: appRouter()

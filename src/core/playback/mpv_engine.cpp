@@ -34,6 +34,9 @@ constexpr int kRecentLogLines = 4;
 constexpr int kRenderContextWaitMs = 3000;
 // A seek whose restart never comes (the media ended meanwhile) stops waiting.
 constexpr int kSeekRestartWaitMs = 10000;
+// How often a playing position is passed on: four times a second moves a
+// seek bar smoothly enough and turns the seconds of its times on time.
+constexpr int kPositionReportMs = 250;
 
 Micros secondsToMicros(double seconds) { return Micros(std::llround(seconds * 1e6)); }
 
@@ -106,6 +109,11 @@ void MpvVideoController::renderContextFreed() {
 MpvEngine::MpvEngine(QObject *parent) : MpvEngine(Options{}, parent) {}
 
 MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent), m_options(std::move(options)) {
+    m_positionReport.setSingleShot(true);
+    connect(&m_positionReport, &QTimer::timeout, this, [this] {
+        if (m_heldPosition && !m_load) publishPosition(*m_heldPosition);
+        m_heldPosition.reset();
+    });
     // libmpv parses numbers with the C library; Qt sets the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle *raw = mpv_create();
@@ -274,7 +282,7 @@ void MpvEngine::onPropertyChange(quint64 id, const mpv_event_property &property)
     switch (id) {
     case kTimePos:
         // While a load runs the requested start stays on show.
-        if (isDouble && !m_load) m_position.set(secondsToMicros(*static_cast<const double *>(property.data)));
+        if (isDouble && !m_load) reportPosition(secondsToMicros(*static_cast<const double *>(property.data)));
         break;
     case kDuration:
         if (isDouble && *static_cast<const double *>(property.data) > 0)
@@ -390,7 +398,29 @@ void MpvEngine::refreshPosition() {
     if (!m_mpv || m_load) return;
     double seconds = 0;
     if (mpv_get_property(m_mpv.get(), "time-pos", MPV_FORMAT_DOUBLE, &seconds) >= 0)
-        m_position.set(secondsToMicros(seconds));
+        publishPosition(secondsToMicros(seconds));
+}
+
+void MpvEngine::reportPosition(Micros position) {
+    if (m_positionReport.isActive()) {
+        m_heldPosition = position;
+        return;
+    }
+    const qint64 since = m_lastPositionReport.isValid() ? m_lastPositionReport.elapsed() : kPositionReportMs;
+    if (since >= kPositionReportMs) {
+        publishPosition(position);
+        return;
+    }
+    m_heldPosition = position;
+    m_positionReport.start(int(kPositionReportMs - since));
+}
+
+// Passes a position on at once; a held, older report is dropped.
+void MpvEngine::publishPosition(Micros position) {
+    m_positionReport.stop();
+    m_heldPosition.reset();
+    m_lastPositionReport.start();
+    m_position.set(position);
 }
 
 void MpvEngine::finishPendingLoad() {
@@ -493,7 +523,7 @@ QCoro::Task<> MpvEngine::waitForRenderContext() {
 
 QCoro::Task<> MpvEngine::loadSource(MediaSource source, Micros startAt) {
     const std::optional<QUrl> address = source.videoUrl() ? source.videoUrl() : source.audioUrl();
-    m_position.set(startAt);
+    publishPosition(startAt);
     m_duration.set(source.duration());
     const quint64 generation = ++m_loadGeneration;
     finishPendingLoad(); // an earlier load that has not opened yet is replaced

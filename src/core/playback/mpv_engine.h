@@ -8,10 +8,12 @@
 #include "core/utils/shared_future.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <mpv/client.h>
 
@@ -157,6 +159,8 @@ private:
     void onRenderContextChanged();
     void reportPendingMediaError();
     void refreshPosition();
+    void reportPosition(Micros position);
+    void publishPosition(Micros position);
     void finishPendingLoad();
     void releaseSeekWaiters();
     void failEverythingPending(const PlaybackError &error);
@@ -176,6 +180,12 @@ private:
     bool m_draining = false;
 
     Listenable<Micros> m_position{Micros(0)};
+    // libmpv reports the position dozens of times a second; every report
+    // reaches the seek bars and redraws the window. Reports are passed on at
+    // most a few times a second, the latest one last.
+    QTimer m_positionReport;
+    QElapsedTimer m_lastPositionReport;
+    std::optional<Micros> m_heldPosition;
     Listenable<Micros> m_duration{Micros(0)};
     Listenable<bool> m_buffering{false};
     Listenable<double> m_speed{1.0};

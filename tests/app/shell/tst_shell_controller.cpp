@@ -37,6 +37,7 @@ struct Rig {
     DownloadStore downloads{engine, {}};
     QList<OpenCall> opened;
     bool opens = true;
+    QString refusal;
     int overlayCloses = 0;
     std::optional<MediaItem> shown;
     // Finished unless a test holds the close open.
@@ -55,9 +56,10 @@ struct Rig {
         deps.history = &history;
         deps.downloads = &downloads;
         deps.scheduler = &scheduler;
-        deps.openDeepLink = [this](QString id, std::optional<QString> kind, std::optional<QString> start) -> QCoro::Task<bool> {
+        deps.openDeepLink = [this](QString id, std::optional<QString> kind,
+                                   std::optional<QString> start) -> QCoro::Task<PlayerDeepLinkOutcome> {
             opened.append({id, kind, start});
-            co_return opens;
+            co_return PlayerDeepLinkOutcome{opens, refusal};
         };
         deps.closeOverlay = [this] { ++overlayCloses; };
         deps.shownItem = [this] { return shown; };
@@ -312,6 +314,20 @@ private slots:
         QCOMPARE(failed.first().first().toString(), currentLocalizations().playerDeepLinkNoStream());
         QCOMPARE(rig.router.location(), QStringLiteral("/movie/9?x=1"));
         QCOMPARE(rig.history.entries().size(), 2);
+    }
+
+    // An item the profile may not play is refused with the gate's words, and
+    // the location loses the player keys as for a title without a stream.
+    void refusedDeepLinkSaysWhyAndDropsTheKeys() {
+        Rig rig(QStringLiteral("/"));
+        rig.opens = false;
+        rig.refusal = currentLocalizations().profileUnverifiedToast();
+        QSignalSpy failed(rig.shell.get(), &ShellController::deepLinkFailed);
+        rig.router.go(QStringLiteral("/movie/mv1?player=mv1&kind=movie"));
+        settle();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), currentLocalizations().profileUnverifiedToast());
+        QCOMPARE(rig.router.location(), QStringLiteral("/movie/mv1"));
     }
 };
 

@@ -6,6 +6,8 @@
 #include "core/cache/media_item_registry.h"
 #include "core/data/demo_catalog.h"
 
+#include <QPointer>
+
 namespace vel {
 
 namespace {
@@ -67,13 +69,27 @@ QCoro::Task<std::optional<MediaItem>> PlayerDeepLinkResolver::resolve(QString id
     co_return fetched;
 }
 
-QCoro::Task<bool> openPlayerDeepLink(PlayerDeepLinkResolver &resolver, PlayerOverlayController &overlay, QString id,
-                                     std::optional<QString> kind, std::optional<QString> startSeconds) {
+QCoro::Task<PlayerDeepLinkOutcome> openPlayerDeepLink(PlayerDeepLinkResolver &resolver,
+                                                      PlayerOverlayController &overlay, QString id,
+                                                      std::optional<QString> kind, std::optional<QString> startSeconds,
+                                                      PlayerDeepLinkAdmission admit) {
+    const QPointer<PlayerOverlayController> alive(&overlay);
     std::optional<MediaItem> item = co_await resolver.resolve(id, kind);
-    if (!item) co_return false;
+    PlayerDeepLinkOutcome outcome;
+    if (!item || !alive) co_return outcome;
+    if (admit) {
+        const MediaItem candidate = *item;
+        const std::optional<QString> refusal = co_await admit(candidate);
+        if (!alive) co_return outcome;
+        if (refusal) {
+            outcome.refusal = *refusal;
+            co_return outcome;
+        }
+    }
     const std::optional<Micros> startAt = parsePlayerStart(startSeconds);
     co_await overlay.open(*item, startAt);
-    co_return true;
+    outcome.opened = true;
+    co_return outcome;
 }
 
 } // namespace vel

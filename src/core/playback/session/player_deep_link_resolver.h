@@ -51,11 +51,25 @@ private:
     DetailFetchers m_details;
 };
 
+// Whether a location's item may play: none when it may, else the message
+// that says why not.
+using PlayerDeepLinkAdmission = std::function<QCoro::Task<std::optional<QString>>(MediaItem item)>;
+
+struct PlayerDeepLinkOutcome {
+    bool opened = false;
+    // Set when the item resolved but was refused; empty when nothing resolved.
+    QString refusal;
+};
+
 // Opens the overlay on the item a player location names, through the
 // controller's play and therefore its maturity check; `startSeconds` is the
-// raw "t" value. False when nothing resolved (the caller shows the toast and
-// removes the player keys).
-QCoro::Task<bool> openPlayerDeepLink(PlayerDeepLinkResolver &resolver, PlayerOverlayController &overlay, QString id,
-                                     std::optional<QString> kind, std::optional<QString> startSeconds);
+// raw "t" value. An item that `admit` refuses neither plays nor opens the
+// player: otherwise the player would open on whatever was current before.
+// Not opened: the caller shows the refusal (or, when nothing resolved, that
+// the title has no stream) and removes the player keys.
+QCoro::Task<PlayerDeepLinkOutcome> openPlayerDeepLink(PlayerDeepLinkResolver &resolver,
+                                                      PlayerOverlayController &overlay, QString id,
+                                                      std::optional<QString> kind, std::optional<QString> startSeconds,
+                                                      PlayerDeepLinkAdmission admit = {});
 
 } // namespace vel

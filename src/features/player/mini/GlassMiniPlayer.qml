@@ -13,6 +13,9 @@ FocusScope {
     property bool isPlaying: false
     property bool showClose: false
     property bool loading: false
+    // The playback error of the item, said here too: with the full player
+    // closed a failed play would otherwise only flip the button back to Play.
+    property string errorMessage: ""
     signal togglePlay()
     signal close()
     signal open()
@@ -38,6 +41,7 @@ FocusScope {
         Accessible.role: Accessible.Button
         Accessible.name: mini.item ? L10n.texts.playerControlsMiniLabel(mini.item.title, mini.item.subtitle)
                                    : L10n.playerControlsNowPlayingLabel
+        Accessible.description: mini.errorMessage
         Accessible.onPressAction: mini.open()
 
         ArtworkImage {
@@ -69,12 +73,15 @@ FocusScope {
                 Accessible.ignored: true
             }
             KitText {
+                objectName: "glass-mini-player-subtitle"
+                readonly property bool failed: mini.errorMessage !== ""
                 width: parent.width
-                text: mini.item ? mini.item.subtitle : ""
+                text: failed ? mini.errorMessage : mini.item ? mini.item.subtitle : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                opacity: 0.6
+                color: failed ? Theme.error : palette.windowText
+                opacity: failed ? 1 : 0.6
                 font.pixelSize: Math.min(12 * Theme.textScale, 12 * 1.2)
                 Accessible.ignored: true
             }

@@ -41,9 +41,9 @@ class TstPlaybackEndToEnd : public QObject {
     test::FakeScheduler scheduler{clock};
     SettingsService settings{[] { return QLocale::English; }};
 
-    std::unique_ptr<PlaybackController> makeController() {
+    std::unique_ptr<PlaybackController> makeController(const QString &audioOutput = QStringLiteral("null")) {
         MpvEngine::Options options;
-        options.audioOutput = QStringLiteral("null");
+        options.audioOutput = audioOutput;
         PlaybackController::Dependencies deps;
         deps.engine = std::make_unique<MpvEngine>(options);
         deps.settings = &settings;
@@ -112,6 +112,47 @@ private slots:
         QCOMPARE(restarted->restoredResume()->itemId, songs[1].id());
         QCOMPARE(restarted->restoredResume()->position, Micros(std::chrono::milliseconds(snapshot->positionMs)));
         QCOMPARE(restarted->positionToPersist(), restarted->restoredResume()->position);
+    }
+
+    // No usable sound device ("jack" with no server to talk to): libmpv
+    // fails every start of a song. The automatic retries run, then the
+    // engine's reason is shown and playing stops; the queue stays on the
+    // song, and nothing is tried again until the user asks.
+    void aFailingAudioOutputStopsAndSaysWhy() {
+        const QList<MediaItem> songs = threeSampleSongs();
+        auto playback = makeController(QStringLiteral("jack"));
+        int engineErrors = 0;
+        connect(&playback->engine(), &PlaybackEngine::errorStream, this, [&] { ++engineErrors; });
+
+        PlayGateOptions options;
+        options.playback = playback.get();
+        options.settings = &settings;
+        auto gate = test::launch(playGated({}, songs, options));
+        QVERIFY(QTest::qWaitFor([&] { return gate->done; }, 15000));
+        QVERIFY(!gate->error);
+        // The retries wait 2 s each on the fake clock.
+        const bool failed = QTest::qWaitFor([&] {
+            scheduler.advance(500ms);
+            return playback->phaseKind() == PlaybackPhaseKind::failed;
+        }, 30000);
+        QVERIFY2(failed, qPrintable(QStringLiteral("phase %1 after %2 engine errors")
+                                        .arg(int(playback->phaseKind()))
+                                        .arg(engineErrors)));
+        QVERIFY(!playback->isPlaying());
+        QCOMPARE(playback->currentItem().id(), songs[0].id());
+        QVERIFY(playback->errorMessage());
+        QVERIFY2(playback->errorMessage()->contains(QStringLiteral("audio"), Qt::CaseInsensitive),
+                 qPrintable(*playback->errorMessage()));
+        QCOMPARE(engineErrors, 4); // the first failure and three retries
+
+        // Quiet afterwards: no reload, no step to the next song.
+        for (int i = 0; i < 10; ++i) {
+            scheduler.advance(3s);
+            QTest::qWait(100);
+        }
+        QCOMPARE(engineErrors, 4);
+        QCOMPARE(playback->currentItem().id(), songs[0].id());
+        QCOMPARE(playback->phaseKind(), PlaybackPhaseKind::failed);
     }
 };
 

@@ -194,14 +194,35 @@ private slots:
         PlayerDeepLinkResolver resolver({&registry, nullptr, details.fetchers(), nullptr});
 
         bool opened = false;
+        QString refusal;
+        PlayerDeepLinkAdmission admit;
         auto open = [&](QString id) -> QCoro::Task<> {
-            opened = co_await openPlayerDeepLink(resolver, overlay, id, QStringLiteral("movie"), QStringLiteral("30"));
+            const PlayerDeepLinkOutcome outcome = co_await openPlayerDeepLink(
+                resolver, overlay, id, QStringLiteral("movie"), QStringLiteral("30"), admit);
+            opened = outcome.opened;
+            refusal = outcome.refusal;
         };
         (void)open("x1");
         rig.settle();
         QVERIFY(opened);
         QVERIFY(rig.current() != QStringLiteral("x1") || !rig.playback->isPlaying());
         QVERIFY(!rig.playback->isPlaying());
+        overlay.close();
+
+        // Refused by the profile's verdict: nothing plays, the player stays
+        // closed instead of opening on the item that was current, and the
+        // caller gets the words to show.
+        admit = [](MediaItem m) -> QCoro::Task<std::optional<QString>> {
+            std::optional<QString> no;
+            if (m.id() == QStringLiteral("x1")) no = QStringLiteral("Not available on this profile");
+            co_return no;
+        };
+        (void)open("x1");
+        rig.settle();
+        QVERIFY(!opened);
+        QCOMPARE(refusal, QStringLiteral("Not available on this profile"));
+        QVERIFY(!overlay.isOpen());
+        QVERIFY(rig.current() != QStringLiteral("x1"));
 
         (void)open("f9");
         rig.settle();
