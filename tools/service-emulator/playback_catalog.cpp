@@ -79,7 +79,10 @@ const PlaybackSample *findPlaybackSample(const QString &id) {
         source = *item->source();
         downloadable = item->albumId() == QStringLiteral("al1");
     } else {
-        for (const Season &season : demoSeriesDetails().value(QStringLiteral("sr1"), SeriesDetail({}, {})).seasons()) {
+        // Held in a local: a range-for over a member of the temporary would
+        // read the seasons after the temporary is gone.
+        const SeriesDetail series = demoSeriesDetails().value(QStringLiteral("sr1"), SeriesDetail({}, {}));
+        for (const Season &season : series.seasons()) {
             for (const Episode &episode : season.episodes()) {
                 if (episode.id() != id) continue;
                 source = episode.source();

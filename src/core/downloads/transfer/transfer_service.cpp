@@ -1173,7 +1173,11 @@ TransferService::TransferService(Options options, QObject *parent) : QObject(par
     m_thread.setObjectName(QStringLiteral("vel-transfers"));
     m_worker = new TransferWorker(m_options);
     m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    // Deleted on its own thread as that thread ends, by a direct call: a
+    // deleteLater posted there is dropped once the application object is gone,
+    // which is when the process-wide store's service ends, and the worker, its
+    // task database and its transfers would be left behind.
+    connect(&m_thread, &QThread::finished, &m_thread, [worker = m_worker] { delete worker; }, Qt::DirectConnection);
     connect(m_worker, &TransferWorker::update, this, &TransferService::update, Qt::QueuedConnection);
     connect(m_worker, &TransferWorker::retryDelay, this, &TransferService::scheduleRetry, Qt::QueuedConnection);
     m_thread.start();
