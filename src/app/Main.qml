@@ -45,24 +45,29 @@ Window {
         // The kit's text takes the surrounding text colour from the palette.
         palette.windowText: Theme.textColor
 
-        Loader {
+        // On a television everything stands inside the overscan padding.
+        TvDensity {
+            objectName: "app-tv-density"
             anchors.fill: parent
-            active: root.booted
-            focus: root.booted
-            sourceComponent: RouteHost {
-                focus: true
-                pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
-                          "settings": settingsPage, "devices": devicesPage, "releases": releasesPage,
-                          "library": libraryPage, "librarySection": librarySectionPage,
-                          "libraryPlaylist": libraryPlaylistPage, "libraryArtists": libraryArtistsPage,
-                          "auth": accountHubPage, "profile": playbackProfilePage, "profilesManage": profilesPage,
-                          "profileCreate": profileEditorPage, "profileEdit": profileEditorPage,
-                          "login": loginPage, "register": registerPage,
-                          "forgotPassword": forgotPasswordPage, "resetPassword": resetPasswordPage,
-                          "accountEdit": accountEditPage,
-                          "trackDetail": trackPage, "albumDetail": albumPage, "artistDetail": artistPage,
-                          "movieDetail": moviePage, "seriesDetail": seriesPage, "podcastDetail": podcastPage,
-                          "downloads": downloadsPage })
+            Loader {
+                anchors.fill: parent
+                active: root.booted
+                focus: root.booted
+                sourceComponent: RouteHost {
+                    focus: true
+                    pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
+                              "settings": settingsPage, "devices": devicesPage, "releases": releasesPage,
+                              "library": libraryPage, "librarySection": librarySectionPage,
+                              "libraryPlaylist": libraryPlaylistPage, "libraryArtists": libraryArtistsPage,
+                              "auth": accountHubPage, "profile": playbackProfilePage, "profilesManage": profilesPage,
+                              "profileCreate": profileEditorPage, "profileEdit": profileEditorPage,
+                              "login": loginPage, "register": registerPage,
+                              "forgotPassword": forgotPasswordPage, "resetPassword": resetPasswordPage,
+                              "accountEdit": accountEditPage,
+                              "trackDetail": trackPage, "albumDetail": albumPage, "artistDetail": artistPage,
+                              "movieDetail": moviePage, "seriesDetail": seriesPage, "podcastDetail": podcastPage,
+                              "downloads": downloadsPage })
+                }
             }
         }
         Component {

@@ -3,24 +3,33 @@ import QtTest
 import Velnoria
 import Velnoria.Core
 
+// The shell's sidebar: expanded from desktop widths with its toggle, the
+// entry of the current section selected, entries by click and by keys, and
+// the leading edge in Persian.
 Item {
     id: scene
     width: 1280
     height: 720
 
     Item {
-        id: shell
         anchors.fill: parent
         LayoutMirroring.enabled: L10n.rightToLeft
         LayoutMirroring.childrenInherit: true
 
-        ShellNavigationSidebar {
-            id: sidebar
-            anchors.left: parent.left
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
-            windowWidth: 1280
+        AppShell {
+            id: shell
+            anchors.fill: parent
         }
+    }
+    property Item sidebar: null
+    function findSidebar() {
+        const stack = [shell]
+        while (stack.length > 0) {
+            const item = stack.pop()
+            if (item.objectName === "shell-sidebar") return item
+            for (let i = 0; i < item.children.length; ++i) stack.push(item.children[i])
+        }
+        return null
     }
 
     TestCase {
@@ -28,12 +37,16 @@ Item {
         when: windowShown
 
         function init() {
-            Navigation.go("/album/a1")
-            sidebar.windowWidth = 1280
-            if (sidebar.sidebarState.userCollapsed) sidebar.sidebarState.toggle()
+            Navigation.go("/settings")
+            scene.width = 1280
+            scene.sidebar = scene.findSidebar()
+            if (!shell.controller.sidebarExpanded) shell.controller.toggleSidebar()
             tryCompare(sidebar, "width", 244)
         }
-        function cleanup() { testLanguage.set("en") }
+        function cleanup() {
+            testLanguage.set("en")
+            scene.width = 1280
+        }
 
         function entry(i) { return findChild(sidebar, "nav-sidebar-entry-" + i) }
 
@@ -54,12 +67,12 @@ Item {
         }
 
         function test_collapsedBelowDesktopWithoutToggle() {
-            sidebar.windowWidth = 900
+            scene.width = 900
             verify(!sidebar.expanded)
             verify(!sidebar.toggleAvailable)
             tryCompare(sidebar, "width", 96)
             compare(findChild(sidebar, "nav-sidebar-toggle"), null)
-            sidebar.windowWidth = 500
+            scene.width = 500
             verify(!sidebar.visible)
         }
 

@@ -203,6 +203,19 @@ Item {
             verify(follow.activeFocus)
         }
 
+        // The artist page ends without a problem report, whichever way it is read.
+        function test_artistPageHasNoReport() {
+            for (const code of ["en", "fa"]) {
+                testLanguage.set(code)
+                focusedPlay(artistPage)
+                const page = loader.item
+                tryVerify(() => findChild(page, "artist-followers-count") !== null, 3000)
+                for (let i = 0; i < 12; ++i) keyClick(Qt.Key_Down)
+                compare(findChild(page, "detailReport"), null)
+                loader.sourceComponent = undefined
+            }
+        }
+
         function test_english() { run(Qt.Key_Right, Qt.Key_Left) }
         function test_persian() {
             testLanguage.set("fa")

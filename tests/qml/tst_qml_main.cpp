@@ -4,6 +4,7 @@
 #include "app/bootstrap/gate_view_model.h"
 #include "core/bootstrap/bootstrap_controller.h"
 #include "core/data/demo_catalog.h"
+#include "core/focus/form_factor.h"
 #include "features/details/controllers/detail_ports.h"
 #include "core/utils/async.h"
 #include "core/l10n/app_language.h"
@@ -15,6 +16,7 @@
 #include "support/test_env.h"
 #include "support/test_paths.h"
 
+#include <QCoro/QCoroSignal>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -51,6 +53,27 @@ public:
     Q_INVOKABLE int entryCount() const { return int(vel::appHistory().entries().size()); }
 };
 
+// An update installer the test drives: it passes on the progress it is
+// given and ends with the outcome it is told.
+class ScriptedInstaller final : public QObject, public vel::UpdateInstaller {
+    Q_OBJECT
+public:
+    QCoro::Task<vel::UpdateInstallOutcome> install(vel::UpdateConfig, vel::CancellationTokenPtr, Progress progress) override {
+        m_progress = std::move(progress);
+        const int outcome = co_await qCoro(this, &ScriptedInstaller::finished);
+        co_return static_cast<vel::UpdateInstallOutcome>(outcome);
+    }
+    void report(double value) {
+        if (m_progress) m_progress(value);
+    }
+
+signals:
+    void finished(int outcome);
+
+private:
+    Progress m_progress;
+};
+
 // A start-up gate over a controller whose every mirror failed, with or
 // without a cached configuration to continue offline on.
 class GateHook : public QObject {
@@ -77,6 +100,19 @@ public:
               language);
     }
 
+    // The running update reports `value` (0..1).
+    Q_INVOKABLE void reportProgress(double value) {
+        if (m_installer) m_installer->report(value);
+    }
+    // The running update ends: "downloadFailed", "checksumMismatch" or "cancelled".
+    Q_INVOKABLE void finishInstall(const QString &outcome) {
+        if (!m_installer) return;
+        vel::UpdateInstallOutcome o = vel::UpdateInstallOutcome::downloadFailed;
+        if (outcome == QLatin1String("checksumMismatch")) o = vel::UpdateInstallOutcome::checksumMismatch;
+        else if (outcome == QLatin1String("cancelled")) o = vel::UpdateInstallOutcome::cancelled;
+        emit m_installer->finished(int(o));
+    }
+
     void build(vel::BootstrapResolution resolution, std::optional<vel::SemVer> installed, const QString &language) {
         // The view lets go of the old model before it goes.
         auto old = std::move(m_model);
@@ -98,6 +134,9 @@ public:
             co_return out;
         };
         parts.applyBaseUrl = [](const QString &, const QString &) { return true; };
+        // A fresh installer per gate: a parked install of the previous one stays with it.
+        m_installer = std::make_shared<ScriptedInstaller>();
+        parts.installer = m_installer;
         m_controller = std::make_unique<vel::BootstrapController>(std::move(parts));
         connect(m_controller.get(), &vel::BootstrapController::stateChanged, this, &GateHook::stateChanged);
         vel::GateViewModel::Dependencies deps;
@@ -112,6 +151,8 @@ public:
     QString state() const {
         if (!m_controller) return QString();
         if (std::holds_alternative<vel::BootstrapUpdateAvailable>(m_controller->state())) return QStringLiteral("update");
+        if (std::holds_alternative<vel::BootstrapUpdating>(m_controller->state())) return QStringLiteral("updating");
+        if (std::holds_alternative<vel::BootstrapUpdateError>(m_controller->state())) return QStringLiteral("updateError");
         return std::holds_alternative<vel::BootstrapFailed>(m_controller->state()) ? QStringLiteral("failed")
                                                                                    : QStringLiteral("other");
     }
@@ -121,6 +162,7 @@ signals:
     void stateChanged();
 
 private:
+    std::shared_ptr<ScriptedInstaller> m_installer;
     std::unique_ptr<vel::BootstrapController> m_controller;
     std::unique_ptr<vel::GateViewModel> m_model;
 };
@@ -169,6 +211,13 @@ private:
     bool m_forced = false;
 };
 
+// Stands in for a host whose detector answers "a television".
+class FormFactorHook : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void setTv(bool tv) { vel::formFactor().setIsTv(tv); }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -180,6 +229,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testHistory"), &m_history);
         engine->rootContext()->setContextProperty(QStringLiteral("testGate"), &m_gate);
         engine->rootContext()->setContextProperty(QStringLiteral("testDetail"), &m_detail);
+        engine->rootContext()->setContextProperty(QStringLiteral("testFormFactor"), &m_formFactor);
     }
     void cleanupTestCase() { vel::appLanguage().setCode(QStringLiteral("en")); }
 
@@ -189,6 +239,7 @@ private:
     HistoryHook m_history;
     GateHook m_gate;
     DetailHook m_detail;
+    FormFactorHook m_formFactor;
 };
 
 int main(int argc, char **argv) {

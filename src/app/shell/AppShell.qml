@@ -39,6 +39,9 @@ FocusScope {
     }
 
     Binding { target: AppShellScope; property: "isInShell"; value: true }
+    // The video may bleed into the television overscan padding while the
+    // player is up or still sliding away.
+    Binding { target: FormFactorScope; property: "overscanBleedEnabled"; value: playerLayer.visible }
     Binding { target: AppShellScope; property: "dockClearance"; value: ctl.dockClearance }
     Binding { target: AppShellScope; property: "pageClearance"; value: ctl.pageClearance }
     Binding { target: AppShellScope; property: "controller"; value: ctl }
@@ -54,6 +57,7 @@ FocusScope {
         AppShellScope.pageClearance = 0
         AppShellScope.controller = null
         AppShellScope.downloadsFabPosition = null
+        FormFactorScope.overscanBleedEnabled = true
     }
 
     // Other buttons pass through to what lies under the pointer.
@@ -290,7 +294,10 @@ FocusScope {
         y: PlayerOverlayController.isOpen ? 0 : shell.height
         visible: PlayerOverlayController.isOpen || y < shell.height
         enabled: PlayerOverlayController.isOpen
-        Behavior on y { enabled: !Theme.reducedMotion; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
+        Behavior on y {
+            enabled: !Theme.reducedMotion && !playerOverlay.closingByDrag
+            NumberAnimation { duration: 260; easing.type: Easing.OutCubic }
+        }
         PlayerOverlay {
             id: playerOverlay
             anchors.fill: parent

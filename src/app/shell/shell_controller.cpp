@@ -12,6 +12,7 @@
 #include "core/playback/session/player_overlay_controller.h"
 #include "features/details/data/detail_wiring.h"
 #include "features/home/sync_service.h"
+#include "features/player/controls/player_controls_rules.h"
 #include "features/profiles/maturity.h"
 #include "core/utils/async.h"
 #include "core/widgets/chrome/chrome_ports.h"
@@ -116,7 +117,7 @@ qreal ShellController::dockClearance() const {
     return m_playbackActive ? pillHeight() + 48 : 0;
 }
 
-qreal ShellController::pillHeight() { return std::max(appTheme().minTapTarget(), kMinPillHeight); }
+qreal ShellController::pillHeight() { return miniPlayerPillHeight(appTheme().minTapTarget()); }
 
 void ShellController::setDownloadsButtonHeight(qreal height) {
     if (qFuzzyCompare(height, m_downloadsButtonHeight)) return;

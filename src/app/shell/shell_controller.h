@@ -71,7 +71,6 @@ public:
     static constexpr qreal kCompactBreakpoint = 600;
     static constexpr qreal kWideBreakpoint = 1024;
     static constexpr qreal kTabBarHeight = 68;
-    static constexpr qreal kMinPillHeight = 45;
     static constexpr qreal kButtonMargin = 16;
     static constexpr Millis kSyncMessageShown{8000};
     static constexpr Millis kSyncMessageQuiet{9000};

@@ -3,7 +3,6 @@ qt_target_qml_sources(velui QML_FILES
   app/shell/AppShell.qml
   app/shell/StubScreen.qml
   app/shell/RoutePlaceholderPage.qml
-  app/shell/MiniPlayerPill.qml
   app/shell/ShellToast.qml
   app/shell/DeferredRoute.qml
 )

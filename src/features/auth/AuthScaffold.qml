@@ -24,13 +24,13 @@ RoutePageFrame {
         }
     }
 
-    AppIconButton {
+    AppCloseButton {
         objectName: "auth-close"
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: 12
-        icon: "close"
-        label: L10n.authContinueAsGuest
+        style: KitEnums.AppIconButtonStyle.glass
+        closeLabel: L10n.authContinueAsGuest
         onPressed: if (scaffold.onClose) scaffold.onClose()
     }
 

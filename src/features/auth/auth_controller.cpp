@@ -1,5 +1,6 @@
 #include "features/auth/auth_controller.h"
 
+#include "core/analytics/analytics_service.h"
 #include "core/network/secure_store.h"
 
 #include "core/platform/platform_capabilities.h"
@@ -80,7 +81,7 @@ QCoro::Task<bool> AuthController::runFlow(Flow flow, QString a, QString b, QStri
         if (flow == Flow::Login) session = co_await m_repository.login(a.trimmed(), b);
         else session = co_await m_repository.registerAccount(a.trimmed(), b.trimmed(), c);
         m_session = session;
-        co_await postAuth(*session, guestProfile);
+        co_await postAuth(*session, guestProfile, AuthTelemetry::email());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -115,7 +116,7 @@ QCoro::Task<bool> AuthController::signInWithSocial() {
         std::optional<Session> session = co_await m_repository.signInWithSocial();
         if (session) {
             m_session = session;
-            co_await postAuth(*session, guestProfile);
+            co_await postAuth(*session, guestProfile, AuthTelemetry::google());
             signedIn = true;
         }
     } catch (...) {
@@ -235,11 +236,13 @@ bool AuthController::consumeAccountDeletionCompleted() {
     return value;
 }
 
-QCoro::Task<> AuthController::postAuth(Session session, QString guestProfile) {
+QCoro::Task<> AuthController::postAuth(Session session, QString guestProfile, AuthTelemetry telemetry) {
     co_await migrateLocalData(guestProfile, session.userId);
-    // Push registration and analytics are not available on this platform:
-    // their facades are absent, so both steps are skipped.
+    // Push registration is not available on this platform; the step is skipped.
     ++m_loginEpoch;
+    const std::function<QCoro::Task<>(AnalyticsService &)> logLogin =
+        [method = telemetry.method](AnalyticsService &analytics) { return analytics.logLogin(method); };
+    withAnalytics(logLogin);
 }
 
 QCoro::Task<> AuthController::migrateLocalData(QString fromProfile, QString toProfile) {

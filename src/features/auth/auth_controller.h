@@ -24,6 +24,13 @@ namespace vel {
 class Clock;
 class PreferencesStore;
 
+// The method name a sign-in flow reports to analytics.
+struct AuthTelemetry {
+    QString method;
+    static AuthTelemetry email() { return {QStringLiteral("email")}; }
+    static AuthTelemetry google() { return {QStringLiteral("Google")}; }
+};
+
 class AuthController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -96,7 +103,7 @@ signals:
 private:
     enum class Flow { Login, Register };
     QCoro::Task<bool> runFlow(Flow flow, QString a, QString b, QString c);
-    QCoro::Task<> postAuth(Session session, QString guestProfile);
+    QCoro::Task<> postAuth(Session session, QString guestProfile, AuthTelemetry telemetry);
     QCoro::Task<> migrateLocalData(QString fromProfile, QString toProfile);
     void begin();
     void mapApiFailure(const ApiException &e, const QString &fallbackKey);

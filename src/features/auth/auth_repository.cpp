@@ -5,12 +5,15 @@
 #include "core/network/api_config.h"
 #include "core/network/device_identity.h"
 #include "core/network/token_store.h"
+#include "core/utils/text_hash.h"
 #include "core/playback/data/playback_service.h"
 #include "features/auth/remote_auth_repository.h"
 #include "features/auth/google_sign_in_factory.h"
 
 #include <QDateTime>
 #include <QTimer>
+
+#include <cstdlib>
 
 namespace vel {
 
@@ -22,13 +25,13 @@ void AuthRepository::publish(AuthEvent event) {
 
 Session DemoAuthRepository::demoSession(const QString &email, std::optional<QString> displayName, SignInMethod method) {
     Session s;
-    s.userId = QStringLiteral("user-") + QString::number(textArtSeed(email));
+    s.artSeed = std::llabs(stableTextHash(email));
+    s.userId = QStringLiteral("user-") + QString::number(s.artSeed);
     s.accessToken = QStringLiteral("demo-access-") + s.userId + QLatin1Char('-') +
                     QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
     s.refreshToken = QStringLiteral("demo-refresh-") + s.userId;
     s.email = email;
     s.displayName = displayName.value_or(email.section(QLatin1Char('@'), 0, 0));
-    s.artSeed = textArtSeed(email);
     s.signInMethod = method;
     return s;
 }

@@ -1,5 +1,9 @@
 #include "features/auth/session.h"
 
+#include "core/utils/text_hash.h"
+
+#include <cstdlib>
+
 namespace vel {
 
 namespace signInMethod {
@@ -22,17 +26,6 @@ std::optional<std::string> wire(SignInMethod method) {
 }
 
 } // namespace signInMethod
-
-std::int64_t textArtSeed(const QString &text) {
-    // FNV-1a over the UTF-8 bytes: the same address gives the same seed in
-    // every run and on every machine, which qHash (seeded per process) does not.
-    std::uint32_t hash = 2166136261u;
-    for (const char byte : text.toUtf8()) {
-        hash ^= static_cast<std::uint8_t>(byte);
-        hash *= 16777619u;
-    }
-    return static_cast<std::int64_t>(hash & 0x7fffffffu);
-}
 
 namespace {
 
@@ -72,7 +65,8 @@ Session sessionFromJson(const Json &object) {
     s.displayName = requiredText(object, "display_name");
     s.email = requiredText(object, "email");
     s.username = optionalText(object, "username");
-    s.artSeed = textArtSeed(s.email);
+    // The shared text hash, kept non-negative for the avatar art.
+    s.artSeed = std::llabs(stableTextHash(s.email));
     s.avatarUrl = optionalText(object, "avatar_url");
     if (auto it = object.find("sign_in_method"); it != object.end()) s.signInMethod = signInMethod::fromWire(*it);
     return s;

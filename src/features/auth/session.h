@@ -23,9 +23,6 @@ SignInMethod fromWire(const Json &value);
 std::optional<std::string> wire(SignInMethod method);
 } // namespace signInMethod
 
-// A stable non-negative hash of a text: the seed of generated art.
-std::int64_t textArtSeed(const QString &text);
-
 struct Session {
     QString accessToken;
     QString refreshToken;
@@ -34,7 +31,7 @@ struct Session {
     QString displayName;
     QString email;
     std::optional<QString> username; // never empty
-    std::int64_t artSeed = 0;         // textArtSeed(email); never stored
+    std::int64_t artSeed = 0;         // |stableTextHash(email)|; never stored
     std::optional<QString> avatarUrl; // never empty
     SignInMethod signInMethod = SignInMethod::Unknown;
 

@@ -1,6 +1,7 @@
 #include "features/explore/explore_screen_state.h"
 
 #include "app_localizations.h"
+#include "core/analytics/analytics_service.h"
 #include "core/l10n/l10n_support.h"
 #include "core/format/copy_tables.h"
 #include "core/format/localized.h"
@@ -153,6 +154,15 @@ ExploreScreenState::ExploreScreenState(Dependencies d, QObject *parent) : QObjec
     ExploreResultsController::Dependencies rd;
     rd.navigate = [this](const QString &location, bool replace) { navigate(location, replace); };
     rd.authenticated = m_d.authenticated;
+    // Events go to the app's analytics service, skipped while there is none.
+    rd.analytics.search = [](const QString &tab, int length) {
+        withAnalytics([tab, length](AnalyticsService &analytics) { return analytics.logSearch(tab, length); });
+    };
+    rd.analytics.resultSelected = [](const QString &contentType, int position, const QString &tab) {
+        withAnalytics([contentType, position, tab](AnalyticsService &analytics) {
+            return analytics.logSearchResultSelected(contentType, position, tab);
+        });
+    };
     m_results = std::make_unique<ExploreResultsController>(*m_d.search, std::move(rd));
     connect(m_results.get(), &ExploreResultsController::changed, this, &ExploreScreenState::changed);
     ExploreController::Dependencies ld;

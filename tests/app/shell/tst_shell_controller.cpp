@@ -1,11 +1,13 @@
 #include "app/shell/app_routes.h"
 #include "app/shell/shell_controller.h"
 #include "app_localizations.h"
+#include "core/focus/form_factor.h"
 #include "core/l10n/l10n_support.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
 #include "core/navigation/scroll_state.h"
 #include "core/widgets/chrome/chrome_ports.h"
+#include "features/player/controls/player_controls_rules.h"
 #include "support/fake_download_engine.h"
 #include "support/wait.h"
 #include "support/fake_clock.h"
@@ -154,6 +156,21 @@ private slots:
         rig.shell->setPlaybackActive(false);
         QCOMPARE(rig.overlayCloses, 1);
         QCOMPARE(rig.shell->dockClearance(), 68.0);
+    }
+
+    // The room kept for the docked pill is the pill's own height, on a
+    // television too, where the tap target grows past the pill's floor.
+    void dockKeepsThePillsOwnHeight() {
+        Rig rig(QStringLiteral("/"), 400);
+        rig.shell->setPlaybackActive(true);
+        for (const bool tv : {false, true}) {
+            formFactor().setIsTv(tv);
+            const qreal pill = miniPlayerPillHeight(minTapTargetOf(tv));
+            QCOMPARE(pill, tv ? 48.0 : 45.0);
+            QCOMPARE(rig.shell->pillHeight(), pill);
+            QCOMPARE(rig.shell->dockClearance(), 68.0 + pill + 8);
+        }
+        formFactor().setIsTv(false);
     }
 
     void scrollingHidesAndShowsTheCompactTabBar() {

@@ -2,6 +2,7 @@
 // guest's data copied to the new account, and the return-target rules.
 
 #include "auth_harness.h"
+#include "core/analytics/recording_sink.h"
 #include "core/history/watch_history.h"
 #include "core/network/active_profile.h"
 #include "core/playback/queue/queue_store.h"
@@ -10,7 +11,11 @@
 #include "features/auth/auth_kit.h"
 #include "core/l10n/l10n_support.h"
 #include "app_localizations.h"
+#include "support/fake_clock.h"
 #include "support/test_env.h"
+
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 using namespace vel;
 using namespace vel::test;
@@ -226,7 +231,7 @@ private slots:
         QVERIFY(!await(controller.registerAccount(QStringLiteral(" "), QStringLiteral("a@example.com"), QStringLiteral("p"))));
         QCOMPARE(controller.errorKeyText(), QStringLiteral("auth.error.invalidRegistration"));
         QVERIFY(await(controller.login(QStringLiteral("ann@example.com"), QStringLiteral("p"))));
-        QCOMPARE(controller.userId(), QStringLiteral("user-") + QString::number(textArtSeed(QStringLiteral("ann@example.com"))));
+        QCOMPARE(controller.userId(), QStringLiteral("user-239517470"));
         QCOMPARE(controller.displayName(), QStringLiteral("ann"));
         QVERIFY(!await(controller.deleteAccount(QStringLiteral("delete"), std::nullopt)));
         QCOMPARE(controller.errorKeyText(), QStringLiteral("auth.error.wrongConfirmation"));
@@ -236,6 +241,27 @@ private slots:
         QCOMPARE(controller.signInMethodName(), QStringLiteral("google"));
         await(controller.logout(false));
         QVERIFY(!controller.signedIn());
+    }
+
+    // A completed sign-in reports its method once; a refused one reports nothing.
+    void signInsAreLoggedWithTheirMethod() {
+        FakeClock clock;
+        FakeScheduler scheduler{clock};
+        auto gateway = std::make_shared<RecordingAnalyticsGateway>();
+        setAppAnalytics(supportedAnalytics(true, gateway, scheduler));
+        const auto restore = qScopeGuard([] { setAppAnalytics(nullptr); });
+        QTRY_VERIFY(appAnalytics()->holdsSink());
+        const auto logins = [&] { return gateway->sink->calls.filter(QRegularExpression(QStringLiteral("^login "))); };
+
+        DemoAuthRepository demo;
+        PendingIntent intent;
+        AuthController controller(demo, intent, {});
+        QVERIFY(!await(controller.login(QStringLiteral("ann@example.com"), QString())));
+        QVERIFY(await(controller.login(QStringLiteral("ann@example.com"), QStringLiteral("p"))));
+        await(controller.logout(false));
+        QVERIFY(await(controller.signInWithSocial()));
+        QTRY_COMPARE(logins(), (QStringList{QStringLiteral("login method=\"email\""),
+                                            QStringLiteral("login method=\"Google\"")}));
     }
 
     void pendingRouteIsConsumedOnce() {

@@ -1,6 +1,7 @@
 // The session JSON read and written back: the shape every sign-in answer and
 // the stored entry share.
 
+#include "core/utils/text_hash.h"
 #include "features/auth/session.h"
 #include "support/test_env.h"
 
@@ -69,9 +70,10 @@ private slots:
 
     void artSeedIsStableAndNeverWritten() {
         const Session s = sessionFromJson(validSession());
-        // A fixed value: the seed must not change between runs or builds.
-        QCOMPARE(s.artSeed, textArtSeed(QStringLiteral("ann@example.com")));
-        QCOMPARE(textArtSeed(QStringLiteral("ann@example.com")), 0x5b166145);
+        // A fixed value: the seed must not change between runs or builds. It is
+        // the hash every item's seed uses, made non-negative.
+        QCOMPARE(s.artSeed, std::llabs(stableTextHash(QStringLiteral("ann@example.com"))));
+        QCOMPARE(s.artSeed, Q_INT64_C(239517470));
         QVERIFY(!sessionToJson(s).contains("art_seed"));
     }
 

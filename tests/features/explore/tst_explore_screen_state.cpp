@@ -2,12 +2,14 @@
 // for each location and answer, the tab row, the pager's numbers, clearing
 // facets and the sort labels.
 
+#include "core/analytics/recording_sink.h"
 #include "core/l10n/app_language.h"
 #include "features/explore/explore_results_controller.h"
 #include "features/explore/explore_screen_state.h"
 #include "features/explore/search_results_repository.h"
 #include "support/fake_clock.h"
 
+#include <QScopeGuard>
 #include <QtTest/QtTest>
 
 using namespace vel;
@@ -169,6 +171,29 @@ private slots:
         QCOMPARE(f.went, QStringList{QStringLiteral("/explore")});
         f.state->selectTab(QStringLiteral("movies"));
         QCOMPARE(ExploreResultsFilter::fromUri(f.went.last()).tab, QStringLiteral("movies"));
+    }
+
+    // A submitted search and the result opened from it reach the app's
+    // analytics service: the tab word and the query's length, never the query.
+    void searchAndOpenedResultAreLogged() {
+        FakeClock clock;
+        FakeScheduler scheduler{clock};
+        auto gateway = std::make_shared<RecordingAnalyticsGateway>();
+        setAppAnalytics(supportedAnalytics(true, gateway, scheduler));
+        const auto restore = qScopeGuard([] { setAppAnalytics(nullptr); });
+        QTRY_VERIFY(appAnalytics()->holdsSink());
+        gateway->sink->calls.clear();
+
+        Fixture f;
+        f.search.total = 3;
+        f.search.count = 3;
+        f.at(QStringLiteral("/explore"));
+        f.state->submitSearch(QStringLiteral(" rainé "));
+        f.at(f.went.last());
+        f.state->openItem(1);
+        QTRY_COMPARE(gateway->sink->calls,
+                     (QStringList{QStringLiteral("search search_term_len=5 tab=\"auto\" nl=0"),
+                                  QStringLiteral("select_search_result position=1 tab=\"tracks\" content_type=\"movie\"")}));
     }
 
     void facetChips_data() {

@@ -69,10 +69,24 @@ Item {
             activeIndex: sidebar.selectedIndex + (sidebar.toggleAvailable ? 1 : 0)
             activeId: "home"
 
-            ShellNavigationSidebar {
+            NavigationSidebar {
                 id: sidebar
                 height: navFocus.height
-                windowWidth: scene.width
+                readonly property NavSidebarModel sidebarState: NavSidebarModel { windowWidth: scene.width }
+                visible: sidebarState.shown
+                items: [
+                    { icon: "home", selectedIcon: "homeFilled", label: L10n.chromeNavHome },
+                    { icon: "search", label: L10n.chromeNavExplore },
+                    { icon: "collections", selectedIcon: "collectionsFilled", label: L10n.chromeNavLibrary }
+                ]
+                selectedIndex: sidebarState.selectedIndex
+                expanded: sidebarState.expanded
+                toggleAvailable: sidebarState.canToggle
+                headerTitle: L10n.appWindowTitle
+                headerIcon: "musicNotes"
+                headerSubtitle: L10n.chromeSidebarSubtitle
+                onSelect: (index) => sidebarState.select(index)
+                onToggle: sidebarState.toggle()
             }
         }
 

@@ -21,12 +21,26 @@ Item {
         color: Theme.background
     }
 
-    ShellNavigationSidebar {
+    NavigationSidebar {
         id: sidebar
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        windowWidth: scene.width
+        readonly property NavSidebarModel sidebarState: NavSidebarModel { windowWidth: scene.width }
+        visible: sidebarState.shown
+        items: [
+            { icon: "home", selectedIcon: "homeFilled", label: L10n.chromeNavHome },
+            { icon: "search", label: L10n.chromeNavExplore },
+            { icon: "collections", selectedIcon: "collectionsFilled", label: L10n.chromeNavLibrary }
+        ]
+        selectedIndex: sidebarState.selectedIndex
+        expanded: sidebarState.expanded
+        toggleAvailable: sidebarState.canToggle
+        headerTitle: L10n.appWindowTitle
+        headerIcon: "musicNotes"
+        headerSubtitle: L10n.chromeSidebarSubtitle
+        onSelect: (index) => sidebarState.select(index)
+        onToggle: sidebarState.toggle()
     }
 
     EdgeSwipeBack {

@@ -4,7 +4,8 @@ import Velnoria.Core
 
 // A downward drag anywhere slides and fades the content; released past a
 // quarter of the height or fast enough it slides out and `dismissed` fires,
-// otherwise it springs back.
+// otherwise it springs back. A control that took the press (a slider, a
+// list, a button) keeps its drag: the gesture never takes over from an item.
 Item {
     id: dismiss
 
@@ -29,6 +30,7 @@ Item {
         property real last: 0
         target: null
         xAxis.enabled: false
+        grabPermissions: PointerHandler.CanTakeOverFromHandlersOfDifferentType | PointerHandler.ApprovesTakeOverByAnything
         onActiveChanged: {
             if (active) last = 0
             else dismiss.model.dragEnd(centroid.velocity.y)

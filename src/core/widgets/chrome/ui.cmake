@@ -8,7 +8,6 @@ qt_target_qml_sources(velui QML_FILES
   core/widgets/chrome/NavigationSidebar.qml
   core/widgets/chrome/SidebarHeader.qml
   core/widgets/chrome/NavSidebarEntry.qml
-  core/widgets/chrome/ShellNavigationSidebar.qml
   core/widgets/chrome/DocumentTitle.qml
   core/widgets/chrome/PageTitle.qml
   core/widgets/chrome/RoutePageFrame.qml
@@ -18,4 +17,6 @@ qt_target_qml_sources(velui QML_FILES
   core/widgets/chrome/DirectionalChevron.qml
   core/widgets/chrome/EdgeSwipeBack.qml
   core/widgets/chrome/SwipeToDismiss.qml
+  core/widgets/chrome/TvDensity.qml
+  core/widgets/chrome/TvOverscanBleed.qml
 )

@@ -5,6 +5,5 @@ qt_target_qml_sources(velui QML_FILES
   core/widgets/inputs/AppRangeSlider.qml
   core/widgets/inputs/AppSegmentedControl.qml
   core/widgets/inputs/PageDots.qml
-  core/widgets/inputs/AppListTile.qml
   core/widgets/inputs/PullToRefresh.qml
 )

@@ -15,6 +15,8 @@ DetailScaffold {
     oneColumn: [factsRow, genresRow, popular, releases, about, aliases, fans]
     sideColumn: [about, aliases]
     mainColumn: [factsRow, genresRow, popular, releases, fans]
+    // Problems are reported against a playable item; an artist has none.
+    reportSlot: null
 
     Component {
         id: followers

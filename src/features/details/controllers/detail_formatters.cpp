@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 #include <algorithm>
 #include <QTextBoundaryFinder>
 
@@ -191,7 +192,11 @@ QString fitArtistGenreLabel(const QString &label, double maxWidth, const std::fu
 QString canonicalShareUrl(const QString &path) {
     QString origin = QString::fromUtf8(build::kWebOrigin);
     while (origin.endsWith(QLatin1Char('/'))) origin.chop(1);
-    return origin + path;
+    // Views may pass any text: whatever host, query or fragment it carries is
+    // dropped, so the link always names a page of our own site.
+    QString kept = QUrl(path, QUrl::TolerantMode).path(QUrl::FullyEncoded);
+    if (!kept.startsWith(QLatin1Char('/'))) kept.prepend(QLatin1Char('/'));
+    return origin + kept;
 }
 
 double audioDetailCoverSize(double availableWidth) {

@@ -55,7 +55,8 @@ QString seriesPlayLabel(bool playable, bool resumable, const AppLocalizations &t
 // character fits. `width` measures one line.
 QString fitArtistGenreLabel(const QString &label, double maxWidth, const std::function<double(const QString &)> &width);
 
-// The public web origin followed by the location.
+// The public web origin followed by the path of `path` (only its path, with
+// a leading "/").
 QString canonicalShareUrl(const QString &path);
 
 // The cover of the song and album heroes: 0.6 of the width, 200..320.

@@ -16,6 +16,13 @@
 
 namespace vel {
 
+// The docked mini player's pill: as tall as a tap target and never below 45.
+// The shell reserves exactly this much for it.
+inline constexpr double kMiniPlayerMinPillHeight = 45;
+constexpr double miniPlayerPillHeight(double tapTarget) {
+    return tapTarget > kMiniPlayerMinPillHeight ? tapTarget : kMiniPlayerMinPillHeight;
+}
+
 // "m:ss", or "h:mm:ss" with hours; truncating, a negative time counts as zero.
 QString formatPlaybackTime(Micros d, bool withHours);
 

@@ -65,6 +65,8 @@ double PlayerRules::lyricScrollTarget(int activeIndex, double viewportHeight, do
     return vel::lyricScrollTarget(activeIndex, viewportHeight, maxExtent);
 }
 
+double PlayerRules::miniPillHeight(double tap) const { return miniPlayerPillHeight(tap); }
+
 double PlayerRules::subtitleScale(int subtitleFontSize) const {
     switch (SubtitleFontSize(subtitleFontSize)) {
     case SubtitleFontSize::small:

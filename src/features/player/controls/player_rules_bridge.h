@@ -36,6 +36,8 @@ public:
     Q_INVOKABLE QString volumeIcon(double volume) const;
     // The subtitle size setting as a factor of the 32-pixel base: small 0.8, normal 1.0, large 1.4.
     Q_INVOKABLE double subtitleScale(int subtitleFontSize) const;
+    // The mini player's pill for a tap target of `tap`.
+    Q_INVOKABLE double miniPillHeight(double tap) const;
     // Card layout of the previous/next episode cards.
     Q_INVOKABLE QVariantMap episodeCards(double width, double height, bool hasPrevious, bool hasNext,
                                          double slotReserve) const;

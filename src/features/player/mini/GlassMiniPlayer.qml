@@ -20,7 +20,7 @@ FocusScope {
     signal close()
     signal open()
 
-    readonly property real pillHeight: Math.max(Theme.minTapTarget, 45)
+    readonly property real pillHeight: PlayerRules.miniPillHeight(Theme.minTapTarget)
     readonly property bool closeShown: showClose || activeFocus
 
     implicitHeight: pillHeight + 8
@@ -103,15 +103,13 @@ FocusScope {
             onPressed: mini.togglePlay()
             KeyNavigation.right: closeButton.visible ? closeButton : null
         }
-        AppIconButton {
+        AppCloseButton {
             id: closeButton
             objectName: "glass-mini-player-close"
             visible: mini.closeShown
             anchors.right: parent.right
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
-            icon: "close"
-            label: L10n.kitButtonClose
             onPressed: mini.close()
             KeyNavigation.left: toggle
         }

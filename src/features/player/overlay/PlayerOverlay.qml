@@ -38,44 +38,61 @@ FocusScope {
         }
     }
 
+    // True only while a drag closes the player.
+    property bool closingByDrag: false
+
     Accessible.role: Accessible.Pane
     Accessible.name: L10n.playerOverlayRouteLabel
     // The player is always dark.
     palette.windowText: "white"
 
-    Rectangle {
+    // Dragged down far or fast enough the player closes; the seek bar and
+    // the lyrics keep their own drags.
+    SwipeToDismiss {
+        id: dismiss
+        objectName: "player-swipe-dismiss"
         anchors.fill: parent
-        color: "#10111B"
-    }
+        onDismissed: {
+            // Already out of sight: the shell hides the layer without sliding it again.
+            overlay.closingByDrag = true
+            overlay.model.close()
+            overlay.closingByDrag = false
+        }
 
-    Loader {
-        id: pendingBody
-        anchors.fill: parent
-        active: overlay.model.body === PlayerOverlayModel.Pending
-        focus: active
-        sourceComponent: PlayerPendingBody {
-            item: overlay.model.pendingItem
-            onClose: overlay.model.close()
+        Rectangle {
+            anchors.fill: parent
+            color: "#10111B"
         }
-    }
-    Loader {
-        id: audioBody
-        anchors.fill: parent
-        active: overlay.model.body === PlayerOverlayModel.Audio
-        focus: active
-        sourceComponent: AudioPlayerBody {
-            model: overlay.model
-            announcer: overlay.announcer
+
+        Loader {
+            id: pendingBody
+            anchors.fill: parent
+            active: overlay.model.body === PlayerOverlayModel.Pending
+            focus: active
+            sourceComponent: PlayerPendingBody {
+                item: overlay.model.pendingItem
+                onClose: overlay.model.close()
+            }
         }
-    }
-    Loader {
-        id: videoBody
-        anchors.fill: parent
-        active: overlay.model.body === PlayerOverlayModel.Video
-        focus: active
-        sourceComponent: VideoPlayerOverlayBody {
-            model: overlay.model
-            announcer: overlay.announcer
+        Loader {
+            id: audioBody
+            anchors.fill: parent
+            active: overlay.model.body === PlayerOverlayModel.Audio
+            focus: active
+            sourceComponent: AudioPlayerBody {
+                model: overlay.model
+                announcer: overlay.announcer
+            }
+        }
+        Loader {
+            id: videoBody
+            anchors.fill: parent
+            active: overlay.model.body === PlayerOverlayModel.Video
+            focus: active
+            sourceComponent: VideoPlayerOverlayBody {
+                model: overlay.model
+                announcer: overlay.announcer
+            }
         }
     }
 

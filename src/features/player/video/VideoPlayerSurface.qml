@@ -63,17 +63,22 @@ FocusScope {
         event.accepted = surface.chrome.onSurfaceKey(event.key, surface.activeFocus && !surface.inside(surface.Window.activeFocusItem, chromeLayer))
     }
 
-    // 1. The video, or the film placeholder without a video view.
-    Rectangle {
+    // 1. The video, or the film placeholder without a video view. On a
+    // television the picture also covers the overscan padding.
+    TvOverscanBleed {
+        objectName: "video-overscan-bleed"
         anchors.fill: parent
-        color: "black"
-    }
-    Loader {
-        anchors.fill: parent
-        active: surface.model.videoController !== null
-        sourceComponent: MpvVideoItem {
-            objectName: "video-view"
-            controller: surface.model.videoController
+        Rectangle {
+            anchors.fill: parent
+            color: "black"
+        }
+        Loader {
+            anchors.fill: parent
+            active: surface.model.videoController !== null
+            sourceComponent: MpvVideoItem {
+                objectName: "video-view"
+                controller: surface.model.videoController
+            }
         }
     }
     // Subtitles from the engine's current line, in the player's style and size.

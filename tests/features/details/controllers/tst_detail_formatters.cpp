@@ -2,6 +2,7 @@
 // episode titles, in both languages.
 
 #include "app_localizations.h"
+#include "core/build_config.h"
 #include "features/details/controllers/detail_formatters.h"
 #include "features/details/movie/movie_detail_screen_state.h"
 
@@ -130,6 +131,28 @@ private slots:
         const QString marked = QStringLiteral("Ce\u0301ltic");
         const QString cut = fitArtistGenreLabel(marked, 40, width);
         QVERIFY(cut == QStringLiteral("C…") || cut.startsWith(QStringLiteral("Ce\u0301")));
+    }
+
+    // The share link keeps only the path of whatever text a view hands it.
+    void shareLinks_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("detail path") << "/movie/5" << "/movie/5";
+        QTest::newRow("no leading slash") << "movie/5" << "/movie/5";
+        QTest::newRow("query and fragment dropped") << "/movie/5?t=30#top" << "/movie/5";
+        QTest::newRow("another host") << "https://elsewhere.example/artist/a1?x=1" << "/artist/a1";
+        QTest::newRow("host without scheme") << "//elsewhere.example/series/s1" << "/series/s1";
+        QTest::newRow("encoded id kept") << "/track/a%2Fb" << "/track/a%2Fb";
+        QTest::newRow("space encoded") << "/album/a b" << "/album/a%20b";
+        QTest::newRow("empty") << "" << "/";
+        QTest::newRow("only a query") << "?q=1" << "/";
+    }
+    void shareLinks() {
+        QFETCH(QString, given);
+        QFETCH(QString, path);
+        QString origin = QString::fromUtf8(build::kWebOrigin);
+        while (origin.endsWith(QLatin1Char('/'))) origin.chop(1);
+        QCOMPARE(canonicalShareUrl(given), origin + path);
     }
 
     void filmRemainingTime() {
