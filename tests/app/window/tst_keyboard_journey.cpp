@@ -149,8 +149,8 @@ private slots:
     void journey_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("English") << "en" << QSize(1280, 800);
         QTest::newRow("Persian") << "fa" << QSize(1280, 800);
+        QTest::newRow("English") << "en" << QSize(1280, 800);
     }
     void journey() {
         QFETCH(QString, language);
@@ -158,6 +158,16 @@ private slots:
         const bool rtl = language == QLatin1String("fa");
         appLanguage().setCode(language);
         m_window->resize(size);
+        // A run starts from the sidebar, reached by the arrow toward it, so
+        // Home is entered from its first card; then Home is built anew in
+        // the language of the run.
+        const int towardSidebar = rtl ? Qt::Key_Right : Qt::Key_Left;
+        for (int i = 0; i < 12 && focused() && named(focused(), "shell-content"); ++i) {
+            key(towardSidebar);
+            QVERIFY(settle());
+        }
+        appRouter().go(QStringLiteral("/settings"));
+        QVERIFY(settle());
         appRouter().go(QStringLiteral("/"));
         QVERIFY(settle());
         m_guard->clear();
@@ -168,11 +178,6 @@ private slots:
         SectionItemMarker *first = railCell(focused());
         QQuickItem *rail = named(focused(), "railList");
         const int firstIndex = first->property("index").toInt();
-        if (qEnvironmentVariableIsSet("VEL_JOURNEY_DEBUG")) {
-            const auto cells = rail->findChildren<SectionItemMarker *>();
-            for (auto *c : cells) qDebug() << "cell" << c->property("index") << c->mapRectToScene(QRectF(0, 0, c->width(), c->height())) << c->isVisible();
-            qDebug() << "first" << firstIndex << focused()->mapRectToScene(QRectF(0, 0, focused()->width(), focused()->height()));
-        }
 
         // Along the rail with the arrow that points forward in the language.
         const int forward = rtl ? Qt::Key_Left : Qt::Key_Right;
@@ -235,14 +240,11 @@ private slots:
         QVERIFY2(waitFor([] { return !demoPlayerOverlay().isOpen(); }), qPrintable(where()));
         QVERIFY(settle());
         QCOMPARE(appRouter().location(), detail);
-        QVERIFY2(focused() && !named(focused(), "player-overlay") && named(focused(), "shell-content") != nullptr
-                     || named(focused(), "glass-mini-player") != nullptr,
+        // Focus is back in the page or on the mini player that opened it.
+        QVERIFY2(focused() && (named(focused(), "shell-content") || named(focused(), "glass-mini-player")),
                  qPrintable(where()));
 
         // Escape again goes back to Home, focused on the card it left.
-        if (named(focused(), "glass-mini-player")) {
-            // The mini player is the page's neighbour: Escape still steps back.
-        }
         key(Qt::Key_Escape);
         QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/"); }), qPrintable(where()));
         QVERIFY2(waitFor([&] {

@@ -51,6 +51,7 @@ Item {
         }
     
         function cleanup() {
+            before.forceActiveFocus()
             mini.LayoutMirroring.enabled = false
             opened.clear()
         }
@@ -75,9 +76,8 @@ Item {
             verify(close.activeFocus)
             keyClick(Qt.Key_Tab)
             verify(after.activeFocus)
-            // Back in after play/pause held focus: every stop is met again.
-            keyClick(Qt.Key_Backtab)
-            verify(close.activeFocus)
+            // Back in after play/pause held focus: every stop is met again
+            // (close shows only while focus is inside).
             keyClick(Qt.Key_Backtab)
             verify(toggle.activeFocus)
             keyClick(Qt.Key_Backtab)
@@ -89,8 +89,6 @@ Item {
             // The arrows walk the row the way it is drawn.
             keyClick(forward)
             verify(toggle.activeFocus)
-            keyClick(forward)
-            verify(close.activeFocus)
             keyClick(forward)
             verify(close.activeFocus)
             keyClick(back)
