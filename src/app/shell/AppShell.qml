@@ -34,6 +34,9 @@ FocusScope {
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
             event.accepted = true
+            // Focus goes back with the page (from the mini player, say), so
+            // the page stepped back to can place it where it was left.
+            if (!content.activeFocus) content.forceActiveFocus()
             shell.rootBack.handleBack()
         }
     }
@@ -77,6 +80,8 @@ FocusScope {
         anchors.fill: parent
         visible: !shell.coveredByPlayer
         Accessible.ignored: PlayerOverlayController.isOpen
+        // Under the open player nothing takes focus: Tab stays in the player.
+        enabled: !playerLayer.holdsKeys
 
         NavigationSidebar {
             id: sidebar
@@ -107,6 +112,12 @@ FocusScope {
                 }
             }
             KeyNavigation.right: content
+            // Up and down walk the entries; the sidebar is not below the
+            // content's arrow keys.
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
+                    event.accepted = SectionFocus.move(shell.Window.activeFocusItem, event.key, sidebar)
+            }
         }
 
         FocusScope {
@@ -117,23 +128,44 @@ FocusScope {
             anchors.top: parent.top
             anchors.bottom: parent.bottom
             focus: true
-            KeyNavigation.left: sidebar.visible ? sidebar : null
             KeyNavigation.down: ctl.compact ? tabBar : null
+            // An arrow toward the sidebar that nothing in the page could
+            // follow enters the sidebar at its active entry.
+            Keys.onPressed: (event) => {
+                if (sidebar.visible && event.key === (content.LayoutMirroring.enabled ? Qt.Key_Right : Qt.Key_Left)
+                        && event.modifiers === Qt.NoModifier)
+                    event.accepted = SectionFocus.restore("nav-sidebar", sidebar)
+            }
 
-            EdgeSwipeBack {
-                id: edgeSwipe
-                objectName: "shell-edge-swipe"
+            // Focus that Tab moved off screen is scrolled into view.
+            Connections {
+                target: shell.Window.window
+                function onActiveFocusItemChanged() {
+                    const item = shell.Window.activeFocusItem
+                    if (item && content.activeFocus && InputModality.isKeyDriven) SectionFocus.revealIfHidden(item)
+                }
+            }
+
+            // Arrow keys no page consumed move focus by geometry within the page.
+            DpadTraversalPolicy {
+                objectName: "shell-traversal"
                 anchors.fill: parent
-                playerOpen: PlayerOverlayController.isOpen
 
-                Repeater {
-                    // One page per page key: a new key builds the page anew.
-                    model: [Router.pageKey]
-                    delegate: Loader {
-                        width: content.width
-                        height: content.height
-                        focus: true
-                        sourceComponent: shell.pages[Router.routeName] || (Router.unit !== "" ? deferredPlaceholder : placeholder)
+                EdgeSwipeBack {
+                    id: edgeSwipe
+                    objectName: "shell-edge-swipe"
+                    anchors.fill: parent
+                    playerOpen: PlayerOverlayController.isOpen
+
+                    Repeater {
+                        // One page per page key: a new key builds the page anew.
+                        model: [Router.pageKey]
+                        delegate: Loader {
+                            width: content.width
+                            height: content.height
+                            focus: true
+                            sourceComponent: shell.pages[Router.routeName] || (Router.unit !== "" ? deferredPlaceholder : placeholder)
+                        }
                     }
                 }
             }
@@ -282,6 +314,7 @@ FocusScope {
         Component.onCompleted: ctl.downloadsButtonHeight = height
         Behavior on anchors.bottomMargin { enabled: !Theme.reducedMotion; NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
         Accessible.ignored: PlayerOverlayController.isOpen
+        enabled: !playerLayer.holdsKeys
         onPressed: ctl.openDownloads()
     }
 
@@ -303,7 +336,23 @@ FocusScope {
             anchors.fill: parent
             focus: PlayerOverlayController.isOpen
         }
-        onEnabledChanged: if (enabled) playerOverlay.forceActiveFocus()
+        // Focus goes into the player while it is open and back to where it
+        // was (the mini player, the page's Play button) when it closes.
+        property Item focusBefore: null
+        property bool holdsKeys: false
+        onEnabledChanged: {
+            if (enabled) {
+                focusBefore = shell.Window.activeFocusItem
+                playerOverlay.forceActiveFocus()
+                holdsKeys = true
+            } else {
+                holdsKeys = false
+                const back = focusBefore
+                focusBefore = null
+                if (back && back.visible && back.enabled) back.forceActiveFocus()
+                else content.forceActiveFocus()
+            }
+        }
     }
 
     ShellToast {

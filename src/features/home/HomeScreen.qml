@@ -45,6 +45,9 @@ RoutePageFrame {
             // The section below the window exists, so focus can move into it.
             cacheBuffer: 600
             reuseItems: false
+            // The arrow keys move focus between the rails and the hero (the
+            // shell's traversal), not the list's current row.
+            keyNavigationEnabled: false
             model: page.homeState.sections
             // Set once the person scrolls; until then the page stays at its top.
             property bool leftTop: false
@@ -113,6 +116,8 @@ RoutePageFrame {
                 width: parent.width
                 height: FocusKit.heightFor(sectionRow.shape, Theme.textScale, sectionRow.cardWidth)
                 railId: sectionRow.modelData.railId
+                // Back on Home, focus returns to the card it left.
+                routeKey: "home"
                 itemKeys: sectionRow.modelData.keys
                 itemCount: sectionRow.modelData.items.length
                 gap: 20

@@ -1,2 +1,4 @@
 # The real root window, under Xvfb like the app.
 vel_add_test(tst_app_window QUICK XVFB SOURCES app/window/tst_app_window.cpp TIMEOUT 240)
+# A keyboard user's walk through the real root window with real playback.
+vel_add_test(tst_keyboard_journey QUICK XVFB SOURCES app/window/tst_keyboard_journey.cpp TIMEOUT 300)

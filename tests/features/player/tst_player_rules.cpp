@@ -104,6 +104,26 @@ private slots:
         QCOMPARE(seekKeyboardStep(0s), 0.05);
     }
 
+    void backKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true;
+        QTest::newRow("Back") << int(Qt::Key_Back) << int(Qt::NoModifier) << true;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << true;
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier) << true;
+        QTest::newRow("Left seeks") << int(Qt::Key_Left) << int(Qt::NoModifier) << false;
+        QTest::newRow("Alt+Right") << int(Qt::Key_Right) << int(Qt::AltModifier) << false;
+        QTest::newRow("Ctrl+Backspace") << int(Qt::Key_Backspace) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << false;
+    }
+    void backKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, back);
+        QCOMPARE(isPlayerBackKey(key, modifiers), back);
+    }
+
     void barLayout() {
         const QList<PlayerBarActionSpec> video = {
             {"episodes", true, 1}, {"download", true, 2}, {"subtitles", true, 3}, {"library", true, 4},

@@ -8,7 +8,11 @@
 namespace vel {
 
 std::unique_ptr<PlaybackEngine> PlaybackDefaults::defaultEngine() const {
-    if (useRealEngine) return std::make_unique<MpvEngine>();
+    if (useRealEngine) {
+        MpvEngine::Options options;
+        options.audioOutput = realEngineAudioOutput;
+        return std::make_unique<MpvEngine>(options);
+    }
     return std::make_unique<SimulatedEngine>();
 }
 

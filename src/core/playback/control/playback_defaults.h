@@ -29,6 +29,9 @@ struct PlaybackDefaults {
     using TransitionFailureHook = std::function<void(std::exception_ptr)>;
 
     bool useRealEngine = false;
+    // libmpv's audio output for the real engine; empty for its own choice
+    // ("null" where a machine has no sound device, as under Xvfb).
+    QString realEngineAudioOutput;
     // True when the active profile may not play the item; never throws.
     // Until start-up wires the profile's maturity cache nobody is known to
     // be an adult, so adult-only items stay blocked.

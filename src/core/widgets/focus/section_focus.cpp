@@ -56,15 +56,17 @@ bool isFocusCandidate(const QQuickItem *item) {
            item->height() > 0;
 }
 
-void scrollIntoView(QQuickItem *item, int durationMs) {
+void scrollIntoView(QQuickItem *item, int durationMs, bool onlyWhenHidden) {
     if (!item) return;
     for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
         if (!p->inherits("QQuickFlickable")) continue;
         auto *content = p->property("contentItem").value<QQuickItem *>();
         if (!content) continue;
         const QRectF r = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+        const QRectF inView = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
         const auto axis = [&](const char *pos, const char *origin, const char *size, const char *before,
-                              const char *after, qreal view, qreal centre) {
+                              const char *after, qreal view, qreal centre, qreal start, qreal end) {
+            if (onlyWhenHidden && start >= 0 && end <= view) return;
             const qreal contentSize = p->property(size).toReal();
             const qreal lo = p->property(origin).toReal() - p->property(before).toReal();
             const qreal hi = p->property(origin).toReal() + contentSize + p->property(after).toReal() - view;
@@ -90,8 +92,10 @@ void scrollIntoView(QQuickItem *item, int durationMs) {
             anim->setObjectName(slot);
             anim->start(QAbstractAnimation::DeleteWhenStopped);
         };
-        axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", p->width(), r.center().x());
-        axis("contentY", "originY", "contentHeight", "topMargin", "bottomMargin", p->height(), r.center().y());
+        axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", p->width(), r.center().x(),
+             inView.left(), inView.right());
+        axis("contentY", "originY", "contentHeight", "topMargin", "bottomMargin", p->height(), r.center().y(),
+             inView.top(), inView.bottom());
     }
 }
 
@@ -333,5 +337,7 @@ bool SectionFocus::move(QQuickItem *origin, int key, QQuickItem *root) const {
 }
 
 void SectionFocus::scrollIntoView(QQuickItem *item) const { vel::scrollIntoView(item, kScrollMs); }
+
+void SectionFocus::revealIfHidden(QQuickItem *item) const { vel::scrollIntoView(item, kScrollMs, true); }
 
 } // namespace vel

@@ -136,6 +136,10 @@ public:
     Q_INVOKABLE bool move(QQuickItem *origin, int key, QQuickItem *root = nullptr) const;
     // Scrolls every flickable around `item` so it sits in the middle.
     Q_INVOKABLE void scrollIntoView(QQuickItem *item) const;
+    // The same, only along the axes where `item` is not wholly in view: focus
+    // that Tab moved onto something off screen is brought in, focus that
+    // stays in sight leaves the page where it is.
+    Q_INVOKABLE void revealIfHidden(QQuickItem *item) const;
 
 private:
     SectionFocus() = default;
@@ -145,7 +149,9 @@ private:
 bool isFocusCandidate(const QQuickItem *item);
 // Focuses `item` and scrolls every flickable around it to centre it.
 void focusAndReveal(QQuickItem *item);
-void scrollIntoView(QQuickItem *item, int durationMs);
+// With `onlyWhenHidden`, an axis along which the item lies wholly inside a
+// flickable's view is left alone.
+void scrollIntoView(QQuickItem *item, int durationMs, bool onlyWhenHidden = false);
 
 inline bool isAncestorOrSelf(const QQuickItem *ancestor, const QQuickItem *item) {
     for (const QQuickItem *p = item; p; p = p->parentItem())

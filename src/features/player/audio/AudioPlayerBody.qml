@@ -76,6 +76,13 @@ FocusScope {
         }
     }
 
+    // An arrow that no control took seeks, with focus on the seek bar so
+    // the next arrows go on from there.
+    function seekWithKey(forward) {
+        seekBar.forceActiveFocus()
+        seekBar.step(forward)
+    }
+
     function showSleepTimer() {
         const minutes = [0, 15, 30, 45, 60]
         SettingsOptionPickerSheet.show({

@@ -37,11 +37,16 @@ Item {
         root.seekCommitted(Math.max(0, Math.min(1, v)))
     }
 
+    // One keyboard step ahead or back.
+    function step(forward) {
+        const size = PlayerRules.keyboardStep(Playback.durationMs)
+        seekTo(root.display + (forward ? size : -size))
+    }
+
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Right || event.key === Qt.Key_Left) {
+        if ((event.key === Qt.Key_Right || event.key === Qt.Key_Left) && event.modifiers === Qt.NoModifier) {
             event.accepted = true
-            const step = PlayerRules.keyboardStep(Playback.durationMs)
-            seekTo(root.display + (event.key === Qt.Key_Right ? step : -step))
+            step(event.key === Qt.Key_Right)
         }
     }
 

@@ -31,6 +31,12 @@ PlaybackTimeLabels playbackTimeLabels(const QString &localeName, Micros duration
             QString(QChar(0x2212)) + localizeDigits(formatPlaybackTime(duration - elapsed, withHours), localeName)};
 }
 
+bool isPlayerBackKey(int key, int modifiers) {
+    if (modifiers == Qt::NoModifier)
+        return key == Qt::Key_Escape || key == Qt::Key_Back || key == Qt::Key_Backspace;
+    return modifiers == Qt::AltModifier && key == Qt::Key_Left;
+}
+
 double seekKeyboardStep(std::optional<Micros> duration, double fallback) {
     if (!duration || duration->count() <= 0)
         return fallback;

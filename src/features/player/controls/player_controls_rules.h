@@ -38,6 +38,11 @@ PlaybackTimeLabels playbackTimeLabels(const QString &localeName, Micros duration
 // for items under ten seconds, `fallback` without a known duration.
 double seekKeyboardStep(std::optional<Micros> duration, double fallback = 0.05);
 
+// The keys that step back out of the player: Escape, the system Back key,
+// Backspace and Alt+Left, as in a browser. `modifiers` are Qt's, without the
+// keypad flag.
+bool isPlayerBackKey(int key, int modifiers);
+
 struct PlayerBarActionSpec {
     QString id;
     bool primary = false;

@@ -27,6 +27,8 @@ double PlayerRules::keyboardStep(qint64 durationMs) const {
     return seekKeyboardStep(durationMs > 0 ? std::optional<Micros>(Millis(durationMs)) : std::nullopt);
 }
 
+bool PlayerRules::isBackKey(int key, int modifiers) const { return isPlayerBackKey(key, modifiers); }
+
 QVariantMap PlayerRules::barLayout(const QVariantList &actions, double offeredWidth, double tap) const {
     QList<PlayerBarActionSpec> specs;
     for (const QVariant &a : actions) {

@@ -23,6 +23,7 @@ public:
     // {elapsed, remaining} in the digits of the interface language.
     Q_INVOKABLE QVariantMap timeLabels(qint64 durationMs, double fraction) const;
     Q_INVOKABLE double keyboardStep(qint64 durationMs) const;
+    Q_INVOKABLE bool isBackKey(int key, int modifiers) const;
     // actions: [{id, primary, rank}] → {inline: [ids], overflow: [ids]}; width < 0 unbounded.
     Q_INVOKABLE QVariantMap barLayout(const QVariantList &actions, double offeredWidth, double tap) const;
     // Names of the buttons in order: "shuffle", "previous", "rewind", "playPause", "fastForward", "next", "stop", "repeat".

@@ -4,7 +4,9 @@ import Velnoria.Core
 
 // The docked glass pill: artwork, title, subtitle, play/pause and (on wide
 // layouts or while it holds keyboard focus) close. Activating it opens the
-// full player.
+// full player. The pill, play/pause and close are three stops of their own,
+// so Tab, Shift+Tab and the arrows reach each of them again whichever held
+// focus last.
 FocusScope {
     id: mini
     objectName: "glass-mini-player"
@@ -24,7 +26,6 @@ FocusScope {
     readonly property bool closeShown: showClose || activeFocus
 
     implicitHeight: pillHeight + 8
-    activeFocusOnTab: true
 
     Rectangle {
         id: pill
@@ -35,9 +36,22 @@ FocusScope {
         height: mini.pillHeight
         radius: height / 2
         color: Theme.glassColor
-        border.width: mini.activeFocus && InputModality.isKeyDriven && !toggle.activeFocus && !closeButton.activeFocus ? 2 : 1
+        border.width: pill.activeFocus && InputModality.isKeyDriven ? 2 : 1
         border.color: mini.activeFocus && InputModality.isKeyDriven ? Theme.textColor
                                                                     : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.14)
+        focus: true
+        activeFocusOnTab: true
+        // Keys that bubble up from the buttons inside are theirs.
+        Keys.onPressed: (event) => {
+            if (!pill.activeFocus) return
+            if (KitMetrics.isActivateKey(event.key)) {
+                event.accepted = true
+                if (!event.isAutoRepeat) mini.open()
+            } else if (event.key === (pill.LayoutMirroring.enabled ? Qt.Key_Left : Qt.Key_Right)) {
+                event.accepted = true
+                toggle.forceActiveFocus()
+            }
+        }
         Accessible.role: Accessible.Button
         Accessible.name: mini.item ? L10n.texts.playerControlsMiniLabel(mini.item.title, mini.item.subtitle)
                                    : L10n.playerControlsNowPlayingLabel
@@ -101,6 +115,7 @@ FocusScope {
             glyphSize: 18
             label: mini.loading ? L10n.playerOverlayBuffering : mini.isPlaying ? L10n.playerControlsPause : L10n.playerControlsPlay
             onPressed: mini.togglePlay()
+            KeyNavigation.left: pill
             KeyNavigation.right: closeButton.visible ? closeButton : null
         }
         AppCloseButton {
@@ -127,14 +142,5 @@ FocusScope {
             // A destroyed mini player reads as null here.
             if (confirmed === true && mini) mini.close()
         })
-    }
-
-    Keys.onPressed: (event) => {
-        if (KitMetrics.isActivateKey(event.key) && !toggle.activeFocus && !closeButton.activeFocus) {
-            event.accepted = true
-            mini.open()
-        } else if (event.key === Qt.Key_Right && !LayoutMirroring.enabled || event.key === Qt.Key_Left && LayoutMirroring.enabled) {
-            if (!toggle.activeFocus && !closeButton.activeFocus) { event.accepted = true; toggle.forceActiveFocus() }
-        }
     }
 }

@@ -31,11 +31,28 @@ FocusScope {
         announcer.unmount()
     }
 
-    // Back while open: a countdown is cancelled first, then the player closes.
+    // Back while open (Escape, Backspace, Alt+Left as in a browser): a
+    // countdown is cancelled first, then the player closes. An arrow along
+    // the seek bar that no control took seeks.
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+        const mods = event.modifiers & ~Qt.KeypadModifier
+        if (PlayerRules.isBackKey(event.key, mods)) {
             event.accepted = overlay.model.handleBack()
+        } else if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right) && mods === Qt.NoModifier) {
+            const body = audioBody.item ? audioBody.item : videoBody.item
+            if (body) {
+                event.accepted = true
+                body.seekWithKey(event.key === Qt.Key_Right)
+            }
         }
+    }
+    // Space plays and pauses wherever focus is in the player; Enter still
+    // presses the focused control.
+    Shortcut {
+        sequence: "Space"
+        enabled: PlayerOverlayController.isOpen && overlay.activeFocus
+        autoRepeat: false
+        onActivated: Playback.toggle()
     }
 
     // True only while a drag closes the player.

@@ -10,6 +10,8 @@ FocusScope {
     required property PlayerOverlayModel model
     property PlaybackAnnouncerState announcer
 
+    function seekWithKey(forward) { surface.seekWithKey(forward) }
+
     VideoPlayerSurface {
         id: surface
         anchors.fill: parent

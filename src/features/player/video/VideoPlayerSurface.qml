@@ -59,6 +59,13 @@ FocusScope {
         return false
     }
 
+    // An arrow that no control took seeks, with focus on the seek bar so
+    // the next arrows go on from there.
+    function seekWithKey(forward) {
+        seekBar.forceActiveFocus()
+        seekBar.step(forward)
+    }
+
     Keys.onPressed: (event) => {
         event.accepted = surface.chrome.onSurfaceKey(event.key, surface.activeFocus && !surface.inside(surface.Window.activeFocusItem, chromeLayer))
     }

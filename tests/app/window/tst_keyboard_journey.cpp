@@ -1,0 +1,278 @@
+// A keyboard user's walk through the real root window (Main.qml with the
+// shell), every step a key sent to the window as a person types it: home,
+// along a rail with the arrows, Enter on a card, Play on its page, the full
+// player opened from the mini player, seeking with the arrows, pausing with
+// Space, Escape out of the player and back to Home, where focus is on the
+// card it left. Real libmpv plays the generated sample media. The walk
+// prints no QML warning.
+
+#include "app/app_fonts.h"
+#include "core/focus/input_modality.h"
+#include "core/l10n/app_language.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "core/playback/control/playback_controller.h"
+#include "core/playback/control/playback_defaults.h"
+#include "core/playback/session/player_overlay_controller.h"
+#include "core/widgets/focus/section_focus.h"
+#include "support/qml_warning_guard.h"
+#include "support/test_env.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+#include <clocale>
+#include <functional>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+using namespace vel;
+using namespace vel::test;
+
+namespace {
+// Generous: the suite runs beside busy processes.
+constexpr int kWaitMs = 30000;
+// More Tab presses than any page here has stops before the one looked for.
+constexpr int kMaxTabs = 80;
+
+QQuickItem *ancestor(QQuickItem *item, const std::function<bool(QQuickItem *)> &match) {
+    for (QQuickItem *p = item; p; p = p->parentItem())
+        if (match(p)) return p;
+    return nullptr;
+}
+QQuickItem *named(QQuickItem *item, const char *objectName) {
+    return ancestor(item, [&](QQuickItem *p) { return p->objectName() == QLatin1String(objectName); });
+}
+// The cell of a rail that holds a focused card.
+SectionItemMarker *railCell(QQuickItem *item) {
+    if (!named(item, "railList")) return nullptr;
+    return SectionItemMarker::markerOf(item);
+}
+} // namespace
+
+class TestKeyboardJourney : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QmlWarningGuard> m_guard;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    QQuickItem *focused() const { return m_window->activeFocusItem(); }
+
+    QString where() const {
+        QQuickItem *f = focused();
+        QString path;
+        for (QQuickItem *p = f; p; p = p->parentItem()) {
+            const QString name = p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className())
+                                                           : p->objectName();
+            path += (path.isEmpty() ? QString() : QStringLiteral(" < ")) + name;
+            if (path.size() > 300) break;
+        }
+        return QStringLiteral("location %1, focus on %2").arg(appRouter().location(), path.isEmpty() ? "nothing" : path);
+    }
+
+    bool settle() {
+        for (int frames = 0; frames < 3; ++frames) {
+            QSignalSpy swapped(m_window, &QQuickWindow::frameSwapped);
+            m_window->update();
+            if (!swapped.wait(kWaitMs)) return false;
+        }
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(m_window, Qt::Key(key), modifiers);
+        QCoreApplication::processEvents();
+    }
+
+    // Presses Tab until `reached` holds for the focused item.
+    bool tabTo(const std::function<bool(QQuickItem *)> &reached) {
+        for (int i = 0; i < kMaxTabs; ++i) {
+            if (focused() && reached(focused())) return true;
+            key(Qt::Key_Tab);
+            settle();
+        }
+        return focused() && reached(focused());
+    }
+
+    bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, kWaitMs); }
+
+    // A picture of the window for a person to look at, when asked for.
+    void keepScreenshot(const QString &name) {
+        const QString dir = qEnvironmentVariable("VEL_JOURNEY_SHOTS");
+        if (dir.isEmpty()) return;
+        m_window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+private slots:
+    void initTestCase() {
+        loadAppFonts();
+        useRealPlaybackEngine();
+        playbackDefaults().realEngineAudioOutput = QStringLiteral("null");
+        appHistory().attach(&appRouter());
+        m_guard = std::make_unique<QmlWarningGuard>();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral(":/"));
+        m_engine->setInitialProperties({{QStringLiteral("initialLocation"), QStringLiteral("/")}});
+        m_engine->load(QUrl(QStringLiteral("qrc:/Velnoria/app/Main.qml")));
+        QVERIFY(!m_engine->rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY2(settle(), "the first page never drew");
+    }
+
+    void cleanupTestCase() {
+        demoPlayerOverlay().close();
+        demoPlayback().closeSession();
+        m_engine.reset();
+        m_guard.reset();
+        appHistory().attach(nullptr);
+    }
+
+    // A failed run leaves nothing open for the next one.
+    void cleanup() {
+        demoPlayerOverlay().close();
+        demoPlayback().closeSession();
+        settle();
+    }
+
+    void journey_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("Persian") << "fa" << QSize(1280, 800);
+        QTest::newRow("English") << "en" << QSize(1280, 800);
+    }
+    void journey() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const bool rtl = language == QLatin1String("fa");
+        appLanguage().setCode(language);
+        m_window->resize(size);
+        // A run starts from the sidebar, reached by the arrow toward it, so
+        // Home is entered from its first card; then Home is built anew in
+        // the language of the run.
+        const int towardSidebar = rtl ? Qt::Key_Right : Qt::Key_Left;
+        for (int i = 0; i < 12 && focused() && named(focused(), "shell-content"); ++i) {
+            key(towardSidebar);
+            QVERIFY(settle());
+        }
+        appRouter().go(QStringLiteral("/settings"));
+        QVERIFY(settle());
+        appRouter().go(QStringLiteral("/"));
+        QVERIFY(settle());
+        m_guard->clear();
+
+        // Home: Tab to the first card of a rail.
+        QVERIFY2(tabTo([](QQuickItem *f) { return railCell(f) != nullptr; }), qPrintable(where()));
+        QVERIFY(InputModality::instance().isKeyDriven());
+        SectionItemMarker *first = railCell(focused());
+        QQuickItem *rail = named(focused(), "railList");
+        const int firstIndex = first->property("index").toInt();
+
+        // Along the rail with the arrow that points forward in the language.
+        const int forward = rtl ? Qt::Key_Left : Qt::Key_Right;
+        for (int step = 1; step <= 2; ++step) {
+            key(forward);
+            QVERIFY(settle());
+            SectionItemMarker *cell = railCell(focused());
+            QVERIFY2(cell && named(focused(), "railList") == rail, qPrintable(where()));
+            QCOMPARE(cell->property("index").toInt(), firstIndex + step);
+            QVERIFY2(focused()->property("highlight").toBool(), "the focused card shows no focus frame");
+        }
+        const QString leftKey = railCell(focused())->itemKey();
+        QVERIFY(!leftKey.isEmpty());
+
+        // Enter opens the card's page; Tab reaches Play.
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().location() != QLatin1String("/"); }), qPrintable(where()));
+        const QString detail = appRouter().location();
+        QVERIFY(settle());
+        QVERIFY2(tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("detail-play"); }), qPrintable(where()));
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return demoPlayback().hasStarted(); }), qPrintable(where()));
+        QVERIFY(settle());
+
+        // The mini player opens the full player.
+        if (!demoPlayerOverlay().isOpen()) {
+            QVERIFY2(tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("glass-mini-player-pill"); }),
+                     qPrintable(where()));
+            key(Qt::Key_Return);
+        }
+        QVERIFY2(waitFor([] { return demoPlayerOverlay().isOpen(); }), qPrintable(where()));
+        QVERIFY(settle());
+        QVERIFY2(named(focused(), "player-overlay"), qPrintable(where()));
+        QVERIFY2(waitFor([] { return demoPlayback().isPlaying() && demoPlayback().duration().count() > 0; }),
+                 "the sample never played");
+
+        // Tab moves a visible focus and never leaves the player.
+        for (int i = 0; i < 3; ++i) {
+            key(Qt::Key_Tab);
+            QVERIFY(settle());
+            QVERIFY2(named(focused(), "player-overlay"), qPrintable(where()));
+        }
+        keepScreenshot(QStringLiteral("player-focus-") + language);
+
+        // The arrows seek: two steps ahead land well past where it was.
+        const qint64 before = std::chrono::duration_cast<std::chrono::milliseconds>(demoPlayback().position()).count();
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        QVERIFY2(waitFor([&] { return std::chrono::duration_cast<std::chrono::milliseconds>(demoPlayback().position()).count() > before + 8000; }),
+                 qPrintable(QStringLiteral("no seek from %1 ms: %2").arg(before).arg(where())));
+        QVERIFY2(focused()->objectName().isEmpty() || named(focused(), "player-overlay"), qPrintable(where()));
+        keepScreenshot(QStringLiteral("player-seek-") + language);
+
+        // Space pauses.
+        key(Qt::Key_Space);
+        QVERIFY2(waitFor([] { return !demoPlayback().isPlaying(); }), qPrintable(where()));
+
+        // Escape closes the player; focus is back in the page.
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return !demoPlayerOverlay().isOpen(); }), qPrintable(where()));
+        QVERIFY(settle());
+        QCOMPARE(appRouter().location(), detail);
+        // Focus is back in the page or on the mini player that opened it.
+        QVERIFY2(focused() && (named(focused(), "shell-content") || named(focused(), "glass-mini-player")),
+                 qPrintable(where()));
+
+        // Escape again goes back to Home, focused on the card it left.
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/"); }), qPrintable(where()));
+        QVERIFY2(waitFor([&] {
+                     SectionItemMarker *cell = focused() ? railCell(focused()) : nullptr;
+                     return cell && cell->itemKey() == leftKey;
+                 }),
+                 qPrintable(QStringLiteral("expected the card %1; %2").arg(leftKey, where())));
+        QVERIFY2(focused()->property("highlight").toBool(), "the card focused again shows no focus frame");
+
+        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+
+        demoPlayback().closeSession();
+        QVERIFY(settle());
+        appLanguage().setCode(QStringLiteral("en"));
+    }
+};
+
+int main(int argc, char **argv) {
+    vel::test::prepareEnvironment();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Velnoria"));
+    std::setlocale(LC_NUMERIC, "C");
+    vel::InputModality::instance();
+    vel::appLanguage().setCode(QStringLiteral("en"));
+    TestKeyboardJourney tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_keyboard_journey.moc"
