@@ -114,6 +114,7 @@ RoutePageFrame {
                 height: FocusKit.heightFor(sectionRow.shape, Theme.textScale, sectionRow.cardWidth)
                 railId: sectionRow.modelData.railId
                 itemKeys: sectionRow.modelData.keys
+                impressionItems: sectionRow.modelData.kinds
                 itemCount: sectionRow.modelData.items.length
                 gap: 20
                 leftPadding: page.padding
