@@ -40,7 +40,7 @@ Window {
         Behavior on opacity { enabled: !Theme.reducedMotion; NumberAnimation { duration: 350 } }
         visible: opacity > 0
         // Persian mirrors every layout below the root.
-        LayoutMirroring.enabled: L10n.rightToLeft
+        LayoutMirroring.enabled: root.booted && L10n.rightToLeft
         LayoutMirroring.childrenInherit: true
         // The kit's text takes the surrounding text colour from the palette.
         palette.windowText: Theme.textColor
@@ -50,106 +50,35 @@ Window {
             objectName: "app-tv-density"
             anchors.fill: parent
             Loader {
+                id: appView
+                objectName: "appView"
                 anchors.fill: parent
                 active: root.booted
                 focus: root.booted
-                sourceComponent: RouteHost {
-                    focus: true
-                    pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
-                              "settings": settingsPage, "devices": devicesPage, "releases": releasesPage,
-                              "library": libraryPage, "librarySection": librarySectionPage,
-                              "libraryPlaylist": libraryPlaylistPage, "libraryArtists": libraryArtistsPage,
-                              "auth": accountHubPage, "profile": playbackProfilePage, "profilesManage": profilesPage,
-                              "profileCreate": profileEditorPage, "profileEdit": profileEditorPage,
-                              "login": loginPage, "register": registerPage,
-                              "forgotPassword": forgotPasswordPage, "resetPassword": resetPasswordPage,
-                              "accountEdit": accountEditPage,
-                              "trackDetail": trackPage, "albumDetail": albumPage, "artistDetail": artistPage,
-                              "movieDetail": moviePage, "seriesDetail": seriesPage, "podcastDetail": podcastPage,
-                              "downloads": downloadsPage })
-                }
-            }
-        }
-        Component {
-            id: homePage
-            HomeScreen {}
-        }
-        Component {
-            id: explorePage
-            ExploreScreen {}
-        }
-        Component {
-            id: exploreRailPage
-            ExploreRailScreen {}
-        }
-        Component { id: settingsPage; SettingsScreen {} }
-        Component { id: devicesPage; DevicesScreen {} }
-        Component { id: releasesPage; ReleasesScreen {} }
-        Component { id: libraryPage; LibraryHubScreen {} }
-        Component { id: librarySectionPage; LibrarySectionScreen {} }
-        Component { id: libraryPlaylistPage; PlaylistDetailScreen {} }
-        Component { id: libraryArtistsPage; FollowedArtistsScreen {} }
-        Component {
-            id: accountHubPage
-            ProfileScreen {}
-        }
-        Component {
-            id: playbackProfilePage
-            PlaybackProfileScreen {}
-        }
-        Component {
-            id: profilesPage
-            ProfileManagementScreen {}
-        }
-        Component {
-            id: profileEditorPage
-            ProfileEditorScreen {}
-        }
-        Component {
-            id: loginPage
-            LoginScreen {}
-        }
-        Component {
-            id: registerPage
-            RegisterScreen {}
-        }
-        Component {
-            id: forgotPasswordPage
-            ForgotPasswordScreen {}
-        }
-        Component {
-            id: accountEditPage
-            AccountEditScreen {}
-        }
-        Component {
-            id: resetPasswordPage
-            ResetPasswordScreen {}
-        }
-        Component { id: trackPage; TrackDetailScreen {} }
-        Component { id: albumPage; AlbumDetailScreen {} }
-        Component { id: artistPage; ArtistDetailScreen {} }
-        Component { id: moviePage; MovieDetailScreen {} }
-        Component { id: seriesPage; SeriesDetailScreen {} }
-        Component { id: podcastPage; PodcastDetailScreen {} }
-        Component {
-            id: downloadsPage
-            DownloadsScreen {
-                from: Router.queryValue("from")
-                ctl: DownloadsController {}
+                sourceComponent: root.appViewComponent
             }
         }
     }
 
-    // In-window media keys: in place, off while the desktop media session
-    // answers those keys.
-    MediaKeyScope {
-        active: false
-    }
-
-    // Every sheet, dialog and menu opens on this one overlay.
-    ModalHost {
+    // Over the page and the gate alike.
+    Loader {
         anchors.fill: parent
+        active: root.booted
+        sourceComponent: root.overlaysComponent
     }
-    // The exit-PIN, confirmation and play-method questions of the profile flows.
-    ProfilePromptHost {}
+
+    // The app's own types: loaded by address, off the UI thread once the
+    // gate has drawn (the splash floor leaves time for it); a window without
+    // a start (a test) loads them at once.
+    property Component appViewComponent: null
+    property Component overlaysComponent: null
+    readonly property bool appWanted: bootstrap === null || bootstrap.started
+    function loadAppView() {
+        if (appViewComponent !== null) return
+        const mode = bootstrap === null ? Component.PreferSynchronous : Component.Asynchronous
+        appViewComponent = Qt.createComponent("AppView.qml", mode, root)
+        overlaysComponent = Qt.createComponent("AppOverlays.qml", mode, root)
+    }
+    onAppWantedChanged: if (appWanted) loadAppView()
+    Component.onCompleted: if (appWanted) loadAppView()
 }

@@ -81,7 +81,9 @@ Item {
             verify(findChild(poster, "actionDivider").visible)
             verify(!findChild(bare, "actionDivider").visible)
             verify(findChild(bare, "downloadAction") !== null)
-            verify(!findChild(artist, "actionPill").parent.visible)
+            // A card without actions shows no pill (and builds none).
+            const artistPill = findChild(artist, "actionPill")
+            verify(artistPill === null || !artistPill.parent.visible)
             mouseClick(findChild(poster, "playAction"))
             compare(playSpy.count, 1)
             compare(tapSpy.count, 0)

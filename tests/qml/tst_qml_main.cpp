@@ -2,6 +2,8 @@
 // language the way the settings service does.
 #include "app/app_fonts.h"
 #include "app/bootstrap/gate_view_model.h"
+#include "core/analytics/analytics_reporters.h"
+#include "core/analytics/recording_sink.h"
 #include "core/bootstrap/bootstrap_controller.h"
 #include "core/data/demo_catalog.h"
 #include "core/focus/form_factor.h"
@@ -13,6 +15,7 @@
 #include "core/settings/settings_service.h"
 #include "features/details/controllers/detail_ports.h"
 #include "support/downloads_scene_rig.h"
+#include "support/fake_clock.h"
 #include "support/test_env.h"
 #include "support/test_paths.h"
 
@@ -218,6 +221,38 @@ public:
     Q_INVOKABLE void setTv(bool tv) { vel::formFactor().setIsTv(tv); }
 };
 
+// The process's impression sampler over a backend that writes down every
+// event and a draw that reports every first sighting, for tests of what the
+// rails feed it.
+class ImpressionHook : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void record() {
+        m_gateway = std::make_shared<vel::test::RecordingAnalyticsGateway>();
+        m_service = vel::test::supportedAnalytics(true, m_gateway, m_scheduler);
+        vel::appImpressionSampler() = vel::MediaImpressionSampler([] { return 0.0; }, [s = m_service] { return s; });
+    }
+    Q_INVOKABLE void restore() {
+        vel::appImpressionSampler() = vel::MediaImpressionSampler();
+        m_service.reset();
+        m_gateway.reset();
+    }
+    // The media impressions received so far, one line each.
+    Q_INVOKABLE QStringList events() const {
+        QStringList out;
+        if (!m_gateway) return out;
+        for (const QString &call : m_gateway->sink->calls)
+            if (call.startsWith(QStringLiteral("media_impression "))) out << call;
+        return out;
+    }
+
+private:
+    vel::test::FakeClock m_clock;
+    vel::test::FakeScheduler m_scheduler{m_clock};
+    std::shared_ptr<vel::test::RecordingAnalyticsGateway> m_gateway;
+    std::shared_ptr<vel::AnalyticsService> m_service;
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -230,6 +265,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testGate"), &m_gate);
         engine->rootContext()->setContextProperty(QStringLiteral("testDetail"), &m_detail);
         engine->rootContext()->setContextProperty(QStringLiteral("testFormFactor"), &m_formFactor);
+        engine->rootContext()->setContextProperty(QStringLiteral("testImpressions"), &m_impressions);
     }
     void cleanupTestCase() { vel::appLanguage().setCode(QStringLiteral("en")); }
 
@@ -240,6 +276,7 @@ private:
     GateHook m_gate;
     DetailHook m_detail;
     FormFactorHook m_formFactor;
+    ImpressionHook m_impressions;
 };
 
 int main(int argc, char **argv) {

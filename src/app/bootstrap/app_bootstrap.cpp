@@ -27,6 +27,7 @@ void AppBootstrap::start() {
     m_controller = m_deps.controllerFactory();
     connect(m_controller.get(), &BootstrapController::stateChanged, this,
             [this] { onBootstrapChanged(std::holds_alternative<BootstrapReady>(m_controller->state())); });
+    emit changed();
     fireAndForget(m_controller->start(), QStringLiteral("bootstrap start failed: "));
     onBootstrapChanged(std::holds_alternative<BootstrapReady>(m_controller->state()));
 }

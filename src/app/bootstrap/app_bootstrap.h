@@ -20,6 +20,9 @@ class AppBootstrap : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the process entry")
+    // Set once the gate has drawn and the resolution began: the app view's
+    // types may load behind the gate from then on.
+    Q_PROPERTY(bool started READ started NOTIFY changed)
     Q_PROPERTY(bool booting READ booting NOTIFY changed)
     Q_PROPERTY(bool booted READ booted NOTIFY changed)
 public:
@@ -43,6 +46,7 @@ public:
     void start();
     BootstrapController *controller() const { return m_controller.get(); }
 
+    bool started() const { return m_controller != nullptr; }
     bool booting() const { return m_booting; }
     bool booted() const { return m_booted; }
 

@@ -34,6 +34,8 @@ Column {
         width: parent.width
         height: FocusKit.heightFor(block.shape, Theme.textScale, block.cardWidth)
         railId: block.railId
+        itemKeys: FocusKit.itemKeys(block.items)
+        impressionItems: FocusKit.kindNames(block.items)
         itemCount: block.items.length
         gap: 20
         leftPadding: block.padding

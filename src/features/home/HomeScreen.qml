@@ -119,6 +119,7 @@ RoutePageFrame {
                 // Back on Home, focus returns to the card it left.
                 routeKey: "home"
                 itemKeys: sectionRow.modelData.keys
+                impressionItems: sectionRow.modelData.kinds
                 itemCount: sectionRow.modelData.items.length
                 gap: 20
                 leftPadding: page.padding

@@ -168,9 +168,11 @@ QVariantList HomeScreenState::sections() const {
     for (const MediaSection &section : m_sections) {
         QVariantList items;
         QStringList keys;
+        QStringList kinds;
         for (const MediaItem &item : section.items()) {
             items.push_back(QVariant::fromValue(item));
             keys.push_back(item.id());
+            kinds.push_back(QString::fromLatin1(mediaKindName(item.kind())));
         }
         out.push_back(QVariantMap{
             {QStringLiteral("railId"),
@@ -178,6 +180,7 @@ QVariantList HomeScreenState::sections() const {
             {QStringLiteral("title"), localizedHomeSectionTitle(section.id(), section.title())},
             {QStringLiteral("items"), items},
             {QStringLiteral("keys"), keys},
+            {QStringLiteral("kinds"), kinds},
         });
     }
     return out;

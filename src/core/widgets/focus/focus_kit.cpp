@@ -5,11 +5,14 @@
 #include "core/widgets/media/rail_snap.h"
 #include "tab_bar_rules.h"
 
+#include "core/analytics/analytics_reporters.h"
 #include "core/format/localized.h"
+#include "core/models/media_item.h"
 #include "core/navigation/scroll_state.h"
 
 #include <QDateTime>
 #include <QQmlEngine>
+#include <QTimer>
 
 #include <cmath>
 
@@ -197,6 +200,46 @@ QVariant FocusKit::savedRailOffset(QObject *bucket, const QString &railId) {
 
 void FocusKit::saveRailOffset(QObject *bucket, const QString &railId, qreal offset) {
     bucketOrApp(bucket)->setOffset(vel::railStorageKey(railId), offset);
+}
+
+namespace {
+
+template <typename Field>
+QStringList eachItem(const QVariantList &items, Field field) {
+    QStringList out;
+    out.reserve(items.size());
+    for (const QVariant &v : items) {
+        if (v.metaType() == QMetaType::fromType<MediaItem>()) {
+            const MediaItem item = v.value<MediaItem>();
+            out << field(item.id(), std::optional<MediaKind>(item.kind()));
+        } else {
+            const QVariantMap fields = v.toMap();
+            out << field(fields.value(QStringLiteral("id")).toString(), kindFrom(fields.value(QStringLiteral("kind"))));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList FocusKit::itemKeys(const QVariantList &items) {
+    return eachItem(items, [](const QString &id, std::optional<MediaKind>) { return id; });
+}
+
+QStringList FocusKit::kindNames(const QVariantList &items) {
+    return eachItem(items, [](const QString &, std::optional<MediaKind> kind) {
+        return kind ? QString::fromLatin1(mediaKindName(*kind)) : QString();
+    });
+}
+
+void FocusKit::reportCardBuilt(const QString &kind, const QString &itemKey, int index, const QString &railId) {
+    if (m_cardReports.isEmpty()) QTimer::singleShot(0, this, &FocusKit::flushCardReports);
+    m_cardReports.push_back({kind, itemKey, railId, index});
+}
+
+void FocusKit::flushCardReports() {
+    const QList<CardReport> reports = std::exchange(m_cardReports, {});
+    for (const CardReport &r : reports) appImpressionSampler().onCardBuilt(r.kind, r.itemKey, r.index, r.railId);
 }
 
 ScrollBucket &appPageStorageBucket() {

@@ -169,9 +169,24 @@ public:
     // when none), or undefined.
     Q_INVOKABLE QVariant savedRailOffset(QObject *bucket, const QString &railId);
     Q_INVOKABLE void saveRailOffset(QObject *bucket, const QString &railId, qreal offset);
+    // Per item of a rail (MediaItems or objects with their fields): its id,
+    // and its kind's name for impression reports ("" for an unknown kind).
+    Q_INVOKABLE static QStringList itemKeys(const QVariantList &items);
+    Q_INVOKABLE static QStringList kindNames(const QVariantList &items);
+    // A rail built the card of `itemKey` at `index`. The report reaches the
+    // process's impression sampler on a later turn, in one batch with the
+    // other cards of that turn, so building a page of cards does not wait on
+    // it.
+    Q_INVOKABLE void reportCardBuilt(const QString &kind, const QString &itemKey, int index, const QString &railId);
 
 private:
     FocusKit() = default;
+    void flushCardReports();
+    struct CardReport {
+        QString kind, itemKey, railId;
+        int index = 0;
+    };
+    QList<CardReport> m_cardReports;
     ScrollBucket *bucketOrApp(QObject *bucket);
     ScrollBucket *m_appBucket = nullptr;
 };

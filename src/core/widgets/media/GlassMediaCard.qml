@@ -158,14 +158,20 @@ MediaFocusable {
         }
     }
 
-    CardActionGroup {
+    // Built only for a card that has actions: a rail of plain cards makes
+    // none of their parts.
+    Loader {
         id: actions
-        playEnabled: card.playEnabled
-        quickDownloadEnabled: card.quickDownloadEnabled
-        title: card.title
-        artworkHeight: card.artworkHeight
+        active: card.playEnabled || card.quickDownloadEnabled
         anchors.right: parent.right
-        onPlayRequested: card.playRequested()
-        onQuickDownloadRequested: card.quickDownloadRequested()
+        anchors.rightMargin: item ? item.geometry.endInset : 0
+        sourceComponent: CardActionGroup {
+            playEnabled: card.playEnabled
+            quickDownloadEnabled: card.quickDownloadEnabled
+            title: card.title
+            artworkHeight: card.artworkHeight
+            onPlayRequested: card.playRequested()
+            onQuickDownloadRequested: card.quickDownloadRequested()
+        }
     }
 }

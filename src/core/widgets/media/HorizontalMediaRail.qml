@@ -21,12 +21,10 @@ SectionFocusScope {
     property real leftPadding: 0
     property real rightPadding: 0
     property real snapExtent: 0
-    // Per card, the kind name of its item, for impression reports.
+    // Per card, the kind name of its item: each card built or reused for an
+    // index below its length is reported to the impression sampler.
     property var impressionItems: null
     property QtObject scrollBucket: null
-
-    // A card was built or reused for an index that has an impression item.
-    signal cardBuilt(string kindName, string itemKey, int index)
 
     readonly property alias list: list
     property bool lastPointerWasMouse: false
@@ -125,7 +123,7 @@ SectionFocusScope {
             }
             function report() {
                 if (rail.impressionItems && index < rail.impressionItems.length)
-                    rail.cardBuilt(String(rail.impressionItems[index]), itemKey, index)
+                    FocusKit.reportCardBuilt(String(rail.impressionItems[index]), itemKey, index, rail.railId)
             }
             onBuilderChanged: if (completed) build()
             Component.onCompleted: {
