@@ -1350,8 +1350,10 @@ void PlaybackController::_checkDeadStreamProgress() {
 void PlaybackController::_onDeadStreamTimeout() {
     m_stallTimer = TimerHandle();
     if (!m_isPlaying) return;
-    if (isBuffering()) {
-        // Waiting for data is not a dead stream.
+    if (isBuffering() || m_errors->hasPendingRetry()) {
+        // Waiting for data is not a dead stream, nor is an item that failed
+        // and waits for its automatic retry: reporting it would spend a retry
+        // and show the stall text in place of the engine's reason.
         m_stallTimer = m_scheduler.singleShot(kStallLimit, [this] { _onDeadStreamTimeout(); });
         return;
     }
