@@ -257,7 +257,11 @@ void TestApiClient::concurrent401sShareOneRefresh() {
     });
     auto a = launch(h.client->get(QStringLiteral("/a")));
     auto b = launch(h.client->post(QStringLiteral("/b"), Json::object(), true));
-    QVERIFY(QTest::qWaitFor([&] { return h.server.count() == 2 && h.scheduler.nextDueIn() == Millis(50); }, test::kRealWaitMs));
+    // Both 401s have come back once both request timers are gone: the
+    // refresh's wait is then the only one left, and both calls are in it.
+    QVERIFY2(waitUntil([&] { return h.server.count() == 2 && h.scheduler.pendingCount() == 1; }),
+             "the calls' answers never arrived");
+    QCOMPARE(h.scheduler.nextDueIn(), std::optional<Millis>(50ms));
     h.scheduler.advance(50ms);
     QVERIFY(finish(a) && finish(b));
     QVERIFY2(!a->error, qPrintable(describeException(a->error)));
