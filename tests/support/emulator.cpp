@@ -1,5 +1,6 @@
 #include "support/emulator.h"
 #include "support/test_paths.h"
+#include "support/wait.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,7 +15,7 @@
 namespace vel::test {
 namespace {
 
-constexpr int kStartTimeoutMs = 15000;
+constexpr int kStartTimeoutMs = test::kRealWaitMs;
 constexpr int kStopTimeoutMs = 5000;
 
 bool fail(QString *error, const QString &message) {

@@ -28,7 +28,7 @@ namespace json = vel::json;
 
 namespace {
 
-constexpr int kNetworkTimeoutMs = 10000;
+constexpr int kNetworkTimeoutMs = vel::test::kRealWaitMs;
 
 QByteArray fileBytes(const QString &path) {
     QFile file(path);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <typeinfo>
+#include <QPointer>
 
 namespace vel {
 namespace {
@@ -113,21 +114,25 @@ QCoro::Task<> BootstrapController::start() {
 }
 
 QCoro::Task<> BootstrapController::retry() {
+    const QPointer<BootstrapController> self(this);
     if (m_disposed) co_return;
     if (std::holds_alternative<BootstrapFailed>(m_state)) {
         co_await resolveWalk();
+        if (!self) co_return;
     } else if (std::holds_alternative<BootstrapUpdateError>(m_state)) {
         co_await startUpdate();
     }
 }
 
 QCoro::Task<> BootstrapController::resolveWalk() {
+    const QPointer<BootstrapController> self(this);
     auto alive = m_alive;
     const CancellationTokenPtr token = replaceWalkToken();
     publish(BootstrapResolving{false, false});
     std::exception_ptr failure;
     try {
         Walk walk = co_await m_parts.resolverFactory();
+        if (!self) co_return;
         if (!*alive) co_return;
         if (isCurrentWalk(token)) {
             std::weak_ptr<bool> weak = alive;
@@ -135,10 +140,12 @@ QCoro::Task<> BootstrapController::resolveWalk() {
                 if (auto a = weak.lock(); a && *a) onDomainFailed(token);
             };
             const BootstrapResolution resolution = co_await walk(onFailed, token);
+            if (!self) co_return;
             if (!*alive) co_return;
             if (isCurrentWalk(token)) {
                 if (const auto *resolved = std::get_if<BootstrapResolved>(&resolution)) {
                     co_await onResolved(resolved->config, resolved->domainIndex, token);
+                    if (!self) co_return;
                     if (!*alive) co_return;
                 } else if (const auto *exhausted = std::get_if<BootstrapExhausted>(&resolution)) {
                     m_fallback = exhausted->cachedConfig;
@@ -168,10 +175,12 @@ void BootstrapController::onDomainFailed(const CancellationTokenPtr &token) {
 }
 
 QCoro::Task<> BootstrapController::lookUpCache(CancellationTokenPtr token) {
+    const QPointer<BootstrapController> self(this);
     auto alive = m_alive;
     std::optional<RemoteConfig> cached;
     try {
         if (m_parts.cacheLoader) cached = co_await m_parts.cacheLoader();
+        if (!self) co_return;
     } catch (...) {
         cached.reset();
     }
@@ -181,6 +190,7 @@ QCoro::Task<> BootstrapController::lookUpCache(CancellationTokenPtr token) {
 }
 
 QCoro::Task<> BootstrapController::onResolved(RemoteConfig config, int index, CancellationTokenPtr token) {
+    const QPointer<BootstrapController> self(this);
     auto alive = m_alive;
     m_domainIndex = index;
     bool applied = false;
@@ -193,6 +203,7 @@ QCoro::Task<> BootstrapController::onResolved(RemoteConfig config, int index, Ca
         std::optional<SemVer> installed;
         try {
             installed = co_await m_parts.installedVersionReader();
+            if (!self) co_return;
         } catch (...) {
             installed.reset();
         }
@@ -219,6 +230,7 @@ QCoro::Task<> BootstrapController::onResolved(RemoteConfig config, int index, Ca
     if (!fallback) {
         try {
             if (m_parts.cacheLoader) fallback = co_await m_parts.cacheLoader();
+            if (!self) co_return;
         } catch (...) {
             fallback.reset();
         }
@@ -256,12 +268,14 @@ void BootstrapController::continueOffline() {
 }
 
 QCoro::Task<> BootstrapController::evaluateOffline(RemoteConfig fallback, CancellationTokenPtr token) {
+    const QPointer<BootstrapController> self(this);
     auto alive = m_alive;
     std::exception_ptr failure;
     try {
         std::optional<SemVer> installed;
         try {
             installed = co_await m_parts.installedVersionReader();
+            if (!self) co_return;
         } catch (...) {
             installed.reset();
         }
@@ -289,6 +303,7 @@ QCoro::Task<> BootstrapController::evaluateOffline(RemoteConfig fallback, Cancel
 }
 
 QCoro::Task<> BootstrapController::startUpdate() {
+    const QPointer<BootstrapController> self(this);
     if (m_disposed) co_return;
     if (!std::holds_alternative<BootstrapUpdateAvailable>(m_state) &&
         !std::holds_alternative<BootstrapUpdateError>(m_state))
@@ -310,6 +325,7 @@ QCoro::Task<> BootstrapController::startUpdate() {
     };
     try {
         outcome = co_await m_parts.installer->install(*decision.update, token, progress);
+        if (!self) co_return;
     } catch (...) {
         if (*alive) printBootstrap(QStringLiteral("update install threw ") + failureTypeName(std::current_exception()));
         outcome = UpdateInstallOutcome::downloadFailed;

@@ -59,13 +59,16 @@ BackgroundDownloaderEngine::BackgroundDownloaderEngine(TransferService &componen
 }
 
 QCoro::Task<std::optional<QString>> BackgroundDownloaderEngine::filePathOf(QString taskId) {
+    const LifeWatch alive = m_life.watch();
     const std::optional<TransferRecord> record = co_await m_component.recordForId(taskId);
+    if (!alive) co_return std::optional<QString>{};
     std::optional<QString> path;
     if (record) path = record->filePath;
     co_return path;
 }
 
 QCoro::Task<bool> BackgroundDownloaderEngine::enqueue(EngineDownloadRequest request) {
+    const LifeWatch alive = m_life.watch();
     try {
         TransferTask task{.taskId = request.taskId,
                           .url = request.url,
@@ -77,6 +80,7 @@ QCoro::Task<bool> BackgroundDownloaderEngine::enqueue(EngineDownloadRequest requ
                           .requiresWiFi = request.requiresWiFi,
                           .retries = 3};
         const bool ok = co_await m_component.enqueue(std::move(task));
+        if (!alive) co_return false;
         co_return ok;
     } catch (...) {
         co_return false;
@@ -84,8 +88,10 @@ QCoro::Task<bool> BackgroundDownloaderEngine::enqueue(EngineDownloadRequest requ
 }
 
 QCoro::Task<bool> BackgroundDownloaderEngine::cancel(QString taskId) {
+    const LifeWatch alive = m_life.watch();
     try {
         const bool ok = co_await m_component.cancel(taskId);
+        if (!alive) co_return false;
         co_return ok;
     } catch (...) {
         co_return false;
@@ -93,8 +99,10 @@ QCoro::Task<bool> BackgroundDownloaderEngine::cancel(QString taskId) {
 }
 
 QCoro::Task<bool> BackgroundDownloaderEngine::pause(QString taskId) {
+    const LifeWatch alive = m_life.watch();
     try {
         const bool ok = co_await m_component.pause(taskId);
+        if (!alive) co_return false;
         co_return ok;
     } catch (...) {
         co_return false;
@@ -102,8 +110,10 @@ QCoro::Task<bool> BackgroundDownloaderEngine::pause(QString taskId) {
 }
 
 QCoro::Task<bool> BackgroundDownloaderEngine::resume(QString taskId) {
+    const LifeWatch alive = m_life.watch();
     try {
         const bool ok = co_await m_component.resume(taskId);
+        if (!alive) co_return false;
         co_return ok;
     } catch (...) {
         co_return false;
@@ -111,16 +121,20 @@ QCoro::Task<bool> BackgroundDownloaderEngine::resume(QString taskId) {
 }
 
 QCoro::Task<> BackgroundDownloaderEngine::deleteFile(QString taskId) {
+    const LifeWatch alive = m_life.watch();
     try {
         co_await m_component.deleteRecord(taskId);
+        if (!alive) co_return;
     } catch (...) {
     }
 }
 
 QCoro::Task<std::optional<std::int64_t>> BackgroundDownloaderEngine::statFile(QString taskId) {
+    const LifeWatch alive = m_life.watch();
     std::optional<std::int64_t> size;
     try {
         const std::optional<QString> path = co_await filePathOf(taskId);
+        if (!alive) co_return std::optional<std::int64_t>{};
         if (path && QFileInfo(*path).isFile()) size = QFileInfo(*path).size();
     } catch (...) {
     }
@@ -134,35 +148,43 @@ QCoro::Task<QString> BackgroundDownloaderEngine::transportFor(QString) {
 }
 
 QCoro::Task<> BackgroundDownloaderEngine::updateMetaData(QString taskId, QString metaData) {
+    const LifeWatch alive = m_life.watch();
     try {
         co_await m_component.updateMetaData(taskId, metaData);
+        if (!alive) co_return;
     } catch (...) {
     }
 }
 
 QCoro::Task<std::optional<QString>> BackgroundDownloaderEngine::moveToSharedStorage(QString taskId,
                                                                                     QString subdirectory) {
+    const LifeWatch alive = m_life.watch();
     std::optional<QString> path;
     try {
         path = co_await m_component.moveToSharedStorage(taskId, subdirectory);
+        if (!alive) co_return std::optional<QString>{};
     } catch (...) {
     }
     co_return path;
 }
 
 QCoro::Task<std::optional<QString>> BackgroundDownloaderEngine::fileSha256(QString taskId) {
+    const LifeWatch alive = m_life.watch();
     std::optional<QString> digest;
     try {
         digest = co_await m_component.fileSha256(taskId);
+        if (!alive) co_return std::optional<QString>{};
     } catch (...) {
     }
     co_return digest;
 }
 
 QCoro::Task<RestoredDownloads> BackgroundDownloaderEngine::restoredItems() {
+    const LifeWatch alive = m_life.watch();
     RestoredDownloads out;
     try {
         if (m_restoration) out = co_await m_restoration();
+        if (!alive) co_return RestoredDownloads{};
     } catch (...) {
         out = RestoredDownloads{};
     }
@@ -170,12 +192,18 @@ QCoro::Task<RestoredDownloads> BackgroundDownloaderEngine::restoredItems() {
 }
 
 QCoro::Task<> BackgroundDownloaderEngine::boot(int maxConcurrent) {
+    const LifeWatch alive = m_life.watch();
     try {
         co_await m_component.configureHoldingQueue(maxConcurrent);
+        if (!alive) co_return;
         co_await m_component.trackTasks(true);
+        if (!alive) co_return;
         co_await m_component.resumeFromBackground();
+        if (!alive) co_return;
         co_await m_component.rescheduleKilledTasks();
+        if (!alive) co_return;
         co_await m_component.cleanUpDatabase(10, 500);
+        if (!alive) co_return;
         if (m_backfill && !m_backfillRunning) {
             m_backfillRunning = true;
             fireAndForget(runBackfill(), QStringLiteral("download path backfill failed: "));
@@ -186,8 +214,10 @@ QCoro::Task<> BackgroundDownloaderEngine::boot(int maxConcurrent) {
 }
 
 QCoro::Task<> BackgroundDownloaderEngine::runBackfill() {
+    const LifeWatch alive = m_life.watch();
     try {
         co_await m_backfill();
+        if (!alive) co_return;
     } catch (...) {
     }
     m_backfillRunning = false;
@@ -195,9 +225,12 @@ QCoro::Task<> BackgroundDownloaderEngine::runBackfill() {
 }
 
 QCoro::Task<> BackgroundDownloaderEngine::rehydrate() {
+    const LifeWatch alive = m_life.watch();
     try {
         co_await m_component.trackTasks(false);
+        if (!alive) co_return;
         co_await m_component.resumeFromBackground();
+        if (!alive) co_return;
     } catch (...) {
     }
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include "core/utils/lifetime.h"
 
 namespace vel {
 
@@ -78,6 +79,7 @@ private:
     std::function<QCoro::Task<>()> m_backfill;
     bool m_backfillRunning = false;
     PluginTaskUpdateMapper m_mapper;
+    LifeToken m_life;
 };
 
 } // namespace vel

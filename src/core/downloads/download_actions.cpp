@@ -5,6 +5,8 @@
 #include "core/settings/settings_service.h"
 #include "core/utils/logging.h"
 
+#include <QPointer>
+
 namespace vel {
 
 QCoro::Task<bool> resolveAndEnqueueDownload(DownloadStore &store, MediaItem item, StreamQuality quality,
@@ -21,8 +23,10 @@ QCoro::Task<bool> resolveAndEnqueueDownload(DownloadStore &store, MediaItem item
         co_return true;
     }
     if (onVisible) onVisible();
+    const QPointer<DownloadStore> alive(&store);
     try {
         const ResolvedDownloadSource source = co_await resolveDownloadSource(item, quality, service);
+        if (!alive) co_return false;
         DownloadItemOptions options = placed;
         options.expectedBytes = source.sizeBytes;
         options.quality = source.quality;
@@ -35,6 +39,7 @@ QCoro::Task<bool> resolveAndEnqueueDownload(DownloadStore &store, MediaItem item
     } catch (...) {
         qCWarning(lcDownloads).noquote() << "download of" << id << "failed";
     }
+    if (!alive) co_return false;
     // The placeholder would otherwise stay "resolving" for good.
     if (store.isResolving(id)) store.clearResolving(id);
     co_return false;
@@ -52,6 +57,7 @@ QCoro::Task<int> resolveAndEnqueueBatch(DownloadStore &store, QList<MediaItem> i
         else ++alreadyStarted;
     }
     if (onVisible) onVisible();
+    const QPointer<DownloadStore> alive(&store);
     try {
         QList<DownloadItem> ready;
         QHash<QString, QString> urls;
@@ -59,6 +65,7 @@ QCoro::Task<int> resolveAndEnqueueBatch(DownloadStore &store, QList<MediaItem> i
         for (const auto &item : items) {
             if (!marked.contains(item.id())) continue;
             const ResolvedDownloadSource source = co_await resolveDownloadSource(item, quality, service);
+            if (!alive) co_return 0;
             const bool hasUrl = source.url && !source.url->trimmed().isEmpty();
             if (!hasUrl) {
                 if (store.isResolving(item.id())) store.clearResolving(item.id());
@@ -78,6 +85,7 @@ QCoro::Task<int> resolveAndEnqueueBatch(DownloadStore &store, QList<MediaItem> i
     } catch (...) {
         qCWarning(lcDownloads).noquote() << "batch download failed";
     }
+    if (!alive) co_return 0;
     // Placeholders left "resolving" would never move again; each goes back
     // to the record it replaced, if any.
     for (const QString &id : std::as_const(marked)) {

@@ -44,7 +44,9 @@ IntegrityResult IntegrityVerifier::verifyChecksum(const std::optional<QString> &
 QCoro::Task<> IntegrityRetryCoordinator::verify(QString id) {
     const DownloadItemPtr item = m_hooks.item(id);
     if (!item) co_return;
+    const LifeWatch alive = m_life.watch();
     std::optional<std::int64_t> measured = co_await m_engine.statFile(id);
+    if (!alive) co_return;
     DownloadItemPtr current = m_hooks.item(id);
     if (!current) co_return;
     if (!measured && current->receivedBytes >= 1) measured = current->receivedBytes;
@@ -54,6 +56,7 @@ QCoro::Task<> IntegrityRetryCoordinator::verify(QString id) {
     // the file's digest must match it too.
     if (result == IntegrityResult::ok && current->checksum && IntegrityVerifier::sha256Of(*current->checksum)) {
         const std::optional<QString> digest = co_await m_engine.fileSha256(id);
+        if (!alive) co_return;
         current = m_hooks.item(id);
         if (!current) co_return;
         result = IntegrityVerifier::verifyChecksum(current->checksum, digest);
@@ -66,6 +69,7 @@ QCoro::Task<> IntegrityRetryCoordinator::verify(QString id) {
         co_return;
     }
     const QString transport = co_await m_engine.transportFor(id);
+    if (!alive) co_return;
     const DownloadItemPtr again = m_hooks.item(id);
     if (!again) co_return;
     m_hooks.put(again->copyWith({.status = DownloadItemStatus::integrityFailed,
@@ -112,9 +116,12 @@ QCoro::Task<> StorageEvictionCoordinator::evictForIncomingBytes(std::int64_t byt
     if (cap <= 0) co_return;
     const QList<DownloadItemPtr> victims = StorageCapEvictor::selectForEviction(m_hooks.items(), cap, bytes);
     if (victims.isEmpty()) co_return;
+    const LifeWatch alive = m_life.watch();
     for (const auto &victim : victims) {
         co_await m_engine.deleteFile(victim->id);
+        if (!alive) co_return;
         if (m_hooks.removeChildrenOf) co_await m_hooks.removeChildrenOf(*victim);
+        if (!alive) co_return;
         m_hooks.removeItem(victim->id);
         m_hooks.forgetRequest(victim->id);
     }

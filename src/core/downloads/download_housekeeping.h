@@ -6,6 +6,7 @@
 #include "core/downloads/download_engine.h"
 #include "core/downloads/download_item.h"
 #include "core/downloads/download_source.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -55,6 +56,7 @@ private:
     DownloadStoreHooks m_hooks;
     std::function<QCoro::Task<>(QString id)> m_resubmitWithFreshSource;
     QHash<QString, int> m_attempts;
+    LifeToken m_life;
 };
 
 struct StorageCapEvictor {
@@ -80,6 +82,7 @@ public:
 private:
     DownloadEngine &m_engine;
     Hooks m_hooks;
+    LifeToken m_life;
 };
 
 struct AutoDeleteSweeper {

@@ -164,10 +164,12 @@ DownloadRegistrySync::DownloadRegistrySync(std::shared_ptr<DownloadRegistryApi> 
     : m_api(std::move(api)), m_outbox(outbox), m_deviceId(std::move(deviceId)) {}
 
 QCoro::Task<> DownloadRegistrySync::onCompleted(DownloadItem item) {
+    const LifeWatch alive = m_life.watch();
     if (!item.deviceId || item.deviceId->isEmpty()) item.deviceId = m_deviceId;
     bool pushed = false;
     try {
         co_await m_api->push(item);
+        if (!alive) co_return;
         pushed = true;
     } catch (...) {
         printWithPrefix(kRegistryPrefix, QStringLiteral("push failed, kept in the outbox: ")
@@ -179,9 +181,11 @@ QCoro::Task<> DownloadRegistrySync::onCompleted(DownloadItem item) {
 }
 
 QCoro::Task<> DownloadRegistrySync::onDeleted(QString id, QString deviceId) {
+    const LifeWatch alive = m_life.watch();
     bool removed = false;
     try {
         co_await m_api->remove(id, deviceId);
+        if (!alive) co_return;
         removed = true;
     } catch (...) {
         printWithPrefix(kRegistryPrefix, QStringLiteral("remove failed, kept in the outbox: ")
@@ -193,8 +197,10 @@ QCoro::Task<> DownloadRegistrySync::onDeleted(QString id, QString deviceId) {
 }
 
 QCoro::Task<int> DownloadRegistrySync::reserveSequence() {
+    const LifeWatch alive = m_life.watch();
     if (!m_nextSeq) {
         const std::vector<Json> records = co_await m_outbox.all(kOutboxStore);
+        if (!alive) co_return int{};
         // Another reservation may have finished while the records were read.
         if (!m_nextSeq) {
             int highest = -1;
@@ -207,11 +213,15 @@ QCoro::Task<int> DownloadRegistrySync::reserveSequence() {
 }
 
 QCoro::Task<> DownloadRegistrySync::writeOperation(QString op, Json payload) {
+    const LifeWatch alive = m_life.watch();
     const int seq = co_await reserveSequence();
+    if (!alive) co_return;
     Json record{{"op", json::toStd(op)}, {"payload", std::move(payload)}, {"seq", seq}};
     co_await m_outbox.put(kOutboxStore, QStringLiteral("op-") + QString::number(seq), std::move(record));
+    if (!alive) co_return;
 
     std::vector<Json> records = co_await m_outbox.all(kOutboxStore);
+    if (!alive) co_return;
     if (records.size() <= std::size_t(kOutboxLimit)) co_return;
     std::stable_sort(records.begin(), records.end(),
                      [](const Json &a, const Json &b) { return outboxSeq(a, 0) < outboxSeq(b, 0); });
@@ -223,9 +233,11 @@ QCoro::Task<> DownloadRegistrySync::writeOperation(QString op, Json payload) {
 }
 
 QCoro::Task<QList<DownloadItem>> DownloadRegistrySync::crossDeviceView(QList<DownloadItem> localItems) {
+    const LifeWatch alive = m_life.watch();
     QList<DownloadItem> remote;
     try {
         remote = co_await m_api->fetchAll();
+        if (!alive) co_return QList<DownloadItem>{};
     } catch (...) {
         printWithPrefix(kRegistryPrefix, QStringLiteral("registry read failed, showing local items: ")
                                      + describeException(std::current_exception()));

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include "core/utils/lifetime.h"
 
 namespace vel {
 
@@ -80,6 +81,7 @@ private:
     AppKvStore &m_outbox;
     QString m_deviceId;
     std::optional<int> m_nextSeq;
+    LifeToken m_life;
 };
 
 class RemoteDownloadHistoryRepository {

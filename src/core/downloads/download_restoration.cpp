@@ -74,10 +74,12 @@ DownloadRestorationCoordinator::Port DownloadRestorationCoordinator::portOver(Tr
 }
 
 QCoro::Task<std::optional<QString>> DownloadRestorationCoordinator::resolveFilePath(TransferRecord record) {
+    const LifeWatch alive = m_life.watch();
     std::optional<QString> path;
     if (record.status != TransferStatus::complete) co_return path;
     try {
         path = co_await m_port.filePathOf(record.task.taskId);
+        if (!alive) co_return std::optional<QString>{};
     } catch (...) {
         path.reset();
     }
@@ -101,12 +103,14 @@ DownloadRestorationCoordinator::resolveFilePaths(QList<TransferRecord> records) 
 }
 
 QCoro::Task<DownloadItem> DownloadRestorationCoordinator::itemFromRecord(TransferRecord record) {
+    const LifeWatch alive = m_life.watch();
     const std::int64_t total = record.expectedFileSize >= 1 ? record.expectedFileSize : 0;
     std::int64_t received = 0;
     if (total > 0 && !std::isnan(record.progress) && record.progress >= 0) {
         received = std::llround(record.progress * double(total));
     }
     const std::optional<QString> path = co_await resolveFilePath(record);
+    if (!alive) co_return DownloadItem{};
     const QString id = record.task.taskId;
     DownloadItem item = DownloadItem::fromMetaData(id, id, decodeTaskMetaData(record.task.metaData),
                                                    statusOfRecord(record.status), received, total, path);
@@ -114,10 +118,12 @@ QCoro::Task<DownloadItem> DownloadRestorationCoordinator::itemFromRecord(Transfe
 }
 
 QCoro::Task<RestoredDownloads> DownloadRestorationCoordinator::restoredItems() {
+    const LifeWatch alive = m_life.watch();
     RestoredDownloads out;
     QList<TransferRecord> records;
     try {
         records = co_await m_port.allRecords();
+        if (!alive) co_return RestoredDownloads{};
     } catch (...) {
         printWithPrefix(kRestorePrefix, QStringLiteral("task records unreadable: ")
                                             + describeException(std::current_exception()));
@@ -154,6 +160,7 @@ QCoro::Task<RestoredDownloads> DownloadRestorationCoordinator::restoredItems() {
     QList<TransferRecord> childRecords;
     for (const auto &[record, child] : children) childRecords.append(record);
     const QList<std::optional<QString>> childPaths = co_await resolveFilePaths(childRecords);
+    if (!alive) co_return RestoredDownloads{};
     for (qsizetype i = 0; i < children.size(); ++i) {
         const auto &[record, child] = children.at(i);
         const auto parent = std::find_if(items.begin(), items.end(),
@@ -176,12 +183,15 @@ QCoro::Task<RestoredDownloads> DownloadRestorationCoordinator::restoredItems() {
 }
 
 QCoro::Task<> DownloadRestorationCoordinator::backfillCompletedFilePaths() {
+    const LifeWatch alive = m_life.watch();
     try {
         QList<TransferRecord> complete;
         for (const auto &record : co_await m_port.allRecords()) {
             if (record.status == TransferStatus::complete) complete.append(record);
         }
+        if (!alive) co_return;
         const QList<std::optional<QString>> paths = co_await resolveFilePaths(complete);
+        if (!alive) co_return;
         for (qsizetype i = 0; i < complete.size(); ++i) {
             if (!paths.at(i)) continue;
             m_publish({complete.at(i).task.taskId, EngineTaskStatus::complete, std::nullopt, false, paths.at(i)});
@@ -194,8 +204,9 @@ QCoro::Task<> DownloadRestorationCoordinator::backfillCompletedFilePaths() {
 QCoro::Task<> DownloadCategoryMover::moveIfNeeded(DownloadItem item) {
     try {
         const QString folder = sharedStorageSubdirectoryFor(item);
+        const LifeWatch alive = m_life.watch();
         const std::optional<QString> moved = co_await m_engine.moveToSharedStorage(item.id, folder);
-        if (!moved) co_return;
+        if (!alive || !moved) co_return;
         const DownloadItemPtr current = m_hooks.item(item.id);
         if (!current) co_return;
         if (current->filePath == moved) co_return;

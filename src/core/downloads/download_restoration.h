@@ -7,6 +7,7 @@
 #include "core/downloads/download_item.h"
 #include "core/downloads/download_source.h"
 #include "core/downloads/transfer/transfer_service.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -57,6 +58,7 @@ private:
 
     Port m_port;
     std::function<void(const EngineStatusEvent &)> m_publish;
+    LifeToken m_life;
 };
 
 class DownloadCategoryMover {
@@ -70,6 +72,7 @@ public:
 private:
     DownloadEngine &m_engine;
     DownloadStoreHooks m_hooks;
+    LifeToken m_life;
 };
 
 struct FlatDirectoryMigration {

@@ -179,16 +179,19 @@ QCoro::Task<> DownloadResubmitCoordinator::resubmit(QString id) {
         }
     }
     const EngineDownloadRequest request = m_requests.value(id);
+    const LifeWatch alive = m_life.watch();
     const bool accepted = co_await m_engine.enqueue(request);
-    if (!accepted) markFailed(id);
+    if (alive && !accepted) markFailed(id);
 }
 
 QCoro::Task<> DownloadResubmitCoordinator::rebuildRequestAndResubmit(QString id) {
     const DownloadItemPtr current = m_hooks.item(id);
     UrlProvider *provider = m_urlProvider ? m_urlProvider() : nullptr;
     if (!current || !provider) co_return;
+    const LifeWatch alive = m_life.watch();
     try {
         const QString url = co_await provider->forEnqueue(current->mediaId, current->quality);
+        if (!alive) co_return;
         const DownloadItemPtr now = m_hooks.item(id);
         if (!now) co_return;
         remember(id, EngineDownloadRequest{.taskId = id,
@@ -200,7 +203,7 @@ QCoro::Task<> DownloadResubmitCoordinator::rebuildRequestAndResubmit(QString id)
                                            .priority = now->priority});
         co_await resubmit(id);
     } catch (...) {
-        markFailed(id);
+        if (alive) markFailed(id);
     }
 }
 
@@ -213,10 +216,12 @@ QCoro::Task<> DownloadResubmitCoordinator::resubmitWithFreshSource(QString id) {
         co_return;
     }
     std::optional<FreshDownload> fresh;
+    const LifeWatch alive = m_life.watch();
     try {
         fresh = co_await provider->freshDownload(current->mediaId, current->quality);
     } catch (...) {
     }
+    if (!alive) co_return;
     if (!fresh) {
         co_await resubmit(id);
         co_return;
@@ -252,18 +257,20 @@ bool DownloadResubmitCoordinator::tryRefreshOnAuthError(const QString &id, const
 }
 
 QCoro::Task<> DownloadResubmitCoordinator::refreshAfterAuthError(QString id) {
+    const LifeWatch alive = m_life.watch();
     try {
         const DownloadItemPtr current = m_hooks.item(id);
         UrlProvider *provider = m_urlProvider ? m_urlProvider() : nullptr;
         if (!current || !provider) co_return;
         const QString url = co_await provider->onAuthError(current->mediaId, current->quality);
+        if (!alive) co_return;
         const DownloadItemPtr now = m_hooks.item(id);
         const auto old = request(id);
         if (!now || !old) co_return;
         remember(id, old->copyWith({.url = url, .priority = now->priority}));
         co_await resubmit(id);
     } catch (...) {
-        markFailed(id);
+        if (alive) markFailed(id);
     }
 }
 

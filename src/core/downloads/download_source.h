@@ -7,6 +7,7 @@
 #include "core/models/media_item.h"
 #include "core/settings/settings_enums.h"
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -112,6 +113,7 @@ private:
     std::function<UrlProvider *()> m_urlProvider;
     QHash<QString, EngineDownloadRequest> m_requests;
     QSet<QString> m_authBudget;
+    LifeToken m_life;
 };
 
 struct DownloadBackoffPolicy {

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -184,8 +185,11 @@ QCoro::Task<> DownloadStore::enqueue(DownloadItem value, bool requiresWiFi, QLis
         markFailedNoUrl(value);
         co_return;
     }
+    const QPointer<DownloadStore> self(this);
     co_await m_eviction->evictForIncoming(value);
+    if (!self) co_return;
     const bool accepted = co_await enqueueOne(value, url, std::nullopt, requiresWiFi);
+    if (!self) co_return;
     if (accepted && !subtitles.isEmpty()) {
         const DownloadItemPtr parent = item(value.id);
         co_await m_subtitles->enqueueChildren(parent ? *parent : value, subtitles, std::nullopt, requiresWiFi);
@@ -206,16 +210,20 @@ QCoro::Task<> DownloadStore::enqueueBatch(QList<DownloadItem> batch, std::option
         if (urls.value(value.id).trimmed().isEmpty()) continue;
         bytes += value.totalBytes >= 1 ? value.totalBytes : value.expectedBytes;
     }
+    const QPointer<DownloadStore> self(this);
     co_await m_eviction->evictForIncomingBytes(bytes);
+    if (!self) co_return;
     const QString group = batch.first().seriesId ? *batch.first().seriesId
                           : groupId              ? *groupId
                                                  : QStringLiteral("batch-") + batch.first().id;
     for (const auto &value : batch) {
         const bool accepted = co_await enqueueOne(value, urls.value(value.id), group, requiresWiFi);
+        if (!self) co_return;
         const QList<SubtitleTrack> tracks = subtitles.value(value.id);
         if (!accepted || tracks.isEmpty()) continue;
         const DownloadItemPtr parent = item(value.id);
         co_await m_subtitles->enqueueChildren(parent ? *parent : value, tracks, group, requiresWiFi);
+        if (!self) co_return;
     }
 }
 
@@ -230,8 +238,10 @@ QCoro::Task<bool> DownloadStore::enqueueOne(DownloadItem value, QString url, std
     // by the new task under the same id: it goes with its record first.
     DownloadItemPtr previous = item(id);
     if (previous && previous->status == DownloadItemStatus::resolving) previous = m_beforeResolving.value(id);
+    const QPointer<DownloadStore> self(this);
     if (previous && previous->filePath) {
         co_await m_engine.deleteFile(id);
+        if (!self) co_return false;
     }
     DownloadItem stored = value.copyWith({.status = DownloadItemStatus::queued, .requiresWiFi = requiresWiFi});
     stored.sourceHost = downloadUrlHost(url);
@@ -249,6 +259,7 @@ QCoro::Task<bool> DownloadStore::enqueueOne(DownloadItem value, QString url, std
                                         .priority = stored.priority};
     m_resubmits->remember(id, request);
     const bool accepted = co_await m_engine.enqueue(request);
+    if (!self) co_return false;
     if (!accepted) {
         if (const DownloadItemPtr current = item(id)) {
             put(current->copyWith({.status = DownloadItemStatus::failed}));
@@ -287,7 +298,9 @@ QCoro::Task<> DownloadStore::reorder(QString id, int priority) {
     persistMetaData(updated);
     if (!wasQueued) co_return;
     m_reprioritising.insert(id);
+    const QPointer<DownloadStore> self(this);
     (void)co_await m_engine.cancel(id);
+    if (!self) co_return;
     if (m_resubmits->hasRequest(id)) {
         co_await m_resubmits->resubmit(id);
     } else {
@@ -317,9 +330,13 @@ void DownloadStore::persistMetaData(const DownloadItem &value) {
 
 QCoro::Task<> DownloadStore::del(QString id) {
     const DownloadItemPtr current = item(id);
+    const QPointer<DownloadStore> self(this);
     (void)co_await m_engine.cancel(id);
+    if (!self) co_return;
     co_await m_engine.deleteFile(id);
+    if (!self) co_return;
     if (current) co_await m_subtitles->removeChildrenOf(*current);
+    if (!self) co_return;
     removeItem(id);
     tellRegistryDeleted(id);
     m_resubmits->forgetRequest(id);
@@ -329,7 +346,9 @@ QCoro::Task<> DownloadStore::del(QString id) {
 }
 
 QCoro::Task<> DownloadStore::restore() {
+    const QPointer<DownloadStore> self(this);
     const RestoredDownloads restored = co_await m_engine.restoredItems();
+    if (!self) co_return;
     bool added = false;
     for (const auto &value : restored.items) {
         if (m_items.contains(value.id)) continue;
@@ -381,7 +400,9 @@ void DownloadStore::onProgress(const EngineProgressEvent &event) {
 }
 
 QCoro::Task<> DownloadStore::afterCompletion(QString id) {
+    const QPointer<DownloadStore> self(this);
     co_await m_integrity->verify(id);
+    if (!self) co_return;
     const DownloadItemPtr current = item(id);
     if (current && current->status == DownloadItemStatus::done) co_await m_mover->moveIfNeeded(*current);
 }

@@ -12,6 +12,8 @@
 #include "core/playback/queue/offline_playback.h"
 #include "core/settings/settings_service.h"
 
+#include <QPointer>
+
 namespace vel {
 namespace {
 
@@ -65,9 +67,12 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
                                                          SingleDownloadDeps deps, SingleDownloadRequest request,
                                                          BrowserHandoff *handoff) {
     ResolvedDeps services = resolve(deps);
+    // The page's own liveness is `prompts.isMounted`; the store is checked
+    // here, since the page's answer says nothing of it.
+    const QPointer<DownloadStore> alive(&services.store);
     const std::optional<DownloadMethod> method =
         co_await resolveDownloadMethod(prompts, request.forceMethodChoice, &services.settings);
-    if (!method || !prompts.isMounted()) co_return SingleDownloadOutcome::cancelled;
+    if (!alive || !method || !prompts.isMounted()) co_return SingleDownloadOutcome::cancelled;
     if (*method == DownloadMethod::browser) handoff->open();
 
     if (!services.service) {
@@ -79,6 +84,7 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
         }
         const ResolvedDownloadSource source =
             co_await resolveDownloadSource(item, services.settings.downloadQuality(), nullptr);
+        if (!alive) co_return SingleDownloadOutcome::cancelled;
         co_return dispatchExternalDownload(*method, source.url, services.dispatcher, *handoff);
     }
 
@@ -88,6 +94,7 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
     } catch (const PlaybackStreamLimitExceeded &) {
     } catch (const PlaybackAgeRestricted &) {
     }
+    if (!alive) co_return SingleDownloadOutcome::cancelled;
     const QList<ManifestDownloadQuality> qualities = manifest ? manifest->downloadQualities : QList<ManifestDownloadQuality>{};
 
     std::optional<ManifestDownloadQuality> chosen;
@@ -105,7 +112,7 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
         if (browser) beforeClose = [handoff](const DownloadQuality &) { handoff->open(); };
         std::optional<DownloadQuality> picked;
         if (prompts.pickQuality) picked = co_await prompts.pickQuality(options, beforeClose);
-        if (!picked) co_return SingleDownloadOutcome::cancelled;
+        if (!alive || !picked) co_return SingleDownloadOutcome::cancelled;
         chosen = qualities.first();
         for (const ManifestDownloadQuality &q : qualities) {
             if (q.url.toString() == picked->url) {

@@ -39,6 +39,7 @@ SubtitleBundle SubtitleBundler::plan(const QList<SubtitleTrack> &tracks, const Q
 QCoro::Task<> SubtitleChildCoordinator::enqueueChildren(DownloadItem parent, QList<SubtitleTrack> tracks,
                                                         std::optional<QString> groupId, bool requiresWiFi) {
     const SubtitleBundle bundle = SubtitleBundler::plan(tracks, parent.id);
+    const LifeWatch alive = m_life.watch();
     for (qsizetype i = 0; i < bundle.tracks.size(); ++i) {
         const SubtitleTrack &track = bundle.tracks.at(i);
         // Only web addresses reach the transfer component.
@@ -54,6 +55,7 @@ QCoro::Task<> SubtitleChildCoordinator::enqueueChildren(DownloadItem parent, QLi
                                             .requiresWiFi = requiresWiFi,
                                             .priority = 5};
         (void)co_await m_engine.enqueue(request);
+        if (!alive) co_return;
     }
 }
 
@@ -99,6 +101,7 @@ QCoro::Task<> SubtitleChildCoordinator::removeChildrenOf(DownloadItem parent) {
             orphans.append(taskId);
         }
     }
+    // Only the engine is touched from here on; it outlives the store.
     for (const auto &id : collected) {
         (void)co_await m_engine.cancel(id);
         co_await m_engine.deleteFile(id);

@@ -5,6 +5,7 @@
 #include "core/downloads/download_engine.h"
 #include "core/downloads/download_item.h"
 #include "core/downloads/download_source.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -53,6 +54,7 @@ private:
     DownloadStoreHooks m_hooks;
     QHash<QString, Child> m_children;
     QList<QString> m_order;
+    LifeToken m_life;
 };
 
 } // namespace vel

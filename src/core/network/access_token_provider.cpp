@@ -11,8 +11,10 @@ bool SessionAccessTokenProvider::isExpiring() const {
 }
 
 QCoro::Task<std::optional<QString>> SessionAccessTokenProvider::accessToken() {
+    const LifeWatch alive = m_life.watch();
     if (!hasSession()) co_return std::nullopt;
     if (isExpiring() && m_gate->hasRefresher()) (void)co_await m_gate->refreshOnce();
+    if (!alive) co_return std::optional<QString>{};
     // Whatever is held now: the new token after a refresh, the old one when it
     // failed, nothing when the session ended meanwhile.
     std::optional<QString> token;
@@ -21,7 +23,9 @@ QCoro::Task<std::optional<QString>> SessionAccessTokenProvider::accessToken() {
 }
 
 QCoro::Task<RefreshOutcome> SessionAccessTokenProvider::refreshOnce() {
+    const LifeWatch alive = m_life.watch();
     const RefreshOutcome outcome = co_await m_gate->refreshOnce();
+    if (!alive) co_return RefreshOutcome::Unavailable;
     co_return outcome;
 }
 

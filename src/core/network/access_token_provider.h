@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include "core/utils/lifetime.h"
 
 namespace vel {
 
@@ -48,6 +49,7 @@ private:
     std::optional<QString> m_refreshToken;
     std::optional<QDateTime> m_expiresAt;
     std::shared_ptr<RefreshGate> m_gate;
+    LifeToken m_life;
 };
 
 } // namespace vel

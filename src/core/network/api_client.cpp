@@ -15,6 +15,12 @@
 namespace vel {
 
 namespace {
+// An answer that arrives after its client was closed has nobody to reach: the
+// call fails as a network fault, without touching the closed client.
+NetworkException clientClosed() { return NetworkException(QStringLiteral("the API client was closed")); }
+} // namespace
+
+namespace {
 
 QString &lastFailedId() {
     static QString id;
@@ -102,7 +108,7 @@ QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> 
         const SharedFuture<Json> shared = *it;
         co_return co_await shared;
     }
-    auto run = [](ApiClient *self, QString key, QString path, bool auth, QString profileId,
+    auto run = [](QPointer<ApiClient> self, QString key, QString path, bool auth, QString profileId,
                   Limits limits) -> QCoro::Task<Json> {
         std::exception_ptr error;
         Json result;
@@ -111,12 +117,13 @@ QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> 
         } catch (...) {
             error = std::current_exception();
         }
+        if (!self) throw clientClosed();
         self->m_inFlightGets.remove(key);
         if (error) std::rethrow_exception(error);
         co_return result;
     };
     const Limits limits{timeout.value_or(kDefaultTimeout), maxAnswerBytes};
-    const auto shared = SharedFuture<Json>::start(run(this, key, path, auth, profileId, limits));
+    const auto shared = SharedFuture<Json>::start(run(QPointer<ApiClient>(this), key, path, auth, profileId, limits));
     if (!shared.isDone()) m_inFlightGets.insert(key, shared);
     co_return co_await shared;
 }
@@ -148,6 +155,7 @@ QCoro::Task<Json> ApiClient::del(QString path, std::optional<Json> body) {
 
 QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, std::optional<Json> body,
                                   std::optional<QString> profileId, Limits limits) {
+    const QPointer<ApiClient> self(this);
     // QUrl turns "%2E" back into "." and the request would then climb out of
     // the API's path with the bearer token: a segment of only dots is refused
     // before anything is sent, whoever built the path, and never retried.
@@ -175,6 +183,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
         } catch (const NetworkException &e) {
             failure = e;
         }
+        if (!self) throw clientClosed();
 
         std::optional<Millis> wait;
         QString reason;
@@ -202,6 +211,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
                                            .arg(wait->count())
                                            .arg(reason, requestId);
             co_await delay(*m_scheduler, *wait);
+            if (!self) throw clientClosed();
             continue;
         }
         if (failure) {
@@ -216,19 +226,24 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
 QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString path, bool auth, std::optional<Json> body,
                                                   QString profileId, QString requestId, Limits limits,
                                                   bool refreshed) {
+    const QPointer<ApiClient> self(this);
     std::optional<QString> token;
     if (auth && m_accessToken) {
         std::optional<QString> provided = co_await m_accessToken();
+        if (!self) throw clientClosed();
         if (provided && !provided->isEmpty()) token = std::move(provided);
     }
     Answer answer = co_await exchange(method, path, auth, token, body, profileId, requestId, limits);
+    if (!self) throw clientClosed();
     if (answer.status != 401 || !auth) co_return answer;
 
     if (!refreshed && m_refreshGate->hasRefresher()) {
         const RefreshOutcome outcome = co_await m_refreshGate->refreshOnce();
+        if (!self) throw clientClosed();
         if (outcome == RefreshOutcome::Unavailable) throw NetworkException(QStringLiteral("session refresh unavailable"));
         if (outcome == RefreshOutcome::Refreshed) {
             Answer again = co_await attempt(method, path, auth, body, profileId, requestId, limits, true);
+            if (!self) throw clientClosed();
             co_return again;
         }
     }
@@ -245,6 +260,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString pat
 QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString path, bool auth,
                                                    std::optional<QString> token, std::optional<Json> body,
                                                    QString profileId, QString requestId, Limits limits) {
+    const QPointer<ApiClient> self(this);
     const QUrl url(m_baseUrl + path);
     if (!url.isValid() || url.host().isEmpty()) throw NetworkException(QStringLiteral("invalid address for ") + path);
     QNetworkRequest request(url);
@@ -306,6 +322,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString pa
         if (received->body.size() > maxBytes) giveUp();
     });
     if (raw->isRunning()) co_await raw;
+    if (!self) throw clientClosed();
     timer.cancel();
 
     const QString call = QString::fromLatin1(method) + QLatin1Char(' ') + path;

@@ -17,12 +17,14 @@ void TokenStore::switchToMemory() {
 }
 
 QCoro::Task<std::optional<Json>> TokenStore::readSessionJson() {
+    const LifeWatch alive = m_life.watch();
     std::optional<QString> text;
     if (m_memoryOnly) {
         text = m_memoryValue;
     } else {
         try {
             text = co_await m_store->read(QString::fromLatin1(kKey));
+            if (!alive) co_return std::optional<Json>{};
         } catch (const SecureStoreError &e) {
             if (e.kind() == SecureStoreError::Kind::NoBackend) switchToMemory();
             else printWithPrefix(kPrefix, QStringLiteral("session read failed: ") + QString::fromUtf8(e.what()));
@@ -35,6 +37,7 @@ QCoro::Task<std::optional<Json>> TokenStore::readSessionJson() {
     // A damaged entry would fail every start; it is gone and the user signs in again.
     printWithPrefix(kPrefix, QStringLiteral("stored session is damaged; removing it"));
     co_await clear();
+    if (!alive) co_return std::optional<Json>{};
     co_return std::nullopt;
 }
 
@@ -53,17 +56,21 @@ QCoro::Task<> TokenStore::writeSessionJson(Json session) {
 }
 
 QCoro::Task<std::optional<QString>> TokenStore::refreshToken() {
+    const LifeWatch alive = m_life.watch();
     const std::optional<Json> session = co_await readSessionJson();
+    if (!alive) co_return std::optional<QString>{};
     std::optional<QString> token;
     if (session) token = json::lenient<QString>(*session, "refresh_token");
     co_return token;
 }
 
 QCoro::Task<> TokenStore::clear() {
+    const LifeWatch alive = m_life.watch();
     m_memoryValue.reset();
     if (m_memoryOnly) co_return;
     try {
         co_await m_store->remove(QString::fromLatin1(kKey));
+        if (!alive) co_return;
     } catch (const SecureStoreError &e) {
         printWithPrefix(kPrefix, QStringLiteral("session delete failed: ") + QString::fromUtf8(e.what()));
     }

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include "core/utils/lifetime.h"
 
 namespace vel {
 
@@ -39,6 +40,7 @@ private:
     std::shared_ptr<SecureStore> m_store;
     bool m_memoryOnly = false;
     std::optional<QString> m_memoryValue;
+    LifeToken m_life;
 };
 
 } // namespace vel

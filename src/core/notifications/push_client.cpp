@@ -10,6 +10,7 @@
 #include "core/notifications/notification_prefs.h"
 #include "core/platform/platform_capabilities.h"
 #include "core/utils/async.h"
+#include <QPointer>
 
 namespace vel {
 
@@ -49,35 +50,47 @@ PushNotificationClient::PushNotificationClient(Dependencies deps, QObject *paren
 }
 
 QCoro::Task<bool> PushNotificationClient::initAfterLogin() {
+    const QPointer<PushNotificationClient> self(this);
     if (!*m_deps.hasPush) co_return false;
     std::optional<QString> token;
     try {
         m_deps.prefs->ensureHydrated();
         if (!m_deps.prefs->enabled()) co_return false;
         if (!co_await m_deps.gateway->ensureInitialized()) co_return false;
+        if (!self) co_return false;
         if (!co_await m_deps.gateway->isSupported()) co_return false;
+        if (!self) co_return false;
         if (!co_await m_deps.gateway->requestPermission()) co_return false;
+        if (!self) co_return false;
         token = co_await m_deps.gateway->getToken();
+        if (!self) co_return false;
     } catch (...) {
         co_return false;
     }
     if (!token || token->isEmpty()) co_return false;
     try {
         co_await m_tokens.registerToken(*token);
+        if (!self) co_return false;
     } catch (...) {
         // The next sign-in or the settings switch posts it again.
     }
     co_await wireListeners();
+    if (!self) co_return false;
     co_return true;
 }
 
 QCoro::Task<bool> PushNotificationClient::revokeTokenRegistration() {
+    const QPointer<PushNotificationClient> self(this);
     try {
         if (!co_await m_deps.gateway->ensureInitialized()) co_return true;
+        if (!self) co_return true;
         if (!co_await m_deps.gateway->isSupported()) co_return true;
+        if (!self) co_return true;
         const std::optional<QString> token = co_await m_deps.gateway->getToken();
+        if (!self) co_return false;
         if (!token || token->isEmpty()) co_return true;
         co_await m_tokens.unregisterToken(*token);
+        if (!self) co_return false;
         co_return true;
     } catch (...) {
         co_return false;
@@ -85,6 +98,7 @@ QCoro::Task<bool> PushNotificationClient::revokeTokenRegistration() {
 }
 
 QCoro::Task<> PushNotificationClient::wireListeners() {
+    const QPointer<PushNotificationClient> self(this);
     if (m_listenersWired) co_return;
     m_listenersWired = true;
     connect(m_deps.gateway, &FirebaseMessagingGateway::foregroundMessage, this, &PushNotificationClient::showBanner);
@@ -92,6 +106,7 @@ QCoro::Task<> PushNotificationClient::wireListeners() {
     std::optional<PushMessage> initial;
     try {
         initial = co_await m_deps.gateway->getInitialMessage();
+        if (!self) co_return;
     } catch (...) {
     }
     if (initial) handleTap(*initial);

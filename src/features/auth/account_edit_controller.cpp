@@ -1,4 +1,5 @@
 #include "features/auth/account.h"
+#include <QPointer>
 
 namespace vel {
 
@@ -68,11 +69,13 @@ bool AccountEditController::canSave() const {
 }
 
 QCoro::Task<> AccountEditController::load() {
+    const QPointer<AccountEditController> self(this);
     m_status = AccountEditStatus::Loading;
     notify();
     std::optional<Account> account;
     try {
         account = co_await m_accounts.fetchAccount();
+        if (!self) co_return;
     } catch (const std::exception &) {
         account.reset();
     }
@@ -102,6 +105,7 @@ void AccountEditController::dispose() {
 }
 
 QCoro::Task<bool> AccountEditController::save() {
+    const QPointer<AccountEditController> self(this);
     if (!canSave()) co_return false;
     m_saveError.reset();
     m_saveMessage.reset();
@@ -132,6 +136,7 @@ QCoro::Task<bool> AccountEditController::save() {
     std::optional<AccountException> refused;
     try {
         result = co_await m_accounts.updateAccount(std::move(update));
+        if (!self) co_return false;
     } catch (const AccountException &e) {
         refused = e;
     } catch (const std::exception &) {

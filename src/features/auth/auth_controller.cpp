@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <QPointer>
 
 namespace vel {
 
@@ -70,6 +71,7 @@ QCoro::Task<bool> AuthController::registerAccount(QString displayName, QString e
 }
 
 QCoro::Task<bool> AuthController::runFlow(Flow flow, QString a, QString b, QString c) {
+    const QPointer<AuthController> self(this);
     const QString fallbackKey = flow == Flow::Login ? QStringLiteral("auth.error.loginFailed")
                                                     : QStringLiteral("auth.error.registerFailed");
     begin();
@@ -78,10 +80,13 @@ QCoro::Task<bool> AuthController::runFlow(Flow flow, QString a, QString b, QStri
     try {
         // One co_await per statement: GCC 12 miscompiles co_await inside a conditional expression.
         std::optional<Session> session;
+        if (!self) co_return false;
         if (flow == Flow::Login) session = co_await m_repository.login(a.trimmed(), b);
         else session = co_await m_repository.registerAccount(a.trimmed(), b.trimmed(), c);
+        if (!self) co_return false;
         m_session = session;
         co_await postAuth(*session, guestProfile, AuthTelemetry::email());
+        if (!self) co_return false;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -106,6 +111,7 @@ QCoro::Task<bool> AuthController::runFlow(Flow flow, QString a, QString b, QStri
 }
 
 QCoro::Task<bool> AuthController::signInWithSocial() {
+    const QPointer<AuthController> self(this);
     if (m_busy) co_return false;
     m_socialInProgress = true;
     begin();
@@ -114,9 +120,11 @@ QCoro::Task<bool> AuthController::signInWithSocial() {
     std::exception_ptr failure;
     try {
         std::optional<Session> session = co_await m_repository.signInWithSocial();
+        if (!self) co_return false;
         if (session) {
             m_session = session;
             co_await postAuth(*session, guestProfile, AuthTelemetry::google());
+            if (!self) co_return false;
             signedIn = true;
         }
     } catch (...) {
@@ -144,10 +152,12 @@ void AuthController::cancelSocialSignIn() {
 }
 
 QCoro::Task<bool> AuthController::sendForgotPassword(QString email) {
+    const QPointer<AuthController> self(this);
     begin();
     bool ok = true;
     try {
         co_await m_repository.sendPasswordReset(email.trimmed());
+        if (!self) co_return false;
     } catch (...) {
         ok = false;
         m_errorKey = QStringLiteral("auth.error.forgotPasswordFailed");
@@ -158,10 +168,12 @@ QCoro::Task<bool> AuthController::sendForgotPassword(QString email) {
 }
 
 QCoro::Task<bool> AuthController::resetPassword(QString email, QString newPassword, QString token) {
+    const QPointer<AuthController> self(this);
     begin();
     bool ok = true;
     try {
         co_await m_repository.resetPassword(email.trimmed(), newPassword, token.trimmed());
+        if (!self) co_return false;
     } catch (...) {
         ok = false;
         m_errorKey = QStringLiteral("auth.error.resetPasswordFailed");
@@ -173,10 +185,12 @@ QCoro::Task<bool> AuthController::resetPassword(QString email, QString newPasswo
 }
 
 QCoro::Task<bool> AuthController::deleteAccount(std::optional<QString> confirmation, std::optional<QString> password) {
+    const QPointer<AuthController> self(this);
     begin();
     std::exception_ptr failure;
     try {
         co_await m_repository.deleteAccount(confirmation, confirmation ? std::nullopt : password);
+        if (!self) co_return false;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -204,11 +218,13 @@ QCoro::Task<bool> AuthController::deleteAccount(std::optional<QString> confirmat
 }
 
 QCoro::Task<> AuthController::logout(bool allDevices) {
+    const QPointer<AuthController> self(this);
     m_busy = true;
     emit changed();
     std::exception_ptr failure;
     try {
         co_await m_repository.logout(allDevices);
+        if (!self) co_return;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -237,7 +253,9 @@ bool AuthController::consumeAccountDeletionCompleted() {
 }
 
 QCoro::Task<> AuthController::postAuth(Session session, QString guestProfile, AuthTelemetry telemetry) {
+    const QPointer<AuthController> self(this);
     co_await migrateLocalData(guestProfile, session.userId);
+    if (!self) co_return;
     // Push registration is not available on this platform; the step is skipped.
     ++m_loginEpoch;
     const std::function<QCoro::Task<>(AnalyticsService &)> logLogin =
@@ -246,6 +264,7 @@ QCoro::Task<> AuthController::postAuth(Session session, QString guestProfile, Au
 }
 
 QCoro::Task<> AuthController::migrateLocalData(QString fromProfile, QString toProfile) {
+    const QPointer<AuthController> self(this);
     if (fromProfile == toProfile) co_return;
     const Clock &clock = m_deps.clock ? *m_deps.clock : systemClock();
     try {
@@ -262,6 +281,7 @@ QCoro::Task<> AuthController::migrateLocalData(QString fromProfile, QString toPr
                                                      .position = std::chrono::milliseconds(e.positionMs),
                                                      .profileId = toProfile};
                 co_await history.recordProgress(std::move(progress));
+                if (!self) co_return;
             }
             QueueStore queues(*m_deps.preferences, clock);
             if (std::optional<QueueSnapshot> queue = queues.load(fromProfile)) queues.save(toProfile, *queue);

@@ -40,6 +40,7 @@ void RemoteAuthRepository::publishToProvider() {
 }
 
 QCoro::Task<> RemoteAuthRepository::setSession(Json answer, SignInMethod method, bool restoreOnFailure) {
+    const LifeWatch alive = m_life.watch();
     if (!answer.is_object()) throw JsonError(JsonError::Kind::WrongType, "session", "session is not an object");
     if (auto wire = signInMethod::wire(method)) answer["sign_in_method"] = *wire;
     Session next = sessionFromJson(answer);
@@ -49,6 +50,7 @@ QCoro::Task<> RemoteAuthRepository::setSession(Json answer, SignInMethod method,
     std::exception_ptr failure;
     try {
         co_await m_tokens->writeSessionJson(answer);
+        if (!alive) co_return;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -64,15 +66,19 @@ QCoro::Task<> RemoteAuthRepository::setSession(Json answer, SignInMethod method,
 }
 
 QCoro::Task<> RemoteAuthRepository::clearSession() {
+    const LifeWatch alive = m_life.watch();
     ++m_epoch;
     m_session.reset();
     m_provider.clear();
     co_await m_tokens->clear();
+    if (!alive) co_return;
     publish(AuthEvent::Unauthenticated);
 }
 
 QCoro::Task<> RemoteAuthRepository::restore() {
+    const LifeWatch alive = m_life.watch();
     const std::optional<Json> stored = co_await m_tokens->readSessionJson();
+    if (!alive) co_return;
     if (!stored) co_return;
     bool readable = true;
     try {
@@ -90,37 +96,49 @@ QCoro::Task<> RemoteAuthRepository::restore() {
 }
 
 QCoro::Task<Session> RemoteAuthRepository::login(QString email, QString password) {
+    const LifeWatch alive = m_life.watch();
     Json body = withDevice(textBody({{"email", email}, {"password", password}}));
     Json answer = co_await m_client.post(QStringLiteral("/auth/login"), std::move(body), false);
+    if (!alive) throw NetworkException(QStringLiteral("the account service was closed"));
     co_await setSession(std::move(answer), SignInMethod::Password, true);
+    if (!alive) throw NetworkException(QStringLiteral("the account service was closed"));
     Session session = *m_session;
     co_return session;
 }
 
 QCoro::Task<Session> RemoteAuthRepository::registerAccount(QString displayName, QString email, QString password) {
+    const LifeWatch alive = m_life.watch();
     Json body = withDevice(textBody({{"email", email}, {"password", password}, {"display_name", displayName}}));
     Json answer = co_await m_client.post(QStringLiteral("/auth/register"), std::move(body), false);
+    if (!alive) throw NetworkException(QStringLiteral("the account service was closed"));
     co_await setSession(std::move(answer), SignInMethod::Password, true);
+    if (!alive) throw NetworkException(QStringLiteral("the account service was closed"));
     Session session = *m_session;
     co_return session;
 }
 
 QCoro::Task<Session> RemoteAuthRepository::completeGoogleSignIn(std::optional<QString> name, QString idToken,
                                                                 QString nonce) {
+    const LifeWatch alive = m_life.watch();
     Json body = textBody({{"id_token", idToken}, {"nonce", nonce}});
     if (name) body["name"] = json::toStd(*name);
     body = withDevice(std::move(body));
     Json answer = co_await m_client.post(QStringLiteral("/auth/social/google"), std::move(body), false);
+    if (!alive) throw NetworkException(QStringLiteral("the account service was closed"));
     co_await setSession(std::move(answer), SignInMethod::Google, true);
+    if (!alive) throw NetworkException(QStringLiteral("the account service was closed"));
     Session session = *m_session;
     co_return session;
 }
 
 QCoro::Task<std::optional<Session>> RemoteAuthRepository::signInWithSocial() {
+    const LifeWatch alive = m_life.watch();
     if (!m_gateway) throw AuthException(QStringLiteral("auth.error.googleUnavailable"));
     std::optional<GoogleAuthResult> result = co_await m_gateway->signIn();
+    if (!alive) co_return std::optional<Session>{};
     if (!result) co_return std::nullopt;
     Session session = co_await completeGoogleSignIn(result->name, result->idToken, result->nonce);
+    if (!alive) co_return std::optional<Session>{};
     co_return session;
 }
 
@@ -129,14 +147,17 @@ void RemoteAuthRepository::cancelSocialSignIn() {
 }
 
 QCoro::Task<RefreshOutcome> RemoteAuthRepository::refreshSession() {
+    const LifeWatch alive = m_life.watch();
     std::optional<QString> token = m_provider.refreshToken();
     if (!token || token->isEmpty()) token = co_await m_tokens->refreshToken();
+    if (!alive) co_return RefreshOutcome::Unavailable;
     if (!token || token->isEmpty()) co_return RefreshOutcome::Rejected;
     const std::uint64_t epoch = m_epoch;
     Json answer;
     try {
         Json body = withDevice(textBody({{"refresh_token", *token}}));
         answer = co_await m_client.post(QStringLiteral("/auth/refresh"), std::move(body), false);
+        if (!alive) co_return RefreshOutcome::Unavailable;
     } catch (const ApiException &e) {
         const int s = e.statusCode();
         if (e.code() == QLatin1String("INVALID_REFRESH_TOKEN") || s == 401 || s == 403 || s == 422)
@@ -152,6 +173,7 @@ QCoro::Task<RefreshOutcome> RemoteAuthRepository::refreshSession() {
     const SignInMethod method = m_session ? m_session->signInMethod : SignInMethod::Unknown;
     try {
         co_await setSession(std::move(answer), method, false);
+        if (!alive) co_return RefreshOutcome::Unavailable;
     } catch (const std::exception &) {
         co_return RefreshOutcome::Unavailable;
     }
@@ -174,10 +196,12 @@ QCoro::Task<> RemoteAuthRepository::resetPassword(QString email, QString newPass
 }
 
 QCoro::Task<> RemoteAuthRepository::logout(bool allDevices) {
+    const LifeWatch alive = m_life.watch();
     Json body = Json::object();
     body["all_devices"] = allDevices;
     try {
         co_await m_client.postNoContent(QStringLiteral("/auth/logout"), std::move(body), true);
+        if (!alive) co_return;
     } catch (const std::exception &) {
         // The local session ends whatever the service says.
     }
@@ -185,10 +209,12 @@ QCoro::Task<> RemoteAuthRepository::logout(bool allDevices) {
 }
 
 QCoro::Task<> RemoteAuthRepository::deleteAccount(std::optional<QString> confirmation, std::optional<QString> password) {
+    const LifeWatch alive = m_life.watch();
     Json body = Json::object();
     if (confirmation) body["confirmation"] = json::toStd(*confirmation);
     else body["password"] = json::toStd(password.value_or(QString()));
     co_await m_client.del(QStringLiteral("/account"), std::move(body));
+    if (!alive) co_return;
     co_await clearSession();
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include "core/utils/lifetime.h"
 
 namespace vel {
 
@@ -64,6 +65,7 @@ private:
     std::optional<Session> m_session;
     // Raised by every sign-out, so a refresh that was running drops its answer.
     std::uint64_t m_epoch = 0;
+    LifeToken m_life;
 };
 
 } // namespace vel

@@ -5,6 +5,7 @@
 #include "features/follows/follows_repository.h"
 
 #include <QQmlEngine>
+#include <QPointer>
 
 namespace vel {
 
@@ -58,6 +59,7 @@ QCoro::Task<> FollowsController::ensureLoaded() {
 }
 
 QCoro::Task<> FollowsController::load() {
+    const QPointer<FollowsController> self(this);
     const QString scope = currentScope();
     if (remoteFollowsRepository() && !chrome::sessionPort().hasSession()) {
         m_ids.clear();
@@ -68,6 +70,7 @@ QCoro::Task<> FollowsController::load() {
     }
     try {
         const QStringList ids = co_await appFollowsRepository().ids();
+        if (!self) co_return;
         m_pending.reset();
         if (currentScope() != scope) co_return;
         m_ids = QSet<QString>(ids.cbegin(), ids.cend());

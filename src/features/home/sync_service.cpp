@@ -5,6 +5,7 @@
 #include "core/sync/connectivity.h"
 
 #include <QQmlEngine>
+#include <QPointer>
 
 namespace vel {
 
@@ -26,6 +27,7 @@ SyncService::SyncService(Dependencies d, QObject *parent)
       m_loader(d.loader ? std::move(d.loader) : sampleLoader()) {}
 
 QCoro::Task<> SyncService::revalidateHomeFeed() {
+    const QPointer<SyncService> self(this);
     if (m_busy || !m_connectivity.isOnline()) co_return;
     const QString key = QString::fromLatin1(kHomeKey);
     const auto entry = m_cache.home().peek(key);
@@ -36,6 +38,7 @@ QCoro::Task<> SyncService::revalidateHomeFeed() {
     m_busy = true;
     try {
         HomeFeed feed = co_await m_loader();
+        if (!self) co_return;
         if (current) {
             m_cache.home().put(key, std::any(std::move(feed)), m_catalog.version());
         } else {

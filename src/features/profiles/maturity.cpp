@@ -138,7 +138,9 @@ SharedFuture<std::optional<Profile>> ActiveProfileMaturityCache::startLookup(boo
 }
 
 QCoro::Task<std::optional<Profile>> ActiveProfileMaturityCache::runLookup(bool keepOnFailure, quint64 id) {
+    const LifeWatch alive = m_life.watch();
     std::optional<Profile> found = co_await lookupActiveProfile();
+    if (!alive) co_return std::optional<Profile>{};
     std::optional<Profile> result;
     if (!found && keepOnFailure) {
         result = profile();
@@ -160,10 +162,12 @@ QCoro::Task<std::optional<Profile>> ActiveProfileMaturityCache::runLookup(bool k
 }
 
 QCoro::Task<std::optional<Profile>> ActiveProfileMaturityCache::resolve() {
+    const LifeWatch alive = m_life.watch();
     std::optional<Profile> cached = m_isGuest() ? std::nullopt : profile();
     if (m_isGuest() || cached) co_return cached;
     const SharedFuture<std::optional<Profile>> lookup = m_inFlight ? *m_inFlight : startLookup(false);
     std::optional<Profile> result = co_await lookup;
+    if (!alive) co_return std::optional<Profile>{};
     co_return result;
 }
 

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include "core/utils/lifetime.h"
 
 namespace vel {
 
@@ -94,6 +95,7 @@ private:
     std::optional<Micros> m_lastLookup;
     QHash<QString, bool> m_snapshot;
     std::optional<ProfileMaturitySnapshotStore> m_store;
+    LifeToken m_life;
 };
 
 // Nobody is a guest while no REST profile source is installed; otherwise

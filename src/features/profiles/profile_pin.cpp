@@ -114,6 +114,7 @@ void ProfilePinRepository::flushOrThrow(const char *what) {
 }
 
 QCoro::Task<> ProfilePinRepository::setPin(QString pin) {
+    const LifeWatch alive = m_life.watch();
     if (!isValidProfilePin(pin)) throw std::invalid_argument("pin: must be a 4-digit numeric PIN");
     unsigned char raw[16];
     if (RAND_bytes(raw, sizeof raw) != 1) throw std::runtime_error("no random bytes for the PIN salt");
@@ -122,7 +123,9 @@ QCoro::Task<> ProfilePinRepository::setPin(QString pin) {
     const int iterations = kIterations;
     // Named first: GCC 12 may destroy a temporary inside co_await twice.
     QFuture<QString> derivation = QtConcurrent::run([pin, salt, iterations] { return derive(pin, salt, iterations); });
+    if (!alive) co_return;
     const QString hash = co_await derivation;
+    if (!alive) co_return;
     m_prefs->setString(QString::fromLatin1(kSaltKey), salt);
     m_prefs->setInt(QString::fromLatin1(kKdfKey), iterations);
     m_prefs->setString(QString::fromLatin1(kHashKey), hash);
@@ -131,6 +134,7 @@ QCoro::Task<> ProfilePinRepository::setPin(QString pin) {
 }
 
 QCoro::Task<bool> ProfilePinRepository::verifyPin(QString pin) const {
+    const LifeWatch alive = m_life.watch();
     const auto hash = m_prefs->getString(QString::fromLatin1(kHashKey));
     const auto salt = m_prefs->getString(QString::fromLatin1(kSaltKey));
     if (!hash || !salt) co_return false;
@@ -140,6 +144,7 @@ QCoro::Task<bool> ProfilePinRepository::verifyPin(QString pin) const {
     QFuture<QString> derivation =
         QtConcurrent::run([pin, stored, iterations] { return derive(pin, stored, static_cast<int>(iterations)); });
     const QString computed = co_await derivation;
+    if (!alive) co_return false;
     const QByteArray a = computed.toLatin1();
     const QByteArray b = hash->toLatin1();
     const bool same = a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
@@ -155,8 +160,10 @@ std::optional<Millis> ProfilePinRepository::lockRemaining() const {
 }
 
 QCoro::Task<PinAttemptResult> ProfilePinRepository::attemptPin(QString pin) {
+    const LifeWatch alive = m_life.watch();
     auto turn = attemptQueue().acquire();
     co_await turn;
+    if (!alive) co_return PinAttemptResult{};
     Release release;
     if (const auto left = lockRemaining()) {
         PinAttemptResult locked{PinAttemptStatus::LockedOut, *left};
@@ -166,6 +173,7 @@ QCoro::Task<PinAttemptResult> ProfilePinRepository::attemptPin(QString pin) {
     try {
         auto checking = verifyPin(pin);
         correct = co_await std::move(checking);
+        if (!alive) co_return PinAttemptResult{};
     } catch (const std::exception &) {
         correct = false; // a failing check is a failed attempt, never a pass
     }

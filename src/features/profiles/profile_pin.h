@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <optional>
+#include "core/utils/lifetime.h"
 
 namespace vel {
 
@@ -71,6 +72,7 @@ private:
 
     PreferencesStore *m_prefs;
     Clock *m_clock;
+    LifeToken m_life;
 };
 
 bool isValidProfilePin(const QString &text);

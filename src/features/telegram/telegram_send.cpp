@@ -84,11 +84,13 @@ void present(TelegramShareOutcome outcome, const AppLocalizations &texts, const 
 const QSet<QString> &telegramSendsInFlight() { return sendsInFlight(); }
 
 QCoro::Task<TelegramShareAction::Result> TelegramShareAction::runForResult(MediaItem item) {
+    const LifeWatch alive = m_life.watch();
     if (item.kind() != MediaKind::Song) co_return Result{std::nullopt, TelegramShareOutcome::audioOnly};
     std::optional<TelegramSendResult> result;
     std::optional<TelegramShareOutcome> failure;
     try {
         result = co_await m_repository.sendDirect(item.id());
+        if (!alive) co_return TelegramShareAction::Result{};
     } catch (const TelegramShareException &e) {
         failure = outcomeOf(e.failure());
     } catch (...) {

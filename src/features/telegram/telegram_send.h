@@ -14,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include "core/utils/lifetime.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -47,6 +48,7 @@ private:
     TelegramShareRepository &m_repository;
     std::function<void(QString)> m_clipboardWriter;
     std::function<bool(QString)> m_open;
+    LifeToken m_life;
 };
 
 // What a send needs around it; each empty member takes the app's.

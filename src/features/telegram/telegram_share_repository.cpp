@@ -135,6 +135,7 @@ QCoro::Task<> RemoteTelegramShareRepository::unlink() {
 }
 
 QCoro::Task<TelegramSendResult> RemoteTelegramShareRepository::sendDirect(QString mediaId) {
+    const LifeWatch alive = m_life.watch();
     // The request's failures are classified; a share answer of the wrong shape
     // is not (its caller counts that as a plain failure).
     Json answer;
@@ -145,6 +146,7 @@ QCoro::Task<TelegramSendResult> RemoteTelegramShareRepository::sendDirect(QStrin
         co_return answer;
     };
     answer = co_await call(request(m_client, sharePath(mediaId)));
+    if (!alive) throw NetworkException(QStringLiteral("the share service was closed"));
     const Json &payload = unwrap(answer);
     if (json::lenient<std::string>(payload, "status") == std::optional<std::string>("queued")
         && json::lenient<std::string>(payload, "delivery") == std::optional<std::string>("direct"))

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include "core/utils/lifetime.h"
 
 namespace vel {
 
@@ -91,6 +92,7 @@ public:
 
 private:
     ApiClient &m_client;
+    LifeToken m_life;
 };
 
 // Created over the app's client on first read, kept for the process.

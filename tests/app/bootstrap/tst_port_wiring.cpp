@@ -267,7 +267,7 @@ private:
     template<typename T>
     bool finishes(QCoro::Task<T> task) {
         auto p = launch(std::move(task));
-        return QTest::qWaitFor([&] { return p->done; }, 5000) && !p->error;
+        return QTest::qWaitFor([&] { return p->done; }, test::kRealWaitMs) && !p->error;
     }
 };
 

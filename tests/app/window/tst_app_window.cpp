@@ -8,6 +8,7 @@
 #include "core/navigation/router.h"
 #include "support/qml_warning_guard.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -26,7 +27,7 @@ using namespace vel;
 using namespace vel::test;
 
 namespace {
-constexpr int kPageWaitMs = 20000;
+constexpr int kPageWaitMs = vel::test::kRealWaitMs;
 } // namespace
 
 class TestAppWindow : public QObject {

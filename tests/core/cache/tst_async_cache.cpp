@@ -6,6 +6,7 @@
 #include "support/fake_clock.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QtTest/QtTest>
 
@@ -39,7 +40,7 @@ TextCache::Loader failIfCalled() {
 
 template<typename T>
 bool settle(const std::shared_ptr<Pending<T>> &p) {
-    return QTest::qWaitFor([&] { return p->done; }, 5000);
+    return QTest::qWaitFor([&] { return p->done; }, test::kRealWaitMs);
 }
 
 QStringList keysOf(const TextCache &cache) {
@@ -138,7 +139,7 @@ void TestAsyncCache::staleHitServesOldValueAndRefreshesOnce() {
     QCOMPARE(load.calls, 1);
 
     load.answer.setValue(QStringLiteral("new"));
-    QVERIFY(QTest::qWaitFor([&] { return !cache.isLoading(QStringLiteral("k")); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !cache.isLoading(QStringLiteral("k")); }, test::kRealWaitMs));
     QCOMPARE(cache.peek(QStringLiteral("k"))->value, QStringLiteral("new"));
     QVERIFY(cache.isFresh(QStringLiteral("k")));
 }
@@ -269,7 +270,7 @@ void TestAsyncCache::failedBackgroundRefreshKeepsStaleEntry() {
     QVERIFY(settle(p));
     QCOMPARE(*p->value, QStringLiteral("old"));
     load.answer.setError(std::make_exception_ptr(std::runtime_error("down")));
-    QVERIFY(QTest::qWaitFor([&] { return !cache.isLoading(QStringLiteral("k")); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !cache.isLoading(QStringLiteral("k")); }, test::kRealWaitMs));
     QCOMPARE(cache.peek(QStringLiteral("k"))->value, QStringLiteral("old"));
     // The next read tries again.
     ManualLoader again;

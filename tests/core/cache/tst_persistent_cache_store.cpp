@@ -7,6 +7,7 @@
 #include "support/fake_clock.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
@@ -114,7 +115,7 @@ QString entryText(qint64 t, std::optional<int> ver, const Json &v) {
 }
 
 bool waitForManifest(const PersistentCacheStore &store, int size) {
-    return QTest::qWaitFor([&] { return store.manifest().size() == size; }, 5000);
+    return QTest::qWaitFor([&] { return store.manifest().size() == size; }, test::kRealWaitMs);
 }
 
 } // namespace
@@ -161,7 +162,7 @@ void TestPersistentCacheStore::savedEntryLayoutAndManifestOrder() {
     // Saving a key again moves its pair to the end instead of adding one.
     clock.advanceBy(1500ms);
     cache.details().put(QStringLiteral("album:7"), album);
-    QVERIFY(QTest::qWaitFor([&] { return store.manifest().back().first == QLatin1String("details"); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return store.manifest().back().first == QLatin1String("details"); }, test::kRealWaitMs));
     QCOMPARE(*prefs->getString(kManifest), QStringLiteral(R"([["home","home"],["details","album:7"]])"));
     QCOMPARE(recordOf(*prefs, QStringLiteral("cache.details.album:7"))["t"].get<qint64>(),
              clock.now().toMSecsSinceEpoch());
@@ -230,7 +231,7 @@ void TestPersistentCacheStore::fortyNinthSaveDropsOldestPairAndEntry() {
     QVERIFY(waitForManifest(store, 48));
     QVERIFY(prefs->contains(QStringLiteral("cache.details.movie:0")));
     cache.details().put(QStringLiteral("movie:48"), film(QStringLiteral("48")));
-    QVERIFY(QTest::qWaitFor([&] { return !prefs->contains(QStringLiteral("cache.details.movie:0")); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !prefs->contains(QStringLiteral("cache.details.movie:0")); }, test::kRealWaitMs));
     const auto pairs = store.manifest();
     QCOMPARE(pairs.size(), 48);
     QCOMPARE(pairs.front().second, QStringLiteral("movie:1"));
@@ -273,7 +274,7 @@ void TestPersistentCacheStore::restartOverTheSameFileBringsHomeAndDetailsBack() 
         ++loads;
         co_return fresh;
     }));
-    QVERIFY(QTest::qWaitFor([&] { return p->done; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return p->done; }, test::kRealWaitMs));
     QCOMPARE(*p->value, feed);
     QCOMPARE(loads, 1);
     QCOMPARE(cache.home().peekAs<HomeFeed>(QStringLiteral("home")), fresh);
@@ -410,7 +411,7 @@ void TestPersistentCacheStore::interleavedSavesKeepBothPairs() {
     }));
     second.setValue(std::any(QList<int>{2001}));
     first.setValue(std::any(film("a")));
-    QVERIFY(QTest::qWaitFor([&] { return a->done && b->done; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return a->done && b->done; }, test::kRealWaitMs));
     QVERIFY(waitForManifest(store, 2));
     QCOMPARE(*prefs->getString(kManifest), manifestText({{"explore", "years"}, {"details", "movie:a"}}));
     // And a save made straight away between queued ones.
@@ -440,7 +441,7 @@ void TestPersistentCacheStore::manifestCountsAllBuckets() {
     cache.home().put(QStringLiteral("home"), homeFeed(QStringLiteral("h")));
     cache.explore().put(QStringLiteral("categories"), QStringList{QStringLiteral("a")});
     for (int i = 0; i < 47; ++i) cache.details().put(QStringLiteral("movie:%1").arg(i), film(QString::number(i)));
-    QVERIFY(QTest::qWaitFor([&] { return prefs->contains(QStringLiteral("cache.details.movie:46")); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return prefs->contains(QStringLiteral("cache.details.movie:46")); }, test::kRealWaitMs));
     QVERIFY(!prefs->contains(QStringLiteral("cache.home.home")));
     QCOMPARE(store.manifest().size(), 48);
     QCOMPARE(store.manifest().front(), (PersistentCacheStore::Pair{"explore", "categories"}));

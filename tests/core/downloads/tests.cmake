@@ -16,7 +16,7 @@ vel_add_test(tst_download_notifications_bin SOURCES core/downloads/tst_download_
 set_tests_properties(tst_download_notifications_bin PROPERTIES DISABLED TRUE)
 add_test(NAME tst_download_notifications
          COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-session-bus.sh $<TARGET_FILE:tst_download_notifications_bin>)
-set_tests_properties(tst_download_notifications PROPERTIES TIMEOUT 60)
+vel_test_timeout(tst_download_notifications 60)
 vel_add_test(tst_prefetch_policy SOURCES core/downloads/tst_prefetch_policy.cpp)
 vel_add_test(tst_download_actions SOURCES core/downloads/tst_download_actions.cpp)
 vel_add_test(tst_download_registry SOURCES core/downloads/tst_download_registry.cpp)

@@ -133,14 +133,14 @@ private slots:
         item.kind = MediaKind::Series;
         item.expectedBytes = data.size();
         test::waitForOrThrow(store.enqueue(item, false, {}, emulator.baseUrl() + QStringLiteral("/media/e.mp4?sig=old")));
-        QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep 1"))->status, DownloadItemStatus::done, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep 1"))->status, DownloadItemStatus::done, test::kRealWaitMs);
         const DownloadItemPtr done = store.item(QStringLiteral("ep 1"));
         QVERIFY(done->filePath);
         // Once checked, the finished file leaves the task folder for its
         // series folder.
         const QString taskPath = state.filePath(QStringLiteral("docs/vel_downloads/ep_1.mp4"));
         const QString filed = state.filePath(QStringLiteral("Downloads/Series/ep_1/ep_1.mp4"));
-        QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep 1"))->filePath, filed, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep 1"))->filePath, filed, test::kRealWaitMs);
         QVERIFY(!QFile::exists(taskPath));
         QFile file(filed);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -152,10 +152,10 @@ private slots:
         DownloadItem twin = item;
         twin.id = twin.mediaId = QStringLiteral("ep_1");
         test::waitForOrThrow(store.enqueue(twin, false, {}, good));
-        QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep 1"))->status, DownloadItemStatus::done, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep_1"))->status, DownloadItemStatus::done, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep 1"))->status, DownloadItemStatus::done, test::kRealWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("ep_1"))->status, DownloadItemStatus::done, test::kRealWaitMs);
         for (const char *id : {"ep 1", "ep_1"}) {
-            QTRY_VERIFY_WITH_TIMEOUT(store.item(QString::fromLatin1(id))->filePath.value_or(QString()).contains(QStringLiteral("/Series/")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(store.item(QString::fromLatin1(id))->filePath.value_or(QString()).contains(QStringLiteral("/Series/")), test::kRealWaitMs);
         }
         const QString first = *store.item(QStringLiteral("ep 1"))->filePath;
         const QString second = *store.item(QStringLiteral("ep_1"))->filePath;

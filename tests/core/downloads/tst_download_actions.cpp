@@ -83,8 +83,8 @@ private slots:
         QCOMPARE(handed, int(episodes.size()));
         QCOMPARE(visible, 1);
         for (const auto &e : episodes) {
-            QTRY_COMPARE_WITH_TIMEOUT(store.item(e.id())->status, DownloadItemStatus::done, 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(store.item(e.id())->subtitlePaths.size(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(store.item(e.id())->status, DownloadItemStatus::done, test::kRealWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(store.item(e.id())->subtitlePaths.size(), 1, test::kRealWaitMs);
             QVERIFY(progressed.contains(e.id()));
         }
         DownloadsController page(DownloadsController::Deps{.store = &store,

@@ -329,8 +329,8 @@ private slots:
             const QList<SubtitleTrack> tracks{
                 {emulator.baseUrl() + QStringLiteral("/media/m1.en.vtt"), QStringLiteral("vtt"), QStringLiteral("en")}};
             test::waitForOrThrow(store.enqueue(film, false, tracks, emulator.baseUrl() + QStringLiteral("/media/m1.mp4")));
-            QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("m1"))->filePath, movie, 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("m1"))->subtitlePaths.size(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("m1"))->filePath, movie, test::kRealWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(store.item(QStringLiteral("m1"))->subtitlePaths.size(), 1, test::kRealWaitMs);
         });
         for (int restart = 0; restart < 2; ++restart) {
             run([&](DownloadStore &store) {

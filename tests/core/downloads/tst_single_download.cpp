@@ -17,6 +17,7 @@
 #include "core/settings/settings_service.h"
 #include "support/playback_emulator.h"
 #include "support/fake_download_engine.h"
+#include "support/pending.h"
 #include "support/test_env.h"
 #include "support/wait.h"
 
@@ -365,6 +366,36 @@ private slots:
         QVERIFY(!test::waitForOrThrow(resolveAndEnqueueDownload(rig.store, film(QStringLiteral("badtype-1")),
                                                                 StreamQuality::hd, &fresh, rig.settings, {})));
         QCOMPARE(rig.store.item(QStringLiteral("badtype-1"))->status, DownloadItemStatus::failed);
+    }
+
+    // The store goes while its item is being resolved (the page closed, a
+    // test gave up): the resolution ends quietly without touching it.
+    void aStoreGoneMidResolutionIsLeftAlone_data() {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("one item") << false;
+        QTest::newRow("a batch") << true;
+    }
+    void aStoreGoneMidResolutionIsLeftAlone() {
+        QFETCH(bool, batch);
+        // A service of its own: nothing cached, so the answer must travel.
+        RemotePlaybackService fresh(*client, [] {});
+        auto rig = std::make_unique<Rig>();
+        const QList<MediaItem> items{film(QStringLiteral("m2")), film(QStringLiteral("mv1"))};
+        std::shared_ptr<test::Pending<int>> pending;
+        if (batch) {
+            pending = test::launch(resolveAndEnqueueBatch(rig->store, items, std::nullopt, built, StreamQuality::hd,
+                                                          &fresh, rig->settings));
+        } else {
+            auto one = [](QCoro::Task<bool> task) -> QCoro::Task<int> { co_return (co_await std::move(task)) ? 1 : 0; };
+            pending = test::launch(one(resolveAndEnqueueDownload(rig->store, items.first(), StreamQuality::hd, &fresh,
+                                                                 rig->settings, {})));
+        }
+        QVERIFY2(!pending->done, "the source answered without waiting");
+        QVERIFY(rig->store.item(QStringLiteral("m2")));
+        rig.reset();
+        QVERIFY2(test::waitUntil([&] { return pending->done; }), "the resolution never ended");
+        QVERIFY(!pending->error);
+        QCOMPARE(*pending->value, 0);
     }
 
     // An item already queued is not resolved or queued again; a batch counts

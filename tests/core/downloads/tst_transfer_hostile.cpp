@@ -178,7 +178,7 @@ struct StoreRun {
     }
     ~StoreRun() {
         // Work the boot left running ends before the component goes.
-        QTRY_VERIFY_WITH_TIMEOUT(!engine.backfillRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.backfillRunning(), test::kRealWaitMs);
     }
     std::optional<DownloadItemStatus> status(const QString &id) const {
         const DownloadItemPtr item = store.item(id);
@@ -297,7 +297,7 @@ private slots:
         c.start();
         c.boot();
         QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("v"), url, QStringLiteral("v.bin")))));
-        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(c.partPath(QStringLiteral("v.bin"))).size(), 150'000, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(c.partPath(QStringLiteral("v.bin"))).size(), 150'000, test::kRealWaitMs);
         QVERIFY(test::waitForOrThrow(c.service->pause(QStringLiteral("v"))));
         QCOMPARE(c.record(QStringLiteral("v"))->expectedFileSize, data.size());
         c.start();
@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(paused->expectedFileSize, data.size());
         QCOMPARE(paused->progress, 0.5);
         QVERIFY(test::waitForOrThrow(c.service->resume(QStringLiteral("v"))));
-        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("v")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("v")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         QCOMPARE(readFile(c.finalPath(QStringLiteral("v.bin"))), data);
         const QList<Json> log = origin.requests();
         QCOMPARE(log.size(), 2);
@@ -338,9 +338,9 @@ private slots:
             StoreRun run(state.path());
             test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("p1"), QStringLiteral("Paused")), false, {}, url));
             QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(state.filePath(QStringLiteral("docs/vel_downloads.parts/p1.mp3.part"))).size(),
-                                      60'000, 10000);
+                                      60'000, test::kRealWaitMs);
             test::waitForOrThrow(run.store.pause(QStringLiteral("p1")));
-            QTRY_COMPARE_WITH_TIMEOUT(run.status(QStringLiteral("p1")), std::optional(DownloadItemStatus::paused), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(run.status(QStringLiteral("p1")), std::optional(DownloadItemStatus::paused), test::kRealWaitMs);
         }
         StoreRun run(state.path());
         const DownloadItemPtr item = run.store.item(QStringLiteral("p1"));
@@ -391,7 +391,7 @@ private slots:
                    (s == TransferStatus::waitingToRetry && scheduler.pendingCount() > 0);
         };
         for (int round = 0; round < 10; ++round) {
-            QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(), test::kRealWaitMs);
             if (c.lastStatus(QStringLiteral("h")) != TransferStatus::waitingToRetry) break;
             // The next try waits for the clock, never for real time.
             QVERIFY(scheduler.nextDueIn() >= std::optional(Millis(30'000)));
@@ -435,12 +435,12 @@ private slots:
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
         const QString url = server.baseUrl().toString() + QStringLiteral("/full.mp3");
         QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("full"), url, QStringLiteral("full.mp3")))));
-        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("full")), std::optional(TransferStatus::waitingToRetry), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("full")), std::optional(TransferStatus::waitingToRetry), test::kRealWaitMs);
         ::setrlimit(RLIMIT_FSIZE, &previous);
         QVERIFY(QFileInfo(c.partPath(QStringLiteral("full.mp3"))).size() <= 1024 * 1024);
         QVERIFY(!QFile::exists(c.finalPath(QStringLiteral("full.mp3"))));
         QVERIFY(scheduler.advanceToNext());
-        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("full")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("full")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         QCOMPARE(readFile(c.finalPath(QStringLiteral("full.mp3"))), data);
         QCOMPARE(server.count(), 2);
     }
@@ -473,16 +473,15 @@ private slots:
             if (first == QLatin1String("unfinished")) origin.fault(QStringLiteral("a.mp3"), "stall", 80'000);
             QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("song:1"), urlA, name))));
             if (first == QLatin1String("unfinished")) {
-                QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(c.partPath(name)).size(), 80'000, 10000);
+                QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(c.partPath(name)).size(), 80'000, test::kRealWaitMs);
             } else {
-                QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("song:1")), std::optional(TransferStatus::complete),
-                                          10000);
+                QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("song:1")), std::optional(TransferStatus::complete), test::kRealWaitMs);
             }
         }
         c.start();
         c.boot();
         QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("song/1"), urlB, name))));
-        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("song/1")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("song/1")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         const auto recordB = c.record(QStringLiteral("song/1"));
         QVERIFY(recordB->filePath);
         QVERIFY(*recordB->filePath != c.finalPath(name));
@@ -492,7 +491,7 @@ private slots:
             QCOMPARE(readFile(c.finalPath(name)), QByteArray("someone else's"));
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(c.record(QStringLiteral("song:1"))->status, TransferStatus::complete, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.record(QStringLiteral("song:1"))->status, TransferStatus::complete, test::kRealWaitMs);
         QCOMPARE(c.record(QStringLiteral("song:1"))->filePath, std::optional(c.finalPath(name)));
         QCOMPARE(readFile(c.finalPath(name)), a);
     }
@@ -524,26 +523,26 @@ private slots:
         {
             StoreRun run(state.path());
             test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("song:1"), QStringLiteral("A")), false, tracksA, urlA));
-            QTRY_VERIFY_WITH_TIMEOUT(partHolds(163'840), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(run.store.item(QStringLiteral("song:1"))->subtitlePaths.size(), 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(partHolds(163'840), test::kRealWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(run.store.item(QStringLiteral("song:1"))->subtitlePaths.size(), 1, test::kRealWaitMs);
             test::waitForOrThrow(run.store.pause(QStringLiteral("song:1")));
-            QTRY_COMPARE_WITH_TIMEOUT(run.status(QStringLiteral("song:1")), std::optional(DownloadItemStatus::paused), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(run.status(QStringLiteral("song:1")), std::optional(DownloadItemStatus::paused), test::kRealWaitMs);
         }
         StoreRun run(state.path());
         QCOMPARE(run.status(QStringLiteral("song:1")), std::optional(DownloadItemStatus::paused));
         test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("song/1"), QStringLiteral("B")), false, tracksB, urlB));
-        QTRY_VERIFY_WITH_TIMEOUT(partHolds(100'000), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(partHolds(100'000), test::kRealWaitMs);
         test::waitForOrThrow(run.store.resume(QStringLiteral("song:1")));
         auto filed = [&](const QString &id) {
             const DownloadItemPtr item = run.store.item(id);
             return item && item->filePath && item->filePath->contains(QLatin1String("/Music/"));
         };
-        QTRY_VERIFY_WITH_TIMEOUT(filed(QStringLiteral("song:1")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(filed(QStringLiteral("song:1")), test::kRealWaitMs);
         test::waitForOrThrow(run.store.pause(QStringLiteral("song/1")));
-        QTRY_COMPARE_WITH_TIMEOUT(run.status(QStringLiteral("song/1")), std::optional(DownloadItemStatus::paused), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.status(QStringLiteral("song/1")), std::optional(DownloadItemStatus::paused), test::kRealWaitMs);
         test::waitForOrThrow(run.store.resume(QStringLiteral("song/1")));
-        QTRY_VERIFY_WITH_TIMEOUT(filed(QStringLiteral("song/1")), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(run.store.item(QStringLiteral("song/1"))->subtitlePaths.size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(filed(QStringLiteral("song/1")), test::kRealWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.store.item(QStringLiteral("song/1"))->subtitlePaths.size(), 1, test::kRealWaitMs);
         const DownloadItemPtr itemA = run.store.item(QStringLiteral("song:1"));
         const DownloadItemPtr itemB = run.store.item(QStringLiteral("song/1"));
         QCOMPARE(itemA->status, DownloadItemStatus::done);
@@ -565,8 +564,7 @@ private slots:
         StoreRun run(state.path());
         const QString id = QStringLiteral("track-") + QString(300, QLatin1Char('x'));
         test::waitForOrThrow(run.store.enqueue(song(id, QStringLiteral("Long")), false, {}, url));
-        QTRY_VERIFY_WITH_TIMEOUT(run.store.item(id)->filePath && run.store.item(id)->filePath->contains(QLatin1String("/Music/")),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.store.item(id)->filePath && run.store.item(id)->filePath->contains(QLatin1String("/Music/")), test::kRealWaitMs);
         const QFileInfo file(*run.store.item(id)->filePath);
         QCOMPARE(run.store.item(id)->status, DownloadItemStatus::done);
         QVERIFY(file.fileName().size() <= kMaxDownloadFilenameLength);
@@ -598,17 +596,16 @@ private slots:
         item.expectedBytes = data.size();
         item.checksum = sha256Hex(data);
         test::waitForOrThrow(run.store.enqueue(item, false, {}, url));
-        QTRY_VERIFY_WITH_TIMEOUT(run.sawStatus(QStringLiteral("f1"), DownloadItemStatus::integrityFailed), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(origin.requests().size(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.sawStatus(QStringLiteral("f1"), DownloadItemStatus::integrityFailed), test::kRealWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(origin.requests().size(), 2, test::kRealWaitMs);
         if (final == DownloadItemStatus::done) {
             QTRY_VERIFY_WITH_TIMEOUT(run.store.item(QStringLiteral("f1"))->filePath &&
-                                         run.store.item(QStringLiteral("f1"))->filePath->contains(QLatin1String("/Music/")),
-                                     10000);
+                                         run.store.item(QStringLiteral("f1"))->filePath->contains(QLatin1String("/Music/")), test::kRealWaitMs);
             QCOMPARE(run.store.item(QStringLiteral("f1"))->status, DownloadItemStatus::done);
             QCOMPARE(readFile(*run.store.item(QStringLiteral("f1"))->filePath), data);
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(run.entries(QStringLiteral("f1"), DownloadItemStatus::integrityFailed), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.entries(QStringLiteral("f1"), DownloadItemStatus::integrityFailed), 2, test::kRealWaitMs);
         const DownloadItemPtr failed = run.store.item(QStringLiteral("f1"));
         QCOMPARE(failed->status, DownloadItemStatus::integrityFailed);
         QCOMPARE(failed->error, QStringLiteral("integrity check failed: checksum mismatch"));
@@ -655,7 +652,7 @@ private slots:
         QCOMPARE(old->expectedFileSize, 4000);
         QCOMPARE(old->progress, 0.25);
         QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("n"), url, QStringLiteral("n.mp3")))));
-        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("n")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("n")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         QCOMPARE(c.record(QStringLiteral("n"))->sha256, sha256Hex(data));
         c.start();
         QCOMPARE(c.record(QStringLiteral("n"))->sha256, sha256Hex(data));
@@ -680,7 +677,7 @@ private slots:
         c.start();
         c.boot();
         QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("d"), url, QStringLiteral("d.mp3")))));
-        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("d")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("d")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         check();
         // As an older version left them.
         QVERIFY(QFile::setPermissions(c.base, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |

@@ -152,7 +152,7 @@ private slots:
         QVERIFY(rig.start());
         rig.boot();
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("a"), QStringLiteral("a.bin")))));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("a")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("a")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         QCOMPARE(readFile(rig.finalPath(QStringLiteral("a"))), data);
         QVERIFY(!QFile::exists(rig.partPath(QStringLiteral("a"))));
         const auto record = test::waitForOrThrow(rig.service->recordForId(QStringLiteral("a")));
@@ -192,14 +192,14 @@ private slots:
         rig.boot();
         rig.fault(QStringLiteral("s.bin"), "stall", size * 4 / 10);
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("s"), QStringLiteral("s.bin")))));
-        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(rig.partPath(QStringLiteral("s"))).size(), size * 4 / 10, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(rig.partPath(QStringLiteral("s"))).size(), size * 4 / 10, test::kRealWaitMs);
         QVERIFY(test::waitForOrThrow(rig.service->pause(QStringLiteral("s"))));
         QVERIFY(QFile::exists(rig.partPath(QStringLiteral("s"))));
         QTest::qWait(1100); // a new modification time, so a new ETag
         const QByteArray swapped = randomBytes(size + 7, 3);
         writeFile(rig.media.filePath(QStringLiteral("s.bin")), swapped);
         QVERIFY(test::waitForOrThrow(rig.service->resume(QStringLiteral("s"))));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("s")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("s")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         QCOMPARE(readFile(rig.finalPath(QStringLiteral("s"))), swapped);
         const auto log = rig.requests();
         QCOMPARE(log.size(), 2);
@@ -216,10 +216,10 @@ private slots:
         rig.boot();
         rig.fault(QStringLiteral("r.bin"), "stall", 100'000);
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("r"), QStringLiteral("r.bin")))));
-        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(rig.partPath(QStringLiteral("r"))).size(), 100'000, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(rig.partPath(QStringLiteral("r"))).size(), 100'000, test::kRealWaitMs);
         QVERIFY(test::waitForOrThrow(rig.service->pause(QStringLiteral("r"))));
         QVERIFY(test::waitForOrThrow(rig.service->resume(QStringLiteral("r"))));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("r")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("r")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         QCOMPARE(readFile(rig.finalPath(QStringLiteral("r"))), data);
         const auto log = rig.requests();
         QCOMPARE(log.size(), 2);
@@ -244,10 +244,10 @@ private slots:
         rig.boot();
         rig.fault(QStringLiteral("f.bin"), mode.toStdString(), 120'000, status);
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("f"), QStringLiteral("f.bin")))));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.sawStatus(QStringLiteral("f"), TransferStatus::waitingToRetry), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sawStatus(QStringLiteral("f"), TransferStatus::waitingToRetry), test::kRealWaitMs);
         QVERIFY(!rig.sawStatus(QStringLiteral("f"), TransferStatus::complete));
         QVERIFY(!QFile::exists(rig.finalPath(QStringLiteral("f"))));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("f")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("f")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         QCOMPARE(readFile(rig.finalPath(QStringLiteral("f"))), data);
     }
 
@@ -267,7 +267,7 @@ private slots:
         rig.boot();
         rig.fault(QStringLiteral("g.bin"), "status", 0, status);
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("g"), QStringLiteral("g.bin")))));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("g")), std::optional(final), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("g")), std::optional(final), test::kRealWaitMs);
         QVERIFY(!rig.sawStatus(QStringLiteral("g"), TransferStatus::waitingToRetry));
         QCOMPARE(rig.updates.last().httpStatus, std::optional(status));
         QCOMPARE(rig.requests().size(), 1);
@@ -280,7 +280,7 @@ private slots:
         rig.boot();
         rig.fault(QStringLiteral("h.bin"), "status", 0, 500, 10);
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("h"), QStringLiteral("h.bin")))));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("h")), std::optional(TransferStatus::failed), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("h")), std::optional(TransferStatus::failed), test::kRealWaitMs);
         QCOMPARE(rig.requests().size(), 4); // the first try and three retries
     }
 
@@ -296,7 +296,7 @@ private slots:
         }
         rig.boot(1);
         for (const auto &[id, priority] : tasks) {
-            QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(id), std::optional(TransferStatus::complete), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(id), std::optional(TransferStatus::complete), test::kRealWaitMs);
         }
         QStringList order;
         for (const auto &e : rig.requests()) order.append(QString::fromStdString(e["file"].get<std::string>()));
@@ -312,12 +312,12 @@ private slots:
         rig.fault(QStringLiteral("z1.bin"), "stall", 10'000);
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("z1"), QStringLiteral("z1.bin")))));
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("z2"), QStringLiteral("z2.bin")))));
-        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(rig.partPath(QStringLiteral("z1"))).size(), 10'000, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(rig.partPath(QStringLiteral("z1"))).size(), 10'000, test::kRealWaitMs);
         QTest::qWait(200);
         QCOMPARE(rig.requests().size(), 1);
         QVERIFY(test::waitForOrThrow(rig.service->cancel(QStringLiteral("z1"))));
         QVERIFY(!QFile::exists(rig.partPath(QStringLiteral("z1"))));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("z2")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("z2")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         QVERIFY(test::waitForOrThrow(rig.service->recordForId(QStringLiteral("z1")))); // cancel keeps the record
     }
 
@@ -329,12 +329,12 @@ private slots:
         rig.boot();
         rig.fault(QStringLiteral("k.bin"), "stall", 150'000);
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("k"), QStringLiteral("k.bin")))));
-        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(rig.partPath(QStringLiteral("k"))).size(), 150'000, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(rig.partPath(QStringLiteral("k"))).size(), 150'000, test::kRealWaitMs);
         QTest::qWait(1200); // one sync interval: the length is recorded
         rig.restartService();
         rig.updates.clear();
         rig.boot();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("k")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("k")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         QCOMPARE(readFile(rig.finalPath(QStringLiteral("k"))), data);
         const auto log = rig.requests();
         QCOMPARE(log.last()["status"].get<int>(), 206);
@@ -361,10 +361,10 @@ private slots:
         wifiOnly.requiresWiFi = true;
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(wifiOnly)));
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("any"), QStringLiteral("any.bin")))));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("any")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("any")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         QCOMPARE(rig.lastStatus(QStringLiteral("w")), std::optional(TransferStatus::queued));
         platform->set({ConnectionType::Ethernet});
-        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("w")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("w")), std::optional(TransferStatus::complete), test::kRealWaitMs);
     }
 
     void cleanUpKeepsEveryDownloadsOnlyCopy() {
@@ -373,10 +373,10 @@ private slots:
         QVERIFY(rig.start());
         rig.boot();
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("ok"), QStringLiteral("ok.bin")))));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("ok")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("ok")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         for (const QString id : {QStringLiteral("gone1"), QStringLiteral("gone2")}) {
             QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(id, QStringLiteral("missing.bin")))));
-            QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(id), std::optional(TransferStatus::notFound), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(id), std::optional(TransferStatus::notFound), test::kRealWaitMs);
         }
         QVERIFY(test::waitForOrThrow(rig.service->pause(QStringLiteral("ok"))) == false);
         // Beyond the newest record: the not-found ones go, the finished file's record stays.
@@ -394,7 +394,7 @@ private slots:
         QVERIFY(rig.start());
         rig.boot();
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("m"), QStringLiteral("m.bin")))));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("m")), std::optional(TransferStatus::complete), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("m")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         const QString folder = rig.state.filePath(QStringLiteral("Downloads/Series/s1"));
         QDir().mkpath(folder);
         writeFile(folder + QStringLiteral("/m.bin"), "someone else's");

@@ -7,5 +7,5 @@ vel_add_test(tst_keychain SOURCES core/network/tst_keychain.cpp)
 set_tests_properties(tst_keychain PROPERTIES ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=")
 add_test(NAME tst_keychain_keyring
   COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-keyring.sh $<TARGET_FILE:tst_keychain>)
-set_tests_properties(tst_keychain_keyring PROPERTIES TIMEOUT 60)
+vel_test_timeout(tst_keychain_keyring 60)
 vel_add_test(tst_service_ca_bundle SOURCES core/network/tst_service_ca_bundle.cpp)

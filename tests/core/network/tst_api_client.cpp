@@ -5,6 +5,7 @@
 #include "support/http_fixture.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QtTest/QtTest>
 
@@ -38,7 +39,7 @@ struct Harness {
     // Waits until the client sits in a back-off wait (not the 10 s request
     // timer) with `requests` requests made, then lets that wait pass.
     bool passBackoff(int requests, Millis *waited = nullptr) {
-        if (!QTest::qWaitFor([&] { return server.count() == requests && scheduler.nextDueIn() && *scheduler.nextDueIn() < 10s; }, 5000))
+        if (!QTest::qWaitFor([&] { return server.count() == requests && scheduler.nextDueIn() && *scheduler.nextDueIn() < 10s; }, test::kRealWaitMs))
             return false;
         if (waited) *waited = *scheduler.nextDueIn();
         return scheduler.advanceToNext();
@@ -47,7 +48,7 @@ struct Harness {
 
 template<typename T>
 bool finish(const std::shared_ptr<Pending<T>> &p) {
-    return QTest::qWaitFor([&] { return p->done; }, 5000);
+    return QTest::qWaitFor([&] { return p->done; }, test::kRealWaitMs);
 }
 
 } // namespace
@@ -256,7 +257,11 @@ void TestApiClient::concurrent401sShareOneRefresh() {
     });
     auto a = launch(h.client->get(QStringLiteral("/a")));
     auto b = launch(h.client->post(QStringLiteral("/b"), Json::object(), true));
-    QVERIFY(QTest::qWaitFor([&] { return h.server.count() == 2 && h.scheduler.nextDueIn() == Millis(50); }, 5000));
+    // Both 401s have come back once both request timers are gone: the
+    // refresh's wait is then the only one left, and both calls are in it.
+    QVERIFY2(waitUntil([&] { return h.server.count() == 2 && h.scheduler.pendingCount() == 1; }),
+             "the calls' answers never arrived");
+    QCOMPARE(h.scheduler.nextDueIn(), std::optional<Millis>(50ms));
     h.scheduler.advance(50ms);
     QVERIFY(finish(a) && finish(b));
     QVERIFY2(!a->error, qPrintable(describeException(a->error)));
@@ -313,8 +318,12 @@ void TestApiClient::providerAndClientShareOneRefresh() {
     });
     auto ahead = launch(provider.refreshOnce());
     auto call = launch(h.client->get(QStringLiteral("/me")));
-    QVERIFY(QTest::qWaitFor([&] { return h.server.count() == 1; }, 5000));
-    QTest::qWait(20);
+    // The call's 401 reaches it while the refresh ahead still runs, and it
+    // joins that refresh at once: its request timer is gone, the refresh's
+    // wait is the only one left.
+    QCOMPARE(h.scheduler.pendingCount(), 2);
+    QVERIFY2(waitUntil([&] { return h.server.count() == 1 && h.scheduler.pendingCount() == 1; }),
+             "the call's answer never arrived");
     h.scheduler.advance(100ms);
     QVERIFY(finish(ahead) && finish(call));
     QVERIFY(!call->error);
@@ -448,7 +457,7 @@ void TestApiClient::timeoutCoversWholeExchange() {
     auto p = launch(h.client->get(QStringLiteral("/slow")));
     for (int attempt = 1; attempt <= 3; ++attempt) {
         // Bytes keep arriving, yet the attempt ends when its 10 s are up.
-        QVERIFY(QTest::qWaitFor([&] { return h.server.count() == attempt; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return h.server.count() == attempt; }, test::kRealWaitMs));
         QTest::qWait(60);
         QCOMPARE(h.scheduler.nextDueIn(), std::optional<Millis>(10s));
         h.scheduler.advance(10s);

@@ -82,7 +82,7 @@ void TestSessionTokens::concurrentExpiringRequestsShareOneRefresh() {
     for (int i = 0; i < 5; ++i) requests.push_back(launch(provider.accessToken()));
     scheduler.advance(100ms);
     for (auto &r : requests) {
-        QVERIFY(QTest::qWaitFor([&] { return r->done; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return r->done; }, test::kRealWaitMs));
         QCOMPARE(**r->value, QStringLiteral("new"));
     }
     QCOMPARE(calls, 1);

@@ -111,7 +111,7 @@ void TestAppReadyTracker::sampleMeasuresLaunchToTheFrameAfterFirstContent() {
     QVERIFY(h.delivered.isEmpty());
     h.clock.advanceBy(16ms);
     h.drawFrame();
-    QVERIFY(QTest::qWaitFor([&] { return !h.delivered.isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !h.delivered.isEmpty(); }, test::kRealWaitMs));
     QCOMPARE(h.delivered, (QList<AppReadySample>{{1250ms, true}}));
     QCOMPARE(h.delivered.front().toString(), QStringLiteral("AppReadySample(1250 ms, cold: true)"));
     QCOMPARE(AppReadySample({1250ms, false}).toString(), QStringLiteral("AppReadySample(1250 ms, cold: false)"));
@@ -130,7 +130,7 @@ void TestAppReadyTracker::sampleWithoutFrameHookArrivesOnLaterTurn() {
     h.tracker.markLaunch();
     h.tracker.markFirstContent();
     QVERIFY(h.delivered.isEmpty());
-    QVERIFY(QTest::qWaitFor([&] { return h.delivered.size() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.delivered.size() == 1; }, test::kRealWaitMs));
 }
 
 void TestAppReadyTracker::sampleMadeBeforeAttachIsDeliveredOnce() {
@@ -138,7 +138,7 @@ void TestAppReadyTracker::sampleMadeBeforeAttachIsDeliveredOnce() {
     h.tracker.markLaunch();
     h.tracker.markFirstContent();
     h.drawFrame();
-    QVERIFY(QTest::qWaitFor([&] { return h.tracker.pendingSample().has_value(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.tracker.pendingSample().has_value(); }, test::kRealWaitMs));
     h.tracker.attach(h.sink());
     QCOMPARE(h.delivered.size(), 1);
     QVERIFY(!h.tracker.pendingSample());
@@ -167,7 +167,7 @@ void TestAppReadyTracker::startingElsewhereAbandons() {
     QCOMPARE(perfTimelineCount(QStringLiteral("vel.first_content")), abandoned ? 0 : 1);
     QCOMPARE(h.frames.size(), abandoned ? 0 : 1);
     h.drawFrame();
-    if (!abandoned) QVERIFY(QTest::qWaitFor([&] { return h.delivered.size() == 1; }, 5000));
+    if (!abandoned) QVERIFY(QTest::qWaitFor([&] { return h.delivered.size() == 1; }, test::kRealWaitMs));
     QVERIFY(!h.tracker.pendingSample());
     if (abandoned) QVERIFY(h.delivered.isEmpty());
 }
@@ -200,7 +200,7 @@ void TestAppReadyTracker::firstContentStopsWatching() {
     router.go(QStringLiteral("/library"));
     QVERIFY(!h.tracker.isAbandoned());
     h.drawFrame();
-    QVERIFY(QTest::qWaitFor([&] { return h.delivered.size() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.delivered.size() == 1; }, test::kRealWaitMs));
 }
 
 void TestAppReadyTracker::noLaunchMarkNoSample() {
@@ -236,7 +236,7 @@ void TestAppReadyTracker::failingBuildCheckGivesWarmSample() {
     h.tracker.markLaunch();
     h.tracker.markFirstContent();
     h.drawFrame();
-    QVERIFY(QTest::qWaitFor([&] { return h.delivered.size() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.delivered.size() == 1; }, test::kRealWaitMs));
     QCOMPARE(h.delivered.front().cold, false);
 
     AppReadyTracker other(h.clock);
@@ -269,7 +269,7 @@ void TestAppReadyTracker::packageBuildId() {
     };
     auto p = launch(vel::packageBuildId(reader, scheduler));
     scheduler.advance(10s);
-    QVERIFY(QTest::qWaitFor([&] { return p->done; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return p->done; }, test::kRealWaitMs));
     QCOMPARE(*p->value, expected);
 }
 

@@ -6,6 +6,7 @@
 #include "support/pending.h"
 #include "support/test_env.h"
 #include "support/test_paths.h"
+#include "support/wait.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -30,7 +31,7 @@ qint64 ms(Micros d) { return std::chrono::duration_cast<std::chrono::millisecond
 
 // Runs `task` to its end within `timeoutMs` of real time, rethrowing its failure.
 template<typename T>
-void finish(QCoro::Task<T> task, int timeoutMs = 10000) {
+void finish(QCoro::Task<T> task, int timeoutMs = test::kRealWaitMs) {
     auto pending = test::launch(std::move(task));
     if (!QTest::qWaitFor([&] { return pending->done; }, timeoutMs)) QFAIL("the operation did not complete in time");
     if (pending->error) std::rethrow_exception(pending->error);
@@ -72,7 +73,7 @@ private slots:
         QCOMPARE(ms(engine->positionListenable().value()), 0);
         engine->setSpeed(4.0); // ao=null keeps real time: 12 s of tone in about 3 s
         finish(engine->play());
-        QVERIFY(QTest::qWaitFor([&] { return completed.size() == 1; }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return completed.size() == 1; }, test::kRealWaitMs));
         QVERIFY2(positions.size() > 5, "the position was reported as it went");
         QVERIFY(std::is_sorted(positions.cbegin(), positions.cend()));
         QVERIFY2(ms(engine->positionListenable().value()) >= 11900, qPrintable(QString::number(ms(engine->positionListenable().value()))));
@@ -82,7 +83,7 @@ private slots:
         // Seeking back and playing again ends the media a second time.
         finish(engine->seek(11500ms));
         finish(engine->play());
-        QVERIFY(QTest::qWaitFor([&] { return completed.size() == 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return completed.size() == 2; }, test::kRealWaitMs));
     }
 
     void loadShowsTheStartAtOnce() {
@@ -100,7 +101,7 @@ private slots:
     void startPastTheEndCompletes() {
         QSignalSpy completed(engine.get(), &PlaybackEngine::completedStream);
         finish(engine->load(audio(mediaFile(QStringLiteral("track1.m4a"))), 20s));
-        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, test::kRealWaitMs);
     }
 
     void videoAddressWinsOverAudio() {
@@ -138,7 +139,7 @@ private slots:
         finish(engine->load(audio(QUrl(emulator.baseUrl() + QStringLiteral("/media/track3.m4a"))), 0s));
         QCOMPARE(engine->durationListenable().value(), Micros(12s));
         finish(engine->play());
-        QVERIFY(QTest::qWaitFor([&] { return engine->positionListenable().value() > 300ms; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return engine->positionListenable().value() > 300ms; }, test::kRealWaitMs));
         QCOMPARE(errors.size(), 0);
     }
 
@@ -164,7 +165,7 @@ private slots:
         QCOMPARE(engine->durationListenable().value(), Micros(12s));
         finish(engine->play());
         const auto started = [&] { return engine->positionListenable().value() > 300ms || !errors.isEmpty(); };
-        QVERIFY2(QTest::qWaitFor(started, 10000), "the https stream did not start");
+        QVERIFY2(QTest::qWaitFor(started, test::kRealWaitMs), "the https stream did not start");
         const QString refusal = errors.isEmpty() ? QString() : errors.first().first().value<PlaybackError>().toString();
         QVERIFY2(errors.isEmpty(), qPrintable(refusal));
         QVERIFY(engine->positionListenable().value() > 300ms);
@@ -182,7 +183,7 @@ private slots:
         MpvEngine systemOnly(options);
         QSignalSpy errors(&systemOnly, &PlaybackEngine::errorStream);
         finish(systemOnly.load(audio(QUrl(emulator.tlsBaseUrl() + QStringLiteral("/media/track3.m4a"))), 0s));
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, test::kRealWaitMs);
     }
 
     void missingHttpMediaIsAClassifiedError() {
@@ -192,7 +193,7 @@ private slots:
         QSignalSpy errors(engine.get(), &PlaybackEngine::errorStream);
         const QUrl url(emulator.baseUrl() + QStringLiteral("/media/missing.m4a?X-Amz-Signature=SECRET&expires=1"));
         finish(engine->load(audio(url), 0s)); // the failure is the stream's, not the load's
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, test::kRealWaitMs);
         const auto failure = errors.first().first().value<PlaybackError>();
         QCOMPARE(failure.code(), PlaybackErrorCode::http4xx);
         QCOMPARE(failure.kind(), PlaybackErrorKind::transient);
@@ -210,7 +211,7 @@ private slots:
         garbage.close();
         QSignalSpy errors(engine.get(), &PlaybackEngine::errorStream);
         finish(engine->load(video(QUrl::fromLocalFile(garbage.fileName())), 0s));
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, test::kRealWaitMs);
         const auto failure = errors.first().first().value<PlaybackError>();
         QVERIFY2(failure.code() == PlaybackErrorCode::unsupportedContainer || failure.code() == PlaybackErrorCode::decode,
                  qPrintable(failure.toString()));
@@ -250,7 +251,7 @@ private slots:
         QCOMPARE(generated.propertyText(QStringLiteral("path")),
                  std::optional<QString>(QStringLiteral("av://lavfi:sine=frequency=440:duration=2")));
         finish(generated.play());
-        QVERIFY(QTest::qWaitFor([&] { return generated.positionListenable().value() > 200ms; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return generated.positionListenable().value() > 200ms; }, test::kRealWaitMs));
         QCOMPARE(errors.size(), 0);
     }
 
@@ -259,7 +260,7 @@ private slots:
         finish(engine->load(MediaSource(std::nullopt, std::nullopt, 30s), 3s));
         QCOMPARE(engine->positionListenable().value(), Micros(3s));
         QCOMPARE(engine->durationListenable().value(), Micros(30s));
-        QTRY_COMPARE_WITH_TIMEOUT(engine->propertyText(QStringLiteral("idle-active")), std::optional<QString>(QStringLiteral("yes")), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->propertyText(QStringLiteral("idle-active")), std::optional<QString>(QStringLiteral("yes")), test::kRealWaitMs);
     }
 
     void volumeAndSpeed() {
@@ -309,7 +310,7 @@ private slots:
             const double value = engine->propertyText(QLatin1String(name)).value_or(QString()).toDouble(&ok);
             return ok ? value : -1.0;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(number("estimated-vf-fps") > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(number("estimated-vf-fps") > 0, test::kRealWaitMs);
         QCOMPARE(number("container-fps"), 25.0);
         const MpvPropertyReader read = mpvPropertyReaderFor(*engine);
         for (const char *counter : {"frame-drop-count", "decoder-frame-drop-count"}) {
@@ -326,7 +327,7 @@ private slots:
     void aNewerLoadReplacesAPendingOne() {
         auto first = test::launch(engine->load(video(mediaFile(QStringLiteral("video_1080p.mp4"))), 2s));
         auto second = test::launch(engine->load(audio(mediaFile(QStringLiteral("track3.m4a"))), 4s));
-        QTRY_VERIFY_WITH_TIMEOUT(first->done && second->done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(first->done && second->done, test::kRealWaitMs);
         QVERIFY(!first->error && !second->error);
         QVERIFY(std::abs(ms(engine->positionListenable().value()) - 4000) < 100);
         QCOMPARE(engine->propertyText(QStringLiteral("path")),

@@ -5,6 +5,7 @@
 #include "support/pending.h"
 #include "support/test_env.h"
 #include "support/test_paths.h"
+#include "support/wait.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -104,10 +105,10 @@ private slots:
 
         // The load waits for the render context, which the render thread makes.
         auto loading = test::launch(engine->load(MediaSource(std::nullopt, QUrl::fromLocalFile(QStringLiteral(VEL_MEDIA_DIR "/video_480p.mp4")), 10s), 1s));
-        QTRY_VERIFY_WITH_TIMEOUT(loading->done, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loading->done, test::kRealWaitMs);
         QVERIFY(!loading->error);
         QVERIFY(controller->hasRenderContext());
-        QTRY_COMPARE_WITH_TIMEOUT(engine->propertyText(QStringLiteral("current-vo")), std::optional<QString>(QStringLiteral("libmpv")), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->propertyText(QStringLiteral("current-vo")), std::optional<QString>(QStringLiteral("libmpv")), test::kRealWaitMs);
 
         QString mismatch = QStringLiteral("no frame grabbed");
         const bool matched = QTest::qWaitFor([&] {
@@ -119,12 +120,12 @@ private slots:
 
         // Decode statistics while the video plays into the item.
         auto playing = test::launch(engine->play());
-        QTRY_VERIFY_WITH_TIMEOUT(playing->done, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(engine->propertyText(QStringLiteral("estimated-vf-fps")).value_or(QString()).toDouble() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(playing->done, test::kRealWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->propertyText(QStringLiteral("estimated-vf-fps")).value_or(QString()).toDouble() > 0, test::kRealWaitMs);
 
         // The window goes first; its render thread frees the render context.
         qml.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!controller->hasRenderContext(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->hasRenderContext(), test::kRealWaitMs);
         engine.reset();
     }
 
@@ -139,12 +140,12 @@ private slots:
         item->setController(engine->videoController());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(engine->videoController()->hasRenderContext(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->videoController()->hasRenderContext(), test::kRealWaitMs);
         auto loading = test::launch(engine->load(MediaSource(std::nullopt, QUrl::fromLocalFile(QStringLiteral(VEL_MEDIA_DIR "/video_480p.mp4")), 10s), 0s));
-        QTRY_VERIFY_WITH_TIMEOUT(loading->done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(loading->done, test::kRealWaitMs);
         // The renderer holds the core until it has freed its context at its next frame.
         engine.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!item->controller(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item->controller(), test::kRealWaitMs);
         window.grabWindow(); // a frame: the renderer lets go of the core
     }
 };

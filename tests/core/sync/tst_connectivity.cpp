@@ -6,6 +6,7 @@
 #include "support/http_fixture.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -49,12 +50,12 @@ public:
 // Runs one HTTP probe to its end.
 std::optional<bool> probeOnce(const QString &base, Scheduler &scheduler = systemScheduler()) {
     auto p = launch(httpProbe(base, scheduler));
-    if (!QTest::qWaitFor([&] { return p->done; }, 20000) || p->error) return std::nullopt;
+    if (!QTest::qWaitFor([&] { return p->done; }, test::kRealWaitMs) || p->error) return std::nullopt;
     return *p->value;
 }
 
 bool settled(const ProbeConnectivityPort &port) {
-    return QTest::qWaitFor([&] { return !port.isProbing(); }, 20000);
+    return QTest::qWaitFor([&] { return !port.isProbing(); }, test::kRealWaitMs);
 }
 
 } // namespace
@@ -321,15 +322,15 @@ void TestConnectivity::silentHostFailsAfterHeadTimeout() {
     FakeClock clock;
     FakeScheduler scheduler(clock);
     auto p = launch(httpProbe(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(silent.serverPort()), scheduler));
-    QVERIFY(QTest::qWaitFor([&] { return received.contains("\r\n\r\n"); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return received.contains("\r\n\r\n"); }, test::kRealWaitMs));
     QVERIFY(received.startsWith("HEAD /api/v1 "));
     // Sent: only the wait for the response head is left.
-    QVERIFY(QTest::qWaitFor([&] { return scheduler.nextDueIn() == std::optional<Millis>(8s); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return scheduler.nextDueIn() == std::optional<Millis>(8s); }, test::kRealWaitMs));
     scheduler.advance(7999ms);
     QCoreApplication::processEvents();
     QVERIFY(!p->done);
     scheduler.advance(1ms);
-    QVERIFY(QTest::qWaitFor([&] { return p->done; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return p->done; }, test::kRealWaitMs));
     QCOMPARE(p->value, std::optional<bool>(false));
 }
 

@@ -10,6 +10,7 @@
 #include "support/emulator.h"
 #include "support/fake_clock.h"
 #include "support/pending.h"
+#include "support/wait.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,7 +18,7 @@
 
 namespace vel::test {
 
-inline constexpr int kAuthWaitMs = 20000;
+inline constexpr int kAuthWaitMs = vel::test::kRealWaitMs;
 
 template<typename T>
 bool finish(const std::shared_ptr<Pending<T>> &p) {

@@ -9,6 +9,7 @@
 #include "features/auth/autofill_port.h"
 #include "features/auth/sign_in_pages.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QSignalSpy>
 #include <QtTest/QtTest>
@@ -46,9 +47,9 @@ private slots:
         page.setEmail(QStringLiteral(" a@b.io "));
         page.setPassword(QStringLiteral("abc")); // no length rule on sign-in
         page.submit();
-        QVERIFY(QTest::qWaitFor([] { return demoAuthController().signedIn(); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return demoAuthController().signedIn(); }, test::kRealWaitMs));
         QCOMPARE(demoAuthController().email(), QStringLiteral("a@b.io"));
-        QVERIFY(QTest::qWaitFor([] { return appRouter().location() == QLatin1String("/library"); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return appRouter().location() == QLatin1String("/library"); }, test::kRealWaitMs));
         QCOMPARE(autofill.commits, 1);
         installAutofillPort(nullptr);
         QVERIFY(!autofillPort().isAvailable());
@@ -75,7 +76,7 @@ private slots:
         QTest::qWait(10);
         QVERIFY(!demoAuthController().signedIn());
         page.submit();
-        QVERIFY(QTest::qWaitFor([] { return demoAuthController().signedIn(); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return demoAuthController().signedIn(); }, test::kRealWaitMs));
     }
 
     void resetTokenNeverStaysInTheLocation() {
@@ -106,7 +107,7 @@ private slots:
         page.setEmail(QStringLiteral("a@b.io"));
         page.setConfirmation(QStringLiteral("12345678"));
         page.submit();
-        QVERIFY(QTest::qWaitFor([&] { return page.view() == QLatin1String("done"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return page.view() == QLatin1String("done"); }, test::kRealWaitMs));
         QVERIFY2(!demoAuthController().consumePasswordResetCompleted(), "the done view took the sign-in page's toast");
     }
 
@@ -114,11 +115,11 @@ private slots:
         ForgotPasswordPageModel page;
         page.setEmail(QStringLiteral("  a@b.io "));
         page.submit();
-        QVERIFY(QTest::qWaitFor([&] { return !page.sentTo().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page.sentTo().isEmpty(); }, test::kRealWaitMs));
         QCOMPARE(page.sentTo(), QStringLiteral("a@b.io"));
         QSignalSpy toasts(&page, &ForgotPasswordPageModel::toastRequested);
         page.resend();
-        QVERIFY(QTest::qWaitFor([&] { return !page.resending(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page.resending(); }, test::kRealWaitMs));
         QTest::qWait(20);
         QCOMPARE(toasts.count(), 1);
     }

@@ -16,6 +16,7 @@
 #include "features/library/watchlist.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QCoro/QCoroTimer>
 #include <QtTest/QtTest>
@@ -29,7 +30,7 @@ Json parseText(const char *text) { return json::parse(std::string_view(text)); }
 template<typename T>
 T run(QCoro::Task<T> task) {
     auto p = launch(std::move(task));
-    if (!QTest::qWaitFor([&] { return p->done; }, 5000)) qFatal("task did not finish");
+    if (!QTest::qWaitFor([&] { return p->done; }, test::kRealWaitMs)) qFatal("task did not finish");
     if (p->error) std::rethrow_exception(p->error);
     if constexpr (!std::is_void_v<T>) return *p->value;
 }
@@ -316,7 +317,7 @@ private slots:
         likes.likes = true;
         auto first = launch(controller.applyCriteria(likes));
         run(controller.refresh());
-        QVERIFY(QTest::qWaitFor([&] { return first->done; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return first->done; }, test::kRealWaitMs));
         QCOMPARE(titles(controller.entries()), QStringList{"load2"});
         QVERIFY(!controller.loading());
         // The criteria in force start nothing.

@@ -13,6 +13,7 @@
 #include "support/emulator.h"
 #include "support/fake_clock.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QtTest/QtTest>
 
@@ -23,7 +24,7 @@ using namespace vel::test;
 using namespace std::chrono_literals;
 
 namespace {
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = vel::test::kRealWaitMs;
 }
 
 class TstPlayerEndToEnd : public QObject {

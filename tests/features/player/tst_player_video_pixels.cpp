@@ -7,6 +7,7 @@
 #include "core/playback/control/playback_defaults.h"
 #include "core/utils/async.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -41,7 +42,7 @@ private slots:
 
         const vel::MediaItem film = vel::demoCatalogById().value(QStringLiteral("mv1"));
         vel::fireAndForget(playback.play(film, 5s), QStringLiteral("test play: "));
-        QVERIFY(QTest::qWaitFor([&] { return playback.isPlaying() && playback.position() > 6s; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return playback.isPlaying() && playback.position() > 6s; }, vel::test::kRealWaitMs));
 
         // The sample's colour bars run from red at the left to cyan at the right.
         const auto barsShown = [&] {
@@ -51,7 +52,7 @@ private slots:
             return left.red() > 150 && left.green() < 90 && left.blue() < 90 && right.blue() > 150 &&
                    right.green() > 150 && right.red() < 90;
         };
-        QVERIFY(QTest::qWaitFor(barsShown, 10000));
+        QVERIFY(QTest::qWaitFor(barsShown, vel::test::kRealWaitMs));
     }
 };
 

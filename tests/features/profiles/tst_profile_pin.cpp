@@ -9,6 +9,7 @@
 #include "features/profiles/maturity.h"
 #include "features/profiles/profile_pin.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 using namespace vel;
 using namespace vel::test;
@@ -182,7 +183,7 @@ private slots:
         activeProfileId().setValue(QStringLiteral("p3"));
         // Opened directly without a pass: the account page.
         router.go(QStringLiteral("/profile/p1"));
-        QVERIFY(QTest::qWaitFor([&] { return router.location() == QStringLiteral("/auth"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return router.location() == QStringLiteral("/auth"); }, test::kRealWaitMs));
         // With a switch pass the page opens (and the pass is left for the page).
         profileLockPasses().grantSwitch(QStringLiteral("p1"));
         router.go(QStringLiteral("/profile/p1"));
@@ -195,14 +196,14 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(router.location(), QStringLiteral("/library"));
         router.go(QStringLiteral("/profiles/new"));
-        QVERIFY(QTest::qWaitFor([&] { return router.location() == QStringLiteral("/profiles"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return router.location() == QStringLiteral("/profiles"); }, test::kRealWaitMs));
         // The active profile may edit itself.
         router.go(QStringLiteral("/profiles/p3/edit"));
         QCOMPARE(router.location(), QStringLiteral("/profiles/p3/edit"));
         // From an adult profile nothing is asked.
         activeProfileId().setValue(QStringLiteral("p1"));
         router.go(QStringLiteral("/profile/p3"));
-        QVERIFY(QTest::qWaitFor([&] { return router.location() == QStringLiteral("/profile/p3"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return router.location() == QStringLiteral("/profile/p3"); }, test::kRealWaitMs));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "features/profiles/profile_prompts.h"
 #include "features/profiles/profile_screens.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 using namespace vel;
 using namespace vel::test;
@@ -153,9 +154,9 @@ private slots:
         QCOMPARE(setup.step(), 1);
         QVERIFY(!hasProfileSwitchPin());
         for (int d : {5, 5, 5, 5}) setup.pad()->pressDigit(d);
-        QVERIFY(QTest::qWaitFor([&] { return hasProfileSwitchPin(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return hasProfileSwitchPin(); }, test::kRealWaitMs));
         m_scheduler.advance(450ms);
-        QVERIFY(QTest::qWaitFor([&] { return done.count() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return done.count() == 1; }, test::kRealWaitMs));
     }
 
     void watchingAs() {
@@ -164,19 +165,19 @@ private slots:
         activeProfileId().setValue(QStringLiteral("p3"));
         PlaybackProfileModel page;
         page.setProfileId(QStringLiteral("p1"));
-        QVERIFY(QTest::qWaitFor([&] { return page.status() != QLatin1String("loading"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return page.status() != QLatin1String("loading"); }, test::kRealWaitMs));
         QCOMPARE(page.status(), QStringLiteral("locked"));
         QCOMPARE(activeProfileId().value(), QStringLiteral("p3"));
         page.unlock();
-        QVERIFY(QTest::qWaitFor([&] { return page.status() == QLatin1String("found"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return page.status() == QLatin1String("found"); }, test::kRealWaitMs));
         QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
         // Adult to kids: at once. A pass is used up even when not needed.
         profileLockPasses().grantSwitch(QStringLiteral("p3"));
         page.setProfileId(QStringLiteral("p3"));
-        QVERIFY(QTest::qWaitFor([&] { return page.status() == QLatin1String("found"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return page.status() == QLatin1String("found"); }, test::kRealWaitMs));
         QVERIFY(!profileLockPasses().hasSwitch(QStringLiteral("p3")));
         page.setProfileId(QStringLiteral("nobody"));
-        QVERIFY(QTest::qWaitFor([&] { return page.status() == QLatin1String("notFound"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return page.status() == QLatin1String("notFound"); }, test::kRealWaitMs));
         QCOMPARE(activeProfileId().value(), QStringLiteral("p3"));
     }
 
@@ -210,17 +211,17 @@ private slots:
         ProfileEditorModel editor;
         editor.setProfileId(QStringLiteral("p2"));
         editor.start();
-        QVERIFY(QTest::qWaitFor([&] { return editor.status() == QLatin1String("ready"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return editor.status() == QLatin1String("ready"); }, test::kRealWaitMs));
         QCOMPARE(editor.avatarIndex(), 9);
         QCOMPARE(editor.level(), QStringLiteral("adult"));
         editor.setName(QStringLiteral("   "));
         editor.save();
-        QVERIFY(QTest::qWaitFor([&] { return !editor.nameError().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !editor.nameError().isEmpty(); }, test::kRealWaitMs));
         editor.setName(QStringLiteral("  Omid K "));
         QVERIFY(editor.nameError().isEmpty());
         editor.setLevel(QStringLiteral("kids"));
         editor.save();
-        QVERIFY(QTest::qWaitFor([&] { return !editor.busy() && appRouter().path() == QLatin1String("/profiles"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !editor.busy() && appRouter().path() == QLatin1String("/profiles"); }, test::kRealWaitMs));
         const QList<Profile> profiles = await(demoProfileRepository().list());
         QCOMPARE(profiles.at(1), (Profile{QStringLiteral("p2"), QStringLiteral("Omid K"), 9, QStringLiteral("kids"), true}));
 
@@ -229,19 +230,19 @@ private slots:
         ProfileEditorModel own;
         own.setProfileId(QStringLiteral("p1"));
         own.start();
-        QVERIFY(QTest::qWaitFor([&] { return own.status() == QLatin1String("ready"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return own.status() == QLatin1String("ready"); }, test::kRealWaitMs));
         own.deleteProfile();
-        QVERIFY(QTest::qWaitFor([&] { return activeProfileId().value() == QLatin1String("p2"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return activeProfileId().value() == QLatin1String("p2"); }, test::kRealWaitMs));
 
         // The only profile left cannot go.
         await(demoProfileRepository().del(QStringLiteral("p3")));
         ProfileEditorModel last;
         last.setProfileId(QStringLiteral("p2"));
         last.start();
-        QVERIFY(QTest::qWaitFor([&] { return last.status() == QLatin1String("ready"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return last.status() == QLatin1String("ready"); }, test::kRealWaitMs));
         QSignalSpy toasts(&last, &ProfileEditorModel::toastRequested);
         last.deleteProfile();
-        QVERIFY(QTest::qWaitFor([&] { return toasts.count() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return toasts.count() == 1; }, test::kRealWaitMs));
         QCOMPARE(toasts.first().first().toString(), QStringLiteral("You can't delete your only profile."));
     }
 };

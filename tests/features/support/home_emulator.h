@@ -6,6 +6,7 @@
 #include "support/emulator.h"
 #include "support/fake_clock.h"
 #include "support/pending.h"
+#include "support/wait.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,7 +16,7 @@
 
 namespace vel::test {
 
-inline constexpr int kLoopbackWaitMs = 20000;
+inline constexpr int kLoopbackWaitMs = vel::test::kRealWaitMs;
 
 struct HomeApi {
     FakeClock clock;

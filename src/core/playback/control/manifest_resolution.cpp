@@ -160,19 +160,23 @@ void ManifestResolutionCoordinator::reactToAgeRestriction() { refuse(m.texts()->
 
 QCoro::Task<> ManifestResolutionCoordinator::resolveAndLoad(MediaItem item, std::optional<Micros> startAt,
                                                             bool manifestResolved, PlaybackManifestPtr resolved) {
+    const LifeWatch alive = m_life.watch();
     std::optional<OfflinePlayableSource> offline;
     if (m.offlinePlayback) offline = co_await m.offlinePlayback(item);
+    if (!alive) co_return;
     if (offline) {
         if (isCurrent(item)) {
             m.replaceCurrentItem(offline->item);
             m.setManifest(offline->manifest);
             co_await m.loadCurrent(startAt);
+            if (!alive) co_return;
         }
         co_return;
     }
 
     if (!manifestResolved && !resolved) {
         const std::optional<ManifestResolution> resolved = co_await resolveOrRefuse(item);
+        if (!alive) co_return;
         if (!resolved || !isCurrent(item)) co_return;
         const ManifestResolution &resolution = *resolved;
         m.storeManifest(resolution.manifest);
@@ -188,11 +192,13 @@ QCoro::Task<> ManifestResolutionCoordinator::resolveAndLoad(MediaItem item, std:
 }
 
 QCoro::Task<> ManifestResolutionCoordinator::upgradeFromManifest(MediaItem item) {
+    const LifeWatch alive = m_life.watch();
     ManifestResolution resolution;
     bool limit = false;
     bool restricted = false;
     try {
         resolution = co_await resolve(item);
+        if (!alive) co_return;
     } catch (const PlaybackStreamLimitExceeded &) {
         limit = true;
     } catch (const PlaybackAgeRestricted &) {
@@ -214,8 +220,10 @@ QCoro::Task<> ManifestResolutionCoordinator::upgradeFromManifest(MediaItem item)
     m.replaceCurrentItem(resolution.item);
     if (m.beginLoad) m.beginLoad(resolution.item.id());
     co_await m.engine->load(*resolution.item.source(), at);
+    if (!alive) co_return;
     if (!isCurrent(item)) co_return;
     if (m.isPlaying()) co_await m.engine->play();
+    if (!alive) co_return;
     m.setManifest(resolution.manifest);
 }
 
@@ -228,11 +236,13 @@ QCoro::Task<> ManifestResolutionCoordinator::retryManifestBackedPlayback() {
 }
 
 QCoro::Task<std::optional<ManifestResolution>> ManifestResolutionCoordinator::resolveOrRefuse(MediaItem item) {
+    const LifeWatch alive = m_life.watch();
     std::optional<ManifestResolution> resolution;
     bool limit = false;
     bool restricted = false;
     try {
         resolution = co_await resolve(item);
+        if (!alive) co_return std::optional<ManifestResolution>{};
     } catch (const PlaybackStreamLimitExceeded &) {
         limit = true;
     } catch (const PlaybackAgeRestricted &) {
@@ -246,8 +256,10 @@ QCoro::Task<std::optional<ManifestResolution>> ManifestResolutionCoordinator::re
 }
 
 QCoro::Task<> ManifestResolutionCoordinator::reloadAtNotedPosition(MediaItem noted, bool retry) {
+    const LifeWatch alive = m_life.watch();
     const Micros at = m.position();
     const std::optional<ManifestResolution> resolved = co_await resolveOrRefuse(noted);
+    if (!alive) co_return;
     if (!resolved || !isCurrent(noted)) co_return;
     const ManifestResolution &resolution = *resolved;
     m.storeManifest(resolution.manifest);
@@ -257,12 +269,15 @@ QCoro::Task<> ManifestResolutionCoordinator::reloadAtNotedPosition(MediaItem not
         if (!source) co_return;
         if (m.beginLoad) m.beginLoad(m.currentItem().id());
         co_await m.engine->load(*source, at);
+        if (!alive) co_return;
     } else if (resolution.substituted && resolution.item.source()) {
         m.replaceCurrentItem(resolution.item);
         if (m.beginLoad) m.beginLoad(resolution.item.id());
         co_await m.engine->load(*resolution.item.source(), at);
+        if (!alive) co_return;
     }
     if (m.isPlaying()) co_await m.engine->play();
+    if (!alive) co_return;
     m.notify();
 }
 

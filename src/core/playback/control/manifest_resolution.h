@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include "core/utils/lifetime.h"
 
 namespace vel {
 
@@ -155,6 +156,7 @@ private:
     QCoro::Task<> reloadAtNotedPosition(MediaItem noted, bool retry);
 
     Hooks m;
+    LifeToken m_life;
 };
 
 } // namespace vel

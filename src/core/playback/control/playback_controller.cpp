@@ -19,6 +19,7 @@
 #include "core/utils/logging.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QRandomGenerator>
 
@@ -532,6 +533,7 @@ void PlaybackController::_supersedePlayRequest() {
 
 QCoro::Task<> PlaybackController::play(MediaItem item, std::optional<Micros> startAt, bool isTrailer,
                                        bool playsOffline) {
+    const QPointer<PlaybackController> self(this);
     m_stopRewind.reset();
     _supersedePlayRequest();
     auto outcome = m_commands.submit([this, item, startAt, isTrailer, playsOffline] {
@@ -540,6 +542,7 @@ QCoro::Task<> PlaybackController::play(MediaItem item, std::optional<Micros> sta
     bool timedOut = false;
     try {
         (void)co_await outcome;
+        if (!self) co_return;
     } catch (const PlaybackCommandTimeout &) {
         timedOut = true;
     }
@@ -549,6 +552,7 @@ QCoro::Task<> PlaybackController::play(MediaItem item, std::optional<Micros> sta
 QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros> startAt, bool isTrailer,
                                             PlaybackManifestPtr manifest, bool manifestResolved, bool playsOffline,
                                             bool startOnEmbedded) {
+    const QPointer<PlaybackController> self(this);
     if (!isTrailer && !playsOffline && isBlocked(item)) co_return;
 
     {
@@ -572,6 +576,7 @@ QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros
     try {
         if (!m_service || startOnEmbedded) co_await _loadCurrent(startAt);
         else co_await m_manifest->resolveAndLoad(item, startAt, manifestResolved, manifest);
+        if (!self) co_return;
     } catch (...) {
         qCWarning(lcPlayback).noquote() << "load failed:" << safeDescription(std::current_exception());
         failed = true;
@@ -606,10 +611,12 @@ QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros
 QCoro::Task<> PlaybackController::playAll(QList<MediaItem> items, bool isTrailer, PlayRequestPtr request,
                                           bool shuffle, std::optional<Micros> startAt, int startIndex,
                                           PlayAllOptions options) {
+    const QPointer<PlaybackController> self(this);
     if (!isCurrentRequest(request)) co_return;
     std::exception_ptr failure;
     try {
         co_await _playAllCore(std::move(items), isTrailer, request, shuffle, startAt, startIndex, std::move(options));
+        if (!self) co_return;
         if (isCurrentRequest(request) && m_isPlaying) m_startProbe.arm(request->id, position());
     } catch (...) {
         failure = std::current_exception();
@@ -621,6 +628,7 @@ QCoro::Task<> PlaybackController::playAll(QList<MediaItem> items, bool isTrailer
 QCoro::Task<> PlaybackController::_playAllCore(QList<MediaItem> items, bool isTrailer, PlayRequestPtr request,
                                                bool shuffle, std::optional<Micros> startAt, int startIndex,
                                                PlayAllOptions options) {
+    const QPointer<PlaybackController> self(this);
     if (items.isEmpty()) co_return;
     const qsizetype index = std::clamp<qsizetype>(startIndex, 0, items.size() - 1);
     const MediaItem start = items.at(index);
@@ -640,6 +648,7 @@ QCoro::Task<> PlaybackController::_playAllCore(QList<MediaItem> items, bool isTr
     bool timedOut = false;
     try {
         ran = co_await outcome;
+        if (!self) co_return;
     } catch (const PlaybackCommandTimeout &) {
         timedOut = true;
     }
@@ -660,13 +669,16 @@ QCoro::Task<> PlaybackController::_playAllCore(QList<MediaItem> items, bool isTr
 }
 
 QCoro::Task<> PlaybackController::_loadCurrent(std::optional<Micros> startAt) {
+    const QPointer<PlaybackController> self(this);
     const MediaItem item = m_queue.currentItem();
     if (!hasPlayableSource(item)) co_return;
     clearError();
     _beginLoad(item.id());
     co_await m_engine->load(*item.source(), startAt.value_or(Micros(0)));
+    if (!self) co_return;
     m_loadedItemId = item.id();
     if (m_subtitlePick) co_await _reapplySubtitle(item.id());
+    if (!self) co_return;
     m_restoredResume.reset();
 }
 
@@ -712,6 +724,7 @@ QCoro::Task<> PlaybackController::_loadRestoredItem() {
 }
 
 QCoro::Task<> PlaybackController::_loadAfterAdvance(MediaItem previous) {
+    const QPointer<PlaybackController> self(this);
     const MediaItem current = m_queue.currentItem();
     const bool moved = current.id() != previous.id();
     if (isBlocked(current)) {
@@ -725,8 +738,10 @@ QCoro::Task<> PlaybackController::_loadAfterAdvance(MediaItem previous) {
             const bool restored = m_restoredResume && m_restoredResume->itemId == current.id();
             if (!m_service || restored) co_await _loadMockAwareCurrent();
             else co_await _loadCurrent(Micros(0));
+            if (!self) co_return;
         } else {
             co_await m_manifest->resolveAndLoad(current);
+            if (!self) co_return;
         }
     } catch (...) {
         qCWarning(lcPlayback).noquote() << "load after a queue step failed:"
@@ -760,6 +775,7 @@ void PlaybackController::setManifest(PlaybackManifestPtr manifest) {
 QCoro::Task<> PlaybackController::setQuality(PlaybackVariant variant) { co_await _reloadVariant(std::move(variant)); }
 
 QCoro::Task<> PlaybackController::_reloadVariant(PlaybackVariant variant) {
+    const QPointer<PlaybackController> self(this);
     const MediaItem previous = m_queue.currentItem();
     if (!previous.source()) co_return;
     const bool wasPlaying = m_isPlaying;
@@ -772,6 +788,7 @@ QCoro::Task<> PlaybackController::_reloadVariant(PlaybackVariant variant) {
     std::exception_ptr failure;
     try {
         co_await m_engine->load(*next.source(), at);
+        if (!self) co_return;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -782,8 +799,11 @@ QCoro::Task<> PlaybackController::_reloadVariant(PlaybackVariant variant) {
             std::exception_ptr rollbackFailure;
             try {
                 co_await m_engine->load(*previous.source(), at);
+                if (!self) co_return;
                 if (m_subtitlePick) co_await _reapplySubtitle(previous.id());
+                if (!self) co_return;
                 if (wasPlaying) co_await m_engine->play();
+                if (!self) co_return;
             } catch (...) {
                 rollbackFailure = std::current_exception();
             }
@@ -795,7 +815,9 @@ QCoro::Task<> PlaybackController::_reloadVariant(PlaybackVariant variant) {
     }
     if (rate != 1.0) m_engine->setSpeed(rate);
     if (m_subtitlePick) co_await _reapplySubtitle(next.id());
+    if (!self) co_return;
     if (wasPlaying) co_await m_engine->play();
+    if (!self) co_return;
     notify();
 }
 
@@ -816,6 +838,7 @@ QCoro::Task<> PlaybackController::_applySubtitle(std::optional<ManifestSubtitle>
 }
 
 QCoro::Task<> PlaybackController::_reapplySubtitle(QString itemId) {
+    const QPointer<PlaybackController> self(this);
     if (!m_subtitlePick) co_return;
     if (m_subtitlePick->itemId != itemId) {
         m_subtitlePick.reset();
@@ -825,6 +848,7 @@ QCoro::Task<> PlaybackController::_reapplySubtitle(QString itemId) {
     std::exception_ptr failure;
     try {
         co_await _applySubtitle(pick.remote, pick.text);
+        if (!self) co_return;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -848,6 +872,7 @@ void PlaybackController::_rebaseSubtitlePick(const PlaybackManifestPtr &manifest
 }
 
 QCoro::Task<> PlaybackController::_swapToReSignedManifest(PlaybackManifestPtr manifest) {
+    const QPointer<PlaybackController> self(this);
     const MediaItem current = m_queue.currentItem();
     if (!current.source() || !manifest) co_return;
     const auto variant = manifest->bestFor(streamingQuality(), preferCellularAudio());
@@ -861,8 +886,11 @@ QCoro::Task<> PlaybackController::_swapToReSignedManifest(PlaybackManifestPtr ma
     std::exception_ptr failure;
     try {
         co_await m_engine->load(*next.source(), at);
+        if (!self) co_return;
         if (m_subtitlePick) co_await _reapplySubtitle(next.id());
+        if (!self) co_return;
         if (wasPlaying) co_await m_engine->play();
+        if (!self) co_return;
         notify();
     } catch (...) {
         failure = std::current_exception();
@@ -871,11 +899,13 @@ QCoro::Task<> PlaybackController::_swapToReSignedManifest(PlaybackManifestPtr ma
 }
 
 QCoro::Task<PlaybackManifestPtr> PlaybackController::_reResolveCurrentManifestForWatchdog() {
+    const QPointer<PlaybackController> self(this);
     if (!m_service) co_return PlaybackManifestPtr();
     PlaybackManifestPtr fresh;
     std::exception_ptr failure;
     try {
         fresh = co_await m_service->manifest(m_queue.currentItem().id(), true);
+        if (!self) co_return PlaybackManifestPtr{};
     } catch (...) {
         failure = std::current_exception();
     }
@@ -976,14 +1006,18 @@ void PlaybackController::toggle(bool userInitiated) {
 }
 
 QCoro::Task<> PlaybackController::_refreshStaleAndArm() {
+    const QPointer<PlaybackController> self(this);
     co_await m_manifest->refreshStaleManifestAndResume();
+    if (!self) co_return;
     if (m_isPlaying) _armExpiryWatchdogIfNeeded();
 }
 
 QCoro::Task<> PlaybackController::_continueRestored(std::optional<double> seekFraction) {
+    const QPointer<PlaybackController> self(this);
     bool failed = false;
     try {
         co_await _loadRestoredItem();
+        if (!self) co_return;
     } catch (...) {
         qCWarning(lcPlayback).noquote() << "restored item load failed:" << safeDescription(std::current_exception());
         failed = true;
@@ -1378,7 +1412,9 @@ QCoro::Task<> PlaybackController::_resumeForRecovery() {
 // Reloading leaves the engine paused; a controller that still means to play
 // starts it again.
 QCoro::Task<> PlaybackController::_reloadForRetry() {
+    const QPointer<PlaybackController> self(this);
     co_await _loadCurrent(std::nullopt);
+    if (!self) co_return;
     if (m_isPlaying) {
         playEngine();
         _onPlaybackRunning();
@@ -1386,13 +1422,16 @@ QCoro::Task<> PlaybackController::_reloadForRetry() {
 }
 
 QCoro::Task<> PlaybackController::_reloadAtForRecovery(MediaItem item, Micros at) {
+    const QPointer<PlaybackController> self(this);
     if (m_service) {
         co_await m_manifest->resolveAndLoad(item, at);
+        if (!self) co_return;
     } else {
         const MediaItem completed = _resolveMockRestoredSource(item);
         if (completed.id() == m_queue.currentItem().id() && !(completed == m_queue.currentItem()))
             m_queue.setCurrentItem(completed);
         co_await _loadCurrent(at);
+        if (!self) co_return;
     }
     if (m_isPlaying) {
         playEngine();
@@ -1401,9 +1440,11 @@ QCoro::Task<> PlaybackController::_reloadAtForRecovery(MediaItem item, Micros at
 }
 
 QCoro::Task<> PlaybackController::_awaitTransition(SharedFuture<bool> outcome) {
+    const QPointer<PlaybackController> self(this);
     std::exception_ptr failure;
     try {
         (void)co_await outcome;
+        if (!self) co_return;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -11,6 +11,7 @@ void PlayerRecoveryManager::report(RecoveryOutcome outcome, bool success) {
 }
 
 QCoro::Task<RecoveryOutcome> PlayerRecoveryManager::reconcile() {
+    const LifeWatch alive = m_life.watch();
     // Read once: the actions below change them.
     const PlaybackIntent intent = m.intent();
     const bool playing = m.isPlaying();
@@ -26,6 +27,7 @@ QCoro::Task<RecoveryOutcome> PlayerRecoveryManager::reconcile() {
     if (wantsPlay && !playing && total > Micros(0) && total - at <= Micros(kEndTolerance)) {
         std::function<QCoro::Task<>()> advance = m.advance;
         co_return co_await attempt(RecoveryOutcome::advanced, std::move(advance));
+        if (!alive) co_return RecoveryOutcome{};
     }
 
     if (!wantsPlay || !m.hasRestoredResume()) {
@@ -34,6 +36,7 @@ QCoro::Task<RecoveryOutcome> PlayerRecoveryManager::reconcile() {
                 if (m.resumeSuppressed()) co_return RecoveryOutcome::noop;
                 std::function<QCoro::Task<>()> resume = m.resume;
                 co_return co_await attempt(RecoveryOutcome::resumed, std::move(resume));
+                if (!alive) co_return RecoveryOutcome{};
             }
             if (!playing || wantsPlay) co_return RecoveryOutcome::noop;
             // The engine plays while the user's intent says stopped.
@@ -57,9 +60,11 @@ QCoro::Task<RecoveryOutcome> PlayerRecoveryManager::reconcile() {
 
 QCoro::Task<RecoveryOutcome> PlayerRecoveryManager::attempt(RecoveryOutcome outcome,
                                                             std::function<QCoro::Task<>()> action) {
+    const LifeWatch alive = m_life.watch();
     bool success = true;
     try {
         co_await action();
+        if (!alive) co_return RecoveryOutcome{};
     } catch (...) {
         printWithPrefix(QStringLiteral("recovery attempt failed: "),
                         redactUrlQueries(describeException(std::current_exception())));

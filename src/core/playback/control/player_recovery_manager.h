@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include "core/utils/lifetime.h"
 
 namespace vel {
 
@@ -51,6 +52,7 @@ private:
 
     Hooks m;
     int m_failureCount = 0;
+    LifeToken m_life;
 };
 
 } // namespace vel

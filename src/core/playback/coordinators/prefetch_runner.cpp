@@ -14,14 +14,17 @@ std::int64_t PrefetchRunner::freeStorage(std::int64_t capBytes, const QList<Down
 }
 
 QCoro::Task<> PrefetchRunner::maybePrefetchAfter(QString episodeId) {
+    const LifeWatch alive = m_life.watch();
     try {
         co_await run(episodeId);
+        if (!alive) co_return;
     } catch (...) {
         // Fetching ahead is a courtesy; a failure must not reach the user.
     }
 }
 
 QCoro::Task<> PrefetchRunner::run(QString episodeId) {
+    const LifeWatch alive = m_life.watch();
     const std::int64_t wanted = m_hooks.prefetchCount ? m_hooks.prefetchCount() : 0;
     if (wanted <= 0) co_return;
     const auto location = locateEpisode(episodeId);
@@ -48,6 +51,7 @@ QCoro::Task<> PrefetchRunner::run(QString episodeId) {
                             .wantedCount = static_cast<int>(std::min<std::int64_t>(wanted, 1 << 20)),
                             .freeBytes = freeStorage(m_hooks.storageCapBytes ? m_hooks.storageCapBytes() : 0, all)};
     const QStringList ids = co_await policy->episodesToPrefetch(context);
+    if (!alive) co_return;
     const StreamQuality quality = m_hooks.downloadQuality ? m_hooks.downloadQuality() : StreamQuality::hd;
     for (const auto &id : ids) {
         const auto at = locateEpisode(id);
@@ -55,6 +59,7 @@ QCoro::Task<> PrefetchRunner::run(QString episodeId) {
         const Episode episode = at->episode();
         const MediaItem item = episodeMediaItem(at->series, episode);
         const ResolvedDownloadSource resolved = co_await m_hooks.resolveSource(item, quality);
+        if (!alive) co_return;
         if (!resolved.url || resolved.url->isEmpty()) continue;
         DownloadItem request = mediaItemToDownloadItem(item, {.seriesId = at->series.seriesId(),
                                                               .seasonNumber = episode.seasonNumber(),

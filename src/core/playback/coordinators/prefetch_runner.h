@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include "core/utils/lifetime.h"
 
 namespace vel {
 
@@ -41,6 +42,7 @@ private:
     QCoro::Task<> run(QString episodeId);
 
     Hooks m_hooks;
+    LifeToken m_life;
 };
 
 } // namespace vel

@@ -7,6 +7,7 @@
 #include "core/perf/perf_marks.h"
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
+#include <QPointer>
 
 namespace vel {
 
@@ -131,10 +132,12 @@ QCoro::Task<PlaybackManifestPtr> RemotePlaybackService::manifest(QString itemId,
 }
 
 QCoro::Task<PlaybackManifestPtr> RemotePlaybackService::trackedFetch(QString itemId, std::uint64_t serial) {
+    const QPointer<RemotePlaybackService> self(this);
     std::exception_ptr error;
     PlaybackManifestPtr manifest;
     try {
         manifest = co_await fetch(itemId);
+        if (!self) co_return PlaybackManifestPtr{};
     } catch (...) {
         error = std::current_exception();
     }
@@ -145,15 +148,18 @@ QCoro::Task<PlaybackManifestPtr> RemotePlaybackService::trackedFetch(QString ite
 }
 
 QCoro::Task<PlaybackManifestPtr> RemotePlaybackService::fetch(QString itemId) {
+    const QPointer<RemotePlaybackService> self(this);
     const int generation = m_generation;
     if (const Micros wait = throttleRemaining(itemId); wait > Micros(0))
         co_await delay(*m_scheduler, std::chrono::ceil<Millis>(wait));
+    if (!self) co_return PlaybackManifestPtr{};
 
     Json answer;
     std::optional<ApiException> refusal;
     std::exception_ptr failure;
     try {
         answer = co_await m_client->get(itemPath(itemId, "playback"));
+        if (!self) co_return PlaybackManifestPtr{};
     } catch (const ApiException &e) {
         refusal = e;
     } catch (...) {
@@ -192,6 +198,7 @@ QCoro::Task<PlaybackManifestPtr> RemotePlaybackService::fetch(QString itemId) {
 }
 
 QCoro::Task<PlaybackManifestBatch> RemotePlaybackService::batch(QStringList itemIds) {
+    const QPointer<RemotePlaybackService> self(this);
     PlaybackManifestBatch out;
     if (itemIds.isEmpty()) co_return out;
 
@@ -202,6 +209,7 @@ QCoro::Task<PlaybackManifestBatch> RemotePlaybackService::batch(QStringList item
     bool failed = false;
     try {
         answer = co_await m_client->post(QStringLiteral("/media/playback-batch"), body, true);
+        if (!self) co_return PlaybackManifestBatch{};
     } catch (const ApiException &e) {
         refusal = e;
     } catch (...) {
@@ -224,6 +232,7 @@ QCoro::Task<PlaybackManifestBatch> RemotePlaybackService::batch(QStringList item
 }
 
 QCoro::Task<> RemotePlaybackService::postProgress(QString itemId, Micros position, Micros duration) {
+    const QPointer<RemotePlaybackService> self(this);
     // The cached resume position is out of date from now on.
     m_cache.remove(itemId);
     Json body = Json::object();
@@ -231,27 +240,32 @@ QCoro::Task<> RemotePlaybackService::postProgress(QString itemId, Micros positio
     body["duration_ms"] = fields::wholeMillis(duration);
     try {
         co_await m_client->post(itemPath(itemId, "progress"), body, true);
+        if (!self) co_return;
     } catch (...) {
         qCDebug(lcPlayback).noquote() << "progress post failed:" << describeException(std::current_exception());
     }
 }
 
 QCoro::Task<> RemotePlaybackService::postView(QString itemId) {
+    const QPointer<RemotePlaybackService> self(this);
     Json body = Json::object();
     body["watch_time_seconds"] = 0;
     try {
         co_await m_client->post(itemPath(itemId, "view"), body, true);
+        if (!self) co_return;
     } catch (...) {
         qCDebug(lcPlayback).noquote() << "view post failed:" << describeException(std::current_exception());
     }
 }
 
 QCoro::Task<std::optional<QUrl>> RemotePlaybackService::externalPlaybackUrl(QString itemId) {
+    const QPointer<RemotePlaybackService> self(this);
     Json answer;
     std::optional<ApiException> refusal;
     bool failed = false;
     try {
         answer = co_await m_client->post(itemPath(itemId, "external-playback-url"), std::nullopt, true);
+        if (!self) co_return std::optional<QUrl>{};
     } catch (const ApiException &e) {
         refusal = e;
     } catch (...) {

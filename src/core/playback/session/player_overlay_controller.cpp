@@ -5,6 +5,7 @@
 #include "core/utils/async.h"
 
 #include <QQmlEngine>
+#include <QPointer>
 
 namespace vel {
 
@@ -26,7 +27,9 @@ PlayerOverlayController *PlayerOverlayController::create(QQmlEngine *, QJSEngine
 }
 
 QCoro::Task<> PlayerOverlayController::open(std::optional<MediaItem> item, std::optional<Micros> startAt) {
+    const QPointer<PlayerOverlayController> self(this);
     if (item) co_await m_playback.play(*item, startAt);
+    if (!self) co_return;
     if (m_isOpen) co_return;
     m_isOpen = true;
     m_playback.handleOverlayExpanded();

@@ -77,36 +77,44 @@ Item {
     Accessible.ignored: true
 
     // The flip sits on a wrapper so it composes with the shape's own scale.
-    Item {
+    // Qt 6.4's software shape renderer keeps the address of its node: when the
+    // icon leaves the scene (a popup closes) and a new node is made at the
+    // same address on its return, the renderer skips resizing the new node's
+    // path list and writes past its end. An icon out of a window has no shape;
+    // a fresh one, with a fresh renderer, is made when it is shown again.
+    Loader {
         anchors.fill: parent
         transform: Scale { origin.x: icon.width / 2; xScale: icon.mirrored ? -1 : 1 }
-    Shape {
-        id: shape
-        width: 24
-        height: 24
-        anchors.centerIn: parent
-        scale: icon.size / 24
-        // Multisampling smooths the vector edges where the renderer can.
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        layer.samples: 4
-        layer.smooth: true
+        active: icon.Window.window !== null
+        sourceComponent: Component {
+            Shape {
+                id: shape
+                width: 24
+                height: 24
+                anchors.centerIn: parent
+                scale: icon.size / 24
+                // Multisampling smooths the vector edges where the renderer can.
+                layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+                layer.samples: 4
+                layer.smooth: true
 
-        ShapePath {
-            // Outlined too, so a solid shape keeps the size of its outline.
-            strokeWidth: icon.filledDisc && icon.name !== "cancel" ? icon.strokeWidth : 0
-            strokeColor: icon.filledDisc && icon.name !== "cancel" ? icon.color : "transparent"
-            fillColor: icon.filledDisc ? icon.color : "transparent"
-            joinStyle: ShapePath.RoundJoin
-            PathSvg { path: icon.filledDisc ? icon.fills[icon.name] : "" }
+                ShapePath {
+                    // Outlined too, so a solid shape keeps the size of its outline.
+                    strokeWidth: icon.filledDisc && icon.name !== "cancel" ? icon.strokeWidth : 0
+                    strokeColor: icon.filledDisc && icon.name !== "cancel" ? icon.color : "transparent"
+                    fillColor: icon.filledDisc ? icon.color : "transparent"
+                    joinStyle: ShapePath.RoundJoin
+                    PathSvg { path: icon.filledDisc ? icon.fills[icon.name] : "" }
+                }
+                ShapePath {
+                    strokeWidth: icon.strokeWidth
+                    strokeColor: icon.filledDisc ? icon.knockoutColor : icon.color
+                    fillColor: "transparent"
+                    capStyle: ShapePath.RoundCap
+                    joinStyle: ShapePath.RoundJoin
+                    PathSvg { path: icon.strokes[icon.name] !== undefined ? icon.strokes[icon.name] : "" }
+                }
+            }
         }
-        ShapePath {
-            strokeWidth: icon.strokeWidth
-            strokeColor: icon.filledDisc ? icon.knockoutColor : icon.color
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            PathSvg { path: icon.strokes[icon.name] !== undefined ? icon.strokes[icon.name] : "" }
-        }
-    }
     }
 }

@@ -13,6 +13,8 @@
 #include "features/details/controllers/detail_ports.h"
 #include "features/details/data/detail_repository.h"
 
+#include <QPointer>
+
 namespace vel {
 
 namespace {
@@ -58,6 +60,9 @@ QCoro::Task<> runCardDownload(MediaItem item, CardDownloadContext context) {
     SettingsService &settings = context.settings ? *context.settings : demoSettings();
     PlaybackService *service = context.service ? context.service : installedPlaybackService();
     const QString title = item.title();
+    // The card's callbacks belong to the page that holds the store's view:
+    // with the store gone, nobody is left to tell.
+    const QPointer<DownloadStore> alive(&store);
     int count = 0;
     try {
         count = co_await quickDownload(store, std::move(item), std::move(onVisible), service, settings, context.quick);
@@ -68,7 +73,7 @@ QCoro::Task<> runCardDownload(MediaItem item, CardDownloadContext context) {
     } catch (...) {
         count = 0;
     }
-    if (count >= 1 || !mounted(context)) co_return;
+    if (!alive || count >= 1 || !mounted(context)) co_return;
     const QString text = currentLocalizations().detailCardDownloadFailed(title);
     if (context.errorToast) context.errorToast(text);
     else chrome::ChromeToasts::instance().show(text);

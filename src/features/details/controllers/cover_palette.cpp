@@ -248,26 +248,32 @@ CoverColorService::CoverColorService(CoverBytesLoader loader, const Clock *clock
     : m_loader(loader ? std::move(loader) : CoverBytesLoader(fetchCoverBytes)), m_clock(clock ? clock : &systemClock()) {}
 
 QCoro::Task<std::optional<QColor>> CoverColorService::extractCoverColor(QString source) {
+    const LifeWatch alive = m_life.watch();
     if (auto hit = m_cache.take(source)) co_return hit;
     const Micros now = m_clock->monotonic();
     if (auto it = m_inFlight.constFind(source); it != m_inFlight.cend() && now - it->started < kSharing) {
         const auto shared = it->future;
         co_return co_await shared;
+        if (!alive) co_return std::optional<QColor>{};
     }
     auto future = SharedFuture<std::optional<QColor>>::start(run(source));
     m_inFlight.insert(source, {future, now});
     std::optional<QColor> color = co_await future;
+    if (!alive) co_return std::optional<QColor>{};
     // A newer run that replaced this one keeps its entry.
     if (auto it = m_inFlight.find(source); it != m_inFlight.end() && it->future.sameAs(future)) m_inFlight.erase(it);
     co_return color;
 }
 
 QCoro::Task<std::optional<QColor>> CoverColorService::run(QString source) {
+    const LifeWatch alive = m_life.watch();
     ++m_extractions;
     const QString shown = redactUrlQueries(source);
     try {
         const QByteArray bytes = co_await m_loader(source);
+        if (!alive) co_return std::optional<QColor>{};
         std::optional<QColor> color = co_await paletteOffThread(bytes);
+        if (!alive) co_return std::optional<QColor>{};
         if (!color) {
             qDebug().noquote() << "[cover-palette] no usable swatch in " + shown;
             co_return std::nullopt;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <list>
 #include <optional>
+#include "core/utils/lifetime.h"
 
 namespace vel {
 
@@ -93,6 +94,7 @@ private:
     CoverColorCache m_cache;
     QHash<QString, InFlight> m_inFlight;
     int m_extractions = 0;
+    LifeToken m_life;
 };
 
 CoverColorService &coverColorService();

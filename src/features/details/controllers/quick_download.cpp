@@ -7,6 +7,8 @@
 #include "features/auth/auth_controller.h"
 #include "features/details/data/detail_repository.h"
 
+#include <QPointer>
+
 namespace vel {
 
 QCoro::Task<int> quickDownload(DownloadStore &store, MediaItem item, std::function<void()> onVisible,
@@ -17,6 +19,7 @@ QCoro::Task<int> quickDownload(DownloadStore &store, MediaItem item, std::functi
     // GCC 12 can destroy such a temporary twice, which corrupted the heap
     // when the source answered without suspending.
     const QString itemId = item.id();
+    const QPointer<DownloadStore> alive(&store);
     if (item.kind() == MediaKind::Album) {
         try {
             const AlbumBundle bundle = co_await repository.fetchAlbumBundle(itemId);
@@ -32,6 +35,7 @@ QCoro::Task<int> quickDownload(DownloadStore &store, MediaItem item, std::functi
             members.reset();
         }
     }
+    if (!alive) co_return 0;
     const StreamQuality quality = settings.downloadQuality();
     if (!members) {
         const DownloadPlacement placement;

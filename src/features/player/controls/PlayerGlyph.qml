@@ -68,29 +68,40 @@ Item {
     implicitHeight: size
     Accessible.ignored: true
 
-    Shape {
-        width: 24
-        height: 24
-        anchors.centerIn: parent
-        scale: glyph.size / 24
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        layer.samples: 4
-        layer.smooth: true
-        ShapePath {
-            strokeWidth: glyph.name === "pause" ? 3.5 : glyph.name === "more" ? 3 : 2
-            strokeColor: glyph.color
-            fillColor: glyph.isFilled ? glyph.color : "transparent"
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            PathSvg { path: glyph.strokes[glyph.name] !== undefined ? glyph.strokes[glyph.name] : "" }
-        }
-        ShapePath {
-            strokeWidth: 2
-            strokeColor: glyph.marks[glyph.name] !== undefined ? "#14151f" : "transparent"
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            PathSvg { path: glyph.marks[glyph.name] !== undefined ? glyph.marks[glyph.name] : "" }
+    // Qt 6.4's software shape renderer keeps the address of its node: when the
+    // glyph leaves the scene (a popup closes) and a new node is made at the
+    // same address on its return, the renderer skips resizing the new node's
+    // path list and writes past its end. A glyph out of a window has no shape;
+    // a fresh one, with a fresh renderer, is made when it is shown again.
+    Loader {
+        anchors.fill: parent
+        active: glyph.Window.window !== null
+        sourceComponent: Component {
+            Shape {
+                width: 24
+                height: 24
+                anchors.centerIn: parent
+                scale: glyph.size / 24
+                layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+                layer.samples: 4
+                layer.smooth: true
+                ShapePath {
+                    strokeWidth: glyph.name === "pause" ? 3.5 : glyph.name === "more" ? 3 : 2
+                    strokeColor: glyph.color
+                    fillColor: glyph.isFilled ? glyph.color : "transparent"
+                    capStyle: ShapePath.RoundCap
+                    joinStyle: ShapePath.RoundJoin
+                    PathSvg { path: glyph.strokes[glyph.name] !== undefined ? glyph.strokes[glyph.name] : "" }
+                }
+                ShapePath {
+                    strokeWidth: 2
+                    strokeColor: glyph.marks[glyph.name] !== undefined ? "#14151f" : "transparent"
+                    fillColor: "transparent"
+                    capStyle: ShapePath.RoundCap
+                    joinStyle: ShapePath.RoundJoin
+                    PathSvg { path: glyph.marks[glyph.name] !== undefined ? glyph.marks[glyph.name] : "" }
+                }
+            }
         }
     }
 }

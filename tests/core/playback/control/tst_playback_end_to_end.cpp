@@ -11,6 +11,7 @@
 #include "support/fake_clock.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QtTest/QtTest>
 
@@ -57,7 +58,7 @@ class TstPlaybackEndToEnd : public QObject {
 
     // The engine's position moves on, past `after`, while the item plays.
     static bool waitForProgress(PlaybackController &playback, Micros after) {
-        return QTest::qWaitFor([&] { return playback.isPlaying() && playback.position() > after + 200ms; }, 15000);
+        return QTest::qWaitFor([&] { return playback.isPlaying() && playback.position() > after + 200ms; }, test::kRealWaitMs);
     }
 
 private slots:
@@ -76,7 +77,7 @@ private slots:
         options.playback = playback.get();
         options.settings = &settings;
         auto gate = test::launch(playGated({}, songs, options));
-        QVERIFY(QTest::qWaitFor([&] { return gate->done; }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return gate->done; }, test::kRealWaitMs));
         QVERIFY(!gate->error);
         QCOMPARE(playback->phaseKind(), PlaybackPhaseKind::playing);
         QCOMPARE(playback->currentItem().id(), songs[0].id());
@@ -85,7 +86,7 @@ private slots:
 
         playback->next();
         QCOMPARE(playback->currentItem().id(), songs[1].id()); // the queue moves at once
-        QVERIFY(QTest::qWaitFor([&] { return playback->loadedItemId() == songs[1].id(); }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return playback->loadedItemId() == songs[1].id(); }, test::kRealWaitMs));
         QVERIFY2(waitForProgress(*playback, 0s), "the second song plays");
         QVERIFY(!playback->errorMessage());
 

@@ -4,4 +4,4 @@ vel_add_test(tst_mpris_bin SOURCES core/playback/session/tst_mpris.cpp)
 # Only on a private session bus: the plain registration would find none (or the user's).
 set_tests_properties(tst_mpris_bin PROPERTIES DISABLED TRUE)
 add_test(NAME tst_mpris COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-session-bus.sh $<TARGET_FILE:tst_mpris_bin>)
-set_tests_properties(tst_mpris PROPERTIES TIMEOUT 60)
+vel_test_timeout(tst_mpris 60)

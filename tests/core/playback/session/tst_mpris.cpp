@@ -5,6 +5,7 @@
 #include "core/playback/session/desktop_media_session.h"
 #include "core/playback/session/mpris_gateway.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -29,7 +30,7 @@ QDBusConnection client() {
 
 QVariant callAndWait(const QDBusMessage &message) {
     QDBusPendingCall pending = client().asyncCall(message);
-    if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 10000)) return {};
+    if (!QTest::qWaitFor([&] { return pending.isFinished(); }, test::kRealWaitMs)) return {};
     const QDBusMessage reply = pending.reply();
     if (reply.type() != QDBusMessage::ReplyMessage) {
         qWarning() << reply.errorMessage();

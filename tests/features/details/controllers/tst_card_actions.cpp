@@ -131,10 +131,10 @@ private slots:
         QVERIFY(action);
         (*action)();
         QCOMPARE(rig.captured, 1);
-        QVERIFY(QTest::qWaitFor([&] { return rig.fired == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return rig.fired == 1; }, test::kRealWaitMs));
         // The engine hears of the file a moment after the dot flies; on a
         // busy machine that moment is long.
-        QVERIFY2(QTest::qWaitFor([&] { return !rig.engine.enqueued.isEmpty(); }, 5000), "the file never reached the engine");
+        QVERIFY2(QTest::qWaitFor([&] { return !rig.engine.enqueued.isEmpty(); }, test::kRealWaitMs), "the file never reached the engine");
         QTest::qWait(20);
         QCOMPARE(rig.engine.enqueued.size(), 1);
         QVERIFY(rig.store.item(QStringLiteral("song-1")));
@@ -152,7 +152,7 @@ private slots:
         const MediaItem album = demoCatalogById().value(QStringLiteral("al1"));
         QCOMPARE(album.kind(), MediaKind::Album);
         (*cardDownloadAction(album, context))();
-        QVERIFY(QTest::qWaitFor([&] { return !rig.engine.enqueued.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !rig.engine.enqueued.isEmpty(); }, test::kRealWaitMs));
         QTest::qWait(50);
         int inAlbum = 0;
         for (const DownloadItemPtr &record : rig.store.items())
@@ -186,7 +186,7 @@ private slots:
     void aFailedDownloadSaysSo() {
         Rig rig;
         (*cardDownloadAction(item(QStringLiteral("song-missing"), MediaKind::Song), rig.context(service)))();
-        QVERIFY(QTest::qWaitFor([&] { return !rig.toasts.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !rig.toasts.isEmpty(); }, test::kRealWaitMs));
         QTest::qWait(20);
         QCOMPARE(rig.toasts, QStringList{QStringLiteral("Couldn't download Title song-missing. Try again.")});
         QVERIFY(rig.engine.enqueued.isEmpty());
