@@ -107,6 +107,18 @@ private slots:
             process.start(child, QStringList{base, emulator.baseUrl()} + files);
             QVERIFY(process.waitForStarted());
             const bool killThisRound = round < 25;
+            // On a busy machine the child can take longer than the whole
+            // random window just to start; a kill only means something once
+            // some file has bytes on disk, so the clock starts there.
+            if (killThisRound) {
+                const QDir parts(base + QStringLiteral("/vel_downloads.parts"));
+                QTest::qWaitFor([&] {
+                    if (process.state() != QProcess::Running) return true;
+                    for (const QFileInfo &info : parts.entryInfoList(QDir::Files))
+                        if (info.size() > 0) return true;
+                    return false;
+                }, 60000);
+            }
             const int wait = killThisRound ? int(random.bounded(50, 1200)) : 60'000;
             if (process.waitForFinished(wait)) {
                 QCOMPARE(process.exitStatus(), QProcess::NormalExit);
