@@ -1,10 +1,13 @@
 #include "app/bootstrap/service_wiring.h"
 #include "core/models/media_item.h"
+#include "core/notifications/chrome_toasts.h"
+#include "core/playback/control/playback_controller.h"
 #include "core/playback/control/playback_defaults.h"
 #include "support/pending.h"
 #include "support/test_env.h"
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <stdexcept>
@@ -100,6 +103,18 @@ private slots:
         int caught = 0;
         for (const WiringStep &step : steps.steps) caught += step.ownFailurePrefix.isEmpty() ? 0 : 1;
         QCOMPARE(caught, 2);
+    }
+    // A refusal of the playback gate ("Not available on this profile" for a
+    // guest's film among them) is shown by the shell's toast; before, nothing
+    // listened and the press did nothing visible.
+    void theGatesRefusalsReachTheShellsToast() {
+        WiringSteps steps = appWiringSteps(QStringLiteral("/"));
+        auto wired = test::launch(steps.at(29).run());
+        QTRY_VERIFY(wired->done);
+        QSignalSpy shown(&chrome::ChromeToasts::instance(), &chrome::ChromeToasts::requested);
+        emit demoPlayback().toastRequested(QStringLiteral("Not available on this profile"), false);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(chrome::ChromeToasts::instance().lastText(), QStringLiteral("Not available on this profile"));
     }
 };
 
