@@ -6,6 +6,7 @@
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
+#include "app_window_rig.h"
 #include "support/qml_warning_guard.h"
 #include "support/test_env.h"
 #include "support/wait.h"
@@ -65,17 +66,8 @@ private slots:
         appHistory().attach(&appRouter());
         m_guard = std::make_unique<QmlWarningGuard>();
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral(":/"));
-        // No start-up gate: the app view shows at once.
-        m_engine->setInitialProperties({{QStringLiteral("initialLocation"), QStringLiteral("/")}});
-        m_engine->load(QUrl(QStringLiteral("qrc:/Velnoria/app/Main.qml")));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
-        QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        // Keys go to the active window, as a person's do.
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        m_window = test::showAppWindow(*m_engine, QStringLiteral("/"));
+        QVERIFY2(m_window, "the app window did not open, show and take the keys");
         QVERIFY2(settle(), "the first page never drew");
     }
 

@@ -15,6 +15,7 @@
 #include "core/playback/control/playback_defaults.h"
 #include "core/playback/session/player_overlay_controller.h"
 #include "core/widgets/focus/section_focus.h"
+#include "app_window_rig.h"
 #include "support/qml_warning_guard.h"
 #include "support/test_env.h"
 
@@ -119,15 +120,8 @@ private slots:
         appHistory().attach(&appRouter());
         m_guard = std::make_unique<QmlWarningGuard>();
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral(":/"));
-        m_engine->setInitialProperties({{QStringLiteral("initialLocation"), QStringLiteral("/")}});
-        m_engine->load(QUrl(QStringLiteral("qrc:/Velnoria/app/Main.qml")));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
-        QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        m_window = test::showAppWindow(*m_engine, QStringLiteral("/"));
+        QVERIFY2(m_window, "the app window did not open, show and take the keys");
         QVERIFY2(settle(), "the first page never drew");
     }
 
