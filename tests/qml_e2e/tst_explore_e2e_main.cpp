@@ -1,6 +1,7 @@
 // The explore page end to end: its REST sources on the service emulator over
 // real HTTP, driven by real keys from a Qt Quick test. The test reads the
-// emulator's request log and can stop the emulator.
+// emulator's request log and can stop the emulator. The artwork test beside it
+// loads the emulator's covers over the same HTTP.
 #include "app/app_fonts.h"
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
@@ -17,6 +18,7 @@
 #include <QNetworkReply>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSslConfiguration>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
@@ -61,6 +63,9 @@ public:
         send(QStringLiteral("/_test/home/answers"), "PUT", vel::json::dumpBytes(script));
     }
     Q_INVOKABLE void stop() { emulator.stop(); }
+    Q_INVOKABLE QString coverUrl(const QString &id) const {
+        return emulator.tlsBaseUrl() + QStringLiteral("/covers/") + id + QStringLiteral(".png?w=512");
+    }
     Q_INVOKABLE void back() { vel::appHistory().back(); }
     Q_INVOKABLE void setLanguage(const QString &code) { vel::appLanguage().setCode(code); }
 
@@ -74,7 +79,11 @@ public slots:
     void applicationAvailable() {
         vel::loadAppFonts();
         QString error;
-        if (!m_hook.emulator.start(&error)) qFatal("emulator: %s", qPrintable(error));
+        // Covers come over TLS, as the service sends them.
+        vel::test::Emulator::Options options;
+        options.tls = true;
+        if (!m_hook.emulator.start(options, &error)) qFatal("emulator: %s", qPrintable(error));
+        QSslConfiguration::setDefaultConfiguration(vel::test::emulatorSslConfiguration());
         m_client = std::make_unique<vel::ApiClient>(
             []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, m_hook.emulator.apiBase(),
             [] {}, [] { return std::optional<QString>(); }, [] { return QString(); });
