@@ -12,7 +12,15 @@ ListView {
     property var lines: []
     signal seek(int timeMs)
 
-    readonly property int activeIndex: PlayerRules.activeLyricIndex(lines, Playback.positionMs)
+    // Followed only while shown, as the seek bar: hidden lyrics neither
+    // scroll nor make the window redraw.
+    property int shownPositionMs: 0
+    Binding on shownPositionMs {
+        when: panel.visible
+        value: Playback.positionMs
+        restoreMode: Binding.RestoreNone
+    }
+    readonly property int activeIndex: PlayerRules.activeLyricIndex(lines, shownPositionMs)
     onActiveIndexChanged: scrollToActive()
     onHeightChanged: scrollToActive()
     function scrollToActive() {

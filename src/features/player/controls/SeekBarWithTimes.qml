@@ -15,7 +15,16 @@ Item {
     signal scrubEnded()
     signal seekCommitted(real fraction)
 
-    readonly property real display: dragging ? dragValue : Playback.displayProgress
+    // The playback position is followed only while the bar is shown: a
+    // closed player that took every position report would keep the window
+    // redrawing for a bar nobody sees.
+    property real shownProgress: 0
+    Binding on shownProgress {
+        when: root.visible
+        value: Playback.displayProgress
+        restoreMode: Binding.RestoreNone
+    }
+    readonly property real display: dragging ? dragValue : shownProgress
     property bool dragging: false
     property real dragValue: 0
     readonly property var labels: {

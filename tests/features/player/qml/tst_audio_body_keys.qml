@@ -4,7 +4,8 @@ import Velnoria
 import Velnoria.Core
 
 // The audio body by keyboard: the lyrics action shows the lines, Enter on a
-// line seeks to its time; the bar's overflow menu focuses its first row.
+// line seeks to its time; the bar's overflow menu focuses its first row. A
+// hidden player follows no position, so it makes the window redraw for nothing.
 Item {
     id: root
     width: 800
@@ -47,6 +48,20 @@ Item {
             // Shown again as artwork for another item.
             testPlayer.play("sg2", 0)
             tryVerify(() => !find("lyrics-panel").visible, 3000)
+        }
+
+        function test_hiddenPlayerFollowsNoPosition() {
+            testPlayer.play("sg1", 10)
+            tryVerify(() => overlay.model.body === PlayerOverlayModel.Audio, 5000)
+            const bar = find("seek-bar-track").parent
+            tryVerify(() => bar.display > 0, 3000)
+            overlay.visible = false
+            const held = bar.display
+            Playback.seekTo(0.8)
+            tryVerify(() => Playback.displayProgress > 0.7, 3000)
+            compare(bar.display, held)
+            overlay.visible = true
+            tryVerify(() => bar.display > 0.7, 3000)
         }
     }
 }
