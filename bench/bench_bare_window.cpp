@@ -1,7 +1,9 @@
 // The baseline bench_rails is compared with: a Qt Quick window of the same
 // size with nothing in it, in a program that links Qt Quick only (no app
 // modules, fonts or media libraries). Measured the same way as bench_rails:
-// time to the first frame and resident memory half a second later.
+// time to the first frame and resident memory half a second later. With
+// --from-main the time counts from the first line of main, as the app's own
+// start-up marks do, so the application object's set-up is on both sides.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,11 +14,13 @@
 #include <unistd.h>
 
 int main(int argc, char **argv) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-
     QElapsedTimer clock;
     clock.start();
+    bool fromMain = false;
+    for (int i = 1; i < argc; ++i) fromMain = fromMain || qstrcmp(argv[i], "--from-main") == 0;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    if (!fromMain) clock.restart();
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
