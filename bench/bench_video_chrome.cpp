@@ -1,5 +1,5 @@
 // What the video chrome costs on top of the bare video: the 1080p sample plays
-// for a while in a 1280×720 window, either in a bare MpvVideoItem or in the
+// for a while in a 1280×720 window (--size for another), either in a bare MpvVideoItem or in the
 // full player's video surface with its chrome held visible. Prints the frame
 // time (beforeSynchronizing → frameSwapped, mean and 95th percentile) and
 // libmpv's dropped frames. Run under Xvfb with OpenGL; bench/run_video_chrome
@@ -43,7 +43,9 @@ int main(int argc, char **argv) {
     QCommandLineOption bare(QStringLiteral("bare"), QStringLiteral("The bare video item: the baseline"));
     QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("How long to measure"), QStringLiteral("s"),
                                QStringLiteral("20"));
-    parser.addOptions({bare, seconds});
+    QCommandLineOption size(QStringLiteral("size"), QStringLiteral("The window's size"), QStringLiteral("WxH"),
+                            QStringLiteral("1280x720"));
+    parser.addOptions({bare, seconds, size});
     parser.process(app);
     vel::loadAppFonts();
     vel::useRealPlaybackEngine();
@@ -55,7 +57,9 @@ int main(int argc, char **argv) {
     view.engine()->addImportPath(QStringLiteral(":/"));
     view.rootContext()->setContextProperty(QStringLiteral("benchVideo"), playback.nativeVideoController());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1280, 720);
+    const QStringList sides = parser.value(size).split(QLatin1Char('x'));
+    const int width = sides.value(0).toInt(), height = sides.value(1).toInt();
+    view.resize(width > 0 ? width : 1280, height > 0 ? height : 720);
     const bool isBare = parser.isSet(bare);
     view.setSource(QUrl::fromLocalFile(isBare ? QStringLiteral(VEL_BENCH_DIR "/video_bare_bench.qml")
                                               : QStringLiteral(VEL_BENCH_DIR "/video_chrome_bench.qml")));
