@@ -42,14 +42,25 @@ Item {
             compare(findChild(art, "artworkShimmer").item, null)
         }
 
-        function test_coverResizedWhileLoading() {
+        // A window resized, or a recycled card given another item, while its
+        // cover is still on the way.
+        function test_coverChangedWhileLoading_data() {
+            return [
+                { tag: "resized", id: "e2e-resize", side: 300, other: "" },
+                { tag: "another address", id: "e2e-first", side: 56, other: "e2e-second" },
+            ]
+        }
+        function test_coverChangedWhileLoading(data) {
             const art = createTemporaryObject(artwork, scene,
-                                              { artworkUrl: testEmulator.coverUrl("e2e-resize"), width: 56, height: 56 })
+                                              { artworkUrl: testEmulator.coverUrl(data.id), width: 56, height: 56 })
             verify(art)
-            art.width = 300
-            art.height = 300
+            compare(art.loading, true)
+            art.width = data.side
+            art.height = data.side
+            if (data.other !== "") art.artworkUrl = testEmulator.coverUrl(data.other)
             tryCompare(art, "showsImage", true, 20000, "the cover never finished loading")
             compare(art.loading, false)
+            compare(String(findChild(art, "artworkImage").source), testEmulator.coverUrl(data.other !== "" ? data.other : data.id))
         }
     }
 }

@@ -115,7 +115,14 @@ Item {
         // with it the whole window, redrawing for as long as the page stays.
         source: art.fetchable && art.sizingWidth > 0 && art.sizingHeight > 0
                 ? FocusKit.artworkUrlForSize(art.artworkUrl, art.sizingWidth, art.pixelRatio) : ""
-        sourceSize: FocusKit.artworkDecodeSize(art.sizingWidth, art.sizingHeight, art.pixelRatio)
+        // A new decode size waits for the load under way to end: Qt's image
+        // loader can leave a load whose size changed in flight unfinished for
+        // good. The picture is then asked for again at the new size.
+        Binding on sourceSize {
+            when: image.status !== Image.Loading
+            value: FocusKit.artworkDecodeSize(art.sizingWidth, art.sizingHeight, art.pixelRatio)
+            restoreMode: Binding.RestoreNone
+        }
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         cache: true
