@@ -107,12 +107,8 @@ Item {
         property url lastReady: ""
         property bool fadeIn: false
         anchors.fill: parent
-        // Nothing is fetched before the cover has a size: a load started at
-        // no size and restarted when the layout arrives could be left
-        // unfinished by Qt's image loader when another cover of the same
-        // address and size was cancelled meanwhile (a page's loading
-        // placeholder going as its content comes), keeping the shimmer, and
-        // with it the whole window, redrawing for as long as the page stays.
+        // Nothing is fetched before the cover has a size: a request at no
+        // size would only be replaced once the layout gives it one.
         source: art.fetchable && art.sizingWidth > 0 && art.sizingHeight > 0
                 ? FocusKit.artworkUrlForSize(art.artworkUrl, art.sizingWidth, art.pixelRatio) : ""
         // A new decode size waits for the load under way to end: Qt's image
