@@ -53,7 +53,9 @@ MediaFocusable {
         placeholderIcon: FocusKit.glyphFor(card.item.kind)
     }
 
-    // The two text lines stand where a column would put them, without one.
+    // Placed by hand where a Column would put them: cards are built a
+    // screenful at a time, and a positioner is one more item and layout pass
+    // for each.
     KitText {
         id: titleText
         objectName: "cardTitle"
