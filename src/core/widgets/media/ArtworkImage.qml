@@ -119,7 +119,15 @@ Item {
                 property url lastReady: ""
                 property bool fadeIn: false
                 anchors.fill: parent
-                source: FocusKit.artworkUrlForSize(art.artworkUrl, art.sizingWidth, art.pixelRatio)
+                // Nothing is fetched before the cover has a size: a load
+                // started at no size and restarted when the layout arrives
+                // could be left unfinished by Qt's image loader when another
+                // cover of the same address and size was cancelled meanwhile
+                // (a page's loading placeholder going as its content comes),
+                // keeping the shimmer, and with it the whole window,
+                // redrawing for as long as the page stays.
+                source: art.sizingWidth > 0 && art.sizingHeight > 0
+                        ? FocusKit.artworkUrlForSize(art.artworkUrl, art.sizingWidth, art.pixelRatio) : ""
                 sourceSize: FocusKit.artworkDecodeSize(art.sizingWidth, art.sizingHeight, art.pixelRatio)
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
