@@ -25,6 +25,15 @@
 Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
 Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 
+namespace {
+// The media cards under `item`: what the page built before its first frame.
+int cardsUnder(const QQuickItem *item) {
+    int n = QByteArray(item->metaObject()->className()).startsWith("GlassMediaCard") ? 1 : 0;
+    for (const QQuickItem *child : item->childItems()) n += cardsUnder(child);
+    return n;
+}
+} // namespace
+
 int main(int argc, char **argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
@@ -48,14 +57,18 @@ int main(int argc, char **argv) {
     bench::firstFrame(engine, window, home, [](QObject *o) {
         return o->property("homeState").value<QObject *>()->property("status").toInt() == 3;
     });
-    std::vector<double> homeTimes, emptyTimes;
+    std::vector<double> homeTimes, emptyTimes, cards;
     for (int i = 0; i < parser.value(runs).toInt(); ++i) {
         emptyTimes.push_back(bench::firstFrame(engine, window, empty, [](QObject *) { return true; }));
-        homeTimes.push_back(bench::firstFrame(engine, window, home, [](QObject *o) {
-            return o->property("homeState").value<QObject *>()->property("status").toInt() == 3;
-        }));
+        homeTimes.push_back(bench::firstFrame(
+            engine, window, home,
+            [](QObject *o) {
+                return o->property("homeState").value<QObject *>()->property("status").toInt() == 3;
+            },
+            [&cards](QQuickItem *page) { cards.push_back(cardsUnder(page)); }));
     }
     const double h = bench::median(homeTimes), e = bench::median(emptyTimes);
-    std::printf("home first complete frame: %.1f ms, empty page: %.1f ms, ratio %.2f\n", h, e, e > 0 ? h / e : -1);
+    std::printf("home first complete frame: %.1f ms, empty page: %.1f ms, ratio %.2f; cards built by then: %.0f\n", h,
+                e, e > 0 ? h / e : -1, bench::median(cards));
     return 0;
 }

@@ -18,9 +18,11 @@
 namespace bench {
 
 // Milliseconds from creating the page to the first frame shown after `ready`;
-// -1 when the page does not load or never becomes ready.
+// -1 when the page does not load or never becomes ready. `shown`, when given,
+// sees the page as that frame left it, before it is destroyed.
 inline double firstFrame(QQmlEngine &engine, QQuickWindow &window, const QByteArray &source,
-                         const std::function<bool(QObject *)> &ready) {
+                         const std::function<bool(QObject *)> &ready,
+                         const std::function<void(QQuickItem *)> &shown = {}) {
     QElapsedTimer clock;
     clock.start();
     QQmlComponent component(&engine);
@@ -41,13 +43,14 @@ inline double firstFrame(QQmlEngine &engine, QQuickWindow &window, const QByteAr
     bool swapped = false;
     auto c = QObject::connect(&window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
     window.update();
-    const bool shown = QTest::qWaitFor([&swapped] { return swapped; }, 5000);
+    const bool drawn = QTest::qWaitFor([&swapped] { return swapped; }, 5000);
     QObject::disconnect(c);
-    if (!shown) {
+    if (!drawn) {
         delete object;
         return -1;
     }
     const double ms = clock.nsecsElapsed() / 1e6;
+    if (shown) shown(item);
     delete object;
     return ms;
 }
@@ -63,12 +66,17 @@ inline QCommandLineOption runsOption() {
                               QStringLiteral("5"));
 }
 
-// An engine with the app's modules and a 1280 × 800 window, shown.
+// An engine with the app's modules and a 1280 × 800 window, shown. The
+// engine incubates between the window's frames, as the app's does (its root
+// is a Window made by a QQmlApplicationEngine): without that, every
+// asynchronous Loader and every view's buffered delegate would be built
+// before the first frame, which the app never does.
 struct PageWindow {
     QQmlEngine engine;
     QQuickWindow window;
     PageWindow() {
         engine.addImportPath(QStringLiteral(":/"));
+        engine.setIncubationController(window.incubationController());
         window.resize(1280, 800);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) std::fprintf(stderr, "the window was never shown\n");

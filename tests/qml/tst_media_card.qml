@@ -27,7 +27,8 @@ Item {
         GlassMediaCard {
             id: artist
             width: 140
-            item: ({ title: "Artist", subtitle: "Artist", kind: "artist", artSeed: -1, views: 99 })
+            item: ({ title: "Artist", subtitle: "Artist", kind: "artist", artSeed: -1, views: 99,
+                     artworkUrl: "http://127.0.0.1:9/media-file/ar1" })
         }
         GlassMediaCard {
             id: bare
@@ -96,8 +97,9 @@ Item {
                     FocusKit.artworkUrlForSize("http://127.0.0.1:9/media-file/a1?w=1280&h=1", 140, ratio))
             // A poster is taller than wide: only its height is limited.
             compare(image.sourceSize.height, Math.round(210 * ratio))
-            // Anything but a web address shows the placeholder.
-            compare(String(findChild(bare, "artworkImage").source), "")
+            // Anything but a web address shows the placeholder and builds
+            // no picture to fetch it.
+            compare(findChild(bare, "artworkImage"), null)
             verify(findChild(bare, "artworkGlyph").visible)
         }
 
@@ -156,9 +158,9 @@ Item {
         function test_pressDimsAndEnterTaps() {
             tapSpy.clear()
             mousePress(bare, 70, 70)
-            tryCompare(findChild(bare, "artworkImage").parent.parent, "opacity", Theme.pressedOpacity)
+            tryCompare(findChild(bare, "artworkShape").parent.parent, "opacity", Theme.pressedOpacity)
             mouseRelease(bare, 70, 70)
-            tryCompare(findChild(bare, "artworkImage").parent.parent, "opacity", 1)
+            tryCompare(findChild(bare, "artworkShape").parent.parent, "opacity", 1)
             poster.forceActiveFocus()
             keyClick(Qt.Key_Space)
             compare(tapSpy.count, 1)

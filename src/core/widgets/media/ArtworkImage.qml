@@ -29,8 +29,11 @@ Item {
     readonly property real pixelRatio: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
     readonly property bool fetchable: FocusKit.isFetchableArtworkUrl(artworkUrl)
     readonly property var gradientEnds: FocusKit.artworkGradient(artSeed, Theme.dark)
-    readonly property bool loading: image.status === Image.Loading
-    readonly property bool showsImage: image.status === Image.Ready
+    readonly property bool loading: picture.item !== null && picture.item.status === Image.Loading
+    readonly property bool showsImage: picture.item !== null && picture.item.status === Image.Ready
+    // The address whose picture stays up while a new one loads.
+    property url previousSource: ""
+    onFetchableChanged: if (!fetchable) previousSource = ""
 
     // Decoration only: none of its parts asks to be in the accessibility
     // tree (the shimmer says so itself), so the card's label speaks for it.
@@ -68,91 +71,103 @@ Item {
     }
 
     // The picture of the previous address stays up while a new one loads,
-    // so a card that changes its item never flashes its placeholder.
-    RoundedClip {
+    // so a card that changes its item never flashes its placeholder. Built
+    // the first time an address follows another.
+    Loader {
         anchors.fill: parent
-        radius: art.borderRadius
-        circle: art.circle
-        source: previous
-        visible: art.loading && previous.status === Image.Ready
-    }
+        active: art.previousSource != ""
+        sourceComponent: RoundedClip {
+            radius: art.borderRadius
+            circle: art.circle
+            source: previous
+            visible: art.loading && previous.status === Image.Ready
 
-    RoundedClip {
-        id: shown
-        objectName: "artworkImageClip"
-        anchors.fill: parent
-        radius: art.borderRadius
-        circle: art.circle
-        source: image
-        opacity: 0
-        visible: image.status === Image.Ready
-    }
-
-    Image {
-        id: previous
-        objectName: "artworkPreviousImage"
-        anchors.fill: parent
-        source: ""
-        sourceSize: image.sourceSize
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: false
-        cache: true
-        smooth: true
-        visible: false
-    }
-
-    Image {
-        id: image
-        objectName: "artworkImage"
-        property url lastReady: ""
-        property bool fadeIn: false
-        anchors.fill: parent
-        // Nothing is fetched before the cover has a size: a request at no
-        // size would only be replaced once the layout gives it one.
-        source: art.fetchable && art.sizingWidth > 0 && art.sizingHeight > 0
-                ? FocusKit.artworkUrlForSize(art.artworkUrl, art.sizingWidth, art.pixelRatio) : ""
-        // A new decode size waits for the load under way to end: Qt's image
-        // loader can leave a load whose size changed in flight unfinished for
-        // good. The picture is then asked for again at the new size.
-        Binding on sourceSize {
-            when: image.status !== Image.Loading
-            value: FocusKit.artworkDecodeSize(art.sizingWidth, art.sizingHeight, art.pixelRatio)
-            restoreMode: Binding.RestoreNone
-        }
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
-        cache: true
-        smooth: true
-        visible: false
-
-        // A picture already in memory appears at once; one that had to load
-        // fades in.
-        onStatusChanged: {
-            if (status === Image.Loading) {
-                previous.source = lastReady
-                fadeIn = true
-                appear.stop()
-                shown.opacity = 0
-            } else if (status === Image.Ready) {
-                lastReady = source
-                if (fadeIn) appear.restart()
-                else shown.opacity = 1
-                fadeIn = false
-            } else {
-                previous.source = ""
-                shown.opacity = 0
+            Image {
+                id: previous
+                objectName: "artworkPreviousImage"
+                anchors.fill: parent
+                source: art.previousSource
+                sourceSize: FocusKit.artworkDecodeSize(art.sizingWidth, art.sizingHeight, art.pixelRatio)
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: false
+                cache: true
+                smooth: true
+                visible: false
             }
         }
-        Component.onCompleted: if (status === Image.Ready) shown.opacity = 1
+    }
 
-        NumberAnimation {
-            id: appear
-            target: shown
-            property: "opacity"
-            from: 0
-            to: 1
-            duration: Theme.artworkFadeMs
-            easing.type: Easing.OutCubic
+    // Built only for an address that can be fetched: a card without one
+    // shows its placeholder and makes none of the picture's parts.
+    Loader {
+        id: picture
+        anchors.fill: parent
+        active: art.fetchable
+        sourceComponent: RoundedClip {
+            id: shown
+            objectName: "artworkImageClip"
+            readonly property int status: image.status
+            radius: art.borderRadius
+            circle: art.circle
+            source: image
+            opacity: 0
+            visible: image.status === Image.Ready
+
+            Image {
+                id: image
+                objectName: "artworkImage"
+                property url lastReady: ""
+                property bool fadeIn: false
+                anchors.fill: parent
+                // Nothing is fetched before the cover has a size: a request at
+                // no size would only be replaced once the layout gives it one.
+                source: art.sizingWidth > 0 && art.sizingHeight > 0
+                        ? FocusKit.artworkUrlForSize(art.artworkUrl, art.sizingWidth, art.pixelRatio) : ""
+                // A new decode size waits for the load under way to end: Qt's
+                // image loader can leave a load whose size changed in flight
+                // unfinished for good. The picture is then asked for again at
+                // the new size.
+                Binding on sourceSize {
+                    when: image.status !== Image.Loading
+                    value: FocusKit.artworkDecodeSize(art.sizingWidth, art.sizingHeight, art.pixelRatio)
+                    restoreMode: Binding.RestoreNone
+                }
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                cache: true
+                smooth: true
+                visible: false
+
+                // A picture already in memory appears at once; one that had
+                // to load fades in.
+                onStatusChanged: {
+                    if (status === Image.Loading) {
+                        art.previousSource = lastReady
+                        fadeIn = true
+                        appear.stop()
+                        shown.opacity = 0
+                    } else if (status === Image.Ready) {
+                        lastReady = source
+                        if (fadeIn) appear.restart()
+                        else shown.opacity = 1
+                        fadeIn = false
+                    } else {
+                        art.previousSource = ""
+                        shown.opacity = 0
+                    }
+                }
+                Component.onCompleted: if (status === Image.Ready) shown.opacity = 1
+            }
+
+            NumberAnimation {
+                id: appear
+                target: shown
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: Theme.artworkFadeMs
+                easing.type: Easing.OutCubic
+            }
         }
     }
 }

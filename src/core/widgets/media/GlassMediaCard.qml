@@ -53,68 +53,67 @@ MediaFocusable {
         placeholderIcon: FocusKit.glyphFor(card.item.kind)
     }
 
-    Column {
-        id: texts
+    // Placed by hand where a Column would put them: cards are built a
+    // screenful at a time, and a positioner is one more item and layout pass
+    // for each.
+    KitText {
+        id: titleText
+        objectName: "cardTitle"
         y: card.artworkHeight + FocusKit.metrics.cardGap
         width: card.width
-        height: FocusKit.textColumnHeight(card.textScale)
-        spacing: FocusKit.metrics.titleSubtitleGap
-
-        KitText {
-            objectName: "cardTitle"
-            width: parent.width
-            text: card.title
-            color: Theme.textColor
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            horizontalAlignment: card.isCircle ? Text.AlignHCenter : Text.AlignLeft
-            font.pixelSize: KitMetrics.typography.bodyMedium * card.textScale
-            font.weight: FocusKit.metrics.cardTitleWeight
-        }
-        KitText {
-            objectName: "cardSubtitle"
-            width: parent.width
-            text: card.displaySubtitle
-            color: card.secondaryColor
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            horizontalAlignment: card.isCircle ? Text.AlignHCenter : Text.AlignLeft
-            font.pixelSize: KitMetrics.typography.bodySmall * card.textScale
-        }
+        text: card.title
+        color: Theme.textColor
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        horizontalAlignment: card.isCircle ? Text.AlignHCenter : Text.AlignLeft
+        font.pixelSize: KitMetrics.typography.bodyMedium * card.textScale
+        font.weight: FocusKit.metrics.cardTitleWeight
+    }
+    KitText {
+        objectName: "cardSubtitle"
+        y: titleText.y + titleText.height + FocusKit.metrics.titleSubtitleGap
+        width: card.width
+        text: card.displaySubtitle
+        color: card.secondaryColor
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        horizontalAlignment: card.isCircle ? Text.AlignHCenter : Text.AlignLeft
+        font.pixelSize: KitMetrics.typography.bodySmall * card.textScale
     }
 
-    // Its content is part of the card's label already. A Row, not a
-    // RowLayout, placing its parts as the layout did: texts whole pixels wide
-    // at the top of the line, the eye centred on the taller of the line and
-    // the text (a Persian line is taller than the row), and the date taking
-    // the width that is left and eliding.
-    Row {
+    // Its content is part of the card's label already. Its parts stand where
+    // a row would put them, chained by anchors (which mirror in Persian as a
+    // row does): texts whole pixels wide at the top of the line, the eye
+    // centred on the taller of the line and the text (a Persian line is
+    // taller than the row), and the date taking the width that is left and
+    // eliding. The separator is its own item, so the bidirectional order of
+    // a Persian line cannot move it to the far side of the count.
+    Item {
         id: metaRow
         objectName: "cardMeta"
+        readonly property bool hasViews: card.meta.views !== ""
+        readonly property bool hasDate: card.meta.date !== ""
         visible: !card.isCircle
-        y: texts.y + texts.height
+        y: card.artworkHeight + FocusKit.metrics.cardGap + FocusKit.textColumnHeight(card.textScale)
         width: card.width
         height: FocusKit.metaHeight(card.shape, card.textScale)
         Accessible.ignored: true
 
         MediaGlyph {
             id: eye
-            visible: card.meta.views !== ""
+            visible: metaRow.hasViews
+            anchors.left: parent.left
             name: "eye"
             size: FocusKit.metrics.metaIconSize
             height: Math.max(metaRow.height, views.height)
             color: card.secondaryColor
         }
-        Item {
-            id: eyeGap
-            visible: card.meta.views !== ""
-            width: FocusKit.metrics.metaIconGap
-            height: 1
-        }
         KitText {
             id: views
             objectName: "cardViews"
-            visible: card.meta.views !== ""
+            visible: metaRow.hasViews
+            anchors.left: eye.right
+            anchors.leftMargin: FocusKit.metrics.metaIconGap
             width: Math.ceil(implicitWidth)
             height: Math.ceil(implicitHeight)
             text: card.meta.views
@@ -123,38 +122,31 @@ MediaFocusable {
             lineHeight: FocusKit.metrics.metaLineHeight
             maximumLineCount: 1
         }
-        // Built only for an item that has a date. The separator is its own
-        // item, so the bidirectional order of a Persian line cannot move it
-        // to the far side of the count.
-        Loader {
-            id: dated
-            active: card.meta.date !== ""
-            visible: active
-            width: Math.max(0, metaRow.width - (views.visible ? eye.width + eyeGap.width + views.width : 0))
-            sourceComponent: Row {
-                KitText {
-                    id: separator
-                    visible: card.meta.views !== ""
-                    width: Math.ceil(implicitWidth)
-                    height: Math.ceil(implicitHeight)
-                    text: L10n.kitFocusMetaSeparator
-                    color: card.secondaryColor
-                    font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
-                    lineHeight: FocusKit.metrics.metaLineHeight
-                }
-                KitText {
-                    objectName: "cardDate"
-                    width: Math.max(0, dated.width - (separator.visible ? separator.width : 0))
-                    height: Math.ceil(implicitHeight)
-                    text: card.meta.date
-                    color: card.secondaryColor
-                    font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
-                    lineHeight: FocusKit.metrics.metaLineHeight
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    horizontalAlignment: Text.AlignLeft
-                }
-            }
+        KitText {
+            id: separator
+            visible: metaRow.hasViews && metaRow.hasDate
+            anchors.left: views.right
+            width: Math.ceil(implicitWidth)
+            height: Math.ceil(implicitHeight)
+            text: L10n.kitFocusMetaSeparator
+            color: card.secondaryColor
+            font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
+            lineHeight: FocusKit.metrics.metaLineHeight
+        }
+        KitText {
+            objectName: "cardDate"
+            visible: metaRow.hasDate
+            anchors.left: metaRow.hasViews ? separator.right : parent.left
+            width: Math.max(0, metaRow.width - (metaRow.hasViews ? eye.width + views.anchors.leftMargin + views.width
+                                                                  + separator.width : 0))
+            height: Math.ceil(implicitHeight)
+            text: card.meta.date
+            color: card.secondaryColor
+            font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
+            lineHeight: FocusKit.metrics.metaLineHeight
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            horizontalAlignment: Text.AlignLeft
         }
     }
 
