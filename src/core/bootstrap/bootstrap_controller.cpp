@@ -76,7 +76,7 @@ BootstrapController::BootstrapController(Parts parts, QObject *parent)
 
 BootstrapController::~BootstrapController() {
     dispose();
-    *m_alive = false;
+    m_life.end();
 }
 
 void BootstrapController::publish(BootstrapState state) {
@@ -126,27 +126,26 @@ QCoro::Task<> BootstrapController::retry() {
 
 QCoro::Task<> BootstrapController::resolveWalk() {
     const QPointer<BootstrapController> self(this);
-    auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const CancellationTokenPtr token = replaceWalkToken();
     publish(BootstrapResolving{false, false});
     std::exception_ptr failure;
     try {
         Walk walk = co_await m_parts.resolverFactory();
         if (!self) co_return;
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (isCurrentWalk(token)) {
-            std::weak_ptr<bool> weak = alive;
-            OnDomainFailed onFailed = [this, weak, token](int) {
-                if (auto a = weak.lock(); a && *a) onDomainFailed(token);
+            OnDomainFailed onFailed = [this, alive, token](int) {
+                if (alive) onDomainFailed(token);
             };
             const BootstrapResolution resolution = co_await walk(onFailed, token);
             if (!self) co_return;
-            if (!*alive) co_return;
+            if (!alive) co_return;
             if (isCurrentWalk(token)) {
                 if (const auto *resolved = std::get_if<BootstrapResolved>(&resolution)) {
                     co_await onResolved(resolved->config, resolved->domainIndex, token);
                     if (!self) co_return;
-                    if (!*alive) co_return;
+                    if (!alive) co_return;
                 } else if (const auto *exhausted = std::get_if<BootstrapExhausted>(&resolution)) {
                     m_fallback = exhausted->cachedConfig;
                     publish(BootstrapFailed{m_fallback.has_value()});
@@ -156,7 +155,7 @@ QCoro::Task<> BootstrapController::resolveWalk() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (failure && isCurrentWalk(token)) {
         printBootstrap(QStringLiteral("unexpected failure ") + failureTypeName(failure));
         publish(BootstrapFailed{m_fallback.has_value()});
@@ -176,7 +175,7 @@ void BootstrapController::onDomainFailed(const CancellationTokenPtr &token) {
 
 QCoro::Task<> BootstrapController::lookUpCache(CancellationTokenPtr token) {
     const QPointer<BootstrapController> self(this);
-    auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     std::optional<RemoteConfig> cached;
     try {
         if (m_parts.cacheLoader) cached = co_await m_parts.cacheLoader();
@@ -184,14 +183,14 @@ QCoro::Task<> BootstrapController::lookUpCache(CancellationTokenPtr token) {
     } catch (...) {
         cached.reset();
     }
-    if (!*alive || !cached || !isCurrentWalk(token)) co_return;
+    if (!alive || !cached || !isCurrentWalk(token)) co_return;
     m_fallback = std::move(cached);
     if (std::holds_alternative<BootstrapResolving>(m_state)) publish(BootstrapResolving{true, true});
 }
 
 QCoro::Task<> BootstrapController::onResolved(RemoteConfig config, int index, CancellationTokenPtr token) {
     const QPointer<BootstrapController> self(this);
-    auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_domainIndex = index;
     bool applied = false;
     try {
@@ -207,7 +206,7 @@ QCoro::Task<> BootstrapController::onResolved(RemoteConfig config, int index, Ca
         } catch (...) {
             installed.reset();
         }
-        if (!*alive || !isCurrentWalk(token)) co_return;
+        if (!alive || !isCurrentWalk(token)) co_return;
         if (!installed) {
             complete();
             co_return;
@@ -234,7 +233,7 @@ QCoro::Task<> BootstrapController::onResolved(RemoteConfig config, int index, Ca
         } catch (...) {
             fallback.reset();
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     m_cacheLookedUp = true;
     if (!isCurrentWalk(token)) co_return;
@@ -269,7 +268,7 @@ void BootstrapController::continueOffline() {
 
 QCoro::Task<> BootstrapController::evaluateOffline(RemoteConfig fallback, CancellationTokenPtr token) {
     const QPointer<BootstrapController> self(this);
-    auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     std::exception_ptr failure;
     try {
         std::optional<SemVer> installed;
@@ -279,7 +278,7 @@ QCoro::Task<> BootstrapController::evaluateOffline(RemoteConfig fallback, Cancel
         } catch (...) {
             installed.reset();
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (isCurrentWalk(token)) {
             std::optional<UpdateDecision> decision;
             if (installed) decision = evaluateUpdate(fallback, *installed);
@@ -294,7 +293,7 @@ QCoro::Task<> BootstrapController::evaluateOffline(RemoteConfig fallback, Cancel
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (failure && isCurrentWalk(token)) {
         printBootstrap(QStringLiteral("offline evaluation failed ") + failureTypeName(failure));
         publish(BootstrapReady{});
@@ -309,7 +308,7 @@ QCoro::Task<> BootstrapController::startUpdate() {
         !std::holds_alternative<BootstrapUpdateError>(m_state))
         co_return;
     if (!m_updateDecision || !m_updateDecision->update) co_return;
-    auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const UpdateDecision decision = *m_updateDecision;
     const bool mandatory = decision.kind == UpdateDecisionKind::mandatory;
     if (m_updateToken) m_updateToken->cancel();
@@ -319,18 +318,17 @@ QCoro::Task<> BootstrapController::startUpdate() {
     publish(BootstrapUpdating{0, mandatory});
 
     UpdateInstallOutcome outcome = UpdateInstallOutcome::downloadFailed;
-    std::weak_ptr<bool> weak = alive;
-    UpdateInstaller::Progress progress = [this, weak, token, mandatory](double value) {
-        if (auto a = weak.lock(); a && *a) onProgress(token, value, mandatory);
+    UpdateInstaller::Progress progress = [this, alive, token, mandatory](double value) {
+        if (alive) onProgress(token, value, mandatory);
     };
     try {
         outcome = co_await m_parts.installer->install(*decision.update, token, progress);
         if (!self) co_return;
     } catch (...) {
-        if (*alive) printBootstrap(QStringLiteral("update install threw ") + failureTypeName(std::current_exception()));
+        if (alive) printBootstrap(QStringLiteral("update install threw ") + failureTypeName(std::current_exception()));
         outcome = UpdateInstallOutcome::downloadFailed;
     }
-    if (!*alive || m_disposed || m_updateToken != token) co_return;
+    if (!alive || m_disposed || m_updateToken != token) co_return;
     m_updateToken.reset();
     switch (outcome) {
     case UpdateInstallOutcome::openedExternally:

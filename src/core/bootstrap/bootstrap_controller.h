@@ -6,6 +6,7 @@
 
 #include "cancellation.h"
 #include "config_resolver.h"
+#include "core/utils/lifetime.h"
 #include "signed_config.h"
 
 #include "core/utils/clock.h"
@@ -145,7 +146,7 @@ private:
     bool m_disposed = false;
     bool m_started = false;
     bool m_cacheLookedUp = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 // The controller of this process: the built-in key, the shared event sink, the

@@ -6,6 +6,7 @@
 
 #include "core/utils/async.h"
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 #include "core/utils/shared_future.h"
 
 #include <QCoreApplication>
@@ -164,11 +165,11 @@ private:
         // Recorded before the loader runs: a loader that answers at once then
         // finds its own slot and clears it.
         m_inFlight.insert(key, future);
-        (void)runLoad(this, m_alive, key, std::move(loader), future);
+        (void)runLoad(this, m_life.watch(), key, std::move(loader), future);
         return future;
     }
 
-    static QCoro::Task<> runLoad(AsyncCache *self, std::weak_ptr<int> alive, K key, Loader loader,
+    static QCoro::Task<> runLoad(AsyncCache *self, LifeWatch alive, K key, Loader loader,
                                  SharedFuture<V> future) {
         std::optional<V> value;
         std::exception_ptr error;
@@ -179,7 +180,7 @@ private:
         } catch (...) {
             error = std::current_exception();
         }
-        if (!alive.expired()) {
+        if (alive) {
             auto it = self->m_inFlight.find(key);
             const bool current = it != self->m_inFlight.end() && it->sameAs(future);
             if (current) self->m_inFlight.erase(it);
@@ -203,7 +204,7 @@ private:
     QHash<K, SharedFuture<V>> m_inFlight;
     OnPut m_onPut;
     // Loads outlive a cache that is destroyed while they run; they check this.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    LifeToken m_life;
 };
 
 // A cache of text keys whose values may be of any type: the detail bucket

@@ -95,15 +95,15 @@ void PersistentCacheStore::hydrate(AppCache &cache) {
 }
 
 void PersistentCacheStore::attach(AppCache &cache) {
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     for (const char *name : {"home", "details", "explore"}) {
         const QString bucket = QString::fromLatin1(name);
         cache.bucket(bucket)->setOnPut([this, alive, bucket](const QString &cacheKey, const CacheEntry<std::any> &entry) {
-            if (alive.expired() || !m_codecs.find(bucket, cacheKey)) return;
+            if (!alive || !m_codecs.find(bucket, cacheKey)) return;
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [this, alive, bucket, cacheKey, entry] {
-                    if (!alive.expired()) save(bucket, cacheKey, entry);
+                    if (alive) save(bucket, cacheKey, entry);
                 },
                 Qt::QueuedConnection);
         });

@@ -11,6 +11,7 @@
 
 #include "core/cache/app_cache.h"
 #include "core/cache/cache_codecs.h"
+#include "core/utils/lifetime.h"
 
 #include <QList>
 #include <QString>
@@ -60,7 +61,7 @@ private:
     PreferencesStore &m_preferences;
     CacheCodecTable m_codecs;
     // Saves queued by attach() are dropped once this store is gone.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    LifeToken m_life;
 };
 
 } // namespace vel

@@ -120,7 +120,7 @@ ClientErrorHttpSink::ClientErrorHttpSink(std::optional<QString> appVersion, QStr
 }
 
 ClientErrorHttpSink::~ClientErrorHttpSink() {
-    *m_alive = false;
+    m_life.end();
 }
 
 void ClientErrorHttpSink::setClientOverride(std::function<QNetworkAccessManager *()> client) {
@@ -157,7 +157,7 @@ void ClientErrorHttpSink::backOff(const QByteArray &retryAfter) {
 
 QCoro::Task<> ClientErrorHttpSink::post(QString kind, std::function<QString()> message, std::optional<QString> stack,
                                         bool fatal) {
-    auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     QString fingerprint;
     bool counted = false;
     try {
@@ -233,7 +233,7 @@ QCoro::Task<> ClientErrorHttpSink::post(QString kind, std::function<QString()> m
         QObject::disconnect(reply, nullptr, nullptr, nullptr);
         if (reply->isRunning()) reply->abort();
         reply->deleteLater();
-        if (!*alive || !status) co_return;
+        if (!alive || !status) co_return;
         if (*status == 429) {
             backOff(retryAfter);
             m_sent.remove(fingerprint);

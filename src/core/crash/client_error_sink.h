@@ -5,6 +5,7 @@
 // It sends no credentials and never fails into the reporter.
 
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -88,7 +89,7 @@ private:
     int m_counted = 0;
     int m_consecutive429 = 0;
     std::optional<QDateTime> m_backOffUntil;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

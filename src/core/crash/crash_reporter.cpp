@@ -45,7 +45,7 @@ CrashReporter::CrashReporter(Parts parts) : m_parts(std::move(parts)) {
 }
 
 CrashReporter::~CrashReporter() {
-    *m_alive = false;
+    m_life.end();
     m_optOutWatch.cancel();
 }
 
@@ -67,7 +67,7 @@ QCoro::Task<std::shared_ptr<CrashReporter>> CrashReporter::init(CrashContextProv
 }
 
 QCoro::Task<> CrashReporter::recordError(std::exception_ptr error, std::optional<QString> stack, bool fatal) {
-    auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     if (m_parts.preInitBuffer) m_parts.preInitBuffer->add(PreInitCrashBuffer::ErrorReport{error, stack, fatal});
     if (auto sink = m_sink) {
         try {
@@ -75,7 +75,7 @@ QCoro::Task<> CrashReporter::recordError(std::exception_ptr error, std::optional
             co_await sink->recordError(described, stack);
         } catch (...) {
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     if (m_parts.optIn && m_parts.httpSink) {
         auto http = m_parts.httpSink;
@@ -87,14 +87,14 @@ QCoro::Task<> CrashReporter::recordError(std::exception_ptr error, std::optional
 }
 
 QCoro::Task<> CrashReporter::recordFrameworkError(FrameworkErrorReport report) {
-    auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     if (m_parts.preInitBuffer) m_parts.preInitBuffer->add(report);
     if (auto sink = m_sink) {
         try {
             co_await sink->recordFrameworkError(report);
         } catch (...) {
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     if (m_parts.optIn && m_parts.httpSink) {
         auto http = m_parts.httpSink;
@@ -134,14 +134,14 @@ QCoro::Task<> CrashReporter::setOptIn(bool optIn) {
 }
 
 void CrashReporter::append(std::function<QCoro::Task<>()> step) {
-    auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     auto run = [](SharedFuture<void> previous, std::function<QCoro::Task<>()> step,
-                  std::shared_ptr<bool> alive) -> QCoro::Task<> {
+                  LifeWatch alive) -> QCoro::Task<> {
         try {
             co_await previous;
         } catch (...) {
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
         try {
             co_await step();
         } catch (...) {
@@ -152,13 +152,13 @@ void CrashReporter::append(std::function<QCoro::Task<>()> step) {
 }
 
 QCoro::Task<> CrashReporter::enable(int generation) {
-    auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     if (generation != m_generation) co_return;
     std::shared_ptr<CrashlyticsSink> sink = m_sink;
     if (!sink) sink = co_await m_parts.gateway->initialise();
-    if (!*alive || !sink) co_return;
+    if (!alive || !sink) co_return;
     co_await sink->setCollectionEnabled(true);
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (generation != m_generation) {
         if (!m_parts.optIn) co_await sink->setCollectionEnabled(false);
         co_return;
@@ -177,14 +177,14 @@ void CrashReporter::optOut() {
         return;
     }
     append([this, sink]() -> QCoro::Task<> {
-        auto alive = m_alive;
+        const LifeWatch alive = m_life.watch();
         bool off = false;
         try {
             co_await sink->setCollectionEnabled(false);
             off = true;
         } catch (...) {
         }
-        if (!*alive) co_return;
+        if (!alive) co_return;
         if (off)
             m_optOutConfirmed = true;
         else
@@ -196,9 +196,9 @@ void CrashReporter::armOptOutWatch() {
     if (m_optOutConfirmed || m_optOutWatch.isActive()) return;
     checkOptOut();
     if (m_optOutConfirmed) return;
-    std::weak_ptr<bool> weak = m_alive;
-    m_optOutWatch = m_parts.scheduler->periodic(kOptOutRetryPeriod, [this, weak] {
-        if (auto alive = weak.lock(); alive && *alive) checkOptOut();
+    const LifeWatch alive = m_life.watch();
+    m_optOutWatch = m_parts.scheduler->periodic(kOptOutRetryPeriod, [this, alive] {
+        if (alive) checkOptOut();
     });
 }
 
@@ -210,9 +210,9 @@ void CrashReporter::checkOptOut() {
     const auto instance = m_parts.gateway->existingInstance();
     if (!instance) return;
     append([this, instance]() -> QCoro::Task<> {
-        auto alive = m_alive;
+        const LifeWatch alive = m_life.watch();
         co_await instance->setCollectionEnabled(false);
-        if (!*alive || m_parts.optIn) co_return;
+        if (!alive || m_parts.optIn) co_return;
         m_optOutConfirmed = true;
         m_optOutWatch.cancel();
     });

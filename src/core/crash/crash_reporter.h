@@ -7,6 +7,7 @@
 #include "client_error_sink.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 #include "core/utils/shared_future.h"
 
 #include <QCoro/QCoroTask>
@@ -125,7 +126,7 @@ private:
     TimerHandle m_optOutWatch;
     SharedFuture<void> m_chain;
     QHash<QString, QString> m_customKeys;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 // The process-wide reporter: a pre-init one until the wiring installs the real

@@ -18,10 +18,15 @@ QCoro::Task<> bootDownloadStoreOver(DownloadStore &store, BackgroundDownloaderEn
                                     QString failedTitle, int maxConcurrent) {
     if (!engine) co_return;
     if (&store == &downloadStore()) DownloadNotifier::instance().configureLocalNotifications(completeTitle, failedTitle);
+    // The store and the engine belong to the caller (the app, or a test rig
+    // that may be gone by the time a step finishes).
+    const QPointer<DownloadStore> guard = &store;
+    const QPointer<BackgroundDownloaderEngine> engineAlive = engine;
     try {
         co_await store.restore();
+        if (!guard || !engineAlive) co_return;
         co_await engine->boot(maxConcurrent);
-        QPointer<DownloadStore> guard = &store;
+        if (!guard || !engineAlive) co_return;
         auto migrate = [guard] {
             if (!guard) return;
             fireAndForget(FlatDirectoryMigration::run(guard->items(), guard->mover()),

@@ -3,6 +3,7 @@
 #include "core/downloads/download_store.h"
 #include "core/settings/settings_service.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -143,7 +144,11 @@ QStringList AutoDeleteSweeper::expiredIds(const QList<DownloadItemPtr> &items, s
 QCoro::Task<> runAutoDeleteSweep(DownloadStore &store, SettingsService &settings, std::int64_t nowEpochMicros) {
     const QStringList ids =
         AutoDeleteSweeper::expiredIds(store.items(), settings.downloadAutoDeleteWatchedDays(), nowEpochMicros);
-    for (const auto &id : ids) co_await store.del(id);
+    const QPointer<DownloadStore> alive(&store);
+    for (const auto &id : ids) {
+        if (!alive) co_return;
+        co_await store.del(id);
+    }
 }
 
 QCoro::Task<> migrateStorageCapDefault(SettingsService &settings, DownloadStore &store) {

@@ -56,8 +56,9 @@ QCoro::Task<std::optional<DownloadMethod>> resolveDownloadMethod(DownloadPrompts
     const DownloadMethod setting = settings->downloadMethod();
     if (!force && setting != DownloadMethod::askEveryTime) co_return setting;
     if (!prompts.chooseMethod) co_return std::nullopt;
+    const QPointer<SettingsService> alive(settings);
     const std::optional<DownloadMethodChoice> choice = co_await prompts.chooseMethod();
-    if (!choice) co_return std::nullopt;
+    if (!choice || !alive) co_return std::nullopt;
     if (choice->remember) settings->setDownloadMethod(choice->method);
     const std::optional<DownloadMethod> chosen = choice->method;
     co_return chosen;
@@ -67,12 +68,14 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
                                                          SingleDownloadDeps deps, SingleDownloadRequest request,
                                                          BrowserHandoff *handoff) {
     ResolvedDeps services = resolve(deps);
-    // The page's own liveness is `prompts.isMounted`; the store is checked
-    // here, since the page's answer says nothing of it.
-    const QPointer<DownloadStore> alive(&services.store);
+    // The page's own liveness is `prompts.isMounted`; the store and the
+    // settings are checked here, since the page's answer says nothing of them.
+    const QPointer<DownloadStore> storeAlive(&services.store);
+    const QPointer<SettingsService> settingsAlive(&services.settings);
+    const auto alive = [&] { return storeAlive && settingsAlive; };
     const std::optional<DownloadMethod> method =
         co_await resolveDownloadMethod(prompts, request.forceMethodChoice, &services.settings);
-    if (!alive || !method || !prompts.isMounted()) co_return SingleDownloadOutcome::cancelled;
+    if (!alive() || !method || !prompts.isMounted()) co_return SingleDownloadOutcome::cancelled;
     if (*method == DownloadMethod::browser) handoff->open();
 
     if (!services.service) {
@@ -84,7 +87,7 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
         }
         const ResolvedDownloadSource source =
             co_await resolveDownloadSource(item, services.settings.downloadQuality(), nullptr);
-        if (!alive) co_return SingleDownloadOutcome::cancelled;
+        if (!alive()) co_return SingleDownloadOutcome::cancelled;
         co_return dispatchExternalDownload(*method, source.url, services.dispatcher, *handoff);
     }
 
@@ -94,7 +97,7 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
     } catch (const PlaybackStreamLimitExceeded &) {
     } catch (const PlaybackAgeRestricted &) {
     }
-    if (!alive) co_return SingleDownloadOutcome::cancelled;
+    if (!alive()) co_return SingleDownloadOutcome::cancelled;
     const QList<ManifestDownloadQuality> qualities = manifest ? manifest->downloadQualities : QList<ManifestDownloadQuality>{};
 
     std::optional<ManifestDownloadQuality> chosen;
@@ -112,7 +115,7 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
         if (browser) beforeClose = [handoff](const DownloadQuality &) { handoff->open(); };
         std::optional<DownloadQuality> picked;
         if (prompts.pickQuality) picked = co_await prompts.pickQuality(options, beforeClose);
-        if (!alive || !picked) co_return SingleDownloadOutcome::cancelled;
+        if (!alive() || !picked) co_return SingleDownloadOutcome::cancelled;
         chosen = qualities.first();
         for (const ManifestDownloadQuality &q : qualities) {
             if (q.url.toString() == picked->url) {

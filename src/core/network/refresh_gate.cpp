@@ -18,16 +18,22 @@ QCoro::Task<RefreshOutcome> RefreshGate::refreshOnce() {
 }
 
 QCoro::Task<RefreshOutcome> RefreshGate::run() {
+    const LifeWatch alive = m_life.watch();
+    // A coroutine lambda reads its captures through its closure, so the
+    // closure must last as long as the refresh, not as long as the gate.
+    const Refresher refresher = m_refresher;
     RefreshOutcome outcome = RefreshOutcome::Unavailable;
     try {
-        outcome = co_await m_refresher();
+        outcome = co_await refresher();
     } catch (const std::logic_error &) {
         // A programming error must not pass as a passing network fault.
         printWithPrefix(QStringLiteral("[auth] refresh failed: "), describeException(std::current_exception()));
     } catch (...) {
         outcome = RefreshOutcome::Unavailable;
     }
-    m_inFlight.reset();
+    // A gate gone meanwhile has no slot to clear; whoever still waits hears
+    // what the refresh did.
+    if (alive) m_inFlight.reset();
     co_return outcome;
 }
 

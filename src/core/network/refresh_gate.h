@@ -5,6 +5,7 @@
 // refused and sign the user out.
 
 #include "core/network/api_errors.h"
+#include "core/utils/lifetime.h"
 #include "core/utils/shared_future.h"
 
 #include <QCoro/QCoroTask>
@@ -31,6 +32,7 @@ private:
 
     Refresher m_refresher;
     std::optional<SharedFuture<RefreshOutcome>> m_inFlight;
+    LifeToken m_life;
 };
 
 } // namespace vel

@@ -81,9 +81,9 @@ void AppReadyTracker::markFirstContent() {
     m_firstContent = true;
     stopWatching();
     perfMark(QStringLiteral("first_content"));
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     auto run = [this, alive] {
-        if (!alive.expired()) fireAndForget(complete(this, alive), kPrefix);
+        if (alive) fireAndForget(complete(this, alive), kPrefix);
     };
     if (m_postFrame) {
         m_postFrame(std::move(run));
@@ -92,7 +92,7 @@ void AppReadyTracker::markFirstContent() {
     }
 }
 
-QCoro::Task<> AppReadyTracker::complete(AppReadyTracker *self, std::weak_ptr<int> alive) {
+QCoro::Task<> AppReadyTracker::complete(AppReadyTracker *self, LifeWatch alive) {
     if (!self->m_launchedAt) co_return;
     const Micros elapsed = self->m_clock.monotonic() - *self->m_launchedAt;
     bool cold = false;
@@ -103,7 +103,7 @@ QCoro::Task<> AppReadyTracker::complete(AppReadyTracker *self, std::weak_ptr<int
                                          + describeException(std::current_exception());
         cold = false;
     }
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     self->deliver(AppReadySample{elapsed, cold});
 }
 

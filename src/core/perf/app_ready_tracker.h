@@ -5,6 +5,7 @@
 // changes what the user sees: every failure here is swallowed.
 
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -114,7 +115,7 @@ private:
     void checkLocation();
     void stopWatching();
     void deliver(const AppReadySample &sample);
-    static QCoro::Task<> complete(AppReadyTracker *self, std::weak_ptr<int> alive);
+    static QCoro::Task<> complete(AppReadyTracker *self, LifeWatch alive);
 
     Clock &m_clock;
     std::optional<Micros> m_launchedAt;
@@ -129,7 +130,7 @@ private:
     PreferencesStore *m_preferences = nullptr;
     BuildIdFn m_buildId;
     PostFrameHook m_postFrame;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    LifeToken m_life;
 };
 
 // The process-wide tracker, created on first use and never destroyed.

@@ -126,9 +126,9 @@ ConnectivityPort::Unsubscribe ProbeConnectivityPort::subscribe(Listener listener
     m_listeners.emplace(id, std::move(listener));
     if (!m_timer.isActive()) m_timer = m_scheduler.periodic(m_interval, [this] { startCheck(); });
     startCheck();
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     return [this, alive, id] {
-        if (alive.expired()) return;
+        if (!alive) return;
         m_listeners.erase(id);
         if (m_listeners.empty()) {
             m_timer.cancel();
@@ -144,16 +144,16 @@ void ProbeConnectivityPort::startCheck() {
 QCoro::Task<> ProbeConnectivityPort::check() {
     if (m_probing) co_return;
     m_probing = true;
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const ConnectivityProbe probe = m_probe; // outlives this port if it must
     bool reachable = false;
     try {
         reachable = co_await probe();
     } catch (...) {
-        if (!alive.expired()) m_probing = false;
+        if (alive) m_probing = false;
         throw;
     }
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     if (reachable) {
         m_failures = 0;
         report(true);

@@ -4,6 +4,7 @@
 // of network the device is on (NetworkTypeSignal, from the platform).
 
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -87,7 +88,7 @@ private:
     bool m_online = true;
     int m_failures = 0;
     bool m_probing = false;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    LifeToken m_life;
 };
 
 // A ProbeConnectivityPort with its defaults.

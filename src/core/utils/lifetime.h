@@ -9,7 +9,9 @@
 // QObject owner is guarded by QPointer already) and ends it on destruction:
 // every watch taken from it reads gone from then on, so its running work stops
 // at its next resumption instead of touching freed memory. A member coroutine
-// guards `this` the same way, since its frame holds only a raw pointer.
+// guards `this` the same way, since its frame holds only a raw pointer, and so
+// does a free function given an object by pointer or reference. This is the
+// one mechanism: no hand-made alive flags beside it.
 //
 // A test that gives up on a wait therefore leaves nothing behind that resumes
 // into the next test.

@@ -59,7 +59,7 @@ AccountEditPageModel::AccountEditPageModel(AuthRepository &auth, AccountReposito
 }
 
 AccountEditPageModel::~AccountEditPageModel() {
-    *m_alive = false;
+    m_life.end();
     disconnect(m_controller.get(), nullptr, this, nullptr);
     m_controller->dispose();
 }
@@ -140,11 +140,11 @@ void AccountEditPageModel::save() {
 }
 
 QCoro::Task<bool> AccountEditPageModel::runSave() {
-    const auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const std::shared_ptr<AccountEditController> controller = m_controller;
     auto saving = controller->save();
     const bool ok = co_await std::move(saving);
-    if (!ok || !*alive) co_return false;
+    if (!ok || !alive) co_return false;
     chrome::ChromeToasts::instance().show(currentLocalizations().accountEditSaved());
     emit saved();
     goOrReplace(appRouter(), QStringLiteral("/auth"), appHistory());
@@ -163,7 +163,7 @@ AvatarPickerModel::AvatarPickerModel(AccountRepository &accounts, QObject *paren
     : QObject(parent), m_accounts(accounts) {
     connect(&appLanguage(), &AppLanguage::codeChanged, this, &AvatarPickerModel::changed);
 }
-AvatarPickerModel::~AvatarPickerModel() { *m_alive = false; }
+AvatarPickerModel::~AvatarPickerModel() { m_life.end(); }
 
 QString AvatarPickerModel::state() const {
     if (m_failed) return QStringLiteral("failed");
@@ -207,7 +207,7 @@ void AvatarPickerModel::setCurrentId(const QString &id) {
 void AvatarPickerModel::load() { fireAndForget(runLoad(), kPrefix); }
 
 QCoro::Task<> AvatarPickerModel::runLoad() {
-    const auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const int generation = ++m_generation;
     m_failed = false;
     m_packs.reset();
@@ -218,7 +218,7 @@ QCoro::Task<> AvatarPickerModel::runLoad() {
     } catch (const std::exception &) {
         packs.reset();
     }
-    if (!*alive || generation != m_generation) co_return;
+    if (!alive || generation != m_generation) co_return;
     if (packs) m_packs = std::move(packs);
     else m_failed = true;
     emit changed();

@@ -3,6 +3,7 @@
 // the texts of the controller's errors in the language in force, the
 // preview picture, and the packs the sheet lists.
 
+#include "core/utils/lifetime.h"
 #include "features/auth/account.h"
 
 #include <QCoro/QCoroTask>
@@ -99,7 +100,7 @@ private:
     AuthRepository &m_auth;
     // Shared with the running load or save, which may outlive the page.
     std::shared_ptr<AccountEditController> m_controller;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 class AvatarPickerModel : public QObject {
@@ -133,7 +134,7 @@ private:
     bool m_failed = false;
     QString m_currentId;
     int m_generation = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

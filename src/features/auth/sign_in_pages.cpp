@@ -9,6 +9,7 @@
 #include "features/auth/autofill_port.h"
 #include "features/auth/auth_support.h"
 
+#include <QPointer>
 #include <QUrlQuery>
 
 #include "app_localizations.h"
@@ -43,14 +44,15 @@ void completeAuth(AuthController &controller, const QString &from) {
 }
 
 namespace sign_in_detail {
-QCoro::Task<> runGoogle(AuthController *controller, QString from, std::shared_ptr<bool> alive) {
+QCoro::Task<> runGoogle(AuthController *controller, QString from, LifeWatch alive) {
+    const QPointer<AuthController> controllerAlive(controller);
     auto signingIn = controller->signInWithSocial();
     const bool ok = co_await std::move(signingIn);
-    if (ok && *alive) completeAuth(*controller, from);
+    if (ok && alive && controllerAlive) completeAuth(*controller, from);
 }
 } // namespace sign_in_detail
 
-void pressGoogle(AuthController &controller, QString from, std::shared_ptr<bool> alive) {
+void pressGoogle(AuthController &controller, QString from, LifeWatch alive) {
     if (controller.socialInProgress()) {
         controller.cancelSocialSignIn();
         return;
@@ -63,14 +65,14 @@ void leaveGoogle(AuthController &controller) {
     if (controller.socialInProgress()) controller.cancelSocialSignIn();
 }
 
-void LoginPageModel::google() { pressGoogle(m_controller, m_from, m_alive); }
-void RegisterPageModel::google() { pressGoogle(m_controller, m_from, m_alive); }
+void LoginPageModel::google() { pressGoogle(m_controller, m_from, m_life.watch()); }
+void RegisterPageModel::google() { pressGoogle(m_controller, m_from, m_life.watch()); }
 
 LoginPageModel::LoginPageModel(QObject *parent) : LoginPageModel(demoAuthController(), parent) {}
 LoginPageModel::LoginPageModel(AuthController &controller, QObject *parent)
     : QObject(parent), m_controller(controller) {}
 LoginPageModel::~LoginPageModel() {
-    *m_alive = false;
+    m_life.end();
     leaveGoogle(m_controller);
 }
 
@@ -110,14 +112,14 @@ void LoginPageModel::submit() {
 }
 
 QCoro::Task<> LoginPageModel::runSubmit() {
-    const auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const QString email = m_email;
     const QString password = m_password;
     auto signingIn = m_controller.login(email, password);
     const bool ok = co_await std::move(signingIn);
     if (!ok) co_return;
     autofillPort().commit();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     completeAuth(m_controller, m_from);
 }
 
@@ -134,7 +136,7 @@ RegisterPageModel::RegisterPageModel(QObject *parent) : RegisterPageModel(demoAu
 RegisterPageModel::RegisterPageModel(AuthController &controller, QObject *parent)
     : QObject(parent), m_controller(controller) {}
 RegisterPageModel::~RegisterPageModel() {
-    *m_alive = false;
+    m_life.end();
     leaveGoogle(m_controller);
 }
 
@@ -188,7 +190,7 @@ void RegisterPageModel::submit() {
 }
 
 QCoro::Task<> RegisterPageModel::runSubmit() {
-    const auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const QString name = m_name;
     const QString email = m_email;
     const QString password = m_password;
@@ -196,7 +198,7 @@ QCoro::Task<> RegisterPageModel::runSubmit() {
     const bool ok = co_await std::move(registering);
     if (!ok) co_return;
     autofillPort().commit();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     completeAuth(m_controller, m_from);
 }
 
@@ -226,7 +228,7 @@ std::optional<QString> withResetTokenTakenOut(const QString &location) {
 
 ForgotPasswordPageModel::ForgotPasswordPageModel(QObject *parent)
     : QObject(parent), m_controller(demoAuthController()) {}
-ForgotPasswordPageModel::~ForgotPasswordPageModel() { *m_alive = false; }
+ForgotPasswordPageModel::~ForgotPasswordPageModel() { m_life.end(); }
 
 void ForgotPasswordPageModel::setFrom(const QString &from) {
     if (from == m_from) return;
@@ -252,10 +254,10 @@ void ForgotPasswordPageModel::submit() {
 }
 
 QCoro::Task<> ForgotPasswordPageModel::runSubmit(QString address) {
-    const auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     auto sending = m_controller.sendForgotPassword(address);
     const bool ok = co_await std::move(sending);
-    if (!ok || !*alive) co_return;
+    if (!ok || !alive) co_return;
     m_sentTo = address;
     emit changed();
 }
@@ -268,11 +270,11 @@ void ForgotPasswordPageModel::resend() {
 }
 
 QCoro::Task<> ForgotPasswordPageModel::runResend() {
-    const auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const QString address = m_sentTo;
     auto sending = m_controller.sendForgotPassword(address);
     const bool ok = co_await std::move(sending);
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_resending = false;
     emit changed();
     if (ok) emit toastRequested(currentLocalizations().authResentToast(), false);
@@ -285,7 +287,7 @@ ResetPasswordPageModel::ResetPasswordPageModel(QObject *parent)
     : QObject(parent), m_controller(demoAuthController()),
       m_initialEmail(appRouter().queryValue(QStringLiteral("email"))), m_email(m_initialEmail),
       m_token(resetTokenSlot().take()) {}
-ResetPasswordPageModel::~ResetPasswordPageModel() { *m_alive = false; }
+ResetPasswordPageModel::~ResetPasswordPageModel() { m_life.end(); }
 
 void ResetPasswordPageModel::setFrom(const QString &from) {
     if (from == m_from) return;
@@ -334,7 +336,7 @@ void ResetPasswordPageModel::submit() {
 }
 
 QCoro::Task<> ResetPasswordPageModel::runSubmit() {
-    const auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const QString email = m_email;
     const QString password = m_password;
     const QString token = m_token;
@@ -344,7 +346,7 @@ QCoro::Task<> ResetPasswordPageModel::runSubmit() {
     autofillPort().commit();
     // The done view says it; the sign-in page owes no toast.
     (void)m_controller.consumePasswordResetCompleted();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_done = true;
     emit changed();
 }

@@ -4,6 +4,7 @@
 // QML), the field errors shown after a submit, and the completion that takes
 // the user back to where they came from.
 
+#include "core/utils/lifetime.h"
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -59,7 +60,7 @@ private:
     QString m_password;
     std::optional<QString> m_emailError;
     std::optional<QString> m_passwordError;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 class RegisterPageModel : public QObject {
@@ -106,14 +107,14 @@ private:
     QString m_from;
     QString m_name, m_email, m_password, m_confirmation;
     std::optional<QString> m_nameError, m_emailError, m_passwordError, m_mismatch;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 // After a successful sign-in or registration: the parked route, else the
 // return target, else "/".
 void completeAuth(AuthController &controller, const QString &from);
 // The Google button's press for a page whose liveness `alive` tells.
-void pressGoogle(AuthController &controller, QString from, std::shared_ptr<bool> alive);
+void pressGoogle(AuthController &controller, QString from, LifeWatch alive);
 // A sign-in page goes away (Escape, its close button, another route, the
 // window closing): a Google sign-in still running is cancelled, so its
 // loopback listener closes now rather than at the end of its wait.
@@ -178,7 +179,7 @@ private:
     QString m_from, m_email, m_sentTo;
     std::optional<QString> m_emailError;
     bool m_resending = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 class ResetPasswordPageModel : public QObject {
@@ -223,7 +224,7 @@ private:
     QString m_from, m_initialEmail, m_email, m_token, m_password, m_confirmation;
     std::optional<QString> m_emailError, m_passwordError, m_mismatch;
     bool m_done = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

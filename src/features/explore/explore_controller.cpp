@@ -20,7 +20,7 @@ ExploreController::ExploreController(ExploreRepository &repository, Dependencies
 }
 
 ExploreController::~ExploreController() {
-    *m_alive = false;
+    m_life.end();
 }
 
 QString ExploreController::errorText() const {
@@ -32,7 +32,7 @@ void ExploreController::notify() {
 }
 
 QCoro::Task<> ExploreController::loadLanding() {
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_loading = true;
     notify();
     const bool authenticated = m_authenticated();
@@ -42,9 +42,9 @@ QCoro::Task<> ExploreController::loadLanding() {
         QCoro::Task<QStringList> recentTask = m_store->load();
         QList<Rail> rails = co_await std::move(railsTask);
         QStringList recent = co_await std::move(recentTask);
-        if (!*alive || m_disposed) co_return;
+        if (!alive || m_disposed) co_return;
         const std::optional<ViewingProfile> profile = co_await m_profiles.resolveActiveProfile();
-        if (!*alive || m_disposed) co_return;
+        if (!alive || m_disposed) co_return;
         for (Rail &rail : rails)
             if (rail.layout != RailLayout::Chips) rail.items = m_profiles.filterItemsForProfile(rail.items, profile);
         m_rails = std::move(rails);
@@ -53,7 +53,7 @@ QCoro::Task<> ExploreController::loadLanding() {
         m_error = nullptr;
         notify();
     } catch (...) {
-        if (!*alive || m_disposed) co_return;
+        if (!alive || m_disposed) co_return;
         m_loading = false;
         m_error = std::current_exception();
         notify();
@@ -66,12 +66,12 @@ void ExploreController::refresh() {
 }
 
 QCoro::Task<> ExploreController::updateRecent(int op, QString query) {
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     QStringList next;
     if (op == AddRecent) next = co_await m_store->add(query, m_recentSearches);
     else if (op == RemoveRecent) next = co_await m_store->remove(query, m_recentSearches);
     else co_await m_store->clear();
-    if (!*alive || m_disposed) co_return;
+    if (!alive || m_disposed) co_return;
     m_recentSearches = next;
     notify();
 }

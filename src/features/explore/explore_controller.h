@@ -2,6 +2,7 @@
 // The explore landing's state: the discovery rails (item rails filtered for
 // the active viewing profile) and the recent searches. One per page life.
 
+#include "core/utils/lifetime.h"
 #include "features/explore/rail.h"
 #include "features/explore/recent_searches_store.h"
 
@@ -68,7 +69,7 @@ private:
     std::function<bool()> m_authenticated;
     std::unique_ptr<RecentSearchesStore> m_store;
     // Tasks in flight hold this, so a controller deleted under them is seen.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
     QList<Rail> m_rails;
     QStringList m_recentSearches;
     bool m_loading = false;

@@ -142,7 +142,7 @@ ExploreFilterSheetState::ExploreFilterSheetState(Dependencies d, QObject *parent
 }
 
 ExploreFilterSheetState::~ExploreFilterSheetState() {
-    *m_alive = false;
+    m_life.end();
     m_artistTimer.cancel();
 }
 
@@ -168,14 +168,14 @@ void ExploreFilterSheetState::start(const ExploreResultsFilter &filter) {
 }
 
 QCoro::Task<> ExploreFilterSheetState::loadFacets(QString tab) {
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     std::optional<QList<SearchFacet>> facets;
     try {
         facets = co_await m_d.facets->fetch(tab);
     } catch (...) {
         // The sheet shows the connection message; the facets are not asked again.
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (facets) {
         m_facets = std::move(*facets);
         m_phase = Phase::Ready;
@@ -382,14 +382,14 @@ void ExploreFilterSheetState::artistQueryChanged(const QString &text) {
 }
 
 QCoro::Task<> ExploreFilterSheetState::lookUpArtist(QString query, quint64 generation) {
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     std::optional<QList<SuggestItem>> answer;
     try {
         answer = co_await m_d.suggest->suggest(query);
     } catch (...) {
         // No message for a failed lookup; the next keystroke may search again.
     }
-    if (!*alive || m_closed || generation != m_artistRequest) co_return;
+    if (!alive || m_closed || generation != m_artistRequest) co_return;
     m_artistResults.clear();
     if (answer)
         for (const SuggestItem &item : *answer)

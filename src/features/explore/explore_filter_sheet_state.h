@@ -4,6 +4,7 @@
 // it before "Show results" hands the draft's location back to the page.
 
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 #include "features/explore/explore_results_filter.h"
 #include "features/explore/search_models.h"
 
@@ -134,7 +135,7 @@ private:
     QSet<QString> m_expanded;
     QHash<QString, QString> m_sectionQueries;
     std::optional<double> m_yearLow, m_yearHigh, m_ratingLow, m_ratingHigh;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

@@ -71,7 +71,7 @@ ExploreResultsController::ExploreResultsController(SearchResultsRepository &repo
       m_analytics(std::move(d.analytics)) {}
 
 ExploreResultsController::~ExploreResultsController() {
-    *m_alive = false;
+    m_life.end();
     m_retryTimer.cancel();
 }
 
@@ -98,11 +98,11 @@ void ExploreResultsController::navigate(const QString &location, bool replace) {
 }
 
 void ExploreResultsController::later(std::function<void()> work) {
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     QMetaObject::invokeMethod(
         this,
         [alive, work = std::move(work)] {
-            if (*alive) work();
+            if (alive) work();
         },
         Qt::QueuedConnection);
 }
@@ -142,7 +142,7 @@ void ExploreResultsController::hydrate(const ExploreResultsFilter &filter) {
 }
 
 QCoro::Task<> ExploreResultsController::resolveDefaultTab(ExploreResultsFilter filter) {
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const int generation = ++m_generation;
     ExploreResultsFilter::Changes probe;
     probe.tab = QStringLiteral("you");
@@ -150,10 +150,10 @@ QCoro::Task<> ExploreResultsController::resolveDefaultTab(ExploreResultsFilter f
     QString tab = QStringLiteral("tracks");
     try {
         const SearchResultsPage page = co_await m_repository.search(probeFilter, 1, kProbePageSize);
-        if (!*alive || !current(generation)) co_return;
+        if (!alive || !current(generation)) co_return;
         if (page.total >= kProbeThreshold) tab = QStringLiteral("you");
     } catch (...) {
-        if (!*alive || !current(generation)) co_return;
+        if (!alive || !current(generation)) co_return;
     }
     ExploreResultsFilter::Changes chosen;
     chosen.tab = tab;
@@ -183,7 +183,7 @@ void ExploreResultsController::dispatch(bool automaticRetry) {
 }
 
 QCoro::Task<> ExploreResultsController::load(int generation) {
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const ExploreResultsFilter filter = m_filter;
     if (filter.page > kPageCeiling) {
         later([this, generation, filter] {
@@ -196,13 +196,13 @@ QCoro::Task<> ExploreResultsController::load(int generation) {
     }
     try {
         SearchResultsPage page = co_await m_repository.search(filter, filter.page, kPageSize);
-        if (!*alive || !current(generation)) co_return;
+        if (!alive || !current(generation)) co_return;
         const bool chosenHere = std::exchange(m_tabChosenHere, false);
         if (chosenHere && page.total <= 0 && filter.page == 1 && filter.tab != QLatin1String("you")) {
             // The tab we picked has nothing while another may: a query typed
             // without a tab opens where its matches are.
             const std::optional<QString> other = co_await firstTabWithResults(filter);
-            if (!*alive || !current(generation)) co_return;
+            if (!alive || !current(generation)) co_return;
             if (other) {
                 ExploreResultsFilter::Changes c;
                 c.tab = *other;
@@ -213,7 +213,7 @@ QCoro::Task<> ExploreResultsController::load(int generation) {
             }
         }
         const std::optional<ViewingProfile> profile = co_await m_profiles.resolveActiveProfile();
-        if (!*alive || !current(generation)) co_return;
+        if (!alive || !current(generation)) co_return;
         m_items = m_profiles.filterItemsForProfile(page.items, profile);
         m_total = page.total;
         m_availableSorts = page.availableSorts;
@@ -229,7 +229,7 @@ QCoro::Task<> ExploreResultsController::load(int generation) {
         }
     } catch (...) {
         std::exception_ptr error = std::current_exception();
-        if (!*alive || !current(generation)) co_return;
+        if (!alive || !current(generation)) co_return;
         if (isRateLimited(error)) {
             onRateLimited(generation, error);
             co_return;
@@ -258,7 +258,7 @@ QCoro::Task<std::optional<QString>> ExploreResultsController::firstTabWithResult
 }
 
 QCoro::Task<> ExploreResultsController::loadYouSearch(int generation) {
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const ExploreResultsFilter filter = m_filter;
     // All six are started before the first is awaited, so they run together.
     std::vector<QCoro::Task<TabOutcome>> tasks;
@@ -269,7 +269,7 @@ QCoro::Task<> ExploreResultsController::loadYouSearch(int generation) {
     }
     QList<TabOutcome> outcomes;
     for (QCoro::Task<TabOutcome> &task : tasks) outcomes.push_back(co_await std::move(task));
-    if (!*alive || !current(generation)) co_return;
+    if (!alive || !current(generation)) co_return;
     for (const TabOutcome &outcome : outcomes) {
         if (const auto *limited = std::get_if<std::exception_ptr>(&outcome)) {
             onRateLimited(generation, *limited);
@@ -288,13 +288,13 @@ QCoro::Task<> ExploreResultsController::loadYouSearch(int generation) {
     try {
         profile = co_await m_profiles.resolveActiveProfile();
     } catch (...) {
-        if (!*alive || !current(generation)) co_return;
+        if (!alive || !current(generation)) co_return;
         m_error = std::current_exception();
         m_loading = false;
         notify();
         co_return;
     }
-    if (!*alive || !current(generation)) co_return;
+    if (!alive || !current(generation)) co_return;
     QList<YouSearchSection> sections;
     for (int i = 0; i < outcomes.size(); ++i) {
         const auto *page = std::get_if<SearchResultsPage>(&outcomes[i]);
@@ -313,9 +313,9 @@ void ExploreResultsController::onRateLimited(int generation, std::exception_ptr 
         const Millis wait = m_backoff(m_rateLimitAttempts);
         ++m_rateLimitAttempts;
         m_retryTimer.cancel();
-        const std::shared_ptr<bool> alive = m_alive;
+        const LifeWatch alive = m_life.watch();
         m_retryTimer = m_scheduler.singleShot(wait, [this, alive, generation] {
-            if (!*alive || !current(generation)) return;
+            if (!alive || !current(generation)) return;
             dispatch(true);
         });
         m_loading = true;

@@ -5,6 +5,7 @@
 // through hydrate(), so the location stays the one truth of the page.
 
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 #include "features/explore/explore_results_filter.h"
 #include "features/explore/search_models.h"
 
@@ -123,7 +124,7 @@ private:
     Scheduler &m_scheduler;
     std::function<Millis(int)> m_backoff;
     Analytics m_analytics;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 
     ExploreResultsFilter m_filter = ExploreResultsFilter::forTab(QStringLiteral("tracks"));
     QList<MediaItem> m_items;

@@ -59,7 +59,7 @@ SuggestController::SuggestController(SuggestResultCache &cache, Scheduler &sched
       m_repository(repository ? repository : &suggestRepository()) {}
 
 SuggestController::~SuggestController() {
-    *m_alive = false;
+    m_life.end();
     m_timer.cancel();
 }
 
@@ -91,7 +91,7 @@ void SuggestController::onQueryChanged(const QString &text) {
 }
 
 QCoro::Task<> SuggestController::fetch(QString query) {
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const quint64 generation = ++m_generation;
     notify();
     const QString scope = m_cache.scopeKey();
@@ -103,7 +103,7 @@ QCoro::Task<> SuggestController::fetch(QString query) {
         // The previous list stays; a failed request is not reported.
     }
     if (answer) cache.put(query, *answer, scope);
-    if (!*alive || m_disposed || generation != m_generation) co_return;
+    if (!alive || m_disposed || generation != m_generation) co_return;
     if (answer) m_suggestions = std::move(*answer);
     notify();
 }

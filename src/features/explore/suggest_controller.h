@@ -4,6 +4,7 @@
 // generation count so a late answer never replaces a newer state.
 
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 #include "features/explore/search_models.h"
 
 #include <QCoro/QCoroTask>
@@ -88,7 +89,7 @@ private:
     QList<SuggestItem> m_suggestions;
     quint64 m_generation = 0;
     bool m_disposed = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

@@ -96,7 +96,7 @@ void HomeScreenState::classBegin() {
 }
 
 HomeScreenState::~HomeScreenState() {
-    *m_alive = false;
+    m_life.end();
 }
 
 void HomeScreenState::start() {
@@ -121,7 +121,7 @@ void HomeScreenState::show(HomeFeed feed) {
 }
 
 QCoro::Task<> HomeScreenState::load(bool force) {
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const int id = ++m_loadId;
     m_refreshing = m_status != Status::Loading;
     emit changed();
@@ -130,15 +130,15 @@ QCoro::Task<> HomeScreenState::load(bool force) {
         QCoro::Task<std::optional<ViewingProfile>> profileTask = m_d.profiles->resolveActiveProfile();
         QCoro::Task<HomeFeed> feedTask = m_d.repository->fetchHomeFeed(force);
         HomeFeed feed = co_await std::move(feedTask);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         m_d.markFeedResponse();
         std::optional<ViewingProfile> profile = co_await std::move(profileTask);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         lastProfileSlot() = profile;
         if (id != m_loadId) co_return;
         show(filterHomeFeedForProfile(feed, *m_d.profiles, profile));
     } catch (...) {
-        if (!*alive || id != m_loadId) co_return;
+        if (!alive || id != m_loadId) co_return;
         qWarning().noquote() << kPrefix + describeException(std::current_exception());
         m_status = Status::Error;
     }

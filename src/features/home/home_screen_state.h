@@ -4,6 +4,7 @@
 // service applied a newer feed), every list filtered for the viewing profile.
 
 #include "core/models/home_feed.h"
+#include "core/utils/lifetime.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -100,7 +101,7 @@ private:
     void onSyncChanged();
 
     Dependencies m_d;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
     bool m_started = false;
     int m_loadId = 0;
     int m_seenApplied = 0;

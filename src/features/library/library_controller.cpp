@@ -212,7 +212,7 @@ void LibraryController::setLikesLoaderForNewControllers(Loader loader) { likesLo
 
 LibraryController::LibraryController(QObject *parent)
     : QAbstractListModel(parent), m_playlistService(&demoPlaylistService()),
-      m_remotePlaylists(remotePlaylistService()), m_alive(std::make_shared<bool>(true)) {
+      m_remotePlaylists(remotePlaylistService()) {
     continueWatchingLoader = [](QString profileId) { return defaultContinueWatchingEntries(profileId); };
     likesLoader = [](QString profileId) { return likedEntriesForProfile(profileId); };
     if (likesLoaderOverride()) likesLoader = likesLoaderOverride();
@@ -226,7 +226,7 @@ LibraryController::LibraryController(QObject *parent)
 }
 
 LibraryController::~LibraryController() {
-    *m_alive = false;
+    m_life.end();
 }
 
 int LibraryController::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_shown.size()); }
@@ -352,7 +352,7 @@ QCoro::Task<> LibraryController::refresh() { co_await load(); }
 QCoro::Task<> LibraryController::load() {
     if (m_disposed) co_return;
     const quint64 generation = ++m_generation;
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_loading = true;
     m_errorKey.reset();
     emit stateChanged();
@@ -371,7 +371,7 @@ QCoro::Task<> LibraryController::load() {
         error = kGenericError;
     }
     // A page that went away, or a load that a later one overtook, shows nothing.
-    if (!*alive || generation != m_generation) co_return;
+    if (!alive || generation != m_generation) co_return;
     m_entries = std::move(rows);
     m_errorKey = error;
     if (m_disposed) co_return;

@@ -3,6 +3,7 @@
 // playlists), filtered for the active profile, with the page's kind filter
 // and sort applied for display.
 
+#include "core/utils/lifetime.h"
 #include "features/library/library_entry.h"
 #include "features/library/playlists.h"
 
@@ -159,7 +160,7 @@ private:
     LibraryViewOptions m_options;
     PlaylistService *m_playlistService;
     RemotePlaylistService *m_remotePlaylists;
-    std::shared_ptr<bool> m_alive;
+    LifeToken m_life;
 };
 
 // The default loaders of the section page.

@@ -50,7 +50,9 @@ QCoro::Task<> mirrorAddition(chrome::Playlist playlist, QString itemId) {
     if (!remote) co_return;
     Playlist local{playlist.id, playlist.name, playlist.itemIds, {}};
     if (const auto current = demoPlaylistService().byId(playlist.id)) local = *current;
+    const LifeWatch alive = remote->life();
     const QString remoteId = co_await ensureRemotePlaylistId(remote, local);
+    if (!alive) co_return;
     (void)co_await remote->addItem(remoteId, itemId);
 }
 

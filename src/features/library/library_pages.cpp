@@ -66,7 +66,7 @@ LibraryHubState::LibraryHubState(QObject *parent) : QObject(parent) {
     reload();
 }
 
-LibraryHubState::~LibraryHubState() { *m_alive = false; }
+LibraryHubState::~LibraryHubState() { m_life.end(); }
 
 QVariantList LibraryHubState::continueWatching() const {
     QVariantList out;
@@ -102,7 +102,7 @@ void LibraryHubState::reload() { fireAndForget(load(), QStringLiteral("[library]
 
 QCoro::Task<> LibraryHubState::load() {
     const quint64 generation = ++m_generation;
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const QString profileId = activeProfileId().value();
     try {
         const QList<HistoryEntry> history = co_await loadContinueWatching(libraryPreferences(), profileId);
@@ -115,7 +115,7 @@ QCoro::Task<> LibraryHubState::load() {
         }
         const auto profile = co_await profileListFilter().resolveActiveProfile();
         const QList<Playlist> remoteOnly = co_await loadRemoteOnlyPlaylists(remotePlaylistService());
-        if (!*alive || generation != m_generation) co_return;
+        if (!alive || generation != m_generation) co_return;
         QList<MediaItem> historyItems;
         for (const HistoryEntry &entry : history) historyItems.push_back(entry.item());
         const QList<MediaItem> allowed = profileListFilter().filterItemsForProfile(historyItems, profile);
@@ -127,7 +127,7 @@ QCoro::Task<> LibraryHubState::load() {
         m_remoteOnly = int(remoteOnly.size());
         m_status = Ready;
     } catch (...) {
-        if (!*alive || generation != m_generation) co_return;
+        if (!alive || generation != m_generation) co_return;
         printWithPrefix(QStringLiteral("[library] "), QStringLiteral("hub load failed: ") +
                                                         describeException(std::current_exception()));
         m_status = Failed;
@@ -178,7 +178,7 @@ PlaylistDetailState::PlaylistDetailState(QObject *parent) : QObject(parent) {
     connect(&demoPlaylistService(), &PlaylistService::changed, this, &PlaylistDetailState::changed);
 }
 
-PlaylistDetailState::~PlaylistDetailState() { *m_alive = false; }
+PlaylistDetailState::~PlaylistDetailState() { m_life.end(); }
 
 void PlaylistDetailState::setPlaylistId(const QString &id) {
     if (m_id == id) return;
@@ -190,7 +190,7 @@ void PlaylistDetailState::setPlaylistId(const QString &id) {
 }
 
 QCoro::Task<> PlaylistDetailState::start() {
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const QString id = m_id;
     const bool needsRemote = !demoPlaylistService().byId(id).has_value();
     if (needsRemote) {
@@ -198,12 +198,12 @@ QCoro::Task<> PlaylistDetailState::start() {
         emit changed();
     }
     auto profile = co_await profileListFilter().resolveActiveProfile();
-    if (!*alive || id != m_id) co_return;
+    if (!alive || id != m_id) co_return;
     m_profileKnown = profile.has_value();
     m_profileRestricted = !profile || profile->restricted;
     if (needsRemote) {
         auto found = co_await resolveMergedPlaylist(&demoPlaylistService(), remotePlaylistService(), id);
-        if (!*alive || id != m_id) co_return;
+        if (!alive || id != m_id) co_return;
         m_fallback = found;
         m_loading = false;
     }
@@ -389,7 +389,7 @@ FollowedArtistsState::FollowedArtistsState(QObject *parent) : QObject(parent) {
     connect(m_toggler.get(), &LibrarySaveToggler::busyChanged, this, &FollowedArtistsState::changed);
 }
 
-FollowedArtistsState::~FollowedArtistsState() { *m_alive = false; }
+FollowedArtistsState::~FollowedArtistsState() { m_life.end(); }
 
 bool FollowedArtistsState::guest() const {
     return remoteFollowsRepository() != nullptr && !chrome::sessionPort().hasSession();
@@ -428,13 +428,13 @@ void FollowedArtistsState::refresh() {
 }
 
 QCoro::Task<> FollowedArtistsState::reloadTask() {
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_loading = m_artists.isEmpty();
     m_error = false;
     emit changed();
     try {
         const FollowsPage page = co_await appFollowsRepository().list(1);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         m_artists = page.artists;
         m_followed.clear();
         for (const FollowedArtist &artist : m_artists) m_followed.insert(artist.id, true);
@@ -442,7 +442,7 @@ QCoro::Task<> FollowedArtistsState::reloadTask() {
         m_hasMore = page.hasMore();
         m_loading = false;
     } catch (...) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
         m_loading = false;
         m_error = m_artists.isEmpty();
     }
@@ -451,11 +451,11 @@ QCoro::Task<> FollowedArtistsState::reloadTask() {
 
 QCoro::Task<> FollowedArtistsState::loadMoreTask() {
     if (m_loadingMore || !m_hasMore) co_return;
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_loadingMore = true;
     try {
         const FollowsPage page = co_await appFollowsRepository().list(m_lastPage + 1);
-        if (!*alive) co_return;
+        if (!alive) co_return;
         QSet<QString> listed;
         for (const FollowedArtist &artist : m_artists) listed.insert(artist.id);
         for (const FollowedArtist &artist : page.artists) {
@@ -468,7 +468,7 @@ QCoro::Task<> FollowedArtistsState::loadMoreTask() {
         m_hasMore = page.hasMore();
         emit changed();
     } catch (...) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
     }
     m_loadingMore = false;
 }
@@ -477,10 +477,10 @@ void FollowedArtistsState::toggle(int index) {
     if (index < 0 || index >= m_artists.size()) return;
     const QString id = m_artists.at(index).id;
     const bool current = m_followed.value(id, true);
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     LibrarySaveToggler::Apply apply = [this, id, alive](bool value) -> QCoro::Task<> {
         appFollowsController().setFollowing(id, value);
-        if (*alive) {
+        if (alive) {
             m_followed.insert(id, value);
             emit changed();
         }

@@ -4,6 +4,7 @@
 // artists' pages, and the playlist actions of the sheets.
 
 #include "core/models/media_item.h"
+#include "core/utils/lifetime.h"
 #include "features/follows/followed_artist.h"
 #include "features/library/library_save.h"
 #include "features/library/playlists.h"
@@ -77,7 +78,7 @@ private:
     QList<MediaItem> m_myList;
     bool m_myListFailed = false;
     int m_remoteOnly = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 class PlaylistDetailState : public QObject {
@@ -125,7 +126,7 @@ private:
     bool m_profileKnown = false;
     bool m_profileRestricted = true;
     QSet<QString> m_removed;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 // The rename, delete and create of the playlist sheets; the page passes what
@@ -195,7 +196,7 @@ private:
     bool m_loadingMore = false;
     bool m_error = false;
     std::shared_ptr<LibrarySaveToggler> m_toggler = std::make_shared<LibrarySaveToggler>();
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

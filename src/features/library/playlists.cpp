@@ -383,7 +383,9 @@ namespace {
 QCoro::Task<> mirrorItemChange(Playlist local, QString itemId, bool added) {
     RemotePlaylistService *remote = remotePlaylistService();
     if (!remote) co_return;
+    const LifeWatch alive = remote->life();
     const QString remoteId = co_await ensureRemotePlaylistId(remote, local);
+    if (!alive) co_return;
     if (added)
         (void)co_await remote->addItem(remoteId, itemId);
     else

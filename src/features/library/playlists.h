@@ -7,6 +7,7 @@
 
 #include "core/models/media_item.h"
 #include "core/utils/json.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -102,9 +103,13 @@ public:
     QCoro::Task<> del(QString id);
     QCoro::Task<Playlist> addItem(QString id, QString refId);
     QCoro::Task<> removeItem(QString id, QString refId);
+    // Work that waits between two calls checks this: the installed service
+    // can be replaced meanwhile.
+    LifeWatch life() const { return m_life.watch(); }
 
 private:
     ApiClient &m_client;
+    LifeToken m_life;
 };
 
 RemotePlaylistService *remotePlaylistService();

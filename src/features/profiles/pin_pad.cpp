@@ -13,7 +13,7 @@ namespace vel {
 PinPad::PinPad(QObject *parent) : QObject(parent), m_scheduler(&systemScheduler()) {}
 
 PinPad::~PinPad() {
-    *m_alive = false;
+    m_life.end();
     m_timer.cancel();
 }
 
@@ -82,7 +82,7 @@ void PinPad::close() {
 }
 
 QCoro::Task<> PinPad::submit(QString pin) {
-    const auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_busy = true;
     emit changed();
     PinPadResult result = PinPadRejected{currentLocalizations().profilePinSubmitFailed()};
@@ -98,7 +98,7 @@ QCoro::Task<> PinPad::submit(QString pin) {
         // A failing host must not leave the pad stuck busy.
         result = PinPadRejected{currentLocalizations().profilePinSubmitFailed()};
     }
-    if (!*alive || m_closed) co_return;
+    if (!alive || m_closed) co_return;
     m_busy = false;
     m_digits.clear();
     if (std::holds_alternative<PinPadAccepted>(result)) {
@@ -106,7 +106,7 @@ QCoro::Task<> PinPad::submit(QString pin) {
             m_succeeded = true;
             emit changed();
             co_await delay(*m_scheduler, kSuccessDelay);
-            if (!*alive || m_closed) co_return;
+            if (!alive || m_closed) co_return;
         } else {
             emit changed();
         }

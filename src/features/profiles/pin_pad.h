@@ -6,6 +6,7 @@
 // a new exit PIN over two fresh pads.
 
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -107,7 +108,7 @@ private:
     Submitter m_submit;
     Scheduler *m_scheduler;
     // Shared with running submissions, so they can tell the pad has gone.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 // The exit PIN's answer to a submission, as the pad shows it.

@@ -9,6 +9,8 @@
 
 #include "app_localizations.h"
 
+#include <QPointer>
+
 namespace vel {
 
 namespace profile_play_detail {
@@ -27,9 +29,10 @@ QCoro::Task<std::optional<PlayMethod>> resolvePlayMethod(SettingsService *settin
         method = settings->playMethod();
         co_return method;
     }
+    const QPointer<SettingsService> alive(settings);
     auto asking = profilePrompts().choosePlayMethod();
     const auto chosen = co_await std::move(asking);
-    if (!chosen) co_return method;
+    if (!chosen || !alive) co_return method;
     if (chosen->second) settings->setPlayMethod(chosen->first);
     method = chosen->first;
     co_return method;
@@ -68,9 +71,20 @@ QCoro::Task<> playGatedForProfile(PlayGateContext context, QList<MediaItem> item
                                  opensPlayerOnTap(first, playback, *settings, options.forcePlayMethodChoice,
                                                   options.isTrailer));
     const auto mounted = [&context] { return !context.isMounted || context.isMounted(); };
+    // Both belong to whoever started the play and may go while a prompt or
+    // the profile check waits; a request whose controller stands is settled.
+    const QPointer<PlaybackController> playbackAlive(&playback);
+    const QPointer<SettingsService> settingsAlive(settings);
+    const auto gone = [&] {
+        if (!playbackAlive) return true;
+        if (settingsAlive) return false;
+        pending.abandon();
+        return true;
+    };
 
     auto judging = resolveProfileGateVerdict(first);
     const ProfileGateVerdict verdict = co_await std::move(judging);
+    if (gone()) co_return;
     if (!pending.isCurrent()) co_return;
     if (!mounted()) {
         pending.abandon();
@@ -90,6 +104,7 @@ QCoro::Task<> playGatedForProfile(PlayGateContext context, QList<MediaItem> item
     if (isFilmOrSeries(first)) {
         auto choosing = resolvePlayMethod(settings, options.forcePlayMethodChoice);
         const std::optional<PlayMethod> method = co_await std::move(choosing);
+        if (gone()) co_return;
         if (!pending.isCurrent()) co_return;
         if (!mounted() || !method) {
             pending.abandon();
@@ -99,7 +114,7 @@ QCoro::Task<> playGatedForProfile(PlayGateContext context, QList<MediaItem> item
             pending.abandon();
             auto handing = externalPlayerHandoff().openInExternalPlayer(first.id(), externalAppFor(*method));
             const ExternalHandoffOutcome outcome = co_await std::move(handing);
-            if (outcome == ExternalHandoffOutcome::ageRestricted && mounted())
+            if (outcome == ExternalHandoffOutcome::ageRestricted && mounted() && !gone())
                 toastTop(context, playback, t.profileBlockedToast());
             co_return;
         }

@@ -51,7 +51,7 @@ qint64 avatarArtSeed(int index) { return qint64(clampedAvatarIndex(index)) * 37 
 // ---- "Watching as" -------------------------------------------------------
 
 PlaybackProfileModel::PlaybackProfileModel(QObject *parent) : QObject(parent) {}
-PlaybackProfileModel::~PlaybackProfileModel() { *m_alive = false; }
+PlaybackProfileModel::~PlaybackProfileModel() { m_life.end(); }
 
 void PlaybackProfileModel::setState(QString status, std::optional<Profile> profile) {
     m_status = std::move(status);
@@ -67,9 +67,9 @@ void PlaybackProfileModel::setProfileId(const QString &id) {
 }
 
 QCoro::Task<> PlaybackProfileModel::resolve(QString id, quint64 generation) {
-    const AliveFlag alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const auto profiles = co_await listProfiles();
-    if (!*alive || generation != m_generation) co_return;
+    if (!alive || generation != m_generation) co_return;
     if (!profiles) {
         setState(QStringLiteral("error"), std::nullopt);
         co_return;
@@ -97,10 +97,10 @@ void PlaybackProfileModel::unlock() {
 }
 
 QCoro::Task<> PlaybackProfileModel::runUnlock(Profile shown) {
-    const AliveFlag alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     auto asking = ProfilePinSheet::verify(QString(), QString());
     const bool ok = co_await std::move(asking);
-    if (!ok || !*alive || !m_profile || m_profile->id != shown.id) co_return;
+    if (!ok || !alive || !m_profile || m_profile->id != shown.id) co_return;
     activeProfileId().setValue(shown.id);
     setState(QStringLiteral("found"), shown);
 }
@@ -111,7 +111,7 @@ ProfileManagementModel::ProfileManagementModel(QObject *parent) : QObject(parent
     connect(&activeProfileId(), &ActiveProfileId::valueChanged, this, &ProfileManagementModel::changed);
     reload();
 }
-ProfileManagementModel::~ProfileManagementModel() { *m_alive = false; }
+ProfileManagementModel::~ProfileManagementModel() { m_life.end(); }
 
 QVariantList ProfileManagementModel::profiles() const {
     const AppLocalizations &t = currentLocalizations();
@@ -141,7 +141,7 @@ void ProfileManagementModel::reload() {
 }
 
 QCoro::Task<> ProfileManagementModel::load(quint64 generation) {
-    const AliveFlag alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     std::optional<QList<Profile>> profiles;
     bool needsSignIn = false;
     try {
@@ -152,7 +152,7 @@ QCoro::Task<> ProfileManagementModel::load(quint64 generation) {
         needsSignIn = e.statusCode() == 401;
     } catch (...) {
     }
-    if (!*alive || generation != m_generation) co_return;
+    if (!alive || generation != m_generation) co_return;
     m_status = profiles ? QStringLiteral("ready") : needsSignIn ? QStringLiteral("signIn") : QStringLiteral("error");
     m_profiles = profiles.value_or(QList<Profile>());
     emit changed();
@@ -166,11 +166,11 @@ void ProfileManagementModel::signIn() {
 void ProfileManagementModel::open(const QString &profileId) { fireAndForget(runOpen(profileId), kPrefix); }
 
 QCoro::Task<> ProfileManagementModel::runOpen(QString profileId) {
-    const AliveFlag alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     if (profileId.isEmpty() || profileId != activeProfileId().value()) {
         auto unlocking = unlockProfileAdmin(nullptr);
         const bool ok = co_await std::move(unlocking);
-        if (!ok || !*alive) co_return;
+        if (!ok || !alive) co_return;
     }
     goOrReplaceTo(profileId.isEmpty() ? QStringLiteral("/profiles/new")
                                       : QStringLiteral("/profiles/") + Router::encodeSegment(profileId)
@@ -180,7 +180,7 @@ QCoro::Task<> ProfileManagementModel::runOpen(QString profileId) {
 // ---- Editor --------------------------------------------------------------
 
 ProfileEditorModel::ProfileEditorModel(QObject *parent) : QObject(parent) {}
-ProfileEditorModel::~ProfileEditorModel() { *m_alive = false; }
+ProfileEditorModel::~ProfileEditorModel() { m_life.end(); }
 
 void ProfileEditorModel::setProfileId(const QString &id) {
     if (m_started) return;
@@ -217,7 +217,7 @@ void ProfileEditorModel::start() {
 }
 
 QCoro::Task<> ProfileEditorModel::load() {
-    const AliveFlag alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_pinStored = hasProfileSwitchPin();
     if (!m_id) {
         m_status = QStringLiteral("ready");
@@ -225,7 +225,7 @@ QCoro::Task<> ProfileEditorModel::load() {
         co_return;
     }
     const auto profiles = co_await listProfiles();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (!profiles) {
         m_status = QStringLiteral("error");
         emit changed();
@@ -251,7 +251,7 @@ void ProfileEditorModel::save() {
 }
 
 QCoro::Task<> ProfileEditorModel::runSave() {
-    const AliveFlag alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const QString trimmed = m_name.trimmed();
     if (trimmed.isEmpty()) {
         m_nameError = currentLocalizations().profileNameRequired();
@@ -264,9 +264,9 @@ QCoro::Task<> ProfileEditorModel::runSave() {
     if (!selfKeepingLevel) {
         auto unlocking = unlockProfileAdmin(nullptr);
         const bool ok = co_await std::move(unlocking);
-        if (!ok || !*alive) co_return;
+        if (!ok || !alive) co_return;
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_busy = true;
     m_saveFailed = false;
     emit changed();
@@ -280,14 +280,14 @@ QCoro::Task<> ProfileEditorModel::runSave() {
             (void)co_await std::move(creating);
         }
     } catch (...) {
-        if (*alive) {
+        if (alive) {
             m_busy = false;
             m_saveFailed = true;
             emit changed();
         }
         co_return;
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_busy = false;
     emit changed();
     goOrReplaceTo(QStringLiteral("/profiles"));
@@ -299,16 +299,16 @@ void ProfileEditorModel::deleteProfile() {
 }
 
 QCoro::Task<> ProfileEditorModel::runDelete() {
-    const AliveFlag alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const AppLocalizations &t = currentLocalizations();
     const QString id = *m_id;
     auto unlocking = unlockProfileAdmin(nullptr);
-    if (!co_await std::move(unlocking) || !*alive) co_return;
+    if (!co_await std::move(unlocking) || !alive) co_return;
     const QString name = m_name.trimmed();
     const QString message = name.isEmpty() ? t.profileDeleteUnnamed() : t.profileDeleteNamed(name);
     auto confirming = profilePrompts().confirm(t.profileDeleteTitle(), message, t.profileDeleteAction(), true);
     const bool yes = co_await std::move(confirming);
-    if (!yes || !*alive) co_return;
+    if (!yes || !alive) co_return;
     m_busy = true;
     m_saveFailed = false;
     emit changed();
@@ -316,7 +316,7 @@ QCoro::Task<> ProfileEditorModel::runDelete() {
         auto deleting = appProfileRepository().del(id);
         co_await std::move(deleting);
     } catch (const ProfileException &e) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
         m_busy = false;
         emit changed();
         emit toastRequested(e.messageKey() == QLatin1String(ProfileException::kLastProfile) ? t.profileDeleteLast()
@@ -324,13 +324,13 @@ QCoro::Task<> ProfileEditorModel::runDelete() {
                             true);
         co_return;
     } catch (const ApiException &e) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
         m_busy = false;
         emit changed();
         emit toastRequested(e.statusCode() == 422 ? t.profileDeleteLast() : t.profileDeleteFailed(), true);
         co_return;
     } catch (...) {
-        if (!*alive) co_return;
+        if (!alive) co_return;
         m_busy = false;
         emit changed();
         emit toastRequested(t.profileDeleteFailed(), true);
@@ -340,7 +340,7 @@ QCoro::Task<> ProfileEditorModel::runDelete() {
         const auto rest = co_await listProfiles();
         if (rest && !rest->isEmpty()) activeProfileId().setValue(rest->first().id);
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_busy = false;
     emit changed();
     goOrReplaceTo(QStringLiteral("/profiles"));
@@ -349,16 +349,16 @@ QCoro::Task<> ProfileEditorModel::runDelete() {
 void ProfileEditorModel::setOrChangePin() { fireAndForget(runSetPin(), kPrefix); }
 
 QCoro::Task<> ProfileEditorModel::runSetPin() {
-    const AliveFlag alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const AppLocalizations &t = currentLocalizations();
     if (hasProfileSwitchPin()) {
         auto asking = ProfilePinSheet::verify(t.profileConfirmCurrentPin(), t.profilePinToChange());
         if (!co_await std::move(asking)) co_return;
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     auto setting = ProfilePinSheet::setup();
     const bool stored = co_await std::move(setting);
-    if (stored && *alive) {
+    if (stored && alive) {
         m_pinStored = hasProfileSwitchPin();
         emit changed();
     }
@@ -367,20 +367,20 @@ QCoro::Task<> ProfileEditorModel::runSetPin() {
 void ProfileEditorModel::removePin() { fireAndForget(runRemovePin(), kPrefix); }
 
 QCoro::Task<> ProfileEditorModel::runRemovePin() {
-    const AliveFlag alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const AppLocalizations &t = currentLocalizations();
     auto asking = ProfilePinSheet::verify(t.profileConfirmCurrentPin(), t.profilePinToRemove());
-    if (!co_await std::move(asking) || !*alive) co_return;
+    if (!co_await std::move(asking) || !alive) co_return;
     auto confirming =
         profilePrompts().confirm(t.profileDeletePinTitle(), t.profileDeletePinMessage(), t.profileDeleteAction(), true);
-    if (!co_await std::move(confirming) || !*alive) co_return;
+    if (!co_await std::move(confirming) || !alive) co_return;
     try {
         auto clearing = clearProfileSwitchPin();
         co_await std::move(clearing);
     } catch (...) {
-        if (*alive) emit toastRequested(t.profilePinSubmitFailed(), true);
+        if (alive) emit toastRequested(t.profilePinSubmitFailed(), true);
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_pinStored = hasProfileSwitchPin();
     emit changed();
 }
@@ -391,12 +391,12 @@ ProfileSwitcherModel::ProfileSwitcherModel(QObject *parent) : QObject(parent) {
     connect(&activeProfileId(), &ActiveProfileId::valueChanged, this, &ProfileSwitcherModel::changed);
     fireAndForget(load(), kPrefix);
 }
-ProfileSwitcherModel::~ProfileSwitcherModel() { *m_alive = false; }
+ProfileSwitcherModel::~ProfileSwitcherModel() { m_life.end(); }
 
 QCoro::Task<> ProfileSwitcherModel::load() {
-    const AliveFlag alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const auto profiles = co_await listProfiles();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_status = profiles ? QStringLiteral("ready") : QStringLiteral("error");
     m_profiles = profiles.value_or(QList<Profile>());
     emit changed();
@@ -416,10 +416,10 @@ QVariantList ProfileSwitcherModel::profiles() const {
 void ProfileSwitcherModel::select(const QString &profileId) { fireAndForget(runSelect(profileId), kPrefix); }
 
 QCoro::Task<> ProfileSwitcherModel::runSelect(QString profileId) {
-    const AliveFlag alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     auto confirming = confirmProfileSwitch(profileId);
     const bool ok = co_await std::move(confirming);
-    if (!ok || !*alive) co_return;
+    if (!ok || !alive) co_return;
     emit closeRequested();
     goOrReplaceTo(QStringLiteral("/profile/") + Router::encodeSegment(profileId));
 }
@@ -435,12 +435,12 @@ ActiveProfileNameModel::ActiveProfileNameModel(QObject *parent) : QObject(parent
     connect(&activeProfileId(), &ActiveProfileId::valueChanged, this, &ActiveProfileNameModel::changed);
     fireAndForget(load(), kPrefix);
 }
-ActiveProfileNameModel::~ActiveProfileNameModel() { *m_alive = false; }
+ActiveProfileNameModel::~ActiveProfileNameModel() { m_life.end(); }
 
 QCoro::Task<> ActiveProfileNameModel::load() {
-    const AliveFlag alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const auto profiles = co_await listProfiles();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_profiles = profiles;
     emit changed();
 }
@@ -455,14 +455,14 @@ QString ActiveProfileNameModel::name() const {
 // ---- Hub -----------------------------------------------------------------
 
 AccountHubModel::AccountHubModel(QObject *parent) : QObject(parent) {}
-AccountHubModel::~AccountHubModel() { *m_alive = false; }
+AccountHubModel::~AccountHubModel() { m_life.end(); }
 
 void AccountHubModel::signOut(bool allDevices) { fireAndForget(runSignOut(allDevices), kPrefix); }
 
 QCoro::Task<> AccountHubModel::runSignOut(bool allDevices) {
-    const AliveFlag alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     co_await demoAuthController().logout(allDevices);
-    if (*alive) appRouter().go(QStringLiteral("/"));
+    if (alive) appRouter().go(QStringLiteral("/"));
 }
 
 void AccountHubModel::openHub() {

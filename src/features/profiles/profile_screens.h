@@ -1,10 +1,11 @@
 #pragma once
 // The state of the profile pages and sheets: the "Watching as" page that
 // performs a switch, the management list, the editor, the switcher sheet and
-// the active profile's name. Each load is guarded by a generation and a
-// liveness flag, so an answer that arrives after the page moved on or closed
-// changes nothing.
+// the active profile's name. Each load is guarded by a generation and the
+// page's life token, so an answer that arrives after the page moved on or
+// closed changes nothing.
 
+#include "core/utils/lifetime.h"
 #include "features/profiles/profile.h"
 
 #include <QObject>
@@ -16,9 +17,6 @@
 #include <optional>
 
 namespace vel {
-
-// Shared by a page and its running tasks: false once the page is gone.
-using AliveFlag = std::shared_ptr<bool>;
 
 QString profileLevelLabel(const QString &maturityLevel);
 int clampedAvatarIndex(int index);
@@ -58,7 +56,7 @@ private:
     QString m_status = QStringLiteral("loading");
     std::optional<Profile> m_profile;
     quint64 m_generation = 0;
-    AliveFlag m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 class ProfileManagementModel : public QObject {
@@ -92,7 +90,7 @@ private:
     QString m_status = QStringLiteral("loading");
     QList<Profile> m_profiles;
     quint64 m_generation = 0;
-    AliveFlag m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 class ProfileEditorModel : public QObject {
@@ -160,7 +158,7 @@ private:
     bool m_busy = false;
     bool m_saveFailed = false;
     bool m_started = false;
-    AliveFlag m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 class ProfileSwitcherModel : public QObject {
@@ -190,7 +188,7 @@ private:
 
     QString m_status = QStringLiteral("loading");
     QList<Profile> m_profiles;
-    AliveFlag m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 // The active profile's name, from one listing made when it is created.
@@ -209,7 +207,7 @@ signals:
 private:
     QCoro::Task<> load();
     std::optional<QList<Profile>> m_profiles;
-    AliveFlag m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 // The account hub's sign-out.
@@ -231,7 +229,7 @@ public:
 
 private:
     QCoro::Task<> runSignOut(bool allDevices);
-    AliveFlag m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

@@ -60,7 +60,7 @@ ReleasesController::ReleasesController(QObject *parent)
 ReleasesController::ReleasesController(RemoteReleasesRepository &repository, std::optional<ReleasePlatform> platform,
                                        ReleaseActions actions, QObject *parent)
     : QObject(parent), m_repository(repository), m_platform(platform), m_actions(std::move(actions)) {
-    if (!m_actions.alive) m_actions.alive = [flag = std::weak_ptr<bool>(m_aliveFlag)] { return !flag.expired(); };
+    if (!m_actions.alive) m_actions.alive = [alive = m_life.watch()] { return alive.alive(); };
     fireAndForget(load(), QStringLiteral("[releases] "));
 }
 
@@ -68,7 +68,7 @@ ReleasesController::~ReleasesController() { dispose(); }
 
 void ReleasesController::dispose() {
     m_disposed = true;
-    m_aliveFlag.reset();
+    m_life.end();
 }
 
 void ReleasesController::notify() {

@@ -2,6 +2,7 @@
 // The releases page's state: the last loaded catalog, this platform's files
 // first, the expanded older versions, and the download and share actions.
 
+#include "core/utils/lifetime.h"
 #include "features/releases/app_release.h"
 
 #include <QCoro/QCoroTask>
@@ -92,7 +93,7 @@ private:
     bool m_disposed = false;
     quint64 m_generation = 0;
     QSet<QString> m_expanded;
-    std::shared_ptr<bool> m_aliveFlag = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

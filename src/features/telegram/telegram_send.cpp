@@ -15,6 +15,7 @@
 #include "features/telegram/telegram_link.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -116,6 +117,7 @@ QCoro::Task<TelegramShareOutcome> sendViaTelegram(MediaItem item, TelegramSendCo
     if (!deps.router) deps.router = &appRouter();
     if (!deps.pendingIntent) deps.pendingIntent = &demoPendingIntent();
     const std::optional<QString> location = deps.router ? std::optional(deps.router->location()) : std::nullopt;
+    const QPointer<Router> routerAlive(deps.router);
     TelegramShareRepository &repository = deps.repository ? *deps.repository : appTelegramShareRepository();
     ClipboardPort &clipboard = deps.clipboard ? *deps.clipboard : clipboardPort();
     auto mounted = [&] { return !context.mounted || context.mounted(); };
@@ -131,6 +133,8 @@ QCoro::Task<TelegramShareOutcome> sendViaTelegram(MediaItem item, TelegramSendCo
         if (result.outcome == TelegramShareOutcome::notLinked) result = {std::nullopt, TelegramShareOutcome::failed};
     }
     sendsInFlight().remove(id);
+    // A router gone meanwhile (a test's own) takes no navigation.
+    if (!routerAlive) deps.router = nullptr;
     if (mounted()) present(result.outcome, *texts, deps, context, location);
     co_return result.outcome;
 }

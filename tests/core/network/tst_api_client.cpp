@@ -67,6 +67,7 @@ private slots:
     void concurrent401sShareOneRefresh();
     void refreshRejectedSignsOutOnce();
     void providerAndClientShareOneRefresh();
+    void ownersGoneMidRefreshEndQuietly();
     void refreshUnavailableIsNetworkFailure();
     void signedOut401DoesNotSignOut();
     void answersAreDecoded_data();
@@ -328,6 +329,38 @@ void TestApiClient::providerAndClientShareOneRefresh() {
     QVERIFY(finish(ahead) && finish(call));
     QVERIFY(!call->error);
     QCOMPARE(refreshes, 1);
+}
+
+void TestApiClient::ownersGoneMidRefreshEndQuietly() {
+    // The client and the provider, the gate's only holders, go while the
+    // refresh still waits: the refresh finishes into nothing and both
+    // callers end without touching what is gone.
+    Harness h;
+    auto provider = std::make_unique<SessionAccessTokenProvider>(h.clock);
+    provider->update(QStringLiteral("old"), h.clock.now().addSecs(3600), QStringLiteral("r"));
+    h.client->useRefreshGate(provider->refreshGate());
+    int resumed = 0;
+    provider->setRefresher([&h, &resumed]() -> QCoro::Task<RefreshOutcome> {
+        co_await delay(h.scheduler, 100ms);
+        ++resumed;
+        co_return RefreshOutcome::Refreshed;
+    });
+    h.token = QStringLiteral("old");
+    h.server.setHandler([](const RecordedRequest &, int) { return ScriptedReply::json(401, "{}"); });
+    auto ahead = launch(provider->refreshOnce());
+    auto call = launch(h.client->get(QStringLiteral("/me")));
+    QVERIFY2(waitUntil([&] { return h.server.count() == 1 && h.scheduler.pendingCount() == 1; }),
+             "the call never joined the refresh");
+    h.client.reset();
+    provider.reset();
+    h.scheduler.advance(100ms);
+    QVERIFY(finish(ahead) && finish(call));
+    QCOMPARE(resumed, 1);
+    QCOMPARE(*ahead->value, RefreshOutcome::Unavailable);
+    QVERIFY2(call->errorAs<NetworkException>(), qPrintable(describeException(call->error)));
+    QCOMPARE(call->errorAs<NetworkException>()->cause(), QStringLiteral("the API client was closed"));
+    QCOMPARE(h.server.count(), 1);
+    QCOMPARE(h.unauthorized, 0);
 }
 
 void TestApiClient::refreshUnavailableIsNetworkFailure() {

@@ -11,7 +11,7 @@ ExpiryWatchdog::ExpiryWatchdog(ReResolve reResolve, Swap swap, Clock &clock, Sch
       m_period(period), m_grace(grace) {}
 
 ExpiryWatchdog::~ExpiryWatchdog() {
-    *m_alive = false;
+    m_life.end();
     m_timer.cancel();
 }
 
@@ -33,7 +33,7 @@ QCoro::Task<> ExpiryWatchdog::check() {
     if (m_busy || !m_watched) co_return;
     if (!m_watched->isStale(m_clock.now(), std::chrono::duration_cast<Micros>(m_grace))) co_return;
     const PlaybackManifestPtr old = m_watched;
-    const auto alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_busy = true;
     PlaybackManifestPtr fresh;
     try {
@@ -41,7 +41,7 @@ QCoro::Task<> ExpiryWatchdog::check() {
     } catch (...) {
         fresh.reset();
     }
-    if (!*alive) co_return;
+    if (!alive) co_return;
     m_busy = false;
     if (!fresh || m_watched != old) co_return;
     const auto oldChoice = old->bestFor(StreamQuality::fhd);
@@ -49,7 +49,7 @@ QCoro::Task<> ExpiryWatchdog::check() {
     if (!newChoice) co_return;
     if (oldChoice && oldChoice->url == newChoice->url) co_return;
     co_await m_swap(fresh);
-    if (!*alive) co_return;
+    if (!alive) co_return;
     watch(fresh);
 }
 

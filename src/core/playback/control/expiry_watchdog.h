@@ -5,6 +5,7 @@
 
 #include "core/playback/data/playback_manifest.h"
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoro/QCoroTask>
 
@@ -51,7 +52,7 @@ private:
     PlaybackManifestPtr m_watched;
     bool m_busy = false;
     // Lets a check that outlives the watchdog notice it.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

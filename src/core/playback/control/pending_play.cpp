@@ -10,6 +10,8 @@
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace vel {
@@ -43,12 +45,26 @@ struct Gate {
 
 QCoro::Task<> runGate(Gate gate, PendingPlay pending) {
     PlaybackController &playback = *gate.playback;
+    // The controller and the settings belong to whoever started the play (the
+    // app, or a test rig that may be gone by now): after each wait nothing is
+    // touched once one of them has gone, and a request whose controller still
+    // stands is settled.
+    const QPointer<PlaybackController> playbackAlive(gate.playback);
+    const QPointer<PlaybackController> requestAlive(&pending.playback());
+    const QPointer<SettingsService> settingsAlive(gate.settings);
+    const auto gone = [&] {
+        if (!playbackAlive || !requestAlive) return true;
+        if (settingsAlive) return false;
+        pending.abandon();
+        return true;
+    };
     const MediaItem start = gate.items.at(gate.index);
     const bool isTrailer = gate.options.isTrailer;
     std::optional<Micros> startAt = gate.options.startAt;
 
     std::optional<OfflinePlayableSource> offline;
     if (!isTrailer && playback.offlinePlayback()) offline = co_await playback.offlinePlayback()(start);
+    if (gone()) co_return;
 
     if (!pending.isCurrent()) co_return;
     if (!gate.mounted()) {
@@ -72,6 +88,7 @@ QCoro::Task<> runGate(Gate gate, PendingPlay pending) {
         offlineOptions.playsOffline = true;
         co_await playback.playAll(items, isTrailer, pending.request(), gate.options.shuffle, startAt,
                                   static_cast<int>(gate.index), offlineOptions);
+        if (gone()) co_return;
         if (!pending.isCurrent()) co_return;
         playback.setManifest(offline->manifest);
         co_await pending.presentPlayer();
@@ -84,6 +101,7 @@ QCoro::Task<> runGate(Gate gate, PendingPlay pending) {
         embeddedOptions.startOnEmbedded = true;
         co_await playback.playAll(gate.items, isTrailer, pending.request(), gate.options.shuffle, startAt,
                                   static_cast<int>(gate.index), embeddedOptions);
+        if (gone()) co_return;
         if (pending.isCurrent()) co_await pending.presentPlayer();
         co_return;
     }
@@ -99,6 +117,7 @@ QCoro::Task<> runGate(Gate gate, PendingPlay pending) {
     } catch (const PlaybackAgeRestricted &) {
         ageRestricted = true;
     }
+    if (gone()) co_return;
     if (streamLimit || ageRestricted) {
         if (!pending.isCurrent()) co_return;
         pending.abandon();
@@ -128,6 +147,7 @@ QCoro::Task<> runGate(Gate gate, PendingPlay pending) {
     manifestOptions.manifestResolved = gate.service != nullptr;
     co_await playback.playAll(items, isTrailer, pending.request(), gate.options.shuffle, startAt,
                               static_cast<int>(gate.index), manifestOptions);
+    if (gone()) co_return;
     if (!pending.isCurrent()) co_return;
     playback.setManifest(resolution.manifest);
     co_await pending.presentPlayer();
@@ -182,6 +202,7 @@ QCoro::Task<> playGated(PlayGateContext context, QList<MediaItem> items, PlayGat
               options.settings ? options.settings : &demoSettings(),
               index};
 
+    const QPointer<PlaybackController> requestAlive(&pending.playback());
     std::exception_ptr failure;
     try {
         co_await runGate(std::move(gate), pending);
@@ -190,7 +211,7 @@ QCoro::Task<> playGated(PlayGateContext context, QList<MediaItem> items, PlayGat
     }
     if (failure) {
         // Never leave the phase at "preparing" for a request nobody finishes.
-        pending.abandon();
+        if (requestAlive) pending.abandon();
         std::rethrow_exception(failure);
     }
 }

@@ -16,7 +16,7 @@ PlaybackHistoryWriter::PlaybackHistoryWriter(PlaybackService *service, Hooks hoo
     : m_service(service), m_hooks(std::move(hooks)), m_scheduler(scheduler) {}
 
 PlaybackHistoryWriter::~PlaybackHistoryWriter() {
-    *m_alive = false;
+    m_life.end();
     m_heartbeat.cancel();
 }
 
@@ -47,9 +47,9 @@ void PlaybackHistoryWriter::scheduleHeartbeat() {
     const auto current = m_hooks.currentItem();
     if (current && isMusic(*current)) return;
     m_heartbeat.cancel();
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_heartbeat = m_scheduler.periodic(kHeartbeat, [this, alive] {
-        if (alive.expired() || !*alive.lock()) return;
+        if (!alive) return;
         tick();
     });
 }

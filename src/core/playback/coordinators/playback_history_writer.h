@@ -6,6 +6,7 @@
 
 #include "core/models/media_item.h"
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <QString>
 
@@ -54,7 +55,7 @@ private:
     std::optional<QString> m_profileId;
     TimerHandle m_heartbeat;
     std::optional<QString> m_lastViewedId;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

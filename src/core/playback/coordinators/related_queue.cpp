@@ -40,7 +40,7 @@ QList<MediaItem> catalogTopUpPicks(bool autoQueueEnabled, const MediaItem &curre
 
 RelatedQueueCoordinator::RelatedQueueCoordinator(Hooks hooks) : m_hooks(std::move(hooks)) {}
 
-RelatedQueueCoordinator::~RelatedQueueCoordinator() { *m_alive = false; }
+RelatedQueueCoordinator::~RelatedQueueCoordinator() { m_life.end(); }
 
 void RelatedQueueCoordinator::attach() {
     if (m_attached) return;
@@ -59,11 +59,11 @@ void RelatedQueueCoordinator::onControllerChanged() {
 }
 
 QCoro::Task<> RelatedQueueCoordinator::topUp(MediaItem seed) {
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     try {
         const QList<MediaItem> answer =
             co_await m_hooks.relatedSource(seed.id(), kRequestLimit, QStringLiteral("related"));
-        if (alive.expired() || !*alive.lock()) co_return;
+        if (!alive) co_return;
         if (!answer.isEmpty()) {
             if (m_hooks.registerItems) m_hooks.registerItems(answer);
             const auto current = m_hooks.currentItem();
@@ -79,7 +79,7 @@ QCoro::Task<> RelatedQueueCoordinator::topUp(MediaItem seed) {
     } catch (...) {
         // A failed top-up leaves the queue as it was; nothing to show.
     }
-    if (!alive.expired() && *alive.lock()) m_inFlight = false;
+    if (alive) m_inFlight = false;
 }
 
 } // namespace vel

@@ -4,6 +4,7 @@
 // topped up from the catalog by the controller. Both choose with the same rule.
 
 #include "core/models/media_item.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -69,7 +70,7 @@ private:
     bool m_attached = false;
     bool m_inFlight = false;
     std::optional<QString> m_lastSeedId;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

@@ -12,7 +12,7 @@ SeekDebouncer::SeekDebouncer(Hooks hooks, Scheduler &scheduler)
       m_seeking(std::make_unique<Listenable<bool>>(false)) {}
 
 SeekDebouncer::~SeekDebouncer() {
-    *m_alive = false;
+    m_life.end();
     m_delay.cancel();
     m_hold.cancel();
 }
@@ -29,9 +29,9 @@ void SeekDebouncer::seekTo(double fraction) {
     m_targetItem = m_hooks.currentItemId();
     m_pending->set(f);
     m_delay.cancel();
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_delay = m_scheduler.singleShot(kDelay, [this, alive] {
-        if (alive.expired() || !*alive.lock()) return;
+        if (!alive) return;
         fire();
     });
     m_seeking->set(true);
@@ -68,18 +68,18 @@ void SeekDebouncer::fire() {
     }
     const double fraction = *pending;
     m_committed = true;
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_hooks.seek(fraction);
-    if (alive.expired() || m_disposed) return;
+    if (!alive || m_disposed) return;
     if (m_hooks.onCommit) m_hooks.onCommit(fraction);
-    if (alive.expired() || m_disposed) return;
+    if (!alive || m_disposed) return;
     m_seeking->set(false);
     if (isNearTarget(fraction)) {
         clear();
         return;
     }
     m_hold = m_scheduler.singleShot(kHold, [this, alive] {
-        if (alive.expired() || !*alive.lock()) return;
+        if (!alive) return;
         clear();
     });
 }

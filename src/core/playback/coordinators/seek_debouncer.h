@@ -8,6 +8,7 @@
 
 #include "core/playback/listenable.h"
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <QString>
 
@@ -71,7 +72,7 @@ private:
     bool m_committed = false;
     bool m_disposed = false;
     // Timer callbacks outlive nothing: they check this token before touching `this`.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 // The plain relative seek of the media keys: the fraction to seek to, or

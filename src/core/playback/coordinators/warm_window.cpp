@@ -12,7 +12,7 @@ WarmWindowCoordinator::WarmWindowCoordinator(PlaybackService &service, Hooks hoo
     : m_service(service), m_hooks(std::move(hooks)), m_clock(clock), m_scheduler(scheduler) {}
 
 WarmWindowCoordinator::~WarmWindowCoordinator() {
-    *m_alive = false;
+    m_life.end();
     m_debounce.cancel();
 }
 
@@ -30,9 +30,9 @@ void WarmWindowCoordinator::refresh(const QList<MediaItem> &upcoming, const std:
         candidates.append(item);
     }
     m_debounce.cancel();
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_debounce = m_scheduler.singleShot(kDebounce, [this, alive, candidates] {
-        if (alive.expired() || !*alive.lock()) return;
+        if (!alive) return;
         m_debounce = TimerHandle();
         kickOff(candidates);
     });
@@ -54,13 +54,13 @@ void WarmWindowCoordinator::kickOff(QList<MediaItem> request) {
 }
 
 QCoro::Task<> WarmWindowCoordinator::run(QList<MediaItem> request) {
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     try {
         co_await resolve(request);
     } catch (...) {
         // Best effort: the entries stay as they were and playback resolves normally.
     }
-    if (alive.expired() || !*alive.lock()) co_return;
+    if (!alive) co_return;
     m_inFlight = false;
     if (m_pending) {
         QList<MediaItem> next = *m_pending;
@@ -70,7 +70,7 @@ QCoro::Task<> WarmWindowCoordinator::run(QList<MediaItem> request) {
 }
 
 QCoro::Task<> WarmWindowCoordinator::resolve(QList<MediaItem> candidates) {
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     QHash<QString, WarmEntry> next;
     QStringList toFetch;
     const QDateTime now = m_clock.now();
@@ -96,7 +96,7 @@ QCoro::Task<> WarmWindowCoordinator::resolve(QList<MediaItem> candidates) {
     if (!toFetch.isEmpty()) {
         const QStringList ids = toFetch;
         const PlaybackManifestBatch batch = co_await m_service.batch(ids);
-        if (alive.expired() || !*alive.lock()) co_return;
+        if (!alive) co_return;
         const StreamQuality quality = m_hooks.streamingQuality ? m_hooks.streamingQuality() : StreamQuality::hd;
         const bool cellular = m_hooks.preferCellularAudio && m_hooks.preferCellularAudio();
         for (const auto &id : toFetch) {

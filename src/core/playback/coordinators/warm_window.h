@@ -9,6 +9,7 @@
 #include "core/playback/queue/offline_playback.h"
 #include "core/settings/settings_enums.h"
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -74,7 +75,7 @@ private:
     TimerHandle m_debounce;
     bool m_inFlight = false;
     std::optional<QList<MediaItem>> m_pending;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

@@ -6,7 +6,7 @@ DecodeHealthMonitor::DecodeHealthMonitor(Hooks hooks, Scheduler &scheduler)
     : m_hooks(std::move(hooks)), m_scheduler(scheduler) {}
 
 DecodeHealthMonitor::~DecodeHealthMonitor() {
-    *m_alive = false;
+    m_life.end();
     m_timer.cancel();
 }
 
@@ -47,9 +47,9 @@ Millis DecodeHealthMonitor::nextInterval() const {
 void DecodeHealthMonitor::schedule(Millis interval) {
     m_timer.cancel();
     const int generation = m_generation;
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_timer = m_scheduler.singleShot(interval, [this, alive, interval, generation] {
-        if (alive.expired() || !*alive.lock()) return;
+        if (!alive) return;
         tick(interval, generation);
     });
 }

@@ -6,6 +6,7 @@
 
 #include "core/playback/decode/decode_stats.h"
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <functional>
 #include <memory>
@@ -67,7 +68,7 @@ private:
     bool m_running = false;
     bool m_parked = false;
     bool m_healthyReported = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

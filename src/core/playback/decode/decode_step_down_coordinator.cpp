@@ -25,7 +25,7 @@ DecodeStepDownCoordinator::DecodeStepDownCoordinator(Hooks hooks, NativeDecodeCa
 }
 
 DecodeStepDownCoordinator::~DecodeStepDownCoordinator() {
-    *m_alive = false;
+    m_life.end();
     m_stepDownTimer.cancel();
 }
 
@@ -97,14 +97,14 @@ void DecodeStepDownCoordinator::handleStruggling() {
 }
 
 QCoro::Task<> DecodeStepDownCoordinator::stepDown(DecodeStepDownNotice notice) {
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     std::exception_ptr failure;
     try {
         co_await m_hooks.reloadVariant(notice.to);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired() || !*alive.lock()) co_return;
+    if (!alive) co_return;
     if (!failure) {
         if (notice.classKey) {
             m_pending = PendingConfirmation{.classKey = *notice.classKey, .itemId = notice.itemId, .address = notice.to.url};
@@ -130,9 +130,9 @@ void DecodeStepDownCoordinator::handleHealthy() {
 void DecodeStepDownCoordinator::setStepDownNotice(DecodeStepDownNotice notice) {
     m_stepDownTimer.cancel();
     m_stepDown = notice;
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_stepDownTimer = m_scheduler.singleShot(kStepDownNoticeTime, [this, alive, notice] {
-        if (alive.expired() || !*alive.lock()) return;
+        if (!alive) return;
         if (m_stepDown == notice) {
             m_stepDown.reset();
             m_stepDownTimer = TimerHandle();
@@ -175,14 +175,14 @@ QCoro::Task<> DecodeStepDownCoordinator::tryLowerQuality() {
     m_struggle.reset();
     notify();
     if (!notice || !notice->lighter) co_return;
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     std::exception_ptr failure;
     try {
         co_await m_hooks.reloadVariant(*notice->lighter);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || alive.expired() || !*alive.lock()) co_return;
+    if (!failure || !alive) co_return;
     qWarning().noquote() << QStringLiteral("decode lower-quality reload failed: ") + describeException(failure);
     m_struggle = DecodeStruggleNotice{.itemId = notice->itemId, .lighter = std::nullopt};
     notify();
@@ -195,14 +195,14 @@ QCoro::Task<> DecodeStepDownCoordinator::undoStepDown() {
     m_manualItemId = notice->itemId;
     m_pending.reset();
     notify();
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     std::exception_ptr failure;
     try {
         co_await m_hooks.reloadVariant(notice->from);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired() || !*alive.lock()) co_return;
+    if (!alive) co_return;
     if (!failure) {
         if (notice->classKey) co_await m_store.forget(*notice->classKey);
         co_return;

@@ -9,6 +9,7 @@
 #include "core/playback/data/playback_manifest.h"
 #include "core/playback/decode/decode_health_monitor.h"
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -104,7 +105,7 @@ private:
     std::optional<PendingConfirmation> m_pending;
     int m_inertCount = 0;
     std::optional<QString> m_inertKey;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

@@ -31,6 +31,7 @@ bool isChoice(const QVariant &result) {
 }
 
 QCoro::Task<> signOutTask(QPointer<MoreSheetModel> model, chrome::SessionPort *session, Router *router) {
+    const QPointer<Router> routerAlive(router);
     bool ok = false;
     try {
         co_await session->logout(false);
@@ -38,7 +39,7 @@ QCoro::Task<> signOutTask(QPointer<MoreSheetModel> model, chrome::SessionPort *s
     } catch (...) {
         printWithPrefix(QStringLiteral("MoreSheet sign out: "), describeException(std::current_exception()));
     }
-    if (ok) router->go(QStringLiteral("/"));
+    if (ok && routerAlive) router->go(QStringLiteral("/"));
     if (model) emit model->signOutFinished(ok);
 }
 

@@ -113,12 +113,12 @@ void AlbumDetailScreenState::downloadAllTracks() {
 }
 
 QCoro::Task<> AlbumDetailScreenState::resolveAndEnqueueTrackBatch(QList<MediaItem> tracks) {
-    const std::weak_ptr<bool> guard = alive();
+    const LifeWatch guard = alive();
     const QString groupId = routeId();
     int enqueued = 0;
     if (auto &hook = detailBatchDownloadHook()) enqueued = co_await hook(groupId, tracks);
     // The batch outlives the page; its toast does not.
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     const int total = static_cast<int>(tracks.size());
     switch (batchDownloadOutcome(enqueued, total)) {
     case BatchDownloadOutcome::AllEnqueued: break;

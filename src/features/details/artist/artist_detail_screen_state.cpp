@@ -30,7 +30,7 @@ const QList<ArtistCatalogSort> &allSorts() {
 ArtistCatalogController::ArtistCatalogController(QString artistId, DetailRepository *repository, QObject *parent)
     : QObject(parent), m_artistId(std::move(artistId)), m_repository(repository ? repository : &detailRepository()) {}
 
-ArtistCatalogController::~ArtistCatalogController() { *m_alive = false; }
+ArtistCatalogController::~ArtistCatalogController() { m_life.end(); }
 
 QVariantList ArtistCatalogController::typeChips() const {
     const auto &t = currentLocalizations();
@@ -76,7 +76,7 @@ void ArtistCatalogController::load() { fireAndForget(reload(), QStringLiteral("a
 
 QCoro::Task<> ArtistCatalogController::reload() {
     const int serial = ++m_serial;
-    const std::weak_ptr<bool> guard = m_alive;
+    const LifeWatch guard = m_life.watch();
     m_loading = true;
     emit changed();
     std::optional<ArtistCatalogPage> answer;
@@ -85,7 +85,7 @@ QCoro::Task<> ArtistCatalogController::reload() {
     } catch (...) {
         answer.reset();
     }
-    if (guard.expired() || serial != m_serial) co_return;
+    if (!guard || serial != m_serial) co_return;
     m_loading = false;
     m_loadedOnce = true;
     m_hasError = !answer;
@@ -246,7 +246,7 @@ void ArtistDetailScreenState::playTop(int index) {
 QCoro::Task<> ArtistDetailScreenState::playAll(bool shuffle) {
     if (!artist() || !artist()->artist || m_playAllBusy) co_return;
     const QString artistId = artist()->artist->id();
-    const std::weak_ptr<bool> guard = alive();
+    const LifeWatch guard = alive();
     m_playAllBusy = true;
     emit changed();
     std::optional<ArtistCatalogPage> first;
@@ -256,7 +256,7 @@ QCoro::Task<> ArtistDetailScreenState::playAll(bool shuffle) {
     } catch (...) {
         first.reset();
     }
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     m_playAllBusy = false;
     emit changed();
     const bool fromCatalog = first && !first->items.isEmpty();

@@ -3,6 +3,7 @@
 // releases, about, other names and related artists. Play fetches the 48 most
 // popular songs and then quietly extends the queue while that run is heard.
 
+#include "core/utils/lifetime.h"
 #include "features/details/controllers/detail_screen_state.h"
 #include "features/details/data/artist_catalog.h"
 
@@ -75,7 +76,7 @@ private:
     bool m_hasError = false;
     bool m_loadedOnce = false;
     ArtistCatalogPage m_result;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 class ArtistDetailScreenState : public DetailScreenState {

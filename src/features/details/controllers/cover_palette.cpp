@@ -293,7 +293,7 @@ CoverColorService &coverColorService() {
 
 CoverPaletteBuilder::CoverPaletteBuilder(QObject *parent) : QObject(parent) {}
 
-CoverPaletteBuilder::~CoverPaletteBuilder() { *m_alive = false; }
+CoverPaletteBuilder::~CoverPaletteBuilder() { m_life.end(); }
 
 void CoverPaletteBuilder::setArtSeed(qint64 seed) {
     if (seed == m_artSeed) return;
@@ -324,9 +324,9 @@ QCoro::Task<> CoverPaletteBuilder::request() {
         emit changed();
         co_return;
     }
-    const std::weak_ptr<bool> guard = m_alive;
+    const LifeWatch guard = m_life.watch();
     std::optional<QColor> color = co_await service.extractCoverColor(m_source);
-    if (guard.expired() || serial != m_requests || !color) co_return;
+    if (!guard || serial != m_requests || !color) co_return;
     m_extracted = color;
     emit changed();
 }

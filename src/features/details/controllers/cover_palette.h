@@ -139,7 +139,7 @@ private:
     bool m_dark = true;
     std::optional<QColor> m_extracted;
     int m_requests = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

@@ -28,7 +28,7 @@ std::optional<MediaItem> detailSeed(const QString &id, MediaKind kind) {
 DetailControllerBase::DetailControllerBase(QString id, DetailRepository *repository, QObject *parent)
     : QObject(parent), m_id(std::move(id)), m_repository(repository ? repository : &detailRepository()) {}
 
-DetailControllerBase::~DetailControllerBase() { *m_alive = false; }
+DetailControllerBase::~DetailControllerBase() { m_life.end(); }
 
 std::optional<MediaItem> DetailControllerBase::seed() const { return detailSeed(m_id, kind()); }
 
@@ -57,14 +57,14 @@ QCoro::Task<> DetailControllerBase::load() {
     m_loading = true;
     m_error = nullptr;
     notify();
-    const std::weak_ptr<bool> guard = m_alive;
+    const LifeWatch guard = m_life.watch();
     std::exception_ptr failure;
     try {
         co_await loadInternal();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     m_error = failure;
     m_loading = false;
     reportView();
@@ -113,19 +113,19 @@ bool TrackDetailController::primeFromCache() {
 QCoro::Task<> TrackDetailController::loadInternal() {
     const auto guard = alive();
     TrackBundle bundle = co_await repository().fetchTrackBundle(id());
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     song = bundle.song();
     artist = bundle.artist();
     notify();
     const MediaItem item = bundle.song();
     if (item.albumId()) {
         QList<MediaItem> tracks = co_await repository().fetchAlbumTracklistForTrack(*item.albumId());
-        if (guard.expired()) co_return;
+        if (!guard) co_return;
         albumTracklist = tracks;
         notify();
     }
     auto lists = co_await fetchBothLists(repository().fetchAudioRelated(item), repository().fetchAudioFansAlsoLike(item));
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     related = lists.first;
     fansAlsoLike = lists.second;
 }
@@ -148,14 +148,14 @@ bool AlbumDetailController::primeFromCache() {
 QCoro::Task<> AlbumDetailController::loadInternal() {
     const auto guard = alive();
     AlbumBundle bundle = co_await repository().fetchAlbumBundle(id());
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     album = bundle.album();
     artist = bundle.artist();
     tracklist = bundle.tracklist();
     notify();
     const MediaItem item = bundle.album();
     auto lists = co_await fetchBothLists(repository().fetchAudioRelated(item), repository().fetchAudioFansAlsoLike(item));
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     related = lists.first;
     fansAlsoLike = lists.second;
 }
@@ -185,14 +185,14 @@ QCoro::Task<> ArtistDetailController::loadInternal() {
     }
     const auto guard = alive();
     ArtistBundle bundle = co_await repository().fetchArtistBundle(*artistId);
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     artist = bundle.artist();
     profile = bundle.profile();
     topSongs = bundle.topSongs();
     facts = bundle.facts();
     notify();
     QList<MediaItem> rel = co_await repository().fetchRelatedArtists(bundle.artist());
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     relatedArtists = rel;
 }
 
@@ -211,11 +211,11 @@ bool MovieDetailController::primeFromCache() {
 QCoro::Task<> MovieDetailController::loadInternal() {
     const auto guard = alive();
     MediaItem item = co_await repository().fetchMovie(id());
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     movie = item;
     notify();
     QList<MediaItem> rel = co_await repository().fetchVideoRelated(item);
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     related = rel;
 }
 
@@ -233,7 +233,7 @@ bool PodcastDetailController::primeFromCache() {
 QCoro::Task<> PodcastDetailController::loadInternal() {
     const auto guard = alive();
     PodcastBundle bundle = co_await repository().fetchPodcastBundle(id());
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     podcast = bundle.podcast();
     relatedPodcasts = bundle.relatedPodcasts();
     episodes = bundle.episodes();
@@ -285,14 +285,14 @@ bool SeriesDetailController::primeFromCache() {
 QCoro::Task<> SeriesDetailController::loadInternal() {
     const auto guard = alive();
     SeriesBundle bundle = co_await repository().fetchSeriesBundle(id());
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     series = bundle.series();
     seasons = bundle.seasons();
     project();
     registerLive();
     notify();
     QList<MediaItem> rel = co_await repository().fetchVideoRelated(bundle.series());
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     related = rel;
 }
 

@@ -8,6 +8,7 @@
 #include "core/history/watch_history.h"
 #include "core/models/media_item.h"
 #include "core/models/series_models.h"
+#include "core/utils/lifetime.h"
 #include "features/details/data/artist_catalog.h"
 
 #include <QCoro/QCoroTask>
@@ -64,7 +65,7 @@ protected:
     void notify();
     DetailRepository &repository() const { return *m_repository; }
     // The guard every continuation checks after an await.
-    std::weak_ptr<bool> alive() const { return m_alive; }
+    LifeWatch alive() const { return m_life.watch(); }
 
 private:
     void reportView();
@@ -75,7 +76,7 @@ private:
     std::exception_ptr m_error;
     bool m_disposed = false;
     bool m_viewReported = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 // Runs two list fetches together and waits for both; a failing one gives the

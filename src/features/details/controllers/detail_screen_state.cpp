@@ -72,7 +72,7 @@ QVariantList DetailKit::itemList(const QList<MediaItem> &items) {
 DetailScreenState::DetailScreenState(SaveMode saveMode, QObject *parent) : QObject(parent), m_saveMode(saveMode) {}
 
 DetailScreenState::~DetailScreenState() {
-    *m_alive = false;
+    m_life.end();
     if (m_controller) m_controller->dispose();
 }
 
@@ -89,12 +89,12 @@ void DetailScreenState::setRouteId(const QString &id) {
 }
 
 QCoro::Task<> DetailScreenState::startLoad() {
-    const std::weak_ptr<bool> guard = m_alive;
+    const LifeWatch guard = m_life.watch();
     // A prime answers before this returns, so the first frame has content.
     auto loading = m_controller->load();
     fireAndForget(refreshSaved(), QStringLiteral("detail saved state: "));
     co_await std::move(loading);
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     onLoaded();
     co_await refreshSaved();
 }
@@ -211,10 +211,10 @@ std::optional<LibrarySaveTarget> DetailScreenState::saveTarget() const {
 QCoro::Task<> DetailScreenState::refreshSaved() {
     const auto target = saveTarget();
     const int generation = m_save.beginRefresh();
-    const std::weak_ptr<bool> guard = m_alive;
+    const LifeWatch guard = m_life.watch();
     bool value = false;
     if (target) value = co_await libraryPort().loadSaved(*target);
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     if (m_save.finishRefresh(generation, value)) emit changed();
 }
 
@@ -225,7 +225,7 @@ void DetailScreenState::toggleSaved() {
 
 QCoro::Task<> DetailScreenState::writeToggle(bool value) {
     const auto target = *saveTarget();
-    const std::weak_ptr<bool> guard = m_alive;
+    const LifeWatch guard = m_life.watch();
     m_toggling = true;
     m_save.toggleTo(value);
     emit changed();
@@ -238,7 +238,7 @@ QCoro::Task<> DetailScreenState::writeToggle(bool value) {
     } catch (...) {
         failed = true;
     }
-    if (guard.expired()) co_return;
+    if (!guard) co_return;
     m_toggling = false;
     if (failed) {
         m_save.toggleTo(!value);
@@ -281,8 +281,8 @@ void DetailScreenState::playFromList(const QVariantList &values, int index) {
         if (value.metaType() == QMetaType::fromType<MediaItem>()) items.push_back(value.value<MediaItem>());
     if (items.size() != values.size()) return;
     CardPlayContext context;
-    const std::weak_ptr<bool> guard = m_alive;
-    context.isMounted = [guard] { return !guard.expired(); };
+    const LifeWatch guard = m_life.watch();
+    context.isMounted = [guard] { return guard.alive(); };
     context.repository = m_repository;
     if (auto action = cardPlayAction(std::move(items), index, std::move(context))) (*action)();
 }

@@ -5,6 +5,7 @@
 // show only while the page is shown. The pages bind; nothing is decided in QML.
 
 #include "core/models/media_item.h"
+#include "core/utils/lifetime.h"
 #include "features/details/controllers/detail_controllers.h"
 #include "features/details/controllers/detail_ports.h"
 
@@ -164,7 +165,7 @@ protected:
     void toast(const QString &text) const;
     void emitChanged() { emit changed(); }
     DetailRepository *repository() const { return m_repository; }
-    std::weak_ptr<bool> alive() const { return m_alive; }
+    LifeWatch alive() const { return m_life.watch(); }
     void runPlay(QList<MediaItem> items, DetailPlayOptions options) const;
     static QVariantMap menuEntry(const QString &id, const QString &label, const QString &icon);
 
@@ -181,7 +182,7 @@ private:
     DetailSaveState m_save;
     bool m_toggling = false;
     mutable bool m_followingDownloads = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

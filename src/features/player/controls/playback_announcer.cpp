@@ -42,7 +42,7 @@ PlaybackAnnouncerState::~PlaybackAnnouncerState() { unmount(); }
 
 void PlaybackAnnouncerState::unmount() {
     m_mounted = false;
-    *m_alive = false;
+    m_life.end();
     m_bufferingTimer.cancel();
     m_gapTimer.cancel();
     disconnect(&m_playback, nullptr, this, nullptr);
@@ -99,9 +99,9 @@ void PlaybackAnnouncerState::onPlayback() {
         m_bufferingTimer.cancel();
     } else if (!previous.buffering) {
         m_bufferingTimer.cancel();
-        std::weak_ptr<bool> alive = m_alive;
+        const LifeWatch alive = m_life.watch();
         m_bufferingTimer = m_scheduler.singleShot(kBufferingDelay, [this, alive] {
-            if (alive.expired() || !m_mounted || !m_playback.isBuffering())
+            if (!alive || !m_mounted || !m_playback.isBuffering())
                 return;
             say(announcerTextsFor(locale()).playerOverlayBuffering());
         });
@@ -149,9 +149,9 @@ void PlaybackAnnouncerState::say(const QString &text, bool assertive) {
     if (assertive || !m_gapTimer.isActive()) {
         send(text, assertive);
         m_gapTimer.cancel();
-        std::weak_ptr<bool> alive = m_alive;
+        const LifeWatch alive = m_life.watch();
         m_gapTimer = m_scheduler.singleShot(kGap, [this, alive] {
-            if (!alive.expired())
+            if (alive)
                 onGapEnd();
         });
         return;

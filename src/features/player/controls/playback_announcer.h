@@ -6,6 +6,7 @@
 // errors go out at once and assertively.
 
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <QObject>
 #include <QString>
@@ -97,7 +98,7 @@ private:
     std::optional<QString> m_liveText;
     bool m_liveAssertive = false;
     bool m_parity = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

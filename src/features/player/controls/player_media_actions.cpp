@@ -124,9 +124,9 @@ QCoro::Task<> PlayerMediaActions::refreshSaved() {
     if (!m_target || m_disposed) co_return;
     const LibrarySaveTarget target = *m_target;
     const int generation = m_saveGeneration;
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const bool value = co_await loadLibrarySaved(target, m_favorites.get(), m_watchlist.get());
-    if (!*alive || m_disposed) co_return;
+    if (!alive || m_disposed) co_return;
     // A refresh that started before a local toggle never overwrites it.
     if (m_target != target || m_saveGeneration != generation || value == m_saved) co_return;
     m_saved = value;
@@ -202,12 +202,12 @@ QVariantMap PlayerMediaActions::telegramAction() const {
 QCoro::Task<> PlayerMediaActions::toggleSaved(QPointer<QObject> context, std::function<void()> beforeNavigate) {
     if (!m_target || m_disposed) co_return;
     const LibrarySaveTarget target = *m_target;
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const std::shared_ptr<LibrarySaveToggler> toggler = m_toggler;
     LibrarySaveToggler::Apply apply = [this, alive, target](bool value) -> QCoro::Task<> {
-        if (!*alive) co_return;
+        if (!alive) co_return;
         co_await writeLocalLibrarySaved(target, value, m_favorites.get(), m_watchlist.get());
-        if (!*alive || m_disposed || m_target != target) co_return;
+        if (!alive || m_disposed || m_target != target) co_return;
         ++m_saveGeneration;
         m_saved = value;
         notify();
@@ -259,7 +259,7 @@ void PlayerMediaActions::pressTelegram(QObject *context, const QJSValue &beforeN
 void PlayerMediaActions::dispose() {
     if (m_disposed) return;
     m_disposed = true;
-    *m_alive = false;
+    m_life.end();
     disconnect(m_downloadSubscription);
     disconnect(m_sourceConnection);
 }

@@ -8,6 +8,7 @@
 #include "core/downloads/single_download.h"
 #include "core/models/media_item.h"
 #include "core/playback/coordinators/series_navigation.h"
+#include "core/utils/lifetime.h"
 #include "features/library/library_save.h"
 
 #include <QCoro/QCoroTask>
@@ -104,7 +105,7 @@ private:
     QMetaObject::Connection m_downloadSubscription;
     QPointer<QObject> m_source;
     QMetaObject::Connection m_sourceConnection;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
     bool m_disposed = false;
     std::optional<MediaItem> m_item;
     std::optional<EpisodeLocation> m_episode;

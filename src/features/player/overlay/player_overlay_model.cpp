@@ -75,7 +75,7 @@ PlayerOverlayModel::~PlayerOverlayModel() { unmount(); }
 
 void PlayerOverlayModel::unmount() {
     m_mounted = false;
-    *m_alive = false;
+    m_life.end();
     stopCountdownTimer();
     m_afterFrame.clear();
 }
@@ -115,9 +115,9 @@ void PlayerOverlayModel::frameSwapped() {
     if (m_afterFrame.isEmpty())
         return;
     const auto due = std::exchange(m_afterFrame, {});
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     for (const auto &callback : due) {
-        if (alive.expired() || !m_mounted)
+        if (!alive || !m_mounted)
             return;
         callback();
     }
@@ -265,9 +265,9 @@ void PlayerOverlayModel::startAutoAdvance(const QString &itemId, const EpisodeLo
     const AppLocalizations &texts = overlayTextsFor(locale);
     emit announcementRequested(texts.playerOverlayCountdownAnnouncement(
         next.episode().title(), localizeDigits(QString::number(*m_countdownSeconds), locale)));
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_countdownTimer = m_scheduler.periodic(Millis(1000), [this, alive, itemId] {
-        if (alive.expired())
+        if (!alive)
             return;
         onCountdownTick(itemId);
     });
@@ -438,9 +438,9 @@ void PlayerOverlayModel::ensureLyrics(const MediaItem &item) {
     if (m_lyricsItemId == id)
         return;
     m_lyricsItemId = id;
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_scheduler.singleShot(Millis(0), [this, alive, id] {
-        if (alive.expired() || !m_mounted || m_lyricsItemId != id)
+        if (!alive || !m_mounted || m_lyricsItemId != id)
             return;
         QList<LyricLine> lines;
         if (const auto asset = lyricsAssetFor(id))
@@ -463,9 +463,9 @@ QCoro::Task<> PlayerOverlayModel::resolveAdjacency(QString itemId) {
         }
         m_adjacency = std::make_unique<LiveEpisodeAdjacency>(seriesForEpisode);
     }
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     const bool located = co_await m_adjacency->ensureLocatable(itemId);
-    if (located && !alive.expired() && m_mounted)
+    if (located && alive && m_mounted)
         rebuild();
 }
 
@@ -564,7 +564,7 @@ void PlayerOverlayModel::retry() {
 }
 
 QCoro::Task<> PlayerOverlayModel::runRetry() {
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_retrying = true;
     emit changed();
     std::exception_ptr failure;
@@ -577,7 +577,7 @@ QCoro::Task<> PlayerOverlayModel::runRetry() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired())
+    if (!alive)
         co_return;
     m_retrying = false;
     emit changed();
@@ -621,7 +621,7 @@ void PlayerOverlayModel::openInAnotherPlayer() {
 }
 
 QCoro::Task<> PlayerOverlayModel::runOpen(std::function<QCoro::Task<>()> action) {
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_opening = true;
     emit changed();
     std::exception_ptr failure;
@@ -630,7 +630,7 @@ QCoro::Task<> PlayerOverlayModel::runOpen(std::function<QCoro::Task<>()> action)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired())
+    if (!alive)
         co_return;
     m_opening = false;
     emit changed();

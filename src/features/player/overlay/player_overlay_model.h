@@ -5,6 +5,7 @@
 // quality, the dismissed error and what Back does. The page (PlayerOverlay.qml)
 // lays out what this decides and forwards frames, ticks and presses.
 
+#include "core/utils/lifetime.h"
 #include "playback_notices.h"
 
 #include "core/models/media_item.h"
@@ -263,7 +264,7 @@ private:
     bool m_lastEndWindow = false;
 
     QList<std::function<void()>> m_afterFrame;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

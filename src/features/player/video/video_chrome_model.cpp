@@ -19,7 +19,7 @@ VideoChromeModel::VideoChromeModel(Scheduler &scheduler, FullscreenPort *fullscr
 }
 
 VideoChromeModel::~VideoChromeModel() {
-    *m_alive = false;
+    m_life.end();
     dispose();
 }
 
@@ -96,9 +96,9 @@ void VideoChromeModel::scheduleAutoHide() {
     m_autoHide.cancel();
     if (!autoHideAllowed() || m_disposed)
         return;
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_autoHide = m_scheduler.singleShot(kAutoHide, [this, alive] {
-        if (alive.expired() || m_disposed)
+        if (!alive || m_disposed)
             return;
         m_autoHide = {};
         if (autoHideAllowed())
@@ -177,9 +177,9 @@ qint64 VideoChromeModel::doubleTap(double x, double width, catalog::MediaKind ki
     m_indicatorSeconds = int(std::abs(step.count()) / 1'000'000);
     ++m_indicatorKey;
     emit indicatorChanged();
-    std::weak_ptr<bool> alive = m_alive;
+    const LifeWatch alive = m_life.watch();
     m_indicatorTimer = m_scheduler.singleShot(kIndicator, [this, alive] {
-        if (alive.expired() || m_disposed)
+        if (!alive || m_disposed)
             return;
         m_indicatorShown = false;
         emit indicatorChanged();

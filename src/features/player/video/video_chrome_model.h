@@ -5,6 +5,7 @@
 
 #include "core/models/media_kind.h"
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -118,7 +119,7 @@ private:
     double m_slotChild = 0;
     TimerHandle m_autoHide;
     TimerHandle m_indicatorTimer;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeToken m_life;
 };
 
 } // namespace vel

@@ -6,10 +6,12 @@
 #include "core/playback/simulated_engine.h"
 #include "core/settings/settings_service.h"
 #include "core/storage/preferences_store.h"
+#include "core/utils/async.h"
 #include "fake_playback_service.h"
 #include "support/fake_clock.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QSignalSpy>
 #include <QtTest/QtTest>
@@ -221,6 +223,22 @@ private slots:
         QVERIFY(rig.playback->resolvedManifest());
         QCOMPARE(rig.playback->resolvedManifest()->variants.first().url,
                  QUrl(QStringLiteral("https://m.example/b.m4a")));
+    }
+
+    // The controller goes (its owner torn down) while the gate still waits
+    // for the manifest: the gate ends without touching it.
+    void aControllerGoneMidGateEndsQuietly() {
+        Rig rig(true);
+        rig.service.hold(QStringLiteral("a"));
+        SharedFuture<PlaybackManifestPtr> reply = rig.service.held.value(QStringLiteral("a"));
+        auto run = rig.gate({song(QStringLiteral("a"))});
+        rig.settle();
+        QVERIFY2(!run->done, "the gate did not wait for the manifest");
+        rig.playback.reset();
+        reply.setValue(audioManifest(QStringLiteral("a")));
+        QVERIFY2(test::waitUntil([&] { return run->done; }), "the gate never ended");
+        QVERIFY2(!run->error, qPrintable(describeException(run->error)));
+        QCOMPARE(rig.overlay.opens, 0);
     }
 
     // A play that supersedes a list whose start item is still loading: the
