@@ -45,6 +45,14 @@ QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0,
 bool inside(const QQuickItem *item, const QQuickItem *frame) {
     return sceneRect(frame).adjusted(-1, -1, 1, 1).contains(sceneRect(item));
 }
+// Whether a person sees `item`: its middle inside the window and every
+// clipping view around it (a slider's handle may stand out of its sheet).
+bool shown(QQuickItem *item) {
+    const QPointF middle = sceneRect(item).center();
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem())
+        if (p->clip() && !sceneRect(p).contains(middle)) return false;
+    return sceneRect(item->window()->contentItem()).contains(middle);
+}
 } // namespace
 
 class TestKeyboardFocus : public QObject {
@@ -174,15 +182,13 @@ private slots:
     void tabRevealsCards() {
         QVERIFY(start(QStringLiteral("fa"), QSize(560, 800), QStringLiteral("/")));
         QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return railCell(f) != nullptr; }), where());
-        QQuickItem *page = named(focused(), "homeContent");
-        QVERIFY(page);
         int offScreen = 0;
         for (int i = 0; i < 12; ++i) {
             key(Qt::Key_Tab);
             QQuickItem *f = focused();
-            QVERIFY2(railCell(f), where());
-            if (!inside(f, page)) ++offScreen;
-            QVERIFY2(m_keys.waitFor([&] { return inside(f, page); }), where());
+            QVERIFY2(named(f, "homeContent"), where());
+            if (!shown(f)) ++offScreen;
+            QVERIFY2(m_keys.waitFor([&] { return shown(f); }), where());
         }
         QVERIFY2(offScreen > 0, "no Tab led off screen: the case proves nothing");
     }
@@ -195,6 +201,9 @@ private slots:
         QFETCH(QSize, size);
         QVERIFY(start(language, size, QStringLiteral("/")));
         QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return railCell(f) != nullptr; }), where());
+        // From the rail's first card, wherever Home put focus back earlier.
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return cellIndex(f) == 0; }, rtl() ? Qt::Key_Right : Qt::Key_Left),
+                 where());
         key(forward());
         QVERIFY(settle());
         const int left = cellIndex(focused());
@@ -230,8 +239,9 @@ private slots:
         QVERIFY2(m_keys.waitFor([this] { return focused() && focused()->objectName().startsWith("picker-option-"); }),
                  where());
         QVERIFY(settle());
-        QVERIFY2(m_keys.tabTo([](QQuickItem *f) {
-                     return f->objectName().startsWith(QLatin1String("picker-option-")) && !f->property("selected").toBool();
+        const QString other = language == QLatin1String("en") ? QStringLiteral("فارسی") : QStringLiteral("English");
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *f) {
+                     return f->objectName().startsWith(QLatin1String("picker-option-")) && f->property("title").toString() == other;
                  }),
                  where());
         key(Qt::Key_Return);
@@ -274,10 +284,12 @@ private slots:
         for (int i = 0; i < WindowKeys::kMaxTabs && !seen.contains(focused()); ++i) {
             QQuickItem *f = focused();
             seen.insert(f);
-            qDebug() << f << f->objectName() << sceneRect(f) << f->isVisible() << f->opacity();
+            QVERIFY2(named(f, "app-sheet"), where());
+            QVERIFY2(m_keys.waitFor([&] { return shown(f); }), where());
             key(Qt::Key_Tab);
             QVERIFY(settle());
         }
+        QVERIFY2(seen.size() > 3, where());
     }
 };
 
