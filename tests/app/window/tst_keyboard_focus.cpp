@@ -73,6 +73,12 @@ class TestKeyboardFocus : public QObject {
     }
     void key(int key) { m_keys.key(key); }
     bool settle() { return m_keys.settle(); }
+    // An arrow, then the time a person takes to see where focus went: the
+    // page has scrolled it into view.
+    bool move(int key) {
+        m_keys.key(key);
+        return settle() && m_keys.waitFor([this] { return focused() && shown(focused()); });
+    }
 
     // The language and the window size of a case, on a page built anew.
     bool start(const QString &language, QSize size, const QString &location) {
@@ -143,17 +149,14 @@ private slots:
         QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return railCell(f) != nullptr; }), where());
         QQuickItem *firstRail = named(focused(), "railList");
 
-        key(Qt::Key_Down);
-        QVERIFY(settle());
+        QVERIFY2(move(Qt::Key_Down), where());
         QVERIFY2(railCell(focused()) && named(focused(), "railList") != firstRail, where());
         QVERIFY2(sceneRect(named(focused(), "railList")).top() > sceneRect(firstRail).top(), where());
 
-        key(Qt::Key_Up);
-        QVERIFY(settle());
+        QVERIFY2(move(Qt::Key_Up), where());
         QVERIFY2(named(focused(), "railList") == firstRail, where());
 
-        key(Qt::Key_Up);
-        QVERIFY(settle());
+        QVERIFY2(move(Qt::Key_Up), where());
         QQuickItem *hero = named(focused(), "home-hero");
         QVERIFY2(hero, where());
         QVERIFY2(hero->property("highlighted").toBool(), "the hero holds focus but is not highlighted");
@@ -165,16 +168,13 @@ private slots:
             keepScreenshot(QStringLiteral("hero-") + language);
             return;
         }
-        key(Qt::Key_Down);
-        QVERIFY(settle());
+        QVERIFY2(move(Qt::Key_Down), where());
         QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return named(f, "shell-sidebar") != nullptr; }, towardSidebar()),
                  where());
         QQuickItem *entry = focused();
-        key(Qt::Key_Down);
-        QVERIFY(settle());
+        QVERIFY2(move(Qt::Key_Down), where());
         QVERIFY2(named(focused(), "shell-sidebar") && focused() != entry, where());
-        key(Qt::Key_Up);
-        QVERIFY(settle());
+        QVERIFY2(move(Qt::Key_Up), where());
         QVERIFY2(focused() == entry, where());
     }
 
@@ -204,8 +204,8 @@ private slots:
         // From the rail's first card, wherever Home put focus back earlier.
         QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return cellIndex(f) == 0; }, rtl() ? Qt::Key_Right : Qt::Key_Left),
                  where());
-        key(forward());
-        QVERIFY(settle());
+        QVERIFY2(move(forward()), where());
+        if (size.width() < 600) keepScreenshot(QStringLiteral("card-") + language);
         const int left = cellIndex(focused());
         QVERIFY2(left > 0, where());
         QQuickItem *card = focused();
@@ -222,8 +222,7 @@ private slots:
                  where());
         QVERIFY(settle());
         QQuickItem *rail = named(focused(), "railList");
-        key(forward());
-        QVERIFY(settle());
+        QVERIFY2(move(forward()), where());
         QVERIFY2(named(focused(), "railList") == rail && cellIndex(focused()) == left + 1, where());
     }
 

@@ -369,7 +369,7 @@ bool SectionFocus::stepAlong(QQuickItem *list, int key) const {
     const int target = index + ((key == Qt::Key_Right) != mirrored ? 1 : -1);
     if (target < 0 || target >= list->property("count").toInt()) return false;
 
-    const auto built = [&]() -> QQuickItem * {
+    const auto built = [list, target]() -> QQuickItem * {
         QQuickItem *next = nullptr;
         QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, next), Q_ARG(int, target));
         QQuickItem *stop = nullptr;
@@ -384,8 +384,17 @@ bool SectionFocus::stepAlong(QQuickItem *list, int key) const {
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, target), Q_ARG(int, 4));
         next = built();
     }
-    if (!next) return false;
-    focusAndReveal(next);
+    if (next) {
+        focusAndReveal(next);
+        return true;
+    }
+    // A delegate still being made (a busy machine) is focused once it is
+    // there; the arrow stays in the row meanwhile.
+    const QPointer<QQuickItem> guard(list);
+    QTimer::singleShot(0, list, [guard, built] {
+        if (!guard) return;
+        if (QQuickItem *late = built()) focusAndReveal(late);
+    });
     return true;
 }
 
