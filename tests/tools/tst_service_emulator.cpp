@@ -512,7 +512,18 @@ private slots:
 
         Emulator emulator; // of its own, so its peak memory is this test's
         QString error;
-        QVERIFY2(emulator.start({.mediaDir = m_tree.path() + QStringLiteral("/media")}, &error), qPrintable(error));
+        {
+            // A sanitized emulator would hold freed memory in quarantine
+            // instead of reusing it, which reads as growth here; this one
+            // reuses it at once, as an ordinary build does.
+            const QByteArray inherited = qgetenv("ASAN_OPTIONS");
+            qputenv("ASAN_OPTIONS", inherited + (inherited.isEmpty() ? "" : ":") +
+                                        "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+            const bool started = emulator.start({.mediaDir = m_tree.path() + QStringLiteral("/media")}, &error);
+            if (inherited.isEmpty()) qunsetenv("ASAN_OPTIONS");
+            else qputenv("ASAN_OPTIONS", inherited);
+            QVERIFY2(started, qPrintable(error));
+        }
         QCOMPARE(RawConnection(emulator.port()).request("GET", "/media/inside.bin").status, 200);
         const qint64 before = peakMemoryKiB(emulator.processId());
         QVERIFY(before > 0);
@@ -570,7 +581,10 @@ private slots:
     // they hang up or stay, must not shut it for everyone else or hold it up
     // until their handshake time is over; the ones that stay are dropped then.
     void tlsSilentClients() {
-        constexpr int kHandshakeTimeoutMs = 2000;
+        // Long enough for one real handshake on a loaded machine under a
+        // sanitizer; a listener held up by a silent client until its
+        // handshake time ran out would still miss the request's limit below.
+        constexpr int kHandshakeTimeoutMs = 10000;
         Emulator emulator;
         QString error;
         QVERIFY2(emulator.start({.tls = true,

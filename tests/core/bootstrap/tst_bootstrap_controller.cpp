@@ -117,6 +117,16 @@ struct Rig {
                          [this] { states.append(describe(controller->state())); });
     }
 
+    // What the rig still holds back is answered as it goes, so no walk,
+    // cache read or install is left waiting on it for good.
+    ~Rig() {
+        controller.reset();
+        for (WalkCall &walk : walks) walk.result.setValue(BootstrapResolution(BootstrapResolutionCancelled{}));
+        cache.setValue(std::optional<RemoteConfig>());
+        for (ScriptedInstaller::Call &call : installer->calls) call.outcome.setValue(UpdateInstallOutcome::cancelled);
+        settle();
+    }
+
     void settle() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }

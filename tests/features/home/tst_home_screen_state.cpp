@@ -95,6 +95,13 @@ struct Fixture {
         scheduler.advance(10ms);
         settle();
     }
+    // Scripted answers still due arrive before the fixture goes, so no load
+    // is left waiting on time that never comes.
+    ~Fixture() {
+        state.reset();
+        scheduler.advance(1min);
+        settle();
+    }
 };
 
 } // namespace

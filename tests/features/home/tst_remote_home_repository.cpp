@@ -3,6 +3,7 @@
 
 #include "core/data/demo_catalog.h"
 #include "core/network/active_profile.h"
+#include "core/utils/async.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "features/explore/form_encoding.h"
 #include "features/home/recommendations_repository.h"
@@ -155,7 +156,9 @@ private slots:
         for (const QString &name : {QStringLiteral("a b/.."), QStringLiteral(".."), QStringLiteral("x?y#z")}) {
             auto p = launch(repository.fetchBucket(name));
             QVERIFY(api.finish(p));
-            QCOMPARE(p->errorAs<ApiException>()->statusCode(), 404);
+            const auto refusal = p->errorAs<ApiException>();
+            QVERIFY2(refusal, qPrintable(describeException(p->error)));
+            QCOMPARE(refusal->statusCode(), 404);
         }
         // A dots-only bucket is escaped, but QUrl turns "%2E" back into "."
         // before it is sent; it still names no other resource (the 404 above).

@@ -81,7 +81,12 @@ RemotePlaybackService::RemotePlaybackService(ApiClient &client, std::function<vo
     : QObject(parent), m_client(&client), m_onForbidden(std::move(onForbidden)), m_clock(&clock),
       m_scheduler(&scheduler) {}
 
-RemotePlaybackService::~RemotePlaybackService() = default;
+RemotePlaybackService::~RemotePlaybackService() {
+    for (ThrottleWait &wait : m_throttleWaits) {
+        wait.timer.cancel();
+        wait.done.setValue();
+    }
+}
 
 bool RemotePlaybackService::isCacheable(const PlaybackManifest &manifest) const {
     if (!manifest.expiresAt) return false;
@@ -141,6 +146,7 @@ QCoro::Task<PlaybackManifestPtr> RemotePlaybackService::trackedFetch(QString ite
     } catch (...) {
         error = std::current_exception();
     }
+    if (!self) co_return PlaybackManifestPtr{};
     // An invalidation, or a newer fetch after it, may own the record by now.
     if (const auto it = m_inFlight.find(itemId); it != m_inFlight.end() && it->serial == serial) m_inFlight.erase(it);
     if (error) std::rethrow_exception(error);
@@ -150,9 +156,15 @@ QCoro::Task<PlaybackManifestPtr> RemotePlaybackService::trackedFetch(QString ite
 QCoro::Task<PlaybackManifestPtr> RemotePlaybackService::fetch(QString itemId) {
     const QPointer<RemotePlaybackService> self(this);
     const int generation = m_generation;
-    if (const Micros wait = throttleRemaining(itemId); wait > Micros(0))
-        co_await delay(*m_scheduler, std::chrono::ceil<Millis>(wait));
-    if (!self) co_return PlaybackManifestPtr{};
+    if (const Micros wait = throttleRemaining(itemId); wait > Micros(0)) {
+        SharedFuture<void> done;
+        const TimerHandle timer =
+            m_scheduler->singleShot(std::chrono::ceil<Millis>(wait), [done]() mutable { done.setValue(); });
+        m_throttleWaits.push_back({done, timer});
+        co_await done;
+        if (!self) co_return PlaybackManifestPtr{};
+        m_throttleWaits.removeIf([&done](const ThrottleWait &w) { return w.done.sameAs(done); });
+    }
 
     Json answer;
     std::optional<ApiException> refusal;

@@ -10,6 +10,7 @@
 #include "core/utils/shared_future.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 
 #include <chrono>
@@ -64,6 +65,13 @@ private:
     QHash<QString, InFlight> m_inFlight;
     QHash<QString, PlaybackManifestPtr> m_cache;
     QHash<QString, Micros> m_failedAt; // monotonic time of the last failed fetch
+    // Throttle waits still running. The service's end releases them: their
+    // timers would otherwise hold the waiting callers past the service.
+    struct ThrottleWait {
+        SharedFuture<void> done;
+        TimerHandle timer;
+    };
+    QList<ThrottleWait> m_throttleWaits;
     int m_generation = 0;
     std::uint64_t m_nextSerial = 0;
 };

@@ -44,9 +44,11 @@ struct AccessibleActivationObserver final : QAccessible::ActivationObserver {
 } // namespace
 
 AccessibleNavigation::AccessibleNavigation(QObject *parent) : QObject(parent) {
+    // Lives as long as the process, as the observer list keeps a plain
+    // pointer to it; a static object, so nothing is left unowned at exit.
+    static AccessibleActivationObserver observer;
     static const bool installed = [] {
-        // Lives as long as the process: the observer list keeps a plain pointer.
-        QAccessible::installActivationObserver(new AccessibleActivationObserver);
+        QAccessible::installActivationObserver(&observer);
         return true;
     }();
     (void)installed;

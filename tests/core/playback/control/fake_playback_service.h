@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <stdexcept>
 
 namespace vel::test {
 
@@ -35,6 +36,12 @@ public:
     };
     QList<Progress> progressPosts;
     QStringList views;
+
+    // An answer still held when the service goes fails, so the call waiting
+    // on it ends instead of staying suspended for good.
+    ~FakePlaybackService() override {
+        for (auto &future : held) future.setError(std::make_exception_ptr(std::runtime_error("the service is gone")));
+    }
 
     void hold(const QString &id) { held.insert(id, SharedFuture<PlaybackManifestPtr>()); }
     void release(const QString &id, PlaybackManifestPtr manifest) {

@@ -272,6 +272,23 @@ private slots:
         QCOMPARE(h.service.throttleRemaining(id), Micros(5s));
     }
 
+    // A service that goes while a fetch waits out its throttle releases the
+    // wait: the caller ends quietly with no manifest and no timer is left.
+    void aServiceGoneMidThrottleReleasesItsCaller() {
+        Harness h(m_emulator);
+        auto service = std::make_unique<RemotePlaybackService>(h.client, [] {}, h.clock, h.scheduler);
+        const QString id = QStringLiteral("error-500");
+        QVERIFY(finish(launch(service->manifest(id))));
+        const auto waiting = launch(service->manifest(id));
+        QCOMPARE(h.scheduler.pendingCount(), 1);
+        service.reset();
+        QCOMPARE(h.scheduler.pendingCount(), 0);
+        QVERIFY(finish(waiting));
+        QVERIFY(!waiting->error);
+        QVERIFY(!*waiting->value);
+        QCOMPARE(requests(QStringLiteral("/playback")).size(), 1);
+    }
+
     void successClearsTheThrottleOfItsIdOnly() {
         Harness h(m_emulator);
         failNext(QStringLiteral("m1"), 1, 500);

@@ -83,6 +83,17 @@ private slots:
         appLanguage().setCode(QStringLiteral("en"));
     }
 
+    // The service goes first: a download still waiting on it is released,
+    // and ends on the turns that follow rather than being left suspended.
+    void cleanupTestCase() {
+        service = nullptr;
+        backend.service.reset();
+        for (int turn = 0; turn < 20; ++turn) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
     void actionBarLayout_data() {
         QTest::addColumn<double>("width");
         QTest::addColumn<double>("scale");
