@@ -334,7 +334,12 @@ private slots:
         HomeApi api(m_emulator);
         RemoteTelegramShareRepository repo(api.client);
         m_hooks->telegram({{"expires_in_ms", 60000}});
-        TelegramLinkController controller(repo, api.clock, api.scheduler, nullptr);
+        // The controller's own poll timer runs on a scheduler nobody moves, so
+        // the polls below are the only ones: the client's scheduler is moved
+        // past its retry pauses while a request runs, which would start a
+        // timed poll that the test's own poll then finds under way.
+        FakeScheduler pollTimers(api.clock);
+        TelegramLinkController controller(repo, api.clock, pollTimers, nullptr);
         QVERIFY(!run(api, controller.start())->error);
         QCOMPARE(controller.phase(), TelegramLinkPhase::Waiting);
         QVERIFY(controller.codeText().startsWith(QStringLiteral("VEL")));
