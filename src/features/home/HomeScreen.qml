@@ -15,6 +15,20 @@ RoutePageFrame {
 
     title: L10n.homeTitle
 
+    // Turns on with the first frame that shows the content: what lies past
+    // the first screen (the sections below the first, the cards past each
+    // rail's edge, the rows of the list's buffer) is built after that frame
+    // instead of delaying it.
+    property bool contentShown: false
+    Connections {
+        target: page.Window.window
+        enabled: !page.contentShown && page.homeState.status === HomeScreenState.Content
+        function onFrameSwapped() { showContent.start() }
+    }
+    // A turn later: the building it starts does not hold up whatever else
+    // waits on that frame.
+    Timer { id: showContent; interval: 0; onTriggered: page.contentShown = true }
+
     Component {
         id: headerComponent
         HomeHeader {
@@ -40,10 +54,9 @@ RoutePageFrame {
             contentWidth: width
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
-            // Sections below the window exist for focus to move into; the
-            // view builds its buffer off the frame.
-            // The section below the window exists, so focus can move into it.
-            cacheBuffer: 600
+            // The section below the window exists, so focus can move into
+            // it; built once the first screen has been drawn.
+            cacheBuffer: page.contentShown ? 600 : 0
             reuseItems: false
             // The arrow keys move focus between the rails and the hero (the
             // shell's traversal), not the list's current row.
@@ -79,13 +92,14 @@ RoutePageFrame {
             }
 
             // The first section is part of the first frame; the others are
-            // built off the frame, one after another.
+            // built after it, off the frame, one after another.
             delegate: Loader {
                 id: sectionSlot
                 required property var modelData
                 required property int index
                 width: flick.width
                 asynchronous: index > 0
+                active: index === 0 || page.contentShown
                 sourceComponent: sectionComponent
             }
 
@@ -126,6 +140,7 @@ RoutePageFrame {
                 leftPadding: page.padding
                 rightPadding: page.padding
                 snapExtent: sectionRow.cardWidth + 20
+                buildsAhead: page.contentShown
                 itemBuilder: GlassMediaCard {
                     property int index: 0
                     width: sectionRow.cardWidth
