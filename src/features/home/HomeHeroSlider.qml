@@ -121,13 +121,12 @@ FocusScope {
         visible: !slider.sliderState.peek
         clip: true
 
-        // The kit's focus ring, in the gap the slide leaves while focused:
-        // the pager fills the width, so a ring outside it would be off screen.
-        FocusFrameOverlay {
-            objectName: "focusFrame"
-            inset: 0
-            radius: 4
-            shown: slider.highlighted
+        Rectangle {
+            anchors.fill: parent
+            visible: slider.highlighted
+            color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: Qt.rgba(1, 1, 1, 0.5)
+            border.width: 1
         }
         Repeater {
             model: slider.sliderState.peek ? 0 : slider.slides.length
