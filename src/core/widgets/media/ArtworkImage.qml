@@ -126,12 +126,18 @@ Item {
                 // A new decode size waits for the load under way to end: Qt's
                 // image loader can leave a load whose size changed in flight
                 // unfinished for good. The picture is then asked for again at
-                // the new size.
-                Binding on sourceSize {
-                    when: image.status !== Image.Loading
-                    value: FocusKit.artworkDecodeSize(art.sizingWidth, art.sizingHeight, art.pixelRatio)
-                    restoreMode: Binding.RestoreNone
+                // the new size. Set by hand once the first load is on its
+                // way: a binding would be written while the load it starts
+                // turns the status, which is the binding's own condition.
+                readonly property size wantedSize:
+                    FocusKit.artworkDecodeSize(art.sizingWidth, art.sizingHeight, art.pixelRatio)
+                sourceSize: wantedSize
+                function applyWantedSize() {
+                    if (status === Image.Loading) return
+                    if (sourceSize.width !== wantedSize.width || sourceSize.height !== wantedSize.height)
+                        sourceSize = wantedSize
                 }
+                onWantedSizeChanged: applyWantedSize()
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 cache: true
@@ -155,8 +161,12 @@ Item {
                         art.previousSource = ""
                         shown.opacity = 0
                     }
+                    applyWantedSize()
                 }
-                Component.onCompleted: if (status === Image.Ready) shown.opacity = 1
+                Component.onCompleted: {
+                    sourceSize = wantedSize
+                    if (status === Image.Ready) shown.opacity = 1
+                }
             }
 
             NumberAnimation {
