@@ -156,12 +156,18 @@ private slots:
         for (const QString &name : {QStringLiteral("a b/.."), QStringLiteral(".."), QStringLiteral("x?y#z")}) {
             auto p = launch(repository.fetchBucket(name));
             QVERIFY(api.finish(p));
+            QVERIFY(p->error);
             const auto refusal = p->errorAs<ApiException>();
+            if (name == QLatin1String("..")) {
+                // Refused before it is sent: QUrl would turn the escaped dots
+                // back into a step up the path.
+                QVERIFY2(!refusal, qPrintable(describeException(p->error)));
+                continue;
+            }
             QVERIFY2(refusal, qPrintable(describeException(p->error)));
             QCOMPARE(refusal->statusCode(), 404);
         }
-        // A dots-only bucket is escaped, but QUrl turns "%2E" back into "."
-        // before it is sent; it still names no other resource (the 404 above).
+        // The dots-only bucket never reached the service.
         const QStringList paths = m_hooks->paths();
         QCOMPARE(paths.mid(1), (QStringList{QStringLiteral("/api/v1/recommendations/a%20b%2F.."),
                                             QStringLiteral("/api/v1/recommendations/x%3Fy%23z")}));
