@@ -15,10 +15,10 @@ RoutePageFrame {
 
     title: L10n.homeTitle
 
-    // Turns on with the first frame that shows the content: what lies past
-    // the first screen (the sections below the first, the cards past each
-    // rail's edge, the rows of the list's buffer) is built after that frame
-    // instead of delaying it.
+    // Turns on with the first frame that shows the content: the sections
+    // below the first and the rows of the list's buffer are built after that
+    // frame instead of delaying it. Each rail still builds the cards past its
+    // edges at once, so focus can come back to a card left out of view.
     property bool contentShown: false
     Connections {
         target: page.Window.window
@@ -139,7 +139,6 @@ RoutePageFrame {
                 leftPadding: page.padding
                 rightPadding: page.padding
                 snapExtent: sectionRow.cardWidth + 20
-                buildsAhead: page.contentShown
                 itemBuilder: GlassMediaCard {
                     property int index: 0
                     width: sectionRow.cardWidth

@@ -25,9 +25,6 @@ SectionFocusScope {
     // index below its length is reported to the impression sampler.
     property var impressionItems: null
     property QtObject scrollBucket: null
-    // Whether cards past the edges are built ahead; a page turns it on once
-    // its first screen has been drawn, so they do not delay that frame.
-    property bool buildsAhead: true
 
     readonly property alias list: list
     property bool lastPointerWasMouse: false
@@ -100,7 +97,7 @@ SectionFocusScope {
         boundsBehavior: Flickable.StopAtBounds
         // Keeps a card or two beyond each edge built, so an arrow key always
         // finds the next card to move to.
-        cacheBuffer: rail.buildsAhead ? Math.max(width / 2, 400) : 0
+        cacheBuffer: Math.max(width / 2, 400)
 
         delegate: SectionFocusItem {
             id: cell
