@@ -15,20 +15,6 @@ RoutePageFrame {
 
     title: L10n.homeTitle
 
-    // Turns on with the first frame that shows the content: the sections
-    // below the first and the rows of the list's buffer are built after that
-    // frame instead of delaying it. Each rail still builds the cards past its
-    // edges at once, so focus can come back to a card left out of view.
-    property bool contentShown: false
-    Connections {
-        target: page.Window.window
-        enabled: !page.contentShown && page.homeState.status === HomeScreenState.Content
-        function onFrameSwapped() { showContent.start() }
-    }
-    // A turn later: the building it starts does not hold up whatever else
-    // waits on that frame.
-    Timer { id: showContent; interval: 0; onTriggered: page.contentShown = true }
-
     Component {
         id: headerComponent
         HomeHeader {
@@ -54,9 +40,9 @@ RoutePageFrame {
             contentWidth: width
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
-            // The section below the window exists, so focus can move into
-            // it; built once the first screen has been drawn.
-            cacheBuffer: page.contentShown ? 600 : 0
+            // Sections below the window exist for focus to move into; the
+            // view builds its buffer off the frame.
+            cacheBuffer: 600
             reuseItems: false
             // The arrow keys move focus between the rails and the hero (the
             // shell's traversal), not the list's current row.
@@ -91,14 +77,13 @@ RoutePageFrame {
             }
 
             // The first section is part of the first frame; the others are
-            // built after it, off the frame, one after another.
+            // built off the frame, one after another.
             delegate: Loader {
                 id: sectionSlot
                 required property var modelData
                 required property int index
                 width: flick.width
                 asynchronous: index > 0
-                active: index === 0 || page.contentShown
                 sourceComponent: sectionComponent
             }
 
