@@ -15,6 +15,8 @@
 #include "core/l10n/app_language.h"
 #include "core/navigation/router.h"
 #include "core/network/api_config.h"
+#include "core/network/service_ca_bundle.h"
+#include "core/platform/platform_appearance.h"
 #include "core/platform/ui/window_fullscreen_port.h"
 #include "core/theme/theme.h"
 
@@ -38,6 +40,9 @@ namespace {
 int run(int &argc, char **argv) {
     // The video item renders through mpv's OpenGL render API.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // The first frame needs the desktop's motion request; asking for it takes
+    // about as long as setting up the application, so both go at once.
+    vel::prefetchPlatformAppearance();
     vel::GuardedApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Velnoria"));
     QGuiApplication::setOrganizationName(QStringLiteral("Velnoria"));
@@ -47,9 +52,9 @@ int run(int &argc, char **argv) {
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/brand/velnoria.svg")));
     // libmpv parses numbers with the C locale and refuses to start otherwise.
     std::setlocale(LC_NUMERIC, "C");
-    // Artwork and cover colours are fetched outside the API client; they
-    // trust the same service CA as it does (the build's extra CA, if any).
-    QSslConfiguration::setDefaultConfiguration(vel::serviceSslConfiguration());
+    // Reading the system's CAs takes longer than drawing the gate: a worker
+    // reads them meanwhile, and their first user waits for it.
+    vel::preloadSystemCaCertificates();
     vel::useRealPlaybackEngine();
     // The router reads the route table on its first use.
     vel::installAppRouteTable();
@@ -132,6 +137,11 @@ int run(int &argc, char **argv) {
             if (!seenGate) {
                 seenGate = true;
                 vel::perfMark(QStringLiteral("first_frame"));
+                // Artwork and cover colours are fetched outside the API
+                // client; they trust the same service CA as it does (the
+                // build's extra CA, if any). Nothing fetches before this
+                // point: the configuration's resolution starts just below.
+                QSslConfiguration::setDefaultConfiguration(vel::serviceSslConfiguration());
                 boot.start();
                 gate.setController(boot.controller());
             }

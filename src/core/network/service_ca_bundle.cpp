@@ -11,6 +11,9 @@
 #include <QSslConfiguration>
 #include <QStandardPaths>
 
+#include <future>
+#include <mutex>
+
 namespace vel {
 
 QList<QSslCertificate> buildExtraCaCertificates() {
@@ -22,8 +25,39 @@ QList<QSslCertificate> buildExtraCaCertificates() {
     return certificates;
 }
 
+namespace {
+
+struct SystemCaRead {
+    std::mutex mutex;
+    std::shared_future<QList<QSslCertificate>> result;
+};
+
+SystemCaRead &systemCaRead() {
+    static SystemCaRead read;
+    return read;
+}
+
+// Deferred: the first caller of get() reads the store in its own thread.
+std::shared_future<QList<QSslCertificate>> beginSystemCaRead(std::launch policy) {
+    SystemCaRead &read = systemCaRead();
+    const std::lock_guard<std::mutex> lock(read.mutex);
+    if (!read.result.valid())
+        read.result = std::async(policy, [] { return QSslConfiguration::systemCaCertificates(); }).share();
+    return read.result;
+}
+
+} // namespace
+
+QList<QSslCertificate> systemCaCertificates() {
+    return beginSystemCaRead(std::launch::deferred).get();
+}
+
+void preloadSystemCaCertificates() {
+    beginSystemCaRead(std::launch::async);
+}
+
 QList<QSslCertificate> serviceCaCertificates(const QList<QSslCertificate> &extra) {
-    QList<QSslCertificate> all = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> all = systemCaCertificates();
     QSet<QSslCertificate> seen(all.cbegin(), all.cend());
     for (const QSslCertificate &certificate : extra) {
         if (seen.contains(certificate)) continue;

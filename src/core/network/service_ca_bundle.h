@@ -15,6 +15,16 @@ namespace vel {
 // the build names none or the file holds no certificate.
 QList<QSslCertificate> buildExtraCaCertificates();
 
+// The system's CA certificates, read once per process: parsing the whole
+// store takes longer than a window's first frame, and the API client, the
+// configuration resolver, the error reports and libmpv's bundle all need it.
+// The first caller waits for a read begun by preloadSystemCaCertificates(),
+// or reads the store itself when none was begun.
+QList<QSslCertificate> systemCaCertificates();
+// Begins that read on a worker thread, so that it runs beside the start-up's
+// own work; calling it again, or after the read, does nothing.
+void preloadSystemCaCertificates();
+
 // The system's CA certificates plus `extra`, without duplicates.
 QList<QSslCertificate> serviceCaCertificates(const QList<QSslCertificate> &extra);
 inline QList<QSslCertificate> serviceCaCertificates() { return serviceCaCertificates(buildExtraCaCertificates()); }

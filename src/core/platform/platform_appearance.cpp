@@ -3,6 +3,9 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+
+#include <memory>
 
 namespace vel {
 
@@ -29,6 +32,13 @@ std::optional<QString> gnomeInterfaceSetting(const QString &key) {
     return value;
 }
 
+bool readReducedMotion() {
+    // The switch is an explicit request and wins over a desktop that still animates.
+    if (qEnvironmentVariable("VELNORIA_REDUCED_MOTION") == QLatin1String("1")) return true;
+    const auto animations = gnomeInterfaceSetting(QStringLiteral("enable-animations"));
+    return animations && *animations == QLatin1String("false");
+}
+
 } // namespace
 
 bool LinuxPlatformAppearance::prefersDark() {
@@ -51,21 +61,35 @@ bool LinuxPlatformAppearance::prefersDark() {
 }
 
 bool LinuxPlatformAppearance::reducedMotion() {
-    if (!m_reducedMotion) {
-        // The switch is an explicit request and wins over a desktop that still animates.
-        bool reduced = qEnvironmentVariable("VELNORIA_REDUCED_MOTION") == QLatin1String("1");
-        if (!reduced) {
-            if (const auto animations = gnomeInterfaceSetting(QStringLiteral("enable-animations")))
-                reduced = *animations == QLatin1String("false");
-        }
-        m_reducedMotion = reduced;
-    }
+    if (!m_reducedMotion)
+        m_reducedMotion = m_pendingReducedMotion.valid() ? m_pendingReducedMotion.get() : readReducedMotion();
     return *m_reducedMotion;
 }
 
-PlatformAppearance &platformAppearance() {
+void LinuxPlatformAppearance::prefetchReducedMotion() {
+    if (m_reducedMotion || m_pendingReducedMotion.valid()) return;
+    // A QThread, not a bare one: QProcess watches its pipes with socket
+    // notifiers, which need the thread's own event dispatcher.
+    auto answer = std::make_shared<std::promise<bool>>();
+    m_pendingReducedMotion = answer->get_future();
+    QThread *reader = QThread::create([answer] { answer->set_value(readReducedMotion()); });
+    QObject::connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+    reader->start();
+}
+
+namespace {
+LinuxPlatformAppearance &linuxPlatformAppearance() {
     static LinuxPlatformAppearance *instance = new LinuxPlatformAppearance();
     return *instance;
+}
+} // namespace
+
+PlatformAppearance &platformAppearance() {
+    return linuxPlatformAppearance();
+}
+
+void prefetchPlatformAppearance() {
+    linuxPlatformAppearance().prefetchReducedMotion();
 }
 
 } // namespace vel

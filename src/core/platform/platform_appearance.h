@@ -3,6 +3,7 @@
 // preference (read only when the user picked the "system" theme) and the
 // request to keep motion to a minimum.
 
+#include <future>
 #include <optional>
 
 namespace vel {
@@ -24,13 +25,23 @@ class LinuxPlatformAppearance final : public PlatformAppearance {
 public:
     bool prefersDark() override;
     bool reducedMotion() override;
+    // Begins asking for the motion request on a worker thread; the first
+    // reducedMotion() waits for that answer instead of asking itself.
+    void prefetchReducedMotion();
 
 private:
     std::optional<bool> m_prefersDark;
     std::optional<bool> m_reducedMotion;
+    std::future<bool> m_pendingReducedMotion;
 };
 
 // The process-wide instance.
 PlatformAppearance &platformAppearance();
+
+// The process-wide instance begins asking for the motion request now, beside
+// the rest of the start: the first frame needs the answer (the splash shows
+// its final composition at once when motion is reduced), and the desktop's
+// settings tool takes a while to answer.
+void prefetchPlatformAppearance();
 
 } // namespace vel
