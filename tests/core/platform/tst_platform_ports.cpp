@@ -2,9 +2,11 @@
 #include "core/l10n/app_language.h"
 #include "core/platform/external_link_port.h"
 #include "core/platform/fake_ports.h"
+#include "core/platform/platform_appearance.h"
 #include "core/platform/platform_ports.h"
 #include "support/test_env.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace vel;
@@ -136,6 +138,25 @@ private slots:
         QVERIFY(ports.termsUrl().endsWith(QStringLiteral("/fa/tos/")));
         QCOMPARE(ports.unavailableReason(SettingsRowId::DownloadsQuality), QString());
         QVERIFY(!ports.unavailableReason(SettingsRowId::NotificationsPush).isEmpty());
+    }
+
+    // The motion request asked ahead on a worker thread is the answer asked
+    // in place; the explicit switch wins either way.
+    void motionRequestAskedAheadAnswersTheSame() {
+        const QByteArray saved = qgetenv("VELNORIA_REDUCED_MOTION");
+        const auto restore = qScopeGuard([&] {
+            if (saved.isNull()) qunsetenv("VELNORIA_REDUCED_MOTION");
+            else qputenv("VELNORIA_REDUCED_MOTION", saved);
+        });
+        for (const char *switchValue : {"1", ""}) {
+            qputenv("VELNORIA_REDUCED_MOTION", switchValue);
+            LinuxPlatformAppearance asked;
+            LinuxPlatformAppearance ahead;
+            ahead.prefetchReducedMotion();
+            ahead.prefetchReducedMotion();
+            QCOMPARE(ahead.reducedMotion(), asked.reducedMotion());
+            if (qstrcmp(switchValue, "1") == 0) QVERIFY(ahead.reducedMotion());
+        }
     }
 };
 
