@@ -49,7 +49,6 @@ int run(int &argc, char **argv) {
     QGuiApplication::setApplicationVersion(QStringLiteral(VEL_APP_VERSION));
     // Ties the window to the installed desktop entry (its name and icon).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(vel::build::kDesktopId));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/brand/velnoria.svg")));
     // libmpv parses numbers with the C locale and refuses to start otherwise.
     std::setlocale(LC_NUMERIC, "C");
     // Reading the system's CAs takes longer than drawing the gate: a worker
@@ -142,6 +141,9 @@ int run(int &argc, char **argv) {
                 // build's extra CA, if any). Nothing fetches before this
                 // point: the configuration's resolution starts just below.
                 QSslConfiguration::setDefaultConfiguration(vel::serviceSslConfiguration());
+                // The icon is drawn from its vector file by a plugin; nothing
+                // in the window's first frame shows it.
+                QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/brand/velnoria.svg")));
                 boot.start();
                 gate.setController(boot.controller());
             }
