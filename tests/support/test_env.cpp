@@ -1,5 +1,6 @@
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -32,6 +33,14 @@ void prepareEnvironment() {
 
 QString tempRoot() {
     return root()->path();
+}
+
+void settlePostedWork() {
+    // A few turns: a resumed coroutine may queue the next step of its caller.
+    for (int turn = 0; turn < 16; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
 }
 
 } // namespace vel::test
