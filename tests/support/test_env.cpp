@@ -44,3 +44,16 @@ void settlePostedWork() {
 }
 
 } // namespace vel::test
+
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitized test process no library is unloaded before the end. Mesa's
+// software rasterizer unloads LLVM when a display closes, and LeakSanitizer
+// can then name neither the library nor the function of the blocks LLVM
+// keeps to the end (two of 56 bytes, allocated inside it): reported with no
+// module, they could not be told from ours. Kept loaded, they are named and
+// their entry in lsan.supp applies. Defined here, this takes the place of the
+// C library's function for every library of the process.
+extern "C" int dlclose(void *) {
+    return 0;
+}
+#endif
