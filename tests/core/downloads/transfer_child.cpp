@@ -57,6 +57,9 @@ int main(int argc, char **argv) {
     // may resume into a service that is gone.
     int polling = 0;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        // One poll at a time: on a loaded machine a round can take longer
+        // than the period, and rounds must not pile up.
+        if (polling > 0) return;
         [](TransferService &s, QStringList names, int &polling) -> QCoro::Task<> {
             ++polling;
             int done = 0;
@@ -75,7 +78,7 @@ int main(int argc, char **argv) {
     poll.start(100);
     const int status = app.exec();
     poll.stop();
-    QDeadlineTimer limit(10000);
+    QDeadlineTimer limit(60000);
     while (polling > 0 && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return status;
 }
