@@ -97,4 +97,8 @@ if(VEL_SANITIZE)
   endif()
   add_compile_options(${_sanitize_options})
   add_link_options(${_sanitize_options})
+  # Sanitized test executables take about 200 MB each, the suite some 30 GB;
+  # their line tables are stored compressed to spare a shared disk. The
+  # reports' symbolizer and gdb read compressed sections.
+  add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()

@@ -1,5 +1,6 @@
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -34,4 +35,25 @@ QString tempRoot() {
     return root()->path();
 }
 
+void settlePostedWork() {
+    // A few turns: a resumed coroutine may queue the next step of its caller.
+    for (int turn = 0; turn < 16; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
 } // namespace vel::test
+
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitized test process no library is unloaded before the end. Mesa's
+// software rasterizer unloads LLVM when a display closes, and LeakSanitizer
+// can then name neither the library nor the function of the blocks LLVM
+// keeps to the end (two of 56 bytes, allocated inside it): reported with no
+// module, they could not be told from ours. Kept loaded, they are named and
+// their entry in lsan.supp applies. Defined here, this takes the place of the
+// C library's function for every library of the process.
+extern "C" int dlclose(void *) {
+    return 0;
+}
+#endif

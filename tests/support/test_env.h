@@ -11,6 +11,10 @@ namespace vel::test {
 void prepareEnvironment();
 // The temporary root made by prepareEnvironment().
 QString tempRoot();
+// Delivers what the last test and its fixtures left queued (work released
+// by an owner that went, replies failed by an engine's destructor), so it
+// runs to its end before the process does instead of staying suspended.
+void settlePostedWork();
 } // namespace vel::test
 
 // QTEST_GUILESS_MAIN / QTEST_MAIN with the environment prepared first.
@@ -19,9 +23,14 @@ QString tempRoot();
         vel::test::prepareEnvironment();                    \
         QCoreApplication app(argc, argv);                   \
         app.setApplicationName(QStringLiteral("Velnoria")); \
-        TestClass tc;                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                          \
-        return QTest::qExec(&tc, argc, argv);               \
+        int status = 0;                                     \
+        {                                                   \
+            TestClass tc;                                   \
+            QTEST_SET_MAIN_SOURCE_PATH                      \
+            status = QTest::qExec(&tc, argc, argv);         \
+        }                                                   \
+        vel::test::settlePostedWork();                      \
+        return status;                                      \
     }
 
 #define VEL_TEST_MAIN_GUI(TestClass)                        \
@@ -29,7 +38,12 @@ QString tempRoot();
         vel::test::prepareEnvironment();                    \
         QGuiApplication app(argc, argv);                    \
         app.setApplicationName(QStringLiteral("Velnoria")); \
-        TestClass tc;                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                          \
-        return QTest::qExec(&tc, argc, argv);               \
+        int status = 0;                                     \
+        {                                                   \
+            TestClass tc;                                   \
+            QTEST_SET_MAIN_SOURCE_PATH                      \
+            status = QTest::qExec(&tc, argc, argv);         \
+        }                                                   \
+        vel::test::settlePostedWork();                      \
+        return status;                                      \
     }

@@ -36,19 +36,6 @@ struct CacheEntry {
     int version = 0;
 };
 
-namespace detail {
-// Resumes the awaiting coroutine on a later event-loop turn, so that an answer
-// taken from memory reaches its caller the same way a loaded one does and can
-// never re-enter the code that asked.
-struct NextTurn {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) const {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
-    void await_resume() const noexcept {}
-};
-} // namespace detail
-
 template<typename K, typename V>
 class AsyncCache {
 public:
@@ -81,7 +68,9 @@ public:
         m_order.splice(m_order.end(), m_order, *it);
         V value = (*it)->second.entry.value;
         if (!isFreshNode((*it)->second)) (void)sharedLoad(key, std::move(loader));
-        co_await detail::NextTurn{};
+        // An answer taken from memory reaches its caller the same way a loaded
+        // one does, and can never re-enter the code that asked.
+        co_await NextTurn{};
         co_return value;
     }
 

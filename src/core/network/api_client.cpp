@@ -56,7 +56,16 @@ ApiClient::ApiClient(AccessTokenFn accessToken, const QString &baseUrl, std::fun
     m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient() {
+    // The manager deletes its replies without their `finished`, which would
+    // leave every caller waiting for good: end the client's life first, so
+    // the requests that wake up fail as closed without touching it, then
+    // abort them.
+    m_life.end();
+    const auto replies = m_network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies)
+        if (reply->isRunning()) reply->abort();
+}
 
 void ApiClient::setRefresher(RefreshGate::Refresher refresher) {
     m_refreshGate->setRefresher(std::move(refresher));
@@ -108,7 +117,7 @@ QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> 
         const SharedFuture<Json> shared = *it;
         co_return co_await shared;
     }
-    auto run = [](QPointer<ApiClient> self, QString key, QString path, bool auth, QString profileId,
+    auto run = [](ApiClient *self, LifeWatch alive, QString key, QString path, bool auth, QString profileId,
                   Limits limits) -> QCoro::Task<Json> {
         std::exception_ptr error;
         Json result;
@@ -117,13 +126,13 @@ QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> 
         } catch (...) {
             error = std::current_exception();
         }
-        if (!self) throw clientClosed();
+        if (!alive) throw clientClosed();
         self->m_inFlightGets.remove(key);
         if (error) std::rethrow_exception(error);
         co_return result;
     };
     const Limits limits{timeout.value_or(kDefaultTimeout), maxAnswerBytes};
-    const auto shared = SharedFuture<Json>::start(run(QPointer<ApiClient>(this), key, path, auth, profileId, limits));
+    const auto shared = SharedFuture<Json>::start(run(this, m_life.watch(), key, path, auth, profileId, limits));
     if (!shared.isDone()) m_inFlightGets.insert(key, shared);
     co_return co_await shared;
 }
@@ -155,7 +164,7 @@ QCoro::Task<Json> ApiClient::del(QString path, std::optional<Json> body) {
 
 QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, std::optional<Json> body,
                                   std::optional<QString> profileId, Limits limits) {
-    const QPointer<ApiClient> self(this);
+    const LifeWatch self = m_life.watch();
     // QUrl turns "%2E" back into "." and the request would then climb out of
     // the API's path with the bearer token: a segment of only dots is refused
     // before anything is sent, whoever built the path, and never retried.
@@ -226,7 +235,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
 QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString path, bool auth, std::optional<Json> body,
                                                   QString profileId, QString requestId, Limits limits,
                                                   bool refreshed) {
-    const QPointer<ApiClient> self(this);
+    const LifeWatch self = m_life.watch();
     std::optional<QString> token;
     if (auth && m_accessToken) {
         std::optional<QString> provided = co_await m_accessToken();
@@ -260,7 +269,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString pat
 QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString path, bool auth,
                                                    std::optional<QString> token, std::optional<Json> body,
                                                    QString profileId, QString requestId, Limits limits) {
-    const QPointer<ApiClient> self(this);
+    const LifeWatch self = m_life.watch();
     const QUrl url(m_baseUrl + path);
     if (!url.isValid() || url.host().isEmpty()) throw NetworkException(QStringLiteral("invalid address for ") + path);
     QNetworkRequest request(url);
@@ -322,7 +331,14 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString pa
         if (received->body.size() > maxBytes) giveUp();
     });
     if (raw->isRunning()) co_await raw;
-    if (!self) throw clientClosed();
+    if (!self) {
+        // Woken by the closing client's abort, inside its destructor: the
+        // callers hear of it on a later turn, once their owner is through.
+        timer.cancel();
+        reply.release()->deleteLater();
+        co_await NextTurn{};
+        throw clientClosed();
+    }
     timer.cancel();
 
     const QString call = QString::fromLatin1(method) + QLatin1Char(' ') + path;

@@ -10,6 +10,7 @@
 #include "core/network/refresh_gate.h"
 #include "core/utils/clock.h"
 #include "core/utils/json.h"
+#include "core/utils/lifetime.h"
 #include "core/utils/shared_future.h"
 
 #include <QCoro/QCoroTask>
@@ -117,6 +118,8 @@ private:
     std::mt19937_64 m_random;
     Clock *m_clock;
     Scheduler *m_scheduler;
+    // Ended first on destruction; requests in flight check it after each wait.
+    LifeToken m_life;
 };
 
 // Percent-encodes `id` as one path segment: everything but the unreserved

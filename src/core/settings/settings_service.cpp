@@ -116,16 +116,6 @@ QString dumpExploreLayouts(const ExploreLayoutMap &layouts) {
     return json::toQString(json::dump(object));
 }
 
-// Resumes the awaiting coroutine from the event loop, after the code that
-// started it has returned.
-struct NextEventLoopTurn {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) const {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
-    void await_resume() const noexcept {}
-};
-
 } // namespace
 
 SettingsService::SettingsService(DeviceLanguageSource deviceLanguage, QObject *parent)
@@ -322,7 +312,7 @@ void SettingsService::setThemeMode(AppThemeMode value) {
 
 QCoro::Task<> SettingsService::setLanguage(QString code) {
     const QPointer<SettingsService> self(this);
-    co_await NextEventLoopTurn{};
+    co_await NextTurn{};
     if (!self) co_return;
     applyLanguage(code);
     notify();

@@ -3,9 +3,12 @@
 // coroutine is otherwise lost without a trace, so every such start goes
 // through fireAndForget, which prints the failure with the caller's prefix.
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QMetaObject>
 #include <QString>
 
+#include <coroutine>
 #include <exception>
 #include <string>
 
@@ -26,6 +29,16 @@ QCoro::Task<> guardTypedTask(QCoro::Task<T> task, QString prefix) {
     }
 }
 } // namespace detail
+
+// Resumes the awaiting coroutine on a later event-loop turn, after the code
+// that is running now has returned.
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
 
 // Runs `task` to its end without awaiting it; a failure is printed as
 // `prefix` followed by the error.

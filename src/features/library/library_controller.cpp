@@ -360,11 +360,23 @@ QCoro::Task<> LibraryController::load() {
     std::optional<QString> error;
     const LibraryCriteria criteria = m_criteria;
     const QString profileId = activeProfileId().value();
+    // The loaders run from copies kept in this frame: a loader written as a
+    // coroutine lambda reads its captures from its function object, which
+    // must outlive the wait even when the page goes or a loader is replaced.
     try {
-        if (criteria.continueWatching) rows = co_await continueWatchingLoader(profileId);
-        else if (criteria.likes) rows = co_await likesLoader(profileId);
-        else if (criteria.myList) rows = co_await myListLoader(profileId);
-        else if (criteria.playlists) rows = playlistEntries(co_await playlistsLoader());
+        if (criteria.continueWatching) {
+            const Loader loader = continueWatchingLoader;
+            rows = co_await loader(profileId);
+        } else if (criteria.likes) {
+            const Loader loader = likesLoader;
+            rows = co_await loader(profileId);
+        } else if (criteria.myList) {
+            const Loader loader = myListLoader;
+            rows = co_await loader(profileId);
+        } else if (criteria.playlists) {
+            const std::function<QCoro::Task<QList<Playlist>>()> loader = playlistsLoader;
+            rows = playlistEntries(co_await loader());
+        }
     } catch (...) {
         printWithPrefix(QStringLiteral("[library] "), QStringLiteral("load failed: ") + describeException(std::current_exception()));
         rows.clear();

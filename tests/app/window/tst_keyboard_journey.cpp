@@ -79,13 +79,21 @@ class TestKeyboardJourney : public QObject {
     }
 
     bool settle() {
-        for (int frames = 0; frames < 3; ++frames) {
-            QSignalSpy swapped(m_window, &QQuickWindow::frameSwapped);
+        // The render thread reports each frame; the count is kept on this
+        // thread through a queued call, since a spy would be called from the
+        // render thread while this thread destroys it.
+        const auto swaps = std::make_shared<int>(0);
+        const QMetaObject::Connection counting = connect(
+            m_window, &QQuickWindow::frameSwapped, this, [swaps] { ++*swaps; }, Qt::QueuedConnection);
+        bool drawn = true;
+        for (int frames = 0; frames < 3 && drawn; ++frames) {
+            const int before = *swaps;
             m_window->update();
-            if (!swapped.wait(kWaitMs)) return false;
+            drawn = QTest::qWaitFor([&] { return *swaps > before; }, kWaitMs);
         }
+        disconnect(counting);
         QCoreApplication::processEvents();
-        return true;
+        return drawn;
     }
 
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -6,6 +6,7 @@
 #include "core/downloads/transfer/transfer_service.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
@@ -52,8 +53,15 @@ int main(int argc, char **argv) {
     const QStringList files = args.mid(3);
     auto task = run(service, args[2], files);
     QTimer poll;
+    // Polls still asking when the process decides to end finish first: none
+    // may resume into a service that is gone.
+    int polling = 0;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        [](TransferService &s, QStringList names) -> QCoro::Task<> {
+        // One poll at a time: on a loaded machine a round can take longer
+        // than the period, and rounds must not pile up.
+        if (polling > 0) return;
+        [](TransferService &s, QStringList names, int &polling) -> QCoro::Task<> {
+            ++polling;
             int done = 0;
             for (const QString &name : names) {
                 const auto record = co_await s.recordForId(name);
@@ -64,8 +72,13 @@ int main(int argc, char **argv) {
                 }
             }
             if (done == names.size()) QCoreApplication::exit(0);
-        }(service, files);
+            --polling;
+        }(service, files, polling);
     });
     poll.start(100);
-    return app.exec();
+    const int status = app.exec();
+    poll.stop();
+    QDeadlineTimer limit(60000);
+    while (polling > 0 && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return status;
 }

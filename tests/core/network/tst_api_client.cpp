@@ -68,6 +68,7 @@ private slots:
     void refreshRejectedSignsOutOnce();
     void providerAndClientShareOneRefresh();
     void ownersGoneMidRefreshEndQuietly();
+    void aClientGoneMidRequestReleasesItsCallers();
     void refreshUnavailableIsNetworkFailure();
     void signedOut401DoesNotSignOut();
     void answersAreDecoded_data();
@@ -360,6 +361,33 @@ void TestApiClient::ownersGoneMidRefreshEndQuietly() {
     QVERIFY2(call->errorAs<NetworkException>(), qPrintable(describeException(call->error)));
     QCOMPARE(call->errorAs<NetworkException>()->cause(), QStringLiteral("the API client was closed"));
     QCOMPARE(h.server.count(), 1);
+    QCOMPARE(h.unauthorized, 0);
+}
+
+void TestApiClient::aClientGoneMidRequestReleasesItsCallers() {
+    // The service holds every answer: a shared GET (two callers), a POST and
+    // a DELETE are on the wire when the client goes. Each caller ends with
+    // the closed client's error, on a later turn, not inside the destructor.
+    Harness h;
+    h.token = QStringLiteral("tok");
+    h.server.setHandler([](const RecordedRequest &, int) {
+        ScriptedReply r = ScriptedReply::json(200, "{}");
+        r.mode = ScriptedReply::Mode::Stall;
+        return r;
+    });
+    const std::vector<std::shared_ptr<Pending<Json>>> calls{
+        launch(h.client->get(QStringLiteral("/held"))), launch(h.client->get(QStringLiteral("/held"))),
+        launch(h.client->post(QStringLiteral("/held"), Json::object(), true)),
+        launch(h.client->del(QStringLiteral("/held")))};
+    QVERIFY2(waitUntil([&] { return h.server.count() == 3; }), "the requests never reached the service");
+    h.client.reset();
+    for (const auto &call : calls) QVERIFY2(!call->done, "a caller resumed inside the client's destructor");
+    for (const auto &call : calls) {
+        QVERIFY2(finish(call), "a caller still waits on a request of the closed client");
+        const auto e = call->errorAs<NetworkException>();
+        QVERIFY2(e, qPrintable(describeException(call->error)));
+        QCOMPARE(e->cause(), QStringLiteral("the API client was closed"));
+    }
     QCOMPARE(h.unauthorized, 0);
 }
 

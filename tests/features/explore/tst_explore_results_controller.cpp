@@ -94,6 +94,14 @@ struct Fixture {
         controller->hydrate(ExploreResultsFilter::fromUri(location));
         settle();
     }
+    // Answers still held when the controller goes arrive after it, so no
+    // load is left suspended on this fixture's time.
+    ~Fixture() {
+        controller.reset();
+        if (!search.answer) search.answer = [](const ExploreResultsFilter &, int, int) { return SearchResultsPage(); };
+        for (int i = 0; i < 100 && scheduler.advanceToNext(); ++i) settle();
+        settle();
+    }
     // Lets every pending answer arrive.
     void answer() {
         scheduler.advance(10ms);

@@ -4,6 +4,8 @@
 
 #include "core/analytics/recording_sink.h"
 #include "core/l10n/app_language.h"
+#include "core/cache/app_cache.h"
+#include "features/explore/explore_repository.h"
 #include "features/explore/explore_results_controller.h"
 #include "features/explore/explore_screen_state.h"
 #include "features/explore/search_results_repository.h"
@@ -41,12 +43,20 @@ public:
 };
 
 struct Fixture {
+    // The landing's rails come from the sample source on this fixture's
+    // time, so none is left waiting on a real timer when the test ends.
+    FakeClock clock;
+    FakeScheduler scheduler{clock};
+    AppCache cache{clock};
+    ExploreRepository explore{{&cache, nullptr, &scheduler, nullptr}};
     ScriptedSearch search;
     QStringList went;
     std::unique_ptr<ExploreScreenState> state;
     explicit Fixture(bool signedIn = false) {
         ExploreScreenState::Dependencies d;
         d.search = &search;
+        d.explore = &explore;
+        d.scheduler = &scheduler;
         d.authenticated = [signedIn] { return signedIn; };
         d.navigate = [this](const QString &l, bool) { went << l; };
         d.openItem = [](const MediaItem &) {};
@@ -54,6 +64,12 @@ struct Fixture {
     }
     void at(const QString &location) {
         state->setLocation(location);
+        settle();
+    }
+    // A load still under way when the page goes ends before its sources do.
+    ~Fixture() {
+        state.reset();
+        for (int i = 0; i < 100 && scheduler.advanceToNext(); ++i) settle();
         settle();
     }
 };

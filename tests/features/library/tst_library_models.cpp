@@ -325,6 +325,30 @@ private slots:
         QCOMPARE(calls, 2);
     }
 
+    // A loader written as a coroutine lambda reads its captures after its
+    // wait: the page going (and its loader with it) while the load waits must
+    // leave them readable.
+    void aLoaderOutlivesItsPage() {
+        auto controller = std::make_unique<LibraryController>();
+        const auto gate = std::make_shared<QTimer>();
+        gate->setSingleShot(true);
+        gate->start(test::kRealWaitMs);
+        QString seen;
+        controller->likesLoader = [gate, &seen, label = QStringLiteral("kept")](QString) -> QCoro::Task<QList<LibraryEntry>> {
+            co_await *gate;
+            seen = label;
+            co_return QList<LibraryEntry>{};
+        };
+        LibraryCriteria likes;
+        likes.likes = true;
+        auto load = launch(controller->applyCriteria(likes));
+        QVERIFY(!load->done);
+        controller.reset();
+        gate->start(0);
+        QVERIFY(QTest::qWaitFor([&] { return load->done; }, test::kRealWaitMs));
+        QCOMPARE(seen, QStringLiteral("kept"));
+    }
+
     void resumeStartAndColumns() {
         using std::chrono::microseconds;
         QCOMPARE(resumeStartSeconds(0.5, microseconds(601900000)), std::optional<std::int64_t>(301));

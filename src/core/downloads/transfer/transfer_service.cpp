@@ -1153,17 +1153,19 @@ void TransferService::WorkerCall<T>::await_suspend(std::coroutine_handle<> handl
         QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
         return;
     }
-    QPointer<TransferService> guard = owner;
     TransferWorker *worker = owner->m_worker;
     QMetaObject::invokeMethod(
         worker,
-        [this, handle, guard, worker] {
+        [this, handle, worker] {
             try {
                 result = call(*worker);
             } catch (...) {
                 error = std::current_exception();
             }
-            if (guard) QMetaObject::invokeMethod(guard.data(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+            // Resumed from the application, not the service: a call the
+            // service's destructor lets finish still wakes its caller, who
+            // finds the service gone by its own guard.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
@@ -1191,6 +1193,10 @@ TransferService::TransferService(Options options, QObject *parent) : QObject(par
 }
 
 TransferService::~TransferService() {
+    // Calls already posted to the worker run before it stops, so none of
+    // their callers is left waiting on an answer that never comes.
+    if (m_worker && m_thread.isRunning())
+        QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
     // The worker is deleted on its own thread, which closes the database there.
     m_thread.quit();
     m_thread.wait();

@@ -28,6 +28,12 @@ struct Sample {
     DetailRepository repository{DetailRepository::kLatency, {&cache, &connectivity, &scheduler}};
 
     Sample() { connectivity.attach(); }
+    // A refresh a stale read started in the background ends before the
+    // repository and its time go, instead of staying suspended for good.
+    ~Sample() {
+        for (int i = 0; i < 100 && scheduler.advanceToNext(); ++i) QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
 
     void setOnline(bool online) {
         port.set(online);
