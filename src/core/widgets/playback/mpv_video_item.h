@@ -18,7 +18,7 @@ class MpvVideoItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vel::MpvVideoController *controller READ controller WRITE setController NOTIFY controllerChanged)
-    // Whether the last frame drew the video straight onto the window.
+    // Whether the video is drawn straight onto the window from the next frame.
     Q_PROPERTY(bool drawsOntoWindow READ drawsOntoWindow NOTIFY drawsOntoWindowChanged)
 
 public:
