@@ -129,6 +129,106 @@ private slots:
         engine.reset();
     }
 
+    // The item draws straight onto the window only while it covers it as it
+    // is; whatever moves, shrinks, fades, clips or layers it sends the picture
+    // through the item's own framebuffer, and undoing it goes back. The video
+    // stays paused: each picture after a switch is drawn by the switch, not
+    // by a new frame arriving. An item above the video stays on top.
+    void switchesBetweenWindowAndFramebuffer_data() {
+        QTest::addColumn<QVariantMap>("change"); // properties of the video's parent
+        QTest::addColumn<QRect>("picture");      // where the video shows meanwhile
+        QTest::addColumn<bool>("drawsOntoWindowAgain");
+        const QRect whole(0, 0, 640, 360);
+        QTest::newRow("moved and smaller") << QVariantMap{{"x", 100}, {"y", 50}, {"width", 320}, {"height", 180}}
+                                           << QRect(100, 50, 320, 180) << true;
+        QTest::newRow("scaled") << QVariantMap{{"scale", 0.5}} << QRect(160, 90, 320, 180) << true;
+        QTest::newRow("faded") << QVariantMap{{"opacity", 0.98}} << whole << true;
+        QTest::newRow("clipped") << QVariantMap{{"clip", true}} << whole << true;
+        // Only the render thread sees that a layer is not the window; the item
+        // then keeps to its framebuffer.
+        QTest::newRow("layered") << QVariantMap{{"layer.enabled", true}} << whole << false;
+    }
+
+    void switchesBetweenWindowAndFramebuffer() {
+        QFETCH(QVariantMap, change);
+        QFETCH(QRect, picture);
+        QFETCH(bool, drawsOntoWindowAgain);
+        MpvEngine::Options options;
+        options.audioOutput = QStringLiteral("null");
+        auto engine = std::make_unique<MpvEngine>(options);
+        auto qml = std::make_unique<QQmlApplicationEngine>();
+        qml->addImportPath(QStringLiteral(":/"));
+        qml->loadData(R"(
+            import QtQuick
+            import QtQuick.Window
+            import Velnoria
+            Window {
+                width: 640; height: 360; visible: true; color: "black"
+                Item {
+                    objectName: "holder"
+                    width: 640; height: 360
+                    MpvVideoItem { objectName: "video"; anchors.fill: parent }
+                }
+                Rectangle { objectName: "badge"; color: "white"; x: 590; y: 310; width: 40; height: 40 }
+            })");
+        QCOMPARE(qml->rootObjects().size(), 1);
+        auto *window = qobject_cast<QQuickWindow *>(qml->rootObjects().first());
+        QVERIFY(window);
+        auto *item = window->findChild<MpvVideoItem *>(QStringLiteral("video"));
+        auto *holder = window->findChild<QQuickItem *>(QStringLiteral("holder"));
+        QVERIFY(item && holder);
+        item->setController(engine->videoController());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto loading = test::launch(engine->load(MediaSource(std::nullopt, QUrl::fromLocalFile(QStringLiteral(VEL_MEDIA_DIR "/video_480p.mp4")), 10s), 1s));
+        QTRY_VERIFY_WITH_TIMEOUT(loading->done, test::kRealWaitMs);
+        QVERIFY(!loading->error);
+
+        const auto shows = [&](const QRect &where, const char *stage) {
+            QString mismatch = QStringLiteral("no frame grabbed");
+            const bool matched = test::waitUntil([&] {
+                const QImage frame = window->grabWindow();
+                mismatch = patternMismatch(frame.copy(where));
+                const Mean badge = meanOf(frame, 595.0 / 640, 315.0 / 360, 625.0 / 640, 345.0 / 360);
+                if (mismatch.isEmpty() && !near(badge, 255, 255, 255))
+                    mismatch = QStringLiteral("the item above the video is hidden (%1)").arg(badge.r);
+                return mismatch.isEmpty();
+            });
+            if (!matched) {
+                window->grabWindow().save(QDir::tempPath() + QStringLiteral("/tst_mpv_video_switch.png"));
+                qWarning("%s: %s", stage, qPrintable(mismatch));
+            }
+            return matched;
+        };
+        const QRect whole(0, 0, 640, 360);
+        QTRY_VERIFY_WITH_TIMEOUT(item->drawsOntoWindow(), test::kRealWaitMs);
+        QVERIFY(shows(whole, "onto the window"));
+
+        const auto set = [&](const QString &name, const QVariant &value) {
+            if (name == QLatin1String("layer.enabled")) {
+                QObject *layer = holder->property("layer").value<QObject *>();
+                QVERIFY(layer);
+                QVERIFY(layer->setProperty("enabled", value));
+            } else {
+                QVERIFY(holder->setProperty(name.toLatin1().constData(), value));
+            }
+        };
+        QVariantMap before;
+        for (auto it = change.cbegin(); it != change.cend(); ++it) {
+            before.insert(it.key(), it.key() == QLatin1String("layer.enabled") ? QVariant(false) : holder->property(it.key().toLatin1().constData()));
+            set(it.key(), it.value());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!item->drawsOntoWindow(), test::kRealWaitMs);
+        QVERIFY(shows(picture, "through the framebuffer"));
+
+        for (auto it = before.cbegin(); it != before.cend(); ++it) set(it.key(), it.value());
+        if (drawsOntoWindowAgain) QTRY_VERIFY_WITH_TIMEOUT(item->drawsOntoWindow(), test::kRealWaitMs);
+        QVERIFY(shows(whole, "undone"));
+        QCOMPARE(item->drawsOntoWindow(), drawsOntoWindowAgain);
+
+        qml.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->videoController()->hasRenderContext(), test::kRealWaitMs);
+    }
+
     void engineGoingFirstIsSafe() {
         MpvEngine::Options options;
         options.audioOutput = QStringLiteral("null");
