@@ -7,6 +7,7 @@
 #include <QPropertyAnimation>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -177,6 +178,16 @@ SectionFocusArea *SectionFocusArea::sectionOf(QQuickItem *item) {
 void SectionFocusArea::onActiveFocusItemChanged() {
     if (!m_window || !hasActiveFocus()) return;
     QQuickItem *focused = m_window->activeFocusItem();
+    // Focus falls back to the section itself when its focused item goes (a
+    // row built again with new texts): it returns to the item of the same key
+    // once the new one is there.
+    if (focused == this && dpadPlacementAllowed()) {
+        const QPointer<SectionFocusArea> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->m_window && self->m_window->activeFocusItem() == self) self->restoreHere();
+        });
+        return;
+    }
     SectionItemMarker *marker = SectionItemMarker::markerOf(focused, this);
     // An item of a nested section is that section's to remember.
     if (!marker || sectionOf(marker) != this) return;
@@ -278,12 +289,16 @@ bool DpadTraversalItem::inDirection(QQuickItem *origin, TraversalDirection direc
     if (originSection && !isAncestorOrSelf(root, originSection)) originSection = nullptr;
     const QRectF from = sceneRect(origin);
 
-    QQuickItem *searchScope = scopeOf(origin, root);
-    while (searchScope) {
+    // The chosen item, or its section's entry when the move enters another section.
+    struct Choice {
+        QQuickItem *item = nullptr;
+        SectionFocusArea *entered = nullptr;
+    };
+    const auto choose = [&](QQuickItem *scope, bool inLineOnly) -> Choice {
         std::vector<TraversalCandidate> candidates;
         std::vector<QQuickItem *> items;
         std::vector<SectionFocusArea *> sections;
-        collectCandidates(searchScope, [&](QQuickItem *item) {
+        collectCandidates(scope, [&](QQuickItem *item) {
             if (item == origin) return;
             SectionFocusArea *section = SectionFocusArea::sectionOf(item);
             int index = -1;
@@ -295,30 +310,34 @@ bool DpadTraversalItem::inDirection(QQuickItem *origin, TraversalDirection direc
             candidates.push_back({sceneRect(item), index});
             items.push_back(item);
         });
-        int locked = -1;
-        if (originSection && DpadTraversalPolicy::locksSection(direction)) {
-            auto it = std::find(sections.begin(), sections.end(), originSection);
-            // The origin's own section has no other candidate here: an index
-            // nobody has keeps every other section out.
-            locked = int(it - sections.begin());
-        }
-        if (const auto best = DpadTraversalPolicy::bestCandidate(from, direction, candidates, locked)) {
-            QQuickItem *chosen = items[std::size_t(*best)];
-            const int chosenSection = candidates[std::size_t(*best)].section;
-            const int originIndex = [&] {
-                auto it = std::find(sections.begin(), sections.end(), originSection);
-                return it == sections.end() ? -1 : int(it - sections.begin());
-            }();
-            if (DpadTraversalPolicy::entersSection(originIndex, chosenSection)) {
-                if (QQuickItem *entry = sections[std::size_t(chosenSection)]->entry()) chosen = entry;
+        const auto originIndex = int(std::find(sections.begin(), sections.end(), originSection) - sections.begin());
+        // The origin's own section has no other candidate here: an index
+        // nobody has keeps every other section out.
+        const int locked = originSection && DpadTraversalPolicy::locksSection(direction) ? originIndex : -1;
+        const auto best = DpadTraversalPolicy::bestCandidate(from, direction, candidates, locked, inLineOnly);
+        if (!best) return {};
+        const int chosenSection = candidates[std::size_t(*best)].section;
+        const bool enters = DpadTraversalPolicy::entersSection(
+            originIndex < int(sections.size()) ? originIndex : -1, chosenSection);
+        return {items[std::size_t(*best)], enters ? sections[std::size_t(chosenSection)] : nullptr};
+    };
+
+    // In line first, scope by scope outwards; then the nearest scope's best
+    // off to the side.
+    for (const bool inLineOnly : {true, false}) {
+        for (QQuickItem *scope = scopeOf(origin, root); scope;) {
+            const Choice choice = choose(scope, inLineOnly);
+            if (choice.item) {
+                QQuickItem *target = choice.item;
+                if (choice.entered) {
+                    if (QQuickItem *entry = choice.entered->entry()) target = entry;
+                }
+                focusAndReveal(target);
+                return true;
             }
-            focusAndReveal(chosen);
-            return true;
+            if (scope == root || !scope->parentItem()) break;
+            scope = scopeOf(scope->parentItem(), root);
         }
-        if (searchScope == root) break;
-        QQuickItem *parent = searchScope->parentItem();
-        if (!parent) break;
-        searchScope = scopeOf(parent, root);
     }
     return false;
 }
@@ -334,6 +353,49 @@ SectionFocus *SectionFocus::create(QQmlEngine *, QJSEngine *) {
 bool SectionFocus::move(QQuickItem *origin, int key, QQuickItem *root) const {
     const auto direction = traversalDirectionForKey(key);
     return direction && DpadTraversalItem::inDirection(origin, *direction, root);
+}
+
+bool SectionFocus::stepAlong(QQuickItem *list, int key) const {
+    if (!list || !list->window() || (key != Qt::Key_Left && key != Qt::Key_Right)) return false;
+    auto *contentItem = list->property("contentItem").value<QQuickItem *>();
+    QQuickItem *focused = list->window()->activeFocusItem();
+    if (!contentItem || !focused || !isAncestorOrSelf(contentItem, focused)) return false;
+    QQuickItem *cell = focused;
+    while (cell->parentItem() != contentItem) cell = cell->parentItem();
+    bool ok = false;
+    const int index = cell->property("index").toInt(&ok);
+    if (!ok) return false;
+    const bool mirrored = list->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
+    const int target = index + ((key == Qt::Key_Right) != mirrored ? 1 : -1);
+    if (target < 0 || target >= list->property("count").toInt()) return false;
+
+    const auto built = [list, target]() -> QQuickItem * {
+        QQuickItem *next = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, next), Q_ARG(int, target));
+        QQuickItem *stop = nullptr;
+        if (next) collectCandidates(next, [&](QQuickItem *item) {
+            if (!stop) stop = item;
+        });
+        return stop ? stop : (next && isFocusCandidate(next) ? next : nullptr);
+    };
+    QQuickItem *next = built();
+    if (!next) {
+        // ListView.Contain: the least scroll that lays the delegate out now.
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, target), Q_ARG(int, 4));
+        next = built();
+    }
+    if (next) {
+        focusAndReveal(next);
+        return true;
+    }
+    // A delegate still being made (a busy machine) is focused once it is
+    // there; the arrow stays in the row meanwhile.
+    const QPointer<QQuickItem> guard(list);
+    QTimer::singleShot(0, list, [guard, built] {
+        if (!guard) return;
+        if (QQuickItem *late = built()) focusAndReveal(late);
+    });
+    return true;
 }
 
 void SectionFocus::scrollIntoView(QQuickItem *item) const { vel::scrollIntoView(item, kScrollMs); }

@@ -134,6 +134,12 @@ public:
     Q_INVOKABLE bool isSection(QQuickItem *item) const { return SectionFocusArea::isSection(item); }
     // key: Qt.Key_Up/Down/Left/Right; false for other keys or no move.
     Q_INVOKABLE bool move(QQuickItem *origin, int key, QQuickItem *root = nullptr) const;
+    // Left or right from the focused item of a horizontal list view to the
+    // neighbouring delegate, by index: the neighbour is built first when the
+    // view has not built it yet (a row made again holds only what it shows at
+    // first). False for other keys, at either end, or with nothing focused in
+    // the list; the arrow then goes on to the geometric move.
+    Q_INVOKABLE bool stepAlong(QQuickItem *list, int key) const;
     // Scrolls every flickable around `item` so it sits in the middle.
     Q_INVOKABLE void scrollIntoView(QQuickItem *item) const;
     // The same, only along the axes where `item` is not wholly in view: focus

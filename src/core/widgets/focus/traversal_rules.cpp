@@ -32,15 +32,22 @@ std::optional<qreal> DpadTraversalPolicy::score(QPointF origin, QPointF candidat
     return primary + kLateralWeight * lateral;
 }
 
+bool DpadTraversalPolicy::inLine(const QRectF &origin, const QRectF &candidate, TraversalDirection direction) {
+    const bool vertical = direction == TraversalDirection::Up || direction == TraversalDirection::Down;
+    return vertical ? candidate.left() < origin.right() && candidate.right() > origin.left()
+                    : candidate.top() < origin.bottom() && candidate.bottom() > origin.top();
+}
+
 std::optional<int> DpadTraversalPolicy::bestCandidate(const QRectF &origin, TraversalDirection direction,
                                                       const std::vector<TraversalCandidate> &candidates,
-                                                      int lockedSection) {
+                                                      int lockedSection, bool inLineOnly) {
     std::optional<int> best;
     qreal bestScore = 0;
     const QPointF from = origin.center();
     for (int i = 0; i < int(candidates.size()); ++i) {
         const auto &c = candidates[std::size_t(i)];
         if (lockedSection >= 0 && c.section >= 0 && c.section != lockedSection) continue;
+        if (inLineOnly && !inLine(origin, c.rect, direction)) continue;
         const auto s = score(from, c.rect.center(), direction);
         if (!s) continue;
         if (!best || *s < bestScore) {

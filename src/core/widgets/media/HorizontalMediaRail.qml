@@ -32,6 +32,13 @@ SectionFocusScope {
 
     sectionId: railId
 
+    // Along the row by index: the next card is reached even when the row,
+    // built again, has not made it yet.
+    Keys.onPressed: (event) => {
+        if (event.modifiers === Qt.NoModifier && (event.key === Qt.Key_Left || event.key === Qt.Key_Right))
+            event.accepted = SectionFocus.stepAlong(list, event.key)
+    }
+
     function offset() {
         return FocusKit.railOffset(list.contentX, list.originX - list.leftMargin,
                                    list.originX + list.contentWidth + list.rightMargin - list.width, rightToLeft)
