@@ -41,10 +41,6 @@ SectionItemMarker *railCell(QQuickItem *item) {
 }
 int cellIndex(QQuickItem *item) { return railCell(item) ? railCell(item)->property("index").toInt() : -1; }
 QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
-// Whether `item` lies wholly inside `frame` on screen (a pixel of rounding allowed).
-bool inside(const QQuickItem *item, const QQuickItem *frame) {
-    return sceneRect(frame).adjusted(-1, -1, 1, 1).contains(sceneRect(item));
-}
 // Whether a person sees `item`: its middle inside the window and every
 // clipping view around it (a slider's handle may stand out of its sheet).
 bool shown(QQuickItem *item) {
@@ -88,6 +84,13 @@ class TestKeyboardFocus : public QObject {
         if (!settle()) return false;
         appRouter().go(location);
         return settle();
+    }
+    // Onto Home's first rail the way a person gets there from wherever Home
+    // put focus back: into the page, up to the hero, one down.
+    bool toFirstRail() {
+        return m_keys.tabTo([](QQuickItem *f) { return railCell(f) != nullptr || named(f, "home-hero"); }) &&
+               m_keys.pressUntil([](QQuickItem *f) { return named(f, "home-hero") != nullptr; }, Qt::Key_Up) &&
+               move(Qt::Key_Down) && railCell(focused()) != nullptr;
     }
     static bool rtl() { return appLanguage().code() == QLatin1String("fa"); }
     static int forward() { return rtl() ? Qt::Key_Left : Qt::Key_Right; }
@@ -146,7 +149,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QSize, size);
         QVERIFY(start(language, size, QStringLiteral("/")));
-        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return railCell(f) != nullptr; }), where());
+        QVERIFY2(toFirstRail(), where());
         QQuickItem *firstRail = named(focused(), "railList");
 
         QVERIFY2(move(Qt::Key_Down), where());
@@ -200,8 +203,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QSize, size);
         QVERIFY(start(language, size, QStringLiteral("/")));
-        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return railCell(f) != nullptr; }), where());
-        // From the rail's first card, wherever Home put focus back earlier.
+        // The first rail has cards enough to go on along after the one left.
+        QVERIFY2(toFirstRail(), where());
         QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return cellIndex(f) == 0; }, rtl() ? Qt::Key_Right : Qt::Key_Left),
                  where());
         QVERIFY2(move(forward()), where());

@@ -3,9 +3,12 @@
 #include "core/focus/input_modality.h"
 #include "core/focus/section_focus_registry.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -17,6 +20,14 @@ namespace vel {
 namespace {
 
 constexpr int kScrollMs = 220;
+// The longest a key waits for its window to finish building: far more than a
+// page takes on a busy machine, and still a bound should something keep
+// making more.
+constexpr int kSettleLimitMs = 2000;
+// A view laid out anew can start more building (the cards of a row just
+// made): a few rounds of building and laying out.
+constexpr int kSettleRounds = 4;
+const QString kSettlerName = QStringLiteral("_velNavigationSettler");
 
 QList<SectionFocusArea *> &registry() {
     static QList<SectionFocusArea *> sections;
@@ -50,7 +61,75 @@ QQuickItem *scopeOf(QQuickItem *item, QQuickItem *root) {
     return root;
 }
 
+// Views, positioners and layouts place their children in their polish,
+// which the window runs only before it draws the next frame.
+bool arrangesChildren(const QQuickItem *item) {
+    static QHash<const QMetaObject *, bool> known;
+    const QMetaObject *meta = item->metaObject();
+    auto it = known.constFind(meta);
+    if (it == known.constEnd())
+        it = known.insert(meta, item->inherits("QQuickItemView") || item->inherits("QQuickBasePositioner") ||
+                                    item->inherits("QQuickLayout"));
+    return *it;
+}
+
+// Children first: a column takes its height from its own layout, and the list
+// holding it needs that height for its own.
+void polishArrangers(QQuickItem *item) {
+    if (!item->isVisible()) return;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) polishArrangers(child);
+    if (arrangesChildren(item)) item->ensurePolished();
+}
+
+class NavigationSettler : public QObject {
+public:
+    NavigationSettler(QQuickWindow *window, QQmlEngine *engine) : QObject(window), m_engine(engine) {
+        setObjectName(kSettlerName);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress && isNavigationKey(static_cast<QKeyEvent *>(event)))
+            settleForNavigation(qobject_cast<QQuickWindow *>(watched), m_engine);
+        return false;
+    }
+
+private:
+    QPointer<QQmlEngine> m_engine;
+};
+
 } // namespace
+
+bool isNavigationKey(const QKeyEvent *event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return true;
+    default: return false;
+    }
+}
+
+void settleForNavigation(QQuickWindow *window, QQmlEngine *engine) {
+    if (!window || !window->contentItem()) return;
+    QQmlIncubationController *incubation = engine ? engine->incubationController() : nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < kSettleRounds; ++round) {
+        const qint64 left = kSettleLimitMs - clock.elapsed();
+        if (incubation && incubation->incubatingObjectCount() > 0 && left > 0) incubation->incubateFor(int(left));
+        polishArrangers(window->contentItem());
+        // Two passes at least: a size set by a parent's layout reaches the
+        // rows and columns below it through bindings, which lay out again.
+        const bool building = incubation && incubation->incubatingObjectCount() > 0;
+        if (round > 0 && !building) break;
+    }
+}
 
 bool isFocusCandidate(const QQuickItem *item) {
     return item->activeFocusOnTab() && item->isVisible() && item->isEnabled() && item->width() > 0 &&
@@ -269,6 +348,14 @@ void SectionFocusArea::selfRestore(int attempt) {
 // ---- DpadTraversalItem -------------------------------------------------------
 
 DpadTraversalItem::DpadTraversalItem(QQuickItem *parent) : QQuickItem(parent) {}
+
+void DpadTraversalItem::itemChange(ItemChange change, const ItemChangeData &value) {
+    QQuickItem::itemChange(change, value);
+    if (change != ItemSceneChange || !value.window) return;
+    // One per window, shared by every traversal item in it.
+    if (!value.window->findChild<QObject *>(kSettlerName, Qt::FindDirectChildrenOnly))
+        new NavigationSettler(value.window, qmlEngine(this));
+}
 
 void DpadTraversalItem::keyPressEvent(QKeyEvent *event) {
     const auto direction = traversalDirectionForKey(event->key());

@@ -23,6 +23,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QQmlEngine;
 class QJSEngine;
 
@@ -104,6 +105,8 @@ private:
 };
 
 // Wraps a window's content and moves focus with the arrow keys that reach it.
+// It also makes its window settle before every key that moves focus (see
+// settleForNavigation).
 class DpadTraversalItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(DpadTraversalPolicy)
@@ -117,7 +120,21 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 };
+
+// Whether a key press moves focus: an arrow, Tab or Shift+Tab.
+bool isNavigationKey(const QKeyEvent *event);
+
+// Finishes what `window` still builds off the frame (asynchronous loaders,
+// the cards a list keeps beyond its edges) and lays out the views, rows and
+// columns whose contents changed, as the next frame would. A page shown on a
+// busy machine is still building and arranging itself for a while; a key
+// pressed meanwhile would otherwise be answered from items not made yet and
+// positions not yet final (a row below not there, two rows at one height).
+// `engine` runs the incubation; without one only the layout is brought up
+// to date.
+void settleForNavigation(QQuickWindow *window, QQmlEngine *engine);
 
 // The statics for QML: `SectionFocus.restore("home:rail", page)`, ...
 class SectionFocus : public QObject {

@@ -32,9 +32,12 @@ public:
     // the neighbour in line over a nearer one off to the side.
     static constexpr qreal kLateralWeight = 5.0;
 
-    // The score of a candidate seen from the origin's centre; nothing when it
-    // is not at least kMinAdvance ahead in the direction.
-    static std::optional<qreal> score(QPointF origin, QPointF candidate, TraversalDirection direction);
+    // The score of a candidate seen from the origin's centre: how far its
+    // centre lies ahead, plus the weighted distance sideways from the
+    // origin's centre to the candidate's extent (none when the candidate
+    // spans it, so a wide item straight ahead is not taken for one far off
+    // to the side). Nothing when its centre is not at least kMinAdvance ahead.
+    static std::optional<qreal> score(QPointF origin, const QRectF &candidate, TraversalDirection direction);
 
     // Whether a candidate lies in line with the origin: their extents across
     // the direction overlap (the rows of a rail for up and down, one row for

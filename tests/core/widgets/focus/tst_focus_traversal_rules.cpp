@@ -38,7 +38,13 @@ private slots:
         QTest::newRow("half a pixel ahead is ignored") << R << Candidates{{at(100.5, 100)}} << -1 << -1 << false;
         QTest::newRow("one pixel ahead counts") << R << Candidates{{at(101, 100)}} << -1 << 0 << false;
         QTest::newRow("lateral weighs five times")
-            << R << Candidates{{at(130, 120)}, {at(200, 100)}} << -1 << 1 << false;  // 30+100=130 vs 100
+            << R << Candidates{{at(130, 120)}, {at(200, 100)}} << -1 << 1 << false;  // 30+75=105 vs 100
+        // A wide banner straight above, its centre far to the side, and a
+        // small button further up in line: the banner is next.
+        QTest::newRow("sideways is measured to the candidate's edge")
+            << U << Candidates{{at(600, 40, 1100, 10)}, {at(100, -200)}} << -1 << 0 << true;
+        QTest::newRow("sideways: an item off to the side still pays its distance")
+            << D << Candidates{{at(160, 130)}, {at(100, 200, 100, 100)}} << -1 << 1 << false;  // 30+275 vs 100
         QTest::newRow("equal scores: earlier in order wins")
             << D << Candidates{{at(90, 150)}, {at(110, 150)}} << -1 << 0 << false;
         QTest::newRow("left mirrors right") << L << Candidates{{at(150, 100)}, {at(60, 100)}} << -1 << 1 << false;
