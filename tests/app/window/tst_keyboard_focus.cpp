@@ -96,9 +96,14 @@ class TestKeyboardFocus : public QObject {
     static int forward() { return rtl() ? Qt::Key_Left : Qt::Key_Right; }
     static int towardSidebar() { return rtl() ? Qt::Key_Right : Qt::Key_Left; }
 
+    // A picture of the window for a person to look at, when asked for:
+    // `name`, the language and the width.
     void keepScreenshot(const QString &name) {
         const QString dir = qEnvironmentVariable("VEL_JOURNEY_SHOTS");
-        if (!dir.isEmpty()) m_window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (dir.isEmpty()) return;
+        const QString file = QStringLiteral("%1/%2-%3-%4.png")
+                                 .arg(dir, name, appLanguage().code(), QString::number(m_window->width()));
+        m_window->grabWindow().save(file);
     }
 
     // Every case in both languages, wide and narrow.
@@ -168,7 +173,7 @@ private slots:
             QQuickItem *frame = hero->findChild<QQuickItem *>(QStringLiteral("focusFrame"));
             QVERIFY2(frame && m_keys.waitFor([&] { return frame->isVisible() && frame->opacity() > 0.99; }),
                      "the focused hero shows no focus frame");
-            keepScreenshot(QStringLiteral("hero-") + language);
+            keepScreenshot(QStringLiteral("hero"));
             return;
         }
         QVERIFY2(move(Qt::Key_Down), where());
@@ -208,7 +213,6 @@ private slots:
         QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return cellIndex(f) == 0; }, rtl() ? Qt::Key_Right : Qt::Key_Left),
                  where());
         QVERIFY2(move(forward()), where());
-        if (size.width() < 600) keepScreenshot(QStringLiteral("card-") + language);
         const int left = cellIndex(focused());
         QVERIFY2(left > 0, where());
         QQuickItem *card = focused();
@@ -227,6 +231,7 @@ private slots:
         QQuickItem *rail = named(focused(), "railList");
         QVERIFY2(move(forward()), where());
         QVERIFY2(named(focused(), "railList") == rail && cellIndex(focused()) == left + 1, where());
+        keepScreenshot(QStringLiteral("forward-after-return"));
     }
 
     // The language chosen by keys in Settings: focus stays on its row.
@@ -251,6 +256,7 @@ private slots:
         QVERIFY(settle());
         QVERIFY(settle());
         QVERIFY2(focused() && onRow(focused()), where());
+        keepScreenshot(QStringLiteral("language-switched"));
     }
 
     // An Explore tab chosen by keys keeps focus.
@@ -269,6 +275,7 @@ private slots:
                  }),
                  where());
         QVERIFY(focused()->property("selected").toBool());
+        keepScreenshot(QStringLiteral("explore-tab"));
     }
 
     // Tab through the filter sheet: every stop is shown.
@@ -288,6 +295,8 @@ private slots:
             seen.insert(f);
             QVERIFY2(named(f, "app-sheet"), where());
             QVERIFY2(m_keys.waitFor([&] { return shown(f); }), where());
+            // The last picture kept is of the stop furthest down the sheet.
+            keepScreenshot(QStringLiteral("filter-sheet"));
             key(Qt::Key_Tab);
             QVERIFY(settle());
         }
