@@ -92,6 +92,15 @@ class TestKeyboardFocus : public QObject {
                m_keys.pressUntil([](QQuickItem *f) { return named(f, "home-hero") != nullptr; }, Qt::Key_Up) &&
                move(Qt::Key_Down) && railCell(focused()) != nullptr;
     }
+    // `key` until `reached` holds for the focused item, each press given the
+    // time a person takes to see where focus went.
+    bool pressUntil(const std::function<bool(QQuickItem *)> &reached, int key) {
+        for (int i = 0; i < 6; ++i) {
+            if (focused() && reached(focused())) return true;
+            if (!move(key)) return false;
+        }
+        return focused() && reached(focused());
+    }
     static bool rtl() { return appLanguage().code() == QLatin1String("fa"); }
     static int forward() { return rtl() ? Qt::Key_Left : Qt::Key_Right; }
     static int towardSidebar() { return rtl() ? Qt::Key_Right : Qt::Key_Left; }
@@ -157,16 +166,16 @@ private slots:
         QVERIFY2(toFirstRail(), where());
         QQuickItem *firstRail = named(focused(), "railList");
 
-        QVERIFY2(move(Qt::Key_Down), where());
-        QVERIFY2(railCell(focused()) && named(focused(), "railList") != firstRail, where());
+        // A card under the "See all" of the next header meets it on the way.
+        QVERIFY2(pressUntil([&](QQuickItem *f) { return railCell(f) && named(f, "railList") != firstRail; },
+                            Qt::Key_Down),
+                 where());
         QVERIFY2(sceneRect(named(focused(), "railList")).top() > sceneRect(firstRail).top(), where());
 
-        QVERIFY2(move(Qt::Key_Up), where());
-        QVERIFY2(named(focused(), "railList") == firstRail, where());
+        QVERIFY2(pressUntil([&](QQuickItem *f) { return named(f, "railList") == firstRail; }, Qt::Key_Up), where());
 
-        QVERIFY2(move(Qt::Key_Up), where());
+        QVERIFY2(pressUntil([](QQuickItem *f) { return named(f, "home-hero") != nullptr; }, Qt::Key_Up), where());
         QQuickItem *hero = named(focused(), "home-hero");
-        QVERIFY2(hero, where());
         QVERIFY2(hero->property("highlighted").toBool(), "the hero holds focus but is not highlighted");
         if (size.width() < 600) {
             // The phone pager: the ring around the slide.
@@ -208,8 +217,13 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QSize, size);
         QVERIFY(start(language, size, QStringLiteral("/")));
-        // The first rail has cards enough to go on along after the one left.
+        // The rail below the first: built off the frame when Home is built
+        // again, with cards enough to go on along after the one left.
         QVERIFY2(toFirstRail(), where());
+        QQuickItem *firstRail = named(focused(), "railList");
+        QVERIFY2(pressUntil([&](QQuickItem *f) { return railCell(f) && named(f, "railList") != firstRail; },
+                            Qt::Key_Down),
+                 where());
         QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return cellIndex(f) == 0; }, rtl() ? Qt::Key_Right : Qt::Key_Left),
                  where());
         QVERIFY2(move(forward()), where());
@@ -217,6 +231,7 @@ private slots:
         QVERIFY2(left > 0, where());
         QQuickItem *card = focused();
         const QString leftKey = railCell(card)->itemKey();
+        const QString leftRail = SectionFocusArea::sectionOf(card)->sectionId();
 
         key(Qt::Key_Return);
         QVERIFY2(m_keys.waitFor([] { return appRouter().location() != QLatin1String("/"); }), where());
@@ -224,7 +239,8 @@ private slots:
         key(Qt::Key_Escape);
         QVERIFY2(m_keys.waitFor([&] {
                      return appRouter().location() == QLatin1String("/") && railCell(focused()) &&
-                            railCell(focused())->itemKey() == leftKey;
+                            railCell(focused())->itemKey() == leftKey &&
+                            SectionFocusArea::sectionOf(focused())->sectionId() == leftRail;
                  }),
                  where());
         QVERIFY(settle());

@@ -289,6 +289,12 @@ QQuickItem *SectionFocusArea::entry() const {
 }
 
 bool SectionFocusArea::restoreHere() {
+    // The item to come back to may still be in the making (a row below the
+    // first is built off the frame): finished first, it is found by its key
+    // instead of the row being entered at its first item.
+    const QPointer<SectionFocusArea> self(this);
+    settleForNavigation(window(), qmlEngine(this));
+    if (!self) return false;
     QQuickItem *target = entry();
     if (!target) return false;
     focusAndReveal(target);
@@ -296,6 +302,7 @@ bool SectionFocusArea::restoreHere() {
 }
 
 bool SectionFocusArea::restore(const QString &sectionId, QQuickItem *within) {
+    if (within) settleForNavigation(within->window(), qmlEngine(within));
     const auto sections = registry();
     for (SectionFocusArea *section : sections) {
         if (section->sectionId() != sectionId) continue;
