@@ -272,6 +272,8 @@ private slots:
         QVERIFY(settle());
         QVERIFY(settle());
         QVERIFY2(focused() && onRow(focused()), where());
+        QQuickItem *row = focused();
+        QVERIFY2(m_keys.waitFor([&] { return focused() == row && shown(row); }), where());
         keepScreenshot(QStringLiteral("language-switched"));
     }
 

@@ -4,7 +4,6 @@
 #include "core/focus/section_focus_registry.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QQmlEngine>
@@ -64,19 +63,21 @@ QQuickItem *scopeOf(QQuickItem *item, QQuickItem *root) {
 // Views, positioners and layouts place their children in their polish,
 // which the window runs only before it draws the next frame.
 bool arrangesChildren(const QQuickItem *item) {
-    static QHash<const QMetaObject *, bool> known;
-    const QMetaObject *meta = item->metaObject();
-    auto it = known.constFind(meta);
-    if (it == known.constEnd())
-        it = known.insert(meta, item->inherits("QQuickItemView") || item->inherits("QQuickBasePositioner") ||
-                                    item->inherits("QQuickLayout"));
-    return *it;
+    return item->inherits("QQuickItemView") || item->inherits("QQuickBasePositioner") ||
+           item->inherits("QQuickLayout");
 }
+
+// Whether `item` is complete: an item still being built (an asynchronous
+// loader's content partway) is laid out by its own completion, never before.
+struct CompletionProbe : QQuickItem {
+    using QQuickItem::isComponentComplete;
+};
+bool isComplete(const QQuickItem *item) { return (item->*(&CompletionProbe::isComponentComplete))(); }
 
 // Children first: a column takes its height from its own layout, and the list
 // holding it needs that height for its own.
 void polishArrangers(QQuickItem *item) {
-    if (!item->isVisible()) return;
+    if (!item->isVisible() || !isComplete(item)) return;
     const auto children = item->childItems();
     for (QQuickItem *child : children) polishArrangers(child);
     if (arrangesChildren(item)) item->ensurePolished();
@@ -152,14 +153,16 @@ void scrollIntoView(QQuickItem *item, int durationMs, bool onlyWhenHidden) {
             const qreal hi = p->property(origin).toReal() + contentSize + p->property(after).toReal() - view;
             if (hi <= lo) return;
             const qreal target = std::clamp(centre - view / 2, lo, hi);
-            const qreal current = p->property(pos).toReal();
-            if (qFuzzyCompare(target + 1, current + 1)) return;
-            // One running scroll per flickable and axis: a newer move replaces it.
+            // One running scroll per flickable and axis: a newer move replaces it,
+            // also one that finds the view already where it wants it (focus
+            // that went to a whole list for a moment and came back to a row).
             // The scrolls are found as the flickable's children by name rather
             // than remembered, because a finished one deletes itself.
             const QString slot = QStringLiteral("_velScroll_") + QLatin1String(pos);
             const auto running = p->findChildren<QPropertyAnimation *>(slot, Qt::FindDirectChildrenOnly);
             for (QPropertyAnimation *old : running) old->stop();
+            const qreal current = p->property(pos).toReal();
+            if (qFuzzyCompare(target + 1, current + 1)) return;
             if (durationMs <= 0) {
                 p->setProperty(pos, target);
                 return;
