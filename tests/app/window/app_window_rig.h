@@ -10,7 +10,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -27,6 +26,23 @@ inline QQuickWindow *showAppWindow(QQmlApplicationEngine &engine, const QString 
     if (!window || !QTest::qWaitForWindowExposed(window)) return nullptr;
     window->requestActivate();
     return QTest::qWaitForWindowActive(window) ? window : nullptr;
+}
+
+// Waits until `window` has drawn `frames` more frames. The window tells of a
+// frame from its render thread: the count is taken on this thread through a
+// queued call, never by a signal spy the render thread would write into while
+// this thread reads or destroys it.
+inline bool waitForFrames(QQuickWindow *window, int frames, int limitMs = kRealWaitMs) {
+    for (int i = 0; i < frames; ++i) {
+        int swapped = 0;
+        QObject receiver;
+        QObject::connect(window, &QQuickWindow::frameSwapped, &receiver, [&swapped] { ++swapped; },
+                         Qt::QueuedConnection);
+        window->update();
+        if (!QTest::qWaitFor([&swapped] { return swapped > 0; }, limitMs)) return false;
+    }
+    QCoreApplication::processEvents();
+    return true;
 }
 
 // The nearest item at or above `item` that `match` accepts.
@@ -62,15 +78,7 @@ public:
     }
 
     // A few frames drawn: what the last key or location started is built.
-    bool settle(int frames = 3) {
-        for (int i = 0; i < frames; ++i) {
-            QSignalSpy swapped(m_window, &QQuickWindow::frameSwapped);
-            m_window->update();
-            if (!swapped.wait(kRealWaitMs)) return false;
-        }
-        QCoreApplication::processEvents();
-        return true;
-    }
+    bool settle(int frames = 3) { return waitForFrames(m_window, frames); }
 
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(m_window, Qt::Key(key), modifiers);

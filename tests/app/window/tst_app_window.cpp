@@ -40,15 +40,7 @@ class TestAppWindow : public QObject {
 
     // Lets the page that the router names be built and drawn: a few frames
     // of the window after the location changed.
-    bool settle() {
-        for (int frames = 0; frames < 4; ++frames) {
-            QSignalSpy swapped(m_window, &QQuickWindow::frameSwapped);
-            m_window->update();
-            if (!swapped.wait(kPageWaitMs)) return false;
-        }
-        QCoreApplication::processEvents();
-        return true;
-    }
+    bool settle() { return waitForFrames(m_window, 4, kPageWaitMs); }
 
     bool open(const QString &location) {
         appRouter().go(location);
