@@ -75,6 +75,9 @@ SectionFocusScope {
     // A timer of the rail's own, unlike Qt.callLater, never calls into a rail
     // already destroyed (a page left while its padding changed).
     Timer { id: reanchorLater; interval: 0; onTriggered: rail.reanchor() }
+    // The same for the saved offset: a rail built and let go at once (a page
+    // left while still building) is never called after it is gone.
+    Timer { id: restoreLater; interval: 0; onTriggered: rail.restoreOffset() }
     onLeftPaddingChanged: reanchorLater.restart()
     onRightPaddingChanged: reanchorLater.restart()
     Connections {
@@ -143,7 +146,7 @@ SectionFocusScope {
         }
 
         onContentXChanged: if (rail.restored && !snapAnimation.running) FocusKit.saveRailOffset(rail.scrollBucket, rail.railId, rail.offset())
-        onContentWidthChanged: if (!rail.restored && contentWidth > 0) Qt.callLater(rail.restoreOffset)
+        onContentWidthChanged: if (!rail.restored && contentWidth > 0) restoreLater.restart()
 
         onDragEnded: Qt.callLater(rail.snapAfterRelease)
     }
