@@ -37,7 +37,7 @@ RoutePageFrame {
     // The tab row is entered at its selected tab.
     function selectedTab() {
         const item = tabRepeater.itemAt(screenState.selectedTabIndex)
-        return item ? item : tabs
+        return item ? item.chip : tabs
     }
 
     // The suggestions under the field: as wide as it and 8 below it, in both
@@ -129,6 +129,7 @@ RoutePageFrame {
         SectionFocusScope {
             id: tabs
             sectionId: "explore:tabs"
+            routeKey: "explore"
             width: parent.width
             height: 44
             Accessible.name: L10n.exploreTabsLabel
@@ -146,13 +147,21 @@ RoutePageFrame {
                     Repeater {
                         id: tabRepeater
                         model: page.screenState.tabKeys
-                        delegate: AppChip {
+                        // Known to the row by key: a tab chosen by keys builds the
+                        // page anew, and focus comes back to it.
+                        delegate: SectionFocusItem {
+                            id: tabItem
                             required property int index
                             required property string modelData
-                            objectName: "explore-tab-" + modelData
-                            label: page.screenState.tabLabels[index]
-                            selected: index === page.screenState.selectedTabIndex
-                            onPressed: page.screenState.selectTab(modelData)
+                            readonly property Item chip: tabChip
+                            itemKey: modelData
+                            AppChip {
+                                id: tabChip
+                                objectName: "explore-tab-" + tabItem.modelData
+                                label: page.screenState.tabLabels[tabItem.index]
+                                selected: tabItem.index === page.screenState.selectedTabIndex
+                                onPressed: page.screenState.selectTab(tabItem.modelData)
+                            }
                         }
                     }
                 }

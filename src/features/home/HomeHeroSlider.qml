@@ -121,12 +121,13 @@ FocusScope {
         visible: !slider.sliderState.peek
         clip: true
 
-        Rectangle {
-            anchors.fill: parent
-            visible: slider.highlighted
-            color: Qt.rgba(1, 1, 1, 0.08)
-            border.color: Qt.rgba(1, 1, 1, 0.5)
-            border.width: 1
+        // The kit's focus ring, in the gap the slide leaves while focused:
+        // the pager fills the width, so a ring outside it would be off screen.
+        FocusFrameOverlay {
+            objectName: "focusFrame"
+            inset: 0
+            radius: 4
+            shown: slider.highlighted
         }
         Repeater {
             model: slider.sliderState.peek ? 0 : slider.slides.length

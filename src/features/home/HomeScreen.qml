@@ -67,6 +67,7 @@ RoutePageFrame {
                 onHeightChanged: if (!flick.leftTop) backToTop.restart()
                 Loader { sourceComponent: headerComponent }
                 HomeHeroSlider {
+                    objectName: "home-hero"
                     width: flick.width
                     visible: page.homeState.slides.length > 0
                     height: visible ? page.metrics.heroHeight : 0

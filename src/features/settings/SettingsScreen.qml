@@ -91,7 +91,10 @@ CappedPageScaffold {
                 width: parent.width
                 height: list.height
                 focus: true
-                onActiveFocusChanged: if (activeFocus && InputModality.isKeyDriven) SectionFocus.scrollIntoView(Window.activeFocusItem)
+                // Not to the list itself: it holds focus only for the moment a
+                // row built again takes it back.
+                onActiveFocusChanged: if (activeFocus && InputModality.isKeyDriven && Window.activeFocusItem !== section)
+                                          SectionFocus.scrollIntoView(Window.activeFocusItem)
 
                 Column {
                     id: list

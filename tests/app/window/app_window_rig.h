@@ -1,11 +1,19 @@
 #pragma once
 // Opens the app's real root window at a location, with no start-up gate, and
 // waits until it is shown and active: keys then reach it as a person's do.
+// WindowKeys types into that window and tells where focus went.
 
+#include "core/navigation/router.h"
+#include "support/wait.h"
+
+#include <QCoreApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QUrl>
+
+#include <functional>
 
 namespace vel::test {
 
@@ -19,5 +27,80 @@ inline QQuickWindow *showAppWindow(QQmlApplicationEngine &engine, const QString 
     window->requestActivate();
     return QTest::qWaitForWindowActive(window) ? window : nullptr;
 }
+
+// Waits until `window` has drawn `frames` more frames. The window tells of a
+// frame from its render thread: the count is taken on this thread through a
+// queued call, never by a signal spy the render thread would write into while
+// this thread reads or destroys it.
+inline bool waitForFrames(QQuickWindow *window, int frames, int limitMs = kRealWaitMs) {
+    for (int i = 0; i < frames; ++i) {
+        int swapped = 0;
+        QObject receiver;
+        QObject::connect(window, &QQuickWindow::frameSwapped, &receiver, [&swapped] { ++swapped; },
+                         Qt::QueuedConnection);
+        window->update();
+        if (!QTest::qWaitFor([&swapped] { return swapped > 0; }, limitMs)) return false;
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// The nearest item at or above `item` that `match` accepts.
+inline QQuickItem *ancestor(QQuickItem *item, const std::function<bool(QQuickItem *)> &match) {
+    for (QQuickItem *p = item; p; p = p->parentItem())
+        if (match(p)) return p;
+    return nullptr;
+}
+inline QQuickItem *named(QQuickItem *item, const char *objectName) {
+    return ancestor(item, [&](QQuickItem *p) { return p->objectName() == QLatin1String(objectName); });
+}
+
+class WindowKeys {
+public:
+    // More Tab presses than any page here has stops before the one looked for.
+    static constexpr int kMaxTabs = 80;
+
+    explicit WindowKeys(QQuickWindow *window = nullptr) : m_window(window) {}
+    void setWindow(QQuickWindow *window) { m_window = window; }
+
+    QQuickItem *focused() const { return m_window->activeFocusItem(); }
+
+    // The location and the focused item with its ancestors, for failure messages.
+    QString where() const {
+        QString path;
+        for (QQuickItem *p = focused(); p; p = p->parentItem()) {
+            const QString name = p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className())
+                                                           : p->objectName();
+            path += (path.isEmpty() ? QString() : QStringLiteral(" < ")) + name;
+            if (path.size() > 300) break;
+        }
+        return QStringLiteral("location %1, focus on %2").arg(appRouter().location(), path.isEmpty() ? "nothing" : path);
+    }
+
+    // A few frames drawn: what the last key or location started is built.
+    bool settle(int frames = 3) { return waitForFrames(m_window, frames); }
+
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(m_window, Qt::Key(key), modifiers);
+        QCoreApplication::processEvents();
+    }
+
+    // Presses `key` (Tab unless told) until `reached` holds for the focused item.
+    bool pressUntil(const std::function<bool(QQuickItem *)> &reached, int key = Qt::Key_Tab,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        for (int i = 0; i < kMaxTabs; ++i) {
+            if (focused() && reached(focused())) return true;
+            this->key(key, modifiers);
+            settle();
+        }
+        return focused() && reached(focused());
+    }
+    bool tabTo(const std::function<bool(QQuickItem *)> &reached) { return pressUntil(reached); }
+
+    bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, kRealWaitMs); }
+
+private:
+    QQuickWindow *m_window = nullptr;
+};
 
 } // namespace vel::test

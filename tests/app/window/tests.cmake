@@ -2,3 +2,5 @@
 vel_add_test(tst_app_window QUICK XVFB SOURCES app/window/tst_app_window.cpp TIMEOUT 240)
 # A keyboard user's walk through the real root window with real playback.
 vel_add_test(tst_keyboard_journey QUICK XVFB SOURCES app/window/tst_keyboard_journey.cpp TIMEOUT 300)
+# Where keys move focus on the real root window, in both languages and widths.
+vel_add_test(tst_keyboard_focus QUICK XVFB SOURCES app/window/tst_keyboard_focus.cpp TIMEOUT 300)

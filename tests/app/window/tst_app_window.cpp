@@ -40,23 +40,7 @@ class TestAppWindow : public QObject {
 
     // Lets the page that the router names be built and drawn: a few frames
     // of the window after the location changed.
-    bool settle() {
-        // The render thread reports each frame; the count is kept on this
-        // thread through a queued call, since a spy would be called from the
-        // render thread while this thread destroys it.
-        const auto swaps = std::make_shared<int>(0);
-        const QMetaObject::Connection counting = connect(
-            m_window, &QQuickWindow::frameSwapped, this, [swaps] { ++*swaps; }, Qt::QueuedConnection);
-        bool drawn = true;
-        for (int frames = 0; frames < 4 && drawn; ++frames) {
-            const int before = *swaps;
-            m_window->update();
-            drawn = QTest::qWaitFor([&] { return *swaps > before; }, kPageWaitMs);
-        }
-        disconnect(counting);
-        QCoreApplication::processEvents();
-        return drawn;
-    }
+    bool settle() { return waitForFrames(m_window, 4, kPageWaitMs); }
 
     bool open(const QString &location) {
         appRouter().go(location);

@@ -37,19 +37,6 @@ using namespace vel;
 using namespace vel::test;
 
 namespace {
-// Generous: the suite runs beside busy processes.
-constexpr int kWaitMs = 30000;
-// More Tab presses than any page here has stops before the one looked for.
-constexpr int kMaxTabs = 80;
-
-QQuickItem *ancestor(QQuickItem *item, const std::function<bool(QQuickItem *)> &match) {
-    for (QQuickItem *p = item; p; p = p->parentItem())
-        if (match(p)) return p;
-    return nullptr;
-}
-QQuickItem *named(QQuickItem *item, const char *objectName) {
-    return ancestor(item, [&](QQuickItem *p) { return p->objectName() == QLatin1String(objectName); });
-}
 // The cell of a rail that holds a focused card.
 SectionItemMarker *railCell(QQuickItem *item) {
     if (!named(item, "railList")) return nullptr;
@@ -64,54 +51,14 @@ class TestKeyboardJourney : public QObject {
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 
-    QQuickItem *focused() const { return m_window->activeFocusItem(); }
+    WindowKeys m_keys;
 
-    QString where() const {
-        QQuickItem *f = focused();
-        QString path;
-        for (QQuickItem *p = f; p; p = p->parentItem()) {
-            const QString name = p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className())
-                                                           : p->objectName();
-            path += (path.isEmpty() ? QString() : QStringLiteral(" < ")) + name;
-            if (path.size() > 300) break;
-        }
-        return QStringLiteral("location %1, focus on %2").arg(appRouter().location(), path.isEmpty() ? "nothing" : path);
-    }
-
-    bool settle() {
-        // The render thread reports each frame; the count is kept on this
-        // thread through a queued call, since a spy would be called from the
-        // render thread while this thread destroys it.
-        const auto swaps = std::make_shared<int>(0);
-        const QMetaObject::Connection counting = connect(
-            m_window, &QQuickWindow::frameSwapped, this, [swaps] { ++*swaps; }, Qt::QueuedConnection);
-        bool drawn = true;
-        for (int frames = 0; frames < 3 && drawn; ++frames) {
-            const int before = *swaps;
-            m_window->update();
-            drawn = QTest::qWaitFor([&] { return *swaps > before; }, kWaitMs);
-        }
-        disconnect(counting);
-        QCoreApplication::processEvents();
-        return drawn;
-    }
-
-    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(m_window, Qt::Key(key), modifiers);
-        QCoreApplication::processEvents();
-    }
-
-    // Presses Tab until `reached` holds for the focused item.
-    bool tabTo(const std::function<bool(QQuickItem *)> &reached) {
-        for (int i = 0; i < kMaxTabs; ++i) {
-            if (focused() && reached(focused())) return true;
-            key(Qt::Key_Tab);
-            settle();
-        }
-        return focused() && reached(focused());
-    }
-
-    bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, kWaitMs); }
+    QQuickItem *focused() const { return m_keys.focused(); }
+    QString where() const { return m_keys.where(); }
+    bool settle() { return m_keys.settle(); }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { m_keys.key(key, modifiers); }
+    bool tabTo(const std::function<bool(QQuickItem *)> &reached) { return m_keys.tabTo(reached); }
+    bool waitFor(const std::function<bool()> &condition) { return m_keys.waitFor(condition); }
 
     // A picture of the window for a person to look at, when asked for.
     void keepScreenshot(const QString &name) {
@@ -130,6 +77,7 @@ private slots:
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_window = test::showAppWindow(*m_engine, QStringLiteral("/"));
         QVERIFY2(m_window, "the app window did not open, show and take the keys");
+        m_keys.setWindow(m_window);
         QVERIFY2(settle(), "the first page never drew");
     }
 

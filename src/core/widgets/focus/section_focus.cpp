@@ -3,10 +3,13 @@
 #include "core/focus/input_modality.h"
 #include "core/focus/section_focus_registry.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -16,6 +19,14 @@ namespace vel {
 namespace {
 
 constexpr int kScrollMs = 220;
+// The longest a key waits for its window to finish building: far more than a
+// page takes on a busy machine, and still a bound should something keep
+// making more.
+constexpr int kSettleLimitMs = 2000;
+// A view laid out anew can start more building (the cards of a row just
+// made): a few rounds of building and laying out.
+constexpr int kSettleRounds = 4;
+const QString kSettlerName = QStringLiteral("_velNavigationSettler");
 
 QList<SectionFocusArea *> &registry() {
     static QList<SectionFocusArea *> sections;
@@ -49,7 +60,77 @@ QQuickItem *scopeOf(QQuickItem *item, QQuickItem *root) {
     return root;
 }
 
+// Views, positioners and layouts place their children in their polish,
+// which the window runs only before it draws the next frame.
+bool arrangesChildren(const QQuickItem *item) {
+    return item->inherits("QQuickItemView") || item->inherits("QQuickBasePositioner") ||
+           item->inherits("QQuickLayout");
+}
+
+// Whether `item` is complete: an item still being built (an asynchronous
+// loader's content partway) is laid out by its own completion, never before.
+struct CompletionProbe : QQuickItem {
+    using QQuickItem::isComponentComplete;
+};
+bool isComplete(const QQuickItem *item) { return (item->*(&CompletionProbe::isComponentComplete))(); }
+
+// Children first: a column takes its height from its own layout, and the list
+// holding it needs that height for its own.
+void polishArrangers(QQuickItem *item) {
+    if (!item->isVisible() || !isComplete(item)) return;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) polishArrangers(child);
+    if (arrangesChildren(item)) item->ensurePolished();
+}
+
+class NavigationSettler : public QObject {
+public:
+    NavigationSettler(QQuickWindow *window, QQmlEngine *engine) : QObject(window), m_engine(engine) {
+        setObjectName(kSettlerName);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress && isNavigationKey(static_cast<QKeyEvent *>(event)))
+            settleForNavigation(qobject_cast<QQuickWindow *>(watched), m_engine);
+        return false;
+    }
+
+private:
+    QPointer<QQmlEngine> m_engine;
+};
+
 } // namespace
+
+bool isNavigationKey(const QKeyEvent *event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return true;
+    default: return false;
+    }
+}
+
+void settleForNavigation(QQuickWindow *window, QQmlEngine *engine) {
+    if (!window || !window->contentItem()) return;
+    QQmlIncubationController *incubation = engine ? engine->incubationController() : nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < kSettleRounds; ++round) {
+        const qint64 left = kSettleLimitMs - clock.elapsed();
+        if (incubation && incubation->incubatingObjectCount() > 0 && left > 0) incubation->incubateFor(int(left));
+        polishArrangers(window->contentItem());
+        // Two passes at least: a size set by a parent's layout reaches the
+        // rows and columns below it through bindings, which lay out again.
+        const bool building = incubation && incubation->incubatingObjectCount() > 0;
+        if (round > 0 && !building) break;
+    }
+}
 
 bool isFocusCandidate(const QQuickItem *item) {
     return item->activeFocusOnTab() && item->isVisible() && item->isEnabled() && item->width() > 0 &&
@@ -72,14 +153,16 @@ void scrollIntoView(QQuickItem *item, int durationMs, bool onlyWhenHidden) {
             const qreal hi = p->property(origin).toReal() + contentSize + p->property(after).toReal() - view;
             if (hi <= lo) return;
             const qreal target = std::clamp(centre - view / 2, lo, hi);
-            const qreal current = p->property(pos).toReal();
-            if (qFuzzyCompare(target + 1, current + 1)) return;
-            // One running scroll per flickable and axis: a newer move replaces it.
+            // One running scroll per flickable and axis: a newer move replaces it,
+            // also one that finds the view already where it wants it (focus
+            // that went to a whole list for a moment and came back to a row).
             // The scrolls are found as the flickable's children by name rather
             // than remembered, because a finished one deletes itself.
             const QString slot = QStringLiteral("_velScroll_") + QLatin1String(pos);
             const auto running = p->findChildren<QPropertyAnimation *>(slot, Qt::FindDirectChildrenOnly);
             for (QPropertyAnimation *old : running) old->stop();
+            const qreal current = p->property(pos).toReal();
+            if (qFuzzyCompare(target + 1, current + 1)) return;
             if (durationMs <= 0) {
                 p->setProperty(pos, target);
                 return;
@@ -177,6 +260,16 @@ SectionFocusArea *SectionFocusArea::sectionOf(QQuickItem *item) {
 void SectionFocusArea::onActiveFocusItemChanged() {
     if (!m_window || !hasActiveFocus()) return;
     QQuickItem *focused = m_window->activeFocusItem();
+    // Focus falls back to the section itself when its focused item goes (a
+    // row built again with new texts): it returns to the item of the same key
+    // once the new one is there.
+    if (focused == this && dpadPlacementAllowed()) {
+        const QPointer<SectionFocusArea> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->m_window && self->m_window->activeFocusItem() == self) self->restoreHere();
+        });
+        return;
+    }
     SectionItemMarker *marker = SectionItemMarker::markerOf(focused, this);
     // An item of a nested section is that section's to remember.
     if (!marker || sectionOf(marker) != this) return;
@@ -199,6 +292,12 @@ QQuickItem *SectionFocusArea::entry() const {
 }
 
 bool SectionFocusArea::restoreHere() {
+    // The item to come back to may still be in the making (a row below the
+    // first is built off the frame): finished first, it is found by its key
+    // instead of the row being entered at its first item.
+    const QPointer<SectionFocusArea> self(this);
+    settleForNavigation(window(), qmlEngine(this));
+    if (!self) return false;
     QQuickItem *target = entry();
     if (!target) return false;
     focusAndReveal(target);
@@ -206,6 +305,7 @@ bool SectionFocusArea::restoreHere() {
 }
 
 bool SectionFocusArea::restore(const QString &sectionId, QQuickItem *within) {
+    if (within) settleForNavigation(within->window(), qmlEngine(within));
     const auto sections = registry();
     for (SectionFocusArea *section : sections) {
         if (section->sectionId() != sectionId) continue;
@@ -259,6 +359,14 @@ void SectionFocusArea::selfRestore(int attempt) {
 
 DpadTraversalItem::DpadTraversalItem(QQuickItem *parent) : QQuickItem(parent) {}
 
+void DpadTraversalItem::itemChange(ItemChange change, const ItemChangeData &value) {
+    QQuickItem::itemChange(change, value);
+    if (change != ItemSceneChange || !value.window) return;
+    // One per window, shared by every traversal item in it.
+    if (!value.window->findChild<QObject *>(kSettlerName, Qt::FindDirectChildrenOnly))
+        new NavigationSettler(value.window, qmlEngine(this));
+}
+
 void DpadTraversalItem::keyPressEvent(QKeyEvent *event) {
     const auto direction = traversalDirectionForKey(event->key());
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
@@ -278,12 +386,16 @@ bool DpadTraversalItem::inDirection(QQuickItem *origin, TraversalDirection direc
     if (originSection && !isAncestorOrSelf(root, originSection)) originSection = nullptr;
     const QRectF from = sceneRect(origin);
 
-    QQuickItem *searchScope = scopeOf(origin, root);
-    while (searchScope) {
+    // The chosen item, or its section's entry when the move enters another section.
+    struct Choice {
+        QQuickItem *item = nullptr;
+        SectionFocusArea *entered = nullptr;
+    };
+    const auto choose = [&](QQuickItem *scope, bool inLineOnly) -> Choice {
         std::vector<TraversalCandidate> candidates;
         std::vector<QQuickItem *> items;
         std::vector<SectionFocusArea *> sections;
-        collectCandidates(searchScope, [&](QQuickItem *item) {
+        collectCandidates(scope, [&](QQuickItem *item) {
             if (item == origin) return;
             SectionFocusArea *section = SectionFocusArea::sectionOf(item);
             int index = -1;
@@ -295,30 +407,34 @@ bool DpadTraversalItem::inDirection(QQuickItem *origin, TraversalDirection direc
             candidates.push_back({sceneRect(item), index});
             items.push_back(item);
         });
-        int locked = -1;
-        if (originSection && DpadTraversalPolicy::locksSection(direction)) {
-            auto it = std::find(sections.begin(), sections.end(), originSection);
-            // The origin's own section has no other candidate here: an index
-            // nobody has keeps every other section out.
-            locked = int(it - sections.begin());
-        }
-        if (const auto best = DpadTraversalPolicy::bestCandidate(from, direction, candidates, locked)) {
-            QQuickItem *chosen = items[std::size_t(*best)];
-            const int chosenSection = candidates[std::size_t(*best)].section;
-            const int originIndex = [&] {
-                auto it = std::find(sections.begin(), sections.end(), originSection);
-                return it == sections.end() ? -1 : int(it - sections.begin());
-            }();
-            if (DpadTraversalPolicy::entersSection(originIndex, chosenSection)) {
-                if (QQuickItem *entry = sections[std::size_t(chosenSection)]->entry()) chosen = entry;
+        const auto originIndex = int(std::find(sections.begin(), sections.end(), originSection) - sections.begin());
+        // The origin's own section has no other candidate here: an index
+        // nobody has keeps every other section out.
+        const int locked = originSection && DpadTraversalPolicy::locksSection(direction) ? originIndex : -1;
+        const auto best = DpadTraversalPolicy::bestCandidate(from, direction, candidates, locked, inLineOnly);
+        if (!best) return {};
+        const int chosenSection = candidates[std::size_t(*best)].section;
+        const bool enters = DpadTraversalPolicy::entersSection(
+            originIndex < int(sections.size()) ? originIndex : -1, chosenSection);
+        return {items[std::size_t(*best)], enters ? sections[std::size_t(chosenSection)] : nullptr};
+    };
+
+    // In line first, scope by scope outwards; then the nearest scope's best
+    // off to the side.
+    for (const bool inLineOnly : {true, false}) {
+        for (QQuickItem *scope = scopeOf(origin, root); scope;) {
+            const Choice choice = choose(scope, inLineOnly);
+            if (choice.item) {
+                QQuickItem *target = choice.item;
+                if (choice.entered) {
+                    if (QQuickItem *entry = choice.entered->entry()) target = entry;
+                }
+                focusAndReveal(target);
+                return true;
             }
-            focusAndReveal(chosen);
-            return true;
+            if (scope == root || !scope->parentItem()) break;
+            scope = scopeOf(scope->parentItem(), root);
         }
-        if (searchScope == root) break;
-        QQuickItem *parent = searchScope->parentItem();
-        if (!parent) break;
-        searchScope = scopeOf(parent, root);
     }
     return false;
 }
@@ -334,6 +450,49 @@ SectionFocus *SectionFocus::create(QQmlEngine *, QJSEngine *) {
 bool SectionFocus::move(QQuickItem *origin, int key, QQuickItem *root) const {
     const auto direction = traversalDirectionForKey(key);
     return direction && DpadTraversalItem::inDirection(origin, *direction, root);
+}
+
+bool SectionFocus::stepAlong(QQuickItem *list, int key) const {
+    if (!list || !list->window() || (key != Qt::Key_Left && key != Qt::Key_Right)) return false;
+    auto *contentItem = list->property("contentItem").value<QQuickItem *>();
+    QQuickItem *focused = list->window()->activeFocusItem();
+    if (!contentItem || !focused || !isAncestorOrSelf(contentItem, focused)) return false;
+    QQuickItem *cell = focused;
+    while (cell->parentItem() != contentItem) cell = cell->parentItem();
+    bool ok = false;
+    const int index = cell->property("index").toInt(&ok);
+    if (!ok) return false;
+    const bool mirrored = list->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
+    const int target = index + ((key == Qt::Key_Right) != mirrored ? 1 : -1);
+    if (target < 0 || target >= list->property("count").toInt()) return false;
+
+    const auto built = [list, target]() -> QQuickItem * {
+        QQuickItem *next = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, next), Q_ARG(int, target));
+        QQuickItem *stop = nullptr;
+        if (next) collectCandidates(next, [&](QQuickItem *item) {
+            if (!stop) stop = item;
+        });
+        return stop ? stop : (next && isFocusCandidate(next) ? next : nullptr);
+    };
+    QQuickItem *next = built();
+    if (!next) {
+        // ListView.Contain: the least scroll that lays the delegate out now.
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, target), Q_ARG(int, 4));
+        next = built();
+    }
+    if (next) {
+        focusAndReveal(next);
+        return true;
+    }
+    // A delegate still being made (a busy machine) is focused once it is
+    // there; the arrow stays in the row meanwhile.
+    const QPointer<QQuickItem> guard(list);
+    QTimer::singleShot(0, list, [guard, built] {
+        if (!guard) return;
+        if (QQuickItem *late = built()) focusAndReveal(late);
+    });
+    return true;
 }
 
 void SectionFocus::scrollIntoView(QQuickItem *item) const { vel::scrollIntoView(item, kScrollMs); }

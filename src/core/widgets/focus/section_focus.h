@@ -23,6 +23,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QQmlEngine;
 class QJSEngine;
 
@@ -104,6 +105,8 @@ private:
 };
 
 // Wraps a window's content and moves focus with the arrow keys that reach it.
+// It also makes its window settle before every key that moves focus (see
+// settleForNavigation).
 class DpadTraversalItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(DpadTraversalPolicy)
@@ -117,7 +120,21 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 };
+
+// Whether a key press moves focus: an arrow, Tab or Shift+Tab.
+bool isNavigationKey(const QKeyEvent *event);
+
+// Finishes what `window` still builds off the frame (asynchronous loaders,
+// the cards a list keeps beyond its edges) and lays out the views, rows and
+// columns whose contents changed, as the next frame would. A page shown on a
+// busy machine is still building and arranging itself for a while; a key
+// pressed meanwhile would otherwise be answered from items not made yet and
+// positions not yet final (a row below not there, two rows at one height).
+// `engine` runs the incubation; without one only the layout is brought up
+// to date.
+void settleForNavigation(QQuickWindow *window, QQmlEngine *engine);
 
 // The statics for QML: `SectionFocus.restore("home:rail", page)`, ...
 class SectionFocus : public QObject {
@@ -134,6 +151,12 @@ public:
     Q_INVOKABLE bool isSection(QQuickItem *item) const { return SectionFocusArea::isSection(item); }
     // key: Qt.Key_Up/Down/Left/Right; false for other keys or no move.
     Q_INVOKABLE bool move(QQuickItem *origin, int key, QQuickItem *root = nullptr) const;
+    // Left or right from the focused item of a horizontal list view to the
+    // neighbouring delegate, by index: the neighbour is built first when the
+    // view has not built it yet (a row made again holds only what it shows at
+    // first). False for other keys, at either end, or with nothing focused in
+    // the list; the arrow then goes on to the geometric move.
+    Q_INVOKABLE bool stepAlong(QQuickItem *list, int key) const;
     // Scrolls every flickable around `item` so it sits in the middle.
     Q_INVOKABLE void scrollIntoView(QQuickItem *item) const;
     // The same, only along the axes where `item` is not wholly in view: focus

@@ -17,31 +17,45 @@ std::optional<TraversalDirection> traversalDirectionForKey(int key) {
     }
 }
 
-std::optional<qreal> DpadTraversalPolicy::score(QPointF origin, QPointF candidate, TraversalDirection direction) {
-    const qreal dx = candidate.x() - origin.x();
-    const qreal dy = candidate.y() - origin.y();
+std::optional<qreal> DpadTraversalPolicy::score(QPointF origin, const QRectF &candidate, TraversalDirection direction) {
+    const QPointF centre = candidate.center();
+    const qreal dx = centre.x() - origin.x();
+    const qreal dy = centre.y() - origin.y();
+    // Sideways from the origin's centre to the nearest edge of the candidate.
+    const auto outside = [](qreal at, qreal low, qreal high) {
+        return at < low ? low - at : at > high ? at - high : 0.0;
+    };
+    const qreal acrossX = outside(origin.x(), candidate.left(), candidate.right());
+    const qreal acrossY = outside(origin.y(), candidate.top(), candidate.bottom());
     qreal primary = 0;
     qreal lateral = 0;
     switch (direction) {
-    case TraversalDirection::Up: primary = -dy; lateral = std::abs(dx); break;
-    case TraversalDirection::Down: primary = dy; lateral = std::abs(dx); break;
-    case TraversalDirection::Left: primary = -dx; lateral = std::abs(dy); break;
-    case TraversalDirection::Right: primary = dx; lateral = std::abs(dy); break;
+    case TraversalDirection::Up: primary = -dy; lateral = acrossX; break;
+    case TraversalDirection::Down: primary = dy; lateral = acrossX; break;
+    case TraversalDirection::Left: primary = -dx; lateral = acrossY; break;
+    case TraversalDirection::Right: primary = dx; lateral = acrossY; break;
     }
     if (!(primary >= kMinAdvance)) return std::nullopt;
     return primary + kLateralWeight * lateral;
 }
 
+bool DpadTraversalPolicy::inLine(const QRectF &origin, const QRectF &candidate, TraversalDirection direction) {
+    const bool vertical = direction == TraversalDirection::Up || direction == TraversalDirection::Down;
+    return vertical ? candidate.left() < origin.right() && candidate.right() > origin.left()
+                    : candidate.top() < origin.bottom() && candidate.bottom() > origin.top();
+}
+
 std::optional<int> DpadTraversalPolicy::bestCandidate(const QRectF &origin, TraversalDirection direction,
                                                       const std::vector<TraversalCandidate> &candidates,
-                                                      int lockedSection) {
+                                                      int lockedSection, bool inLineOnly) {
     std::optional<int> best;
     qreal bestScore = 0;
     const QPointF from = origin.center();
     for (int i = 0; i < int(candidates.size()); ++i) {
         const auto &c = candidates[std::size_t(i)];
         if (lockedSection >= 0 && c.section >= 0 && c.section != lockedSection) continue;
-        const auto s = score(from, c.rect.center(), direction);
+        if (inLineOnly && !inLine(origin, c.rect, direction)) continue;
+        const auto s = score(from, c.rect, direction);
         if (!s) continue;
         if (!best || *s < bestScore) {
             best = i;

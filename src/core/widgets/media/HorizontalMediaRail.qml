@@ -32,6 +32,13 @@ SectionFocusScope {
 
     sectionId: railId
 
+    // Along the row by index: the next card is reached even when the row,
+    // built again, has not made it yet.
+    Keys.onPressed: (event) => {
+        if (event.modifiers === Qt.NoModifier && (event.key === Qt.Key_Left || event.key === Qt.Key_Right))
+            event.accepted = SectionFocus.stepAlong(list, event.key)
+    }
+
     function offset() {
         return FocusKit.railOffset(list.contentX, list.originX - list.leftMargin,
                                    list.originX + list.contentWidth + list.rightMargin - list.width, rightToLeft)
@@ -68,6 +75,9 @@ SectionFocusScope {
     // A timer of the rail's own, unlike Qt.callLater, never calls into a rail
     // already destroyed (a page left while its padding changed).
     Timer { id: reanchorLater; interval: 0; onTriggered: rail.reanchor() }
+    // The same for the saved offset: a rail built and let go at once (a page
+    // left while still building) is never called after it is gone.
+    Timer { id: restoreLater; interval: 0; onTriggered: rail.restoreOffset() }
     onLeftPaddingChanged: reanchorLater.restart()
     onRightPaddingChanged: reanchorLater.restart()
     Connections {
@@ -136,7 +146,7 @@ SectionFocusScope {
         }
 
         onContentXChanged: if (rail.restored && !snapAnimation.running) FocusKit.saveRailOffset(rail.scrollBucket, rail.railId, rail.offset())
-        onContentWidthChanged: if (!rail.restored && contentWidth > 0) Qt.callLater(rail.restoreOffset)
+        onContentWidthChanged: if (!rail.restored && contentWidth > 0) restoreLater.restart()
 
         onDragEnded: Qt.callLater(rail.snapAfterRelease)
     }

@@ -64,6 +64,15 @@ FocusScope {
         }
     }
 
+    // Tab onto a stop scrolled out of the sheet brings it into view.
+    Connections {
+        target: frame.Window.window
+        function onActiveFocusItemChanged() {
+            const item = frame.Window.activeFocusItem
+            if (item && frame.activeFocus && InputModality.isKeyDriven) SectionFocus.revealIfHidden(item)
+        }
+    }
+
     Flickable {
         id: flick
         property real lastOvershoot: 0

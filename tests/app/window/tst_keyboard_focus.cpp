@@ -1,0 +1,337 @@
+// Where focus goes on the real root window (Main.qml with the shell) when a
+// person moves by keys, every step a key sent to the window: between Home's
+// rails, into the hero and the sidebar, Tab bringing cards into view, along a
+// rail Home built again, and focus staying put after a language switch, an
+// Explore tab chosen and inside the filter sheet. English and Persian, wide
+// and narrow.
+
+#include "app/app_fonts.h"
+#include "core/focus/input_modality.h"
+#include "core/l10n/app_language.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "core/network/api_client.h"
+#include "core/widgets/focus/section_focus.h"
+#include "features/explore/search_facets_repository.h"
+#include "features/explore/search_results_repository.h"
+#include "app_window_rig.h"
+#include "support/emulator.h"
+#include "support/qml_warning_guard.h"
+#include "support/test_env.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+using namespace vel;
+using namespace vel::test;
+
+namespace {
+SectionItemMarker *railCell(QQuickItem *item) {
+    if (!item || !named(item, "railList")) return nullptr;
+    return SectionItemMarker::markerOf(item);
+}
+int cellIndex(QQuickItem *item) { return railCell(item) ? railCell(item)->property("index").toInt() : -1; }
+QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+// Whether a person sees `item`: its middle inside the window and every
+// clipping view around it (a slider's handle may stand out of its sheet).
+bool shown(QQuickItem *item) {
+    const QPointF middle = sceneRect(item).center();
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem())
+        if (p->clip() && !sceneRect(p).contains(middle)) return false;
+    return sceneRect(item->window()->contentItem()).contains(middle);
+}
+} // namespace
+
+class TestKeyboardFocus : public QObject {
+    Q_OBJECT
+
+    Emulator m_emulator;
+    std::unique_ptr<ApiClient> m_client;
+    std::unique_ptr<QmlWarningGuard> m_guard;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    WindowKeys m_keys;
+
+    QQuickItem *focused() const { return m_keys.focused(); }
+    const char *where() const {
+        static QByteArray text;
+        text = m_keys.where().toUtf8();
+        return text.constData();
+    }
+    void key(int key) { m_keys.key(key); }
+    bool settle() { return m_keys.settle(); }
+    // An arrow, then the time a person takes to see where focus went: the
+    // page has scrolled it into view.
+    bool move(int key) {
+        m_keys.key(key);
+        return settle() && m_keys.waitFor([this] { return focused() && shown(focused()); });
+    }
+
+    // The language and the window size of a case, on a page built anew.
+    bool start(const QString &language, QSize size, const QString &location) {
+        appLanguage().setCode(language);
+        m_window->resize(size);
+        appRouter().go(QStringLiteral("/settings"));
+        if (!settle()) return false;
+        appRouter().go(location);
+        return settle();
+    }
+    // Onto Home's first rail the way a person gets there from wherever Home
+    // put focus back: into the page, up to the hero, one down.
+    bool toFirstRail() {
+        return m_keys.tabTo([](QQuickItem *f) { return railCell(f) != nullptr || named(f, "home-hero"); }) &&
+               m_keys.pressUntil([](QQuickItem *f) { return named(f, "home-hero") != nullptr; }, Qt::Key_Up) &&
+               move(Qt::Key_Down) && railCell(focused()) != nullptr;
+    }
+    // `key` until `reached` holds for the focused item, each press given the
+    // time a person takes to see where focus went.
+    bool pressUntil(const std::function<bool(QQuickItem *)> &reached, int key) {
+        for (int i = 0; i < 6; ++i) {
+            if (focused() && reached(focused())) return true;
+            if (!move(key)) return false;
+        }
+        return focused() && reached(focused());
+    }
+    static bool rtl() { return appLanguage().code() == QLatin1String("fa"); }
+    static int forward() { return rtl() ? Qt::Key_Left : Qt::Key_Right; }
+    static int towardSidebar() { return rtl() ? Qt::Key_Right : Qt::Key_Left; }
+
+    // A picture of the window for a person to look at, when asked for:
+    // `name`, the language and the width.
+    void keepScreenshot(const QString &name) {
+        const QString dir = qEnvironmentVariable("VEL_JOURNEY_SHOTS");
+        if (dir.isEmpty()) return;
+        const QString file = QStringLiteral("%1/%2-%3-%4.png")
+                                 .arg(dir, name, appLanguage().code(), QString::number(m_window->width()));
+        m_window->grabWindow().save(file);
+    }
+
+    // Every case in both languages, wide and narrow.
+    static void cases() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English, wide") << "en" << QSize(1280, 800);
+        QTest::newRow("Persian, wide") << "fa" << QSize(1280, 800);
+        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+    }
+
+private slots:
+    void initTestCase() {
+        loadAppFonts();
+        QString error;
+        QVERIFY2(m_emulator.start(&error), qPrintable(error));
+        m_client = std::make_unique<ApiClient>(
+            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, m_emulator.apiBase(), [] {},
+            [] { return std::optional<QString>(); }, [] { return QString(); });
+        installAppSearchResultsRepository(std::make_unique<RemoteSearchResultsRepository>(*m_client));
+        installAppSearchFacetsRepository(std::make_unique<RemoteSearchFacetsRepository>(*m_client));
+        appHistory().attach(&appRouter());
+        m_guard = std::make_unique<QmlWarningGuard>();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = showAppWindow(*m_engine, QStringLiteral("/"));
+        QVERIFY2(m_window, "the app window did not open, show and take the keys");
+        m_keys.setWindow(m_window);
+        QVERIFY2(settle(), "the first page never drew");
+    }
+
+    void cleanupTestCase() {
+        m_engine.reset();
+        m_guard.reset();
+        appHistory().attach(nullptr);
+        appLanguage().setCode(QStringLiteral("en"));
+    }
+
+    void init() { m_guard->clear(); }
+    void cleanup() {
+        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+    }
+
+    // Down and Up between rails, Up into the hero, which shows its focus;
+    // wide, the arrow toward the sidebar and Up/Down there.
+    void homeMoves_data() { cases(); }
+    void homeMoves() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/")));
+        QVERIFY2(toFirstRail(), where());
+        QQuickItem *firstRail = named(focused(), "railList");
+
+        // A card under the "See all" of the next header meets it on the way.
+        QVERIFY2(pressUntil([&](QQuickItem *f) { return railCell(f) && named(f, "railList") != firstRail; },
+                            Qt::Key_Down),
+                 where());
+        QVERIFY2(sceneRect(named(focused(), "railList")).top() > sceneRect(firstRail).top(), where());
+
+        QVERIFY2(pressUntil([&](QQuickItem *f) { return named(f, "railList") == firstRail; }, Qt::Key_Up), where());
+
+        QVERIFY2(pressUntil([](QQuickItem *f) { return named(f, "home-hero") != nullptr; }, Qt::Key_Up), where());
+        QQuickItem *hero = named(focused(), "home-hero");
+        QVERIFY2(hero->property("highlighted").toBool(), "the hero holds focus but is not highlighted");
+        if (size.width() < 600) {
+            // The phone pager: the ring around the slide.
+            QQuickItem *frame = hero->findChild<QQuickItem *>(QStringLiteral("focusFrame"));
+            QVERIFY2(frame && m_keys.waitFor([&] { return frame->isVisible() && frame->opacity() > 0.99; }),
+                     "the focused hero shows no focus frame");
+            keepScreenshot(QStringLiteral("hero"));
+            return;
+        }
+        QVERIFY2(move(Qt::Key_Down), where());
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return named(f, "shell-sidebar") != nullptr; }, towardSidebar()),
+                 where());
+        QQuickItem *entry = focused();
+        QVERIFY2(move(Qt::Key_Down), where());
+        QVERIFY2(named(focused(), "shell-sidebar") && focused() != entry, where());
+        QVERIFY2(move(Qt::Key_Up), where());
+        QVERIFY2(focused() == entry, where());
+    }
+
+    // Tab onto cards that lay off screen brings each into view.
+    void tabRevealsCards() {
+        QVERIFY(start(QStringLiteral("fa"), QSize(560, 800), QStringLiteral("/")));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return railCell(f) != nullptr; }), where());
+        int offScreen = 0;
+        for (int i = 0; i < 12; ++i) {
+            key(Qt::Key_Tab);
+            QQuickItem *f = focused();
+            QVERIFY2(named(f, "homeContent"), where());
+            if (!shown(f)) ++offScreen;
+            QVERIFY2(m_keys.waitFor([&] { return shown(f); }), where());
+        }
+        QVERIFY2(offScreen > 0, "no Tab led off screen: the case proves nothing");
+    }
+
+    // Back on a Home built again, focus is on the card left and the forward
+    // arrow goes on along its rail.
+    void forwardAfterReturn_data() { cases(); }
+    void forwardAfterReturn() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/")));
+        // The rail below the first: built off the frame when Home is built
+        // again, with cards enough to go on along after the one left.
+        QVERIFY2(toFirstRail(), where());
+        QQuickItem *firstRail = named(focused(), "railList");
+        QVERIFY2(pressUntil([&](QQuickItem *f) { return railCell(f) && named(f, "railList") != firstRail; },
+                            Qt::Key_Down),
+                 where());
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return cellIndex(f) == 0; }, rtl() ? Qt::Key_Right : Qt::Key_Left),
+                 where());
+        QVERIFY2(move(forward()), where());
+        const int left = cellIndex(focused());
+        QVERIFY2(left > 0, where());
+        QQuickItem *card = focused();
+        const QString leftKey = railCell(card)->itemKey();
+        const QString leftRail = SectionFocusArea::sectionOf(card)->sectionId();
+
+        key(Qt::Key_Return);
+        QVERIFY2(m_keys.waitFor([] { return appRouter().location() != QLatin1String("/"); }), where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(m_keys.waitFor([&] {
+                     return appRouter().location() == QLatin1String("/") && railCell(focused()) &&
+                            railCell(focused())->itemKey() == leftKey &&
+                            SectionFocusArea::sectionOf(focused())->sectionId() == leftRail;
+                 }),
+                 where());
+        QVERIFY(settle());
+        QQuickItem *rail = named(focused(), "railList");
+        QVERIFY2(move(forward()), where());
+        QVERIFY2(named(focused(), "railList") == rail && cellIndex(focused()) == left + 1, where());
+        keepScreenshot(QStringLiteral("forward-after-return"));
+    }
+
+    // The language chosen by keys in Settings: focus stays on its row.
+    void languageSwitchKeepsFocus_data() { cases(); }
+    void languageSwitchKeepsFocus() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/settings")));
+        const auto onRow = [](QQuickItem *f) { return named(f, "appearance-language") != nullptr; };
+        QVERIFY2(m_keys.tabTo(onRow), where());
+        key(Qt::Key_Return);
+        QVERIFY2(m_keys.waitFor([this] { return focused() && focused()->objectName().startsWith("picker-option-"); }),
+                 where());
+        QVERIFY(settle());
+        const QString other = language == QLatin1String("en") ? QStringLiteral("فارسی") : QStringLiteral("English");
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *f) {
+                     return f->objectName().startsWith(QLatin1String("picker-option-")) && f->property("title").toString() == other;
+                 }),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(m_keys.waitFor([&] { return appLanguage().code() != language; }), where());
+        QVERIFY(settle());
+        QVERIFY(settle());
+        QVERIFY2(focused() && onRow(focused()), where());
+        QQuickItem *row = focused();
+        QVERIFY2(m_keys.waitFor([&] { return focused() == row && shown(row); }), where());
+        keepScreenshot(QStringLiteral("language-switched"));
+    }
+
+    // An Explore tab chosen by keys keeps focus.
+    void exploreTabKeepsFocus_data() { cases(); }
+    void exploreTabKeepsFocus() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/explore")));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("explore-tab-albums"); }),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(m_keys.waitFor([] { return appRouter().location().contains(QLatin1String("albums")); }), where());
+        QVERIFY(settle());
+        QVERIFY2(m_keys.waitFor([this] {
+                     return focused() && focused()->objectName() == QLatin1String("explore-tab-albums");
+                 }),
+                 where());
+        QVERIFY(focused()->property("selected").toBool());
+        keepScreenshot(QStringLiteral("explore-tab"));
+    }
+
+    // Tab through the filter sheet: every stop is shown.
+    void filterSheetTabsOverShownItems_data() { cases(); }
+    void filterSheetTabsOverShownItems() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/explore?tab=movies")));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("explore-filters-button"); }),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(m_keys.waitFor([this] { return named(focused(), "app-sheet") != nullptr; }), where());
+        QVERIFY(settle());
+        QSet<QQuickItem *> seen;
+        for (int i = 0; i < WindowKeys::kMaxTabs && !seen.contains(focused()); ++i) {
+            QQuickItem *f = focused();
+            seen.insert(f);
+            QVERIFY2(named(f, "app-sheet"), where());
+            QVERIFY2(m_keys.waitFor([&] { return shown(f); }), where());
+            // The last picture kept is of the stop furthest down the sheet.
+            keepScreenshot(QStringLiteral("filter-sheet"));
+            key(Qt::Key_Tab);
+            QVERIFY(settle());
+        }
+        QVERIFY2(seen.size() > 3, where());
+    }
+};
+
+int main(int argc, char **argv) {
+    vel::test::prepareEnvironment();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Velnoria"));
+    vel::InputModality::instance();
+    vel::appLanguage().setCode(QStringLiteral("en"));
+    TestKeyboardFocus tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_keyboard_focus.moc"
