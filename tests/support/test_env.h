@@ -18,10 +18,10 @@ void settlePostedWork();
 } // namespace vel::test
 
 // QTEST_GUILESS_MAIN / QTEST_MAIN with the environment prepared first.
-#define VEL_TEST_MAIN_CORE(TestClass)                       \
+#define VEL_TEST_MAIN_WITH(AppClass, TestClass)             \
     int main(int argc, char **argv) {                       \
         vel::test::prepareEnvironment();                    \
-        QCoreApplication app(argc, argv);                   \
+        AppClass app(argc, argv);                           \
         app.setApplicationName(QStringLiteral("Velnoria")); \
         int status = 0;                                     \
         {                                                   \
@@ -32,18 +32,5 @@ void settlePostedWork();
         vel::test::settlePostedWork();                      \
         return status;                                      \
     }
-
-#define VEL_TEST_MAIN_GUI(TestClass)                        \
-    int main(int argc, char **argv) {                       \
-        vel::test::prepareEnvironment();                    \
-        QGuiApplication app(argc, argv);                    \
-        app.setApplicationName(QStringLiteral("Velnoria")); \
-        int status = 0;                                     \
-        {                                                   \
-            TestClass tc;                                   \
-            QTEST_SET_MAIN_SOURCE_PATH                      \
-            status = QTest::qExec(&tc, argc, argv);         \
-        }                                                   \
-        vel::test::settlePostedWork();                      \
-        return status;                                      \
-    }
+#define VEL_TEST_MAIN_CORE(TestClass) VEL_TEST_MAIN_WITH(QCoreApplication, TestClass)
+#define VEL_TEST_MAIN_GUI(TestClass) VEL_TEST_MAIN_WITH(QGuiApplication, TestClass)

@@ -4,6 +4,7 @@
 // WindowKeys types into that window and tells where focus went.
 
 #include "core/navigation/router.h"
+#include "core/widgets/focus/section_focus.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,12 @@ inline QQuickItem *ancestor(QQuickItem *item, const std::function<bool(QQuickIte
 }
 inline QQuickItem *named(QQuickItem *item, const char *objectName) {
     return ancestor(item, [&](QQuickItem *p) { return p->objectName() == QLatin1String(objectName); });
+}
+
+// The cell of a rail that holds a focused card, or null off a rail.
+inline SectionItemMarker *railCell(QQuickItem *item) {
+    if (!item || !named(item, "railList")) return nullptr;
+    return SectionItemMarker::markerOf(item);
 }
 
 class WindowKeys {

@@ -35,10 +35,6 @@ using namespace vel;
 using namespace vel::test;
 
 namespace {
-SectionItemMarker *railCell(QQuickItem *item) {
-    if (!item || !named(item, "railList")) return nullptr;
-    return SectionItemMarker::markerOf(item);
-}
 int cellIndex(QQuickItem *item) { return railCell(item) ? railCell(item)->property("index").toInt() : -1; }
 QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 // Whether a person sees `item`: its middle inside the window and every

@@ -36,14 +36,6 @@ Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 using namespace vel;
 using namespace vel::test;
 
-namespace {
-// The cell of a rail that holds a focused card.
-SectionItemMarker *railCell(QQuickItem *item) {
-    if (!named(item, "railList")) return nullptr;
-    return SectionItemMarker::markerOf(item);
-}
-} // namespace
-
 class TestKeyboardJourney : public QObject {
     Q_OBJECT
 
