@@ -88,6 +88,12 @@ class TestKeyboardFocus : public QObject {
                m_keys.pressUntil([](QQuickItem *f) { return named(f, "home-hero") != nullptr; }, Qt::Key_Up) &&
                move(Qt::Key_Down) && railCell(focused()) != nullptr;
     }
+    // Down until a card of a rail other than `from` holds focus; a card under
+    // the "See all" of the next header meets it on the way.
+    bool downToNextRail(QQuickItem *from) {
+        return pressUntil([from](QQuickItem *f) { return railCell(f) && named(f, "railList") != from; },
+                          Qt::Key_Down);
+    }
     // `key` until `reached` holds for the focused item, each press given the
     // time a person takes to see where focus went.
     bool pressUntil(const std::function<bool(QQuickItem *)> &reached, int key) {
@@ -162,10 +168,7 @@ private slots:
         QVERIFY2(toFirstRail(), where());
         QQuickItem *firstRail = named(focused(), "railList");
 
-        // A card under the "See all" of the next header meets it on the way.
-        QVERIFY2(pressUntil([&](QQuickItem *f) { return railCell(f) && named(f, "railList") != firstRail; },
-                            Qt::Key_Down),
-                 where());
+        QVERIFY2(downToNextRail(firstRail), where());
         QVERIFY2(sceneRect(named(focused(), "railList")).top() > sceneRect(firstRail).top(), where());
 
         QVERIFY2(pressUntil([&](QQuickItem *f) { return named(f, "railList") == firstRail; }, Qt::Key_Up), where());
@@ -217,9 +220,7 @@ private slots:
         // again, with cards enough to go on along after the one left.
         QVERIFY2(toFirstRail(), where());
         QQuickItem *firstRail = named(focused(), "railList");
-        QVERIFY2(pressUntil([&](QQuickItem *f) { return railCell(f) && named(f, "railList") != firstRail; },
-                            Qt::Key_Down),
-                 where());
+        QVERIFY2(downToNextRail(firstRail), where());
         QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return cellIndex(f) == 0; }, rtl() ? Qt::Key_Right : Qt::Key_Left),
                  where());
         QVERIFY2(move(forward()), where());
