@@ -78,6 +78,8 @@ SectionFocusScope {
     // The same for the saved offset: a rail built and let go at once (a page
     // left while still building) is never called after it is gone.
     Timer { id: restoreLater; interval: 0; onTriggered: rail.restoreOffset() }
+    // And for the snap after a drag: the page may be left as the drag ends.
+    Timer { id: snapLater; interval: 0; onTriggered: rail.snapAfterRelease() }
     onLeftPaddingChanged: reanchorLater.restart()
     onRightPaddingChanged: reanchorLater.restart()
     Connections {
@@ -148,7 +150,7 @@ SectionFocusScope {
         onContentXChanged: if (rail.restored && !snapAnimation.running) FocusKit.saveRailOffset(rail.scrollBucket, rail.railId, rail.offset())
         onContentWidthChanged: if (!rail.restored && contentWidth > 0) restoreLater.restart()
 
-        onDragEnded: Qt.callLater(rail.snapAfterRelease)
+        onDragEnded: snapLater.restart()
     }
 
     function snapAfterRelease() {
