@@ -108,15 +108,26 @@ private slots:
             QVERIFY(process.waitForStarted());
             const bool killThisRound = round < 25;
             // On a busy machine the child can take longer than the whole
-            // random window just to start; a kill only means something once
-            // some file has bytes on disk, so the clock starts there.
+            // random window just to start, and its first resume point can be
+            // on disk seconds after the first bytes; a kill only tests a
+            // resume once a file has one on record. The clock starts when a
+            // file served with a single validator has one (any file, once
+            // those are whole), so a slow disk cannot leave every kill before it.
             if (killThisRound) {
-                const QDir parts(base + QStringLiteral("/vel_downloads.parts"));
+                QSet<QString> resumable;
                 QTest::qWaitFor([&] {
                     if (process.state() != QProcess::Running) return true;
-                    for (const QFileInfo &info : parts.entryInfoList(QDir::Files))
-                        if (info.size() > 0) return true;
-                    return false;
+                    while (process.canReadLine()) {
+                        const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                        if (line.startsWith(QLatin1String("resumable "))) resumable.insert(line.mid(10));
+                    }
+                    bool singleLeft = false;
+                    for (const int i : {1, 3, 5}) {
+                        if (QFileInfo::exists(finals + QLatin1Char('/') + files[i])) continue;
+                        singleLeft = true;
+                        if (resumable.contains(files[i])) return true;
+                    }
+                    return !singleLeft && !resumable.isEmpty();
                 }, 60000);
             }
             const int wait = killThisRound ? int(random.bounded(50, 1200)) : 60'000;
