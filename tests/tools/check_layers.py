@@ -16,6 +16,7 @@ higher layer's objects define.
 """
 
 import collections
+import concurrent.futures
 import os
 import re
 import subprocess
@@ -251,33 +252,44 @@ def object_layer(path):
     return layer_of(rel) if rel.endswith(".cpp.o") else None
 
 
-def symbols(path, *flags):
-    out = subprocess.run(["nm", "-C", *flags, path], capture_output=True, text=True, check=True).stdout
+def symbols(path):
+    """(defined, needed) symbol names of one object, mangled: one nm pass, no
+    demangling, so a busy machine's disk is read once per object."""
+    out = subprocess.run(["nm", path], capture_output=True, text=True, check=True).stdout
+    defined, needed = set(), []
     for line in out.splitlines():
-        parts = line.strip().split(" ", 2)
-        yield parts
+        parts = line.split()
+        if len(parts) == 2 and parts[0] == "U":
+            needed.append(parts[1])
+        elif len(parts) == 3 and parts[1].isupper() and parts[1] != "U":
+            defined.add(parts[2])
+    return defined, needed
+
+
+def demangled(names):
+    out = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True, check=True).stdout
+    return out.splitlines()
 
 
 def check_objects(list_file):
     defined = collections.defaultdict(set)
-    needed = []
     with open(list_file, encoding="utf-8") as f:
         paths = [line.strip() for line in f if line.strip()]
-    for path in paths:
-        rank = object_layer(path)
-        if rank is None:
-            continue
-        for parts in symbols(path, "--defined-only"):
-            if len(parts) == 3 and parts[1].isupper():
-                defined[parts[2]].add(rank)
-        needed.append((path, rank, [p[1] for p in symbols(path, "-u") if len(p) == 2 and p[0] == "U"]))
-    problems = []
-    for path, rank, names in needed:
+    ranked = [(path, rank) for path in paths if (rank := object_layer(path)) is not None]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        tables = list(pool.map(lambda entry: symbols(entry[0]), ranked))
+    for (path, rank), (names, _) in zip(ranked, tables):
+        for name in names:
+            defined[name].add(rank)
+    found = []
+    for (path, rank), (_, names) in zip(ranked, tables):
         for name in names:
             ranks = defined.get(name)
             if ranks and min(ranks) > rank:
-                problems.append(f"{path}: {name_of(rank)} needs {name}, defined in {name_of(min(ranks))}")
-    return problems
+                found.append((path, rank, name, min(ranks)))
+    readable = demangled([f[2] for f in found]) if found else []
+    return [f"{path}: {name_of(rank)} needs {name}, defined in {name_of(lowest)}"
+            for (path, rank, _, lowest), name in zip(found, readable)]
 
 
 def main(argv):
