@@ -14,11 +14,14 @@ Item {
     implicitHeight: radius * 2
     Accessible.ignored: true
 
-    // Built only while shown: most busy controls never are, and every one
-    // of them would otherwise make its ring and layer with the page.
+    // Built the first time it is shown, then kept: most busy controls never
+    // show it, and every one of them would otherwise make its ring and layer
+    // with the page.
+    property bool ringKept: false
     Loader {
         anchors.fill: parent
-        active: spinner.visible
+        active: spinner.visible || spinner.ringKept
+        onLoaded: spinner.ringKept = true
         sourceComponent: Component {
             Shape {
                 id: ring
