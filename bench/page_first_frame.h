@@ -11,11 +11,22 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace bench {
+
+// CPU time the calling thread has used, in milliseconds: what a step cost,
+// apart from the time other processes took from it.
+inline double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // Milliseconds from creating the page to the first frame shown after `ready`;
 // -1 when the page does not load or never becomes ready. `shown`, when given,
@@ -27,29 +38,54 @@ inline double firstFrame(QQmlEngine &engine, QQuickWindow &window, const QByteAr
     clock.start();
     QQmlComponent component(&engine);
     component.setData(source, QUrl(QStringLiteral("qrc:/bench/Page.qml")));
-    QObject *object = component.create();
-    if (!object) {
+    // Made as the shell's page loader makes a page: at its size and in its
+    // place before its bindings first run, so nothing is laid out twice.
+    const double cpuBefore = threadCpuMs();
+    QObject *object = component.beginCreate(engine.rootContext());
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        delete object;
         return -1;
     }
-    auto *item = qobject_cast<QQuickItem *>(object);
-    item->setParentItem(window.contentItem());
     item->setSize(window.size());
+    item->setParentItem(window.contentItem());
+    component.completeCreate();
+    const bool split = qEnvironmentVariableIsSet("VEL_BENCH_SPLIT");
+    if (split)
+        std::fprintf(stderr, "created at %.1f ms (%.2f ms of this thread's time)\n", clock.nsecsElapsed() / 1e6,
+                     threadCpuMs() - cpuBefore);
     if (!QTest::qWaitFor([&] { return ready(object); }, 10000)) {
         delete object;
         return -1;
     }
-    if (qEnvironmentVariableIsSet("VEL_BENCH_SPLIT")) std::fprintf(stderr, "ready at %.1f ms\n", clock.nsecsElapsed() / 1e6);
-    bool swapped = false;
-    auto c = QObject::connect(&window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+    if (split) std::fprintf(stderr, "ready at %.1f ms\n", clock.nsecsElapsed() / 1e6);
+    // The time is taken where the frame is swapped (the render thread, when
+    // there is one), not when the wait below next looks: it looks every
+    // 10 ms, which would round both pages up to that step. Only a frame
+    // synchronised from here on counts: one the render thread was still
+    // drawing for the previous page must not. Shared with the handlers: a
+    // frame being swapped while this disconnects may still write to it.
+    struct Marks {
+        std::atomic<bool> synced{false};
+        std::atomic<qint64> swappedAt{-1};
+    };
+    auto marks = std::make_shared<Marks>();
+    auto synced = QObject::connect(&window, &QQuickWindow::beforeSynchronizing, [marks] { marks->synced = true; });
+    auto swapped = QObject::connect(&window, &QQuickWindow::frameSwapped, [marks, clock] {
+        qint64 none = -1;
+        if (marks->synced) marks->swappedAt.compare_exchange_strong(none, clock.nsecsElapsed());
+    });
     window.update();
-    const bool drawn = QTest::qWaitFor([&swapped] { return swapped; }, 5000);
-    QObject::disconnect(c);
+    const bool drawn = QTest::qWaitFor([&marks] { return marks->swappedAt.load() >= 0; }, 5000);
+    QObject::disconnect(synced);
+    QObject::disconnect(swapped);
     if (!drawn) {
         delete object;
         return -1;
     }
-    const double ms = clock.nsecsElapsed() / 1e6;
+    const double ms = marks->swappedAt.load() / 1e6;
+    if (split) std::fprintf(stderr, "swapped at %.1f ms\n", ms);
     if (shown) shown(item);
     delete object;
     return ms;

@@ -82,10 +82,15 @@ Item {
     // same address on its return, the renderer skips resizing the new node's
     // path list and writes past its end. An icon out of a window has no shape;
     // a fresh one, with a fresh renderer, is made when it is shown again.
+    // An icon not yet shown (a button's unused mark) has none either: a page
+    // builds many that it never shows. Once shown, it keeps its shape while
+    // hidden, so a page covered and uncovered does not build its icons again.
+    property bool shapeKept: false
     Loader {
         anchors.fill: parent
         transform: Scale { origin.x: icon.width / 2; xScale: icon.mirrored ? -1 : 1 }
-        active: icon.Window.window !== null
+        active: (icon.visible || icon.shapeKept) && icon.Window.window !== null
+        onLoaded: icon.shapeKept = true
         sourceComponent: Component {
             Shape {
                 id: shape
