@@ -283,6 +283,7 @@ public slots:
     void cleanupTestCase() {
         vel::appLanguage().setCode(QStringLiteral("en"));
         m_gate.reset();
+        vel::test::settleScheduledWork();
     }
 
 private:
