@@ -9,6 +9,7 @@
 #include "core/focus/form_factor.h"
 #include "features/details/controllers/detail_ports.h"
 #include "core/utils/async.h"
+#include "core/utils/shared_future.h"
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
@@ -19,7 +20,6 @@
 #include "support/test_env.h"
 #include "support/test_paths.h"
 
-#include <QCoro/QCoroSignal>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -57,24 +57,28 @@ public:
 };
 
 // An update installer the test drives: it passes on the progress it is
-// given and ends with the outcome it is told.
-class ScriptedInstaller final : public QObject, public vel::UpdateInstaller {
-    Q_OBJECT
+// given and ends with the outcome it is told, or as cancelled once its token
+// is (its controller cancels on destruction), like a real installer.
+class ScriptedInstaller final : public vel::UpdateInstaller {
 public:
-    QCoro::Task<vel::UpdateInstallOutcome> install(vel::UpdateConfig, vel::CancellationTokenPtr, Progress progress) override {
+    QCoro::Task<vel::UpdateInstallOutcome> install(vel::UpdateConfig, vel::CancellationTokenPtr token,
+                                                   Progress progress) override {
         m_progress = std::move(progress);
-        const int outcome = co_await qCoro(this, &ScriptedInstaller::finished);
-        co_return static_cast<vel::UpdateInstallOutcome>(outcome);
+        // Awaited on its own, not through this installer, which may go first.
+        vel::SharedFuture<vel::UpdateInstallOutcome> outcome;
+        m_outcome = outcome;
+        if (token)
+            token->listen([outcome]() mutable { outcome.setValue(vel::UpdateInstallOutcome::cancelled); });
+        co_return co_await outcome;
     }
     void report(double value) {
         if (m_progress) m_progress(value);
     }
-
-signals:
-    void finished(int outcome);
+    void finish(vel::UpdateInstallOutcome outcome) { m_outcome.setValue(outcome); }
 
 private:
     Progress m_progress;
+    vel::SharedFuture<vel::UpdateInstallOutcome> m_outcome;
 };
 
 // A start-up gate over a controller whose every mirror failed, with or
@@ -113,15 +117,22 @@ public:
         vel::UpdateInstallOutcome o = vel::UpdateInstallOutcome::downloadFailed;
         if (outcome == QLatin1String("checksumMismatch")) o = vel::UpdateInstallOutcome::checksumMismatch;
         else if (outcome == QLatin1String("cancelled")) o = vel::UpdateInstallOutcome::cancelled;
-        emit m_installer->finished(int(o));
+        m_installer->finish(o);
     }
 
-    void build(vel::BootstrapResolution resolution, std::optional<vel::SemVer> installed, const QString &language) {
-        // The view lets go of the old model before it goes.
+    // Lets go of the gate while the application object still stands, so a
+    // parked install ends as cancelled instead of staying suspended.
+    void reset() {
         auto old = std::move(m_model);
         emit modelChanged();
         old.reset();
         m_controller.reset();
+        m_installer.reset();
+    }
+
+    void build(vel::BootstrapResolution resolution, std::optional<vel::SemVer> installed, const QString &language) {
+        // The view lets go of the old model before it goes.
+        reset();
         vel::BootstrapController::Parts parts;
         parts.cacheLoader = []() -> QCoro::Task<std::optional<vel::RemoteConfig>> { co_return std::nullopt; };
         parts.resolverFactory = [resolution]() -> QCoro::Task<vel::BootstrapController::Walk> {
@@ -267,7 +278,13 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testFormFactor"), &m_formFactor);
         engine->rootContext()->setContextProperty(QStringLiteral("testImpressions"), &m_impressions);
     }
-    void cleanupTestCase() { vel::appLanguage().setCode(QStringLiteral("en")); }
+    // After the last test of the file, before the application object goes:
+    // what the tests left under way ends first.
+    void cleanupTestCase() {
+        vel::appLanguage().setCode(QStringLiteral("en"));
+        m_gate.reset();
+        vel::test::settleScheduledWork();
+    }
 
 private:
     LanguageHook m_language;

@@ -111,3 +111,22 @@ int main(int argc, char **argv) {
 }
 
 #include "tst_explore_e2e_main.moc"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Qt's software scene graph (the offscreen platform's) keeps the texture of a
+// cover whose image goes after the window's last frame to the end, never
+// deleted: the texture, the pixmap it copied and the decoded image, every
+// block allocated by Qt (the image on Qt's image reader thread, the rest under
+// QQuickImage::updatePaintNode) and held by nothing of ours (all reported as
+// indirect, with no direct leak at all). The two frames are named for this
+// test alone and need the full unwinder (the fast one stops at
+// QImageData::create). An image leaked by our own code would still be
+// reported through the object of ours that holds it.
+extern "C" const char *__asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:QQuickImage::updatePaintNode\n"
+           "leak:QImageIOHandler::allocateImage\n";
+}
+#endif

@@ -33,7 +33,7 @@ void FakeScheduler::advance(Millis d) {
         } else {
             entry.state->active = false;
         }
-        detail::runGuarded(entry.callback);
+        vel::detail::runGuarded(entry.callback);
     }
     if (target > m_clock.monotonic()) m_clock.set(target);
 }

@@ -1,6 +1,10 @@
 #include "support/test_env.h"
 
+#include "core/utils/clock.h"
+#include "support/wait.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -41,6 +45,18 @@ void settlePostedWork() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+void settleScheduledWork() {
+    QDeadlineTimer limit(kRealWaitMs);
+    // Work resumed by a wait may start the next one (a retry after a pause).
+    do {
+        (void)waitUntil([] { return systemSchedulerPendingSingleShots() == 0; }, int(limit.remainingTime()));
+        settlePostedWork();
+    } while (systemSchedulerPendingSingleShots() > 0 && !limit.hasExpired());
+    if (systemSchedulerPendingSingleShots() > 0)
+        qWarning("%d real wait(s) still under way after %d ms; their work is left suspended",
+                 systemSchedulerPendingSingleShots(), kRealWaitMs);
 }
 
 } // namespace vel::test

@@ -15,6 +15,11 @@ QString tempRoot();
 // by an owner that went, replies failed by an engine's destructor), so it
 // runs to its end before the process does instead of staying suspended.
 void settlePostedWork();
+// Lets the real waits still under way end (the system scheduler's single
+// shots: a sample source's latency, a retry pause of the app's API client),
+// within the real-wait limit, then settles what they posted. For a harness
+// whose last test leaves the app's own objects legitimately mid-wait.
+void settleScheduledWork();
 } // namespace vel::test
 
 // QTEST_GUILESS_MAIN / QTEST_MAIN with the environment prepared first.

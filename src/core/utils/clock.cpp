@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
+
 namespace vel {
 
 void TimerHandle::cancel() {
@@ -39,6 +41,8 @@ private:
 
 class QtScheduler final : public Scheduler {
 public:
+    static inline std::atomic<int> pendingSingleShots{0};
+
     TimerHandle singleShot(Millis delay, std::function<void()> callback) override {
         return start(delay, std::move(callback), true);
     }
@@ -54,17 +58,20 @@ private:
         timer->setTimerType(Qt::PreciseTimer);
         timer->setInterval(std::max<Millis::rep>(0, interval.count()));
         QPointer<QTimer> guard(timer);
+        if (once) ++pendingSingleShots;
         // The timer keeps the state alive, so a dropped handle does not drop the callback.
         QObject::connect(timer, &QTimer::timeout, timer, [timer, s = state, once, callback = std::move(callback)] {
             if (!s->active) return;
             if (once) {
                 s->active = false;
                 s->cancelHook = nullptr;
+                --pendingSingleShots;
                 timer->deleteLater();
             }
             detail::runGuarded(callback);
         });
-        state->cancelHook = [guard] {
+        state->cancelHook = [guard, once] {
+            if (once) --pendingSingleShots;
             if (guard) {
                 guard->stop();
                 guard->deleteLater();
@@ -85,6 +92,10 @@ Clock &systemClock() {
 Scheduler &systemScheduler() {
     static QtScheduler scheduler;
     return scheduler;
+}
+
+int systemSchedulerPendingSingleShots() {
+    return QtScheduler::pendingSingleShots.load();
 }
 
 } // namespace vel

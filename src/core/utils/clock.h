@@ -62,6 +62,10 @@ public:
 // The real clock and the QTimer-backed scheduler.
 Clock &systemClock();
 Scheduler &systemScheduler();
+// Single-shot callbacks of the system scheduler neither run nor cancelled
+// yet: the real waits still under way (a pause, a latency), which a test
+// harness lets end before its application object goes.
+int systemSchedulerPendingSingleShots();
 
 // Suspends the calling coroutine for `delay` on `scheduler`.
 struct DelayAwaiter {

@@ -83,8 +83,9 @@ QCoro::Task<ManifestResolution> resolveManifestSource(MediaItem item, StreamQual
                                                       PlaybackService *service,
                                                       Scheduler &scheduler = systemScheduler());
 
-// `task`'s value, or nothing once `limit` has passed; the task runs on and its
-// late outcome is dropped. Its failure within the limit is rethrown.
+// `task`'s value, or nothing once `limit` has passed or `scheduler` is
+// destroyed before it (the limit can then never come); the task runs on and
+// its late outcome is dropped. Its failure within the limit is rethrown.
 template<typename T>
 QCoro::Task<std::optional<T>> awaitWithin(QCoro::Task<T> task, Millis limit, Scheduler &scheduler) {
     SharedFuture<std::optional<T>> outcome;
@@ -97,7 +98,16 @@ QCoro::Task<std::optional<T>> awaitWithin(QCoro::Task<T> task, Millis limit, Sch
         }
     };
     (void)run(std::move(task), outcome);
-    TimerHandle timer = scheduler.singleShot(limit, [outcome]() mutable { outcome.setValue(std::optional<T>()); });
+    // A scheduler that goes drops the callbacks it has not run: the last copy
+    // of this one going gives up the wait, whether or not it ran (after an
+    // outcome, or a cancel, that changes nothing).
+    struct GiveUpWhenDropped {
+        SharedFuture<std::optional<T>> outcome;
+        ~GiveUpWhenDropped() { outcome.setValue(std::optional<T>()); }
+    };
+    auto giveUp = std::make_shared<GiveUpWhenDropped>(outcome);
+    TimerHandle timer = scheduler.singleShot(limit, [giveUp] { giveUp->outcome.setValue(std::optional<T>()); });
+    giveUp.reset();
     std::optional<T> result = co_await outcome;
     timer.cancel();
     co_return result;

@@ -223,6 +223,26 @@ private slots:
         if (!gotManifest) QCOMPARE(result->value->item, item);
     }
 
+    // A time source that goes before the limit ends the wait with the item's
+    // own source instead of leaving it waiting for good.
+    void resolutionEndsWhenItsSchedulerGoes() {
+        test::FakeClock clock;
+        auto scheduler = std::make_unique<test::FakeScheduler>(clock);
+        test::FakePlaybackService service;
+        const QString id = QStringLiteral("s1");
+        service.hold(id);
+        const MediaItem item = song(id, QUrl(QStringLiteral("https://own.example/s1.m4a")));
+        auto result = test::launch(resolveManifestSource(item, StreamQuality::hd, &service, *scheduler));
+        settle(*scheduler);
+        QVERIFY(!result->done);
+        scheduler.reset();
+        for (int i = 0; i < 8 && !result->done; ++i) QCoreApplication::processEvents();
+        QVERIFY(result->done);
+        QVERIFY(!result->value->manifest);
+        QVERIFY(!result->value->substituted);
+        QCOMPARE(result->value->item, item);
+    }
+
     void resolutionFailures_data() {
         QTest::addColumn<int>("which"); // 0 limit, 1 age, 2 json, 3 other
         QTest::addColumn<bool>("raised");
