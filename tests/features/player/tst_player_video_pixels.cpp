@@ -1,6 +1,8 @@
 // The full player on real libmpv in an OpenGL window: the sample film's test
 // pattern reaches the video item (its colour bars are on screen), with the
-// chrome over it.
+// chrome over it, and the bars above and below the picture stay black both
+// when libmpv draws straight onto the window and through the item's own
+// framebuffer.
 #include "app/app_fonts.h"
 #include "core/data/demo_catalog.h"
 #include "core/playback/control/playback_controller.h"
@@ -12,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
@@ -34,7 +37,8 @@ private slots:
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral(":/"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(1280, 720);
+        // Taller than the film: a bar above and below it.
+        view.resize(1280, 800);
         view.setSource(QUrl(QStringLiteral("qrc:/Velnoria/features/player/overlay/PlayerOverlay.qml")));
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
@@ -52,7 +56,27 @@ private slots:
             return left.red() > 150 && left.green() < 90 && left.blue() < 90 && right.blue() > 150 &&
                    right.green() > 150 && right.red() < 90;
         };
+        // Black, not the player's backdrop: the chrome's shade over it keeps black black.
+        const auto letterboxBlack = [&] {
+            const QImage frame = view.grabWindow();
+            for (const QPoint p : {QPoint(frame.width() / 2, 20), QPoint(frame.width() / 2, frame.height() - 12)}) {
+                const QColor c = frame.pixelColor(p);
+                if (c.red() > 3 || c.green() > 3 || c.blue() > 3) return false;
+            }
+            return true;
+        };
+        auto *video = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("video-view"));
+        QVERIFY(video);
+
         QVERIFY(QTest::qWaitFor(barsShown, vel::test::kRealWaitMs));
+        QVERIFY2(video->property("drawsOntoWindow").toBool(), "the player covers the window: drawn onto it");
+        QVERIFY(letterboxBlack());
+
+        // Moved off the window's corner the picture goes through the framebuffer.
+        view.rootObject()->setX(8);
+        QVERIFY(QTest::qWaitFor([&] { return !video->property("drawsOntoWindow").toBool(); }, vel::test::kRealWaitMs));
+        QVERIFY(QTest::qWaitFor(barsShown, vel::test::kRealWaitMs));
+        QVERIFY(letterboxBlack());
     }
 };
 

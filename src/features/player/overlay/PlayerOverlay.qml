@@ -79,6 +79,7 @@ FocusScope {
         Rectangle {
             anchors.fill: parent
             color: "#10111B"
+            visible: !(videoBody.item && videoBody.item.videoCoversWindow)
         }
 
         Loader {

@@ -9,6 +9,7 @@ FocusScope {
 
     required property PlayerOverlayModel model
     property PlaybackAnnouncerState announcer
+    readonly property bool videoCoversWindow: surface.videoCoversWindow
 
     function seekWithKey(forward) { surface.seekWithKey(forward) }
 

@@ -15,6 +15,9 @@ FocusScope {
     readonly property var item: model.item
     readonly property int kind: item ? item.kind : 0
     readonly property bool hasSkipSlot: model.countdownShowing || model.isEpisode
+    // libmpv paints every pixel of the window, bars included: what lies
+    // under the video would be drawn for nothing in each frame.
+    readonly property bool videoCoversWindow: videoView.item !== null && videoView.item.drawsOntoWindow
     property Item lastChromeFocus: null
 
     readonly property VideoChromeModel chrome: VideoChromeModel {
@@ -78,8 +81,10 @@ FocusScope {
         Rectangle {
             anchors.fill: parent
             color: "black"
+            visible: !surface.videoCoversWindow
         }
         Loader {
+            id: videoView
             anchors.fill: parent
             active: surface.model.videoController !== null
             sourceComponent: MpvVideoItem {
