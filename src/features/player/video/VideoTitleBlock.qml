@@ -38,6 +38,9 @@ Item {
             objectName: "video-title-line2"
             visible: block.line2 !== ""
             width: parent.width
+            // Set, as for the title: a year and a genre from the catalogue
+            // would otherwise align by their own script, away from the title.
+            horizontalAlignment: Text.AlignLeft
             text: block.line2
             textFormat: Text.PlainText
             elide: Text.ElideRight

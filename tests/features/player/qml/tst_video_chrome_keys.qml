@@ -143,5 +143,18 @@ Item {
             keyClick(Qt.Key_Right)
             verify(play.activeFocus)
         }
+
+        // The title and the line under it keep one side whatever script the
+        // line is written in (a year and a genre from the catalogue read left
+        // to right).
+        function test_titleLinesShareTheirSideInPersian() {
+            testPlayer.language("fa")
+            startVideo("mv1", 5)
+            const line1 = find("video-title-line1")
+            const line2 = find("video-title-line2")
+            tryVerify(() => line1 !== null && line2 !== null && line2.visible && line2.text !== "")
+            compare(line1.effectiveHorizontalAlignment, Text.AlignRight)
+            compare(line2.effectiveHorizontalAlignment, Text.AlignRight)
+        }
     }
 }
