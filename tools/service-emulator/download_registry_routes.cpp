@@ -1,5 +1,7 @@
-// The account's download registry, kept in memory per caller (the
-// Authorization header). Every request without a bearer token answers 401.
+// The account's download registry, kept in memory per account (the one the
+// bearer token was issued to, so a new sign-in finds the same rows). Every
+// request without a live token (none, unknown, expired or signed out)
+// answers 401.
 //   GET    /api/v1/downloads[?page_size=]   {"data":[{"id","media_id","quality",
 //              "bytes","device_id","status","subtitle_langs"}]}, oldest first
 //   POST   /api/v1/downloads {"media_id", "quality", "bytes", "device_id",
@@ -14,7 +16,7 @@
 //   GET    /api/v1/_test/downloads/registry  {"requests":[{"method","path",
 //          "authorized","body"}],"rows":[rows of every caller]}
 //   PUT    /api/v1/_test/downloads/registry/rows {"rows":[...]}: rows of other
-//          devices for the caller of this request, as given
+//          devices for the account of this request's token, as given
 //   PUT    /api/v1/_test/downloads/registry/failures {"path","count","status",
 //          "code","body","drop"}: the next `count` registry requests at or
 //          below `path` (e.g. "/downloads") answer `status`, with `body` as raw
@@ -43,7 +45,7 @@ struct RegistryState {
     std::deque<Json> requests;
     QList<ArmedAnswer> armed;
     QList<bool> armedDrops; // beside `armed`, one per entry
-    std::map<std::string, std::vector<Json>> rows; // by caller
+    std::map<QString, std::vector<Json>> rows; // by account
     int nextRow = 1;
 };
 
@@ -85,7 +87,7 @@ std::string textField(const Json &body, const char *key) {
     return json::lenient<std::string>(body, key).value_or(std::string());
 }
 
-void serveList(QHttpServerResponder &responder, const QHttpServerRequest &request, const std::string &caller) {
+void serveList(QHttpServerResponder &responder, const QHttpServerRequest &request, const QString &caller) {
     Json data = Json::array();
     const int pageSize = QUrlQuery(request.url()).queryItemValue(QStringLiteral("page_size")).toInt();
     for (const Json &row : registryState().rows[caller]) {
@@ -95,7 +97,7 @@ void serveList(QHttpServerResponder &responder, const QHttpServerRequest &reques
     registryWrite(responder, request, StatusCode::Ok, Json{{"data", std::move(data)}});
 }
 
-void servePush(QHttpServerResponder &responder, const QHttpServerRequest &request, const std::string &caller,
+void servePush(QHttpServerResponder &responder, const QHttpServerRequest &request, const QString &caller,
                const std::optional<Json> &body) {
     if (!body || !body->is_object() || textField(*body, "media_id").empty()) {
         registryWrite(responder, request, StatusCode::BadRequest, Json{{"code", "VALIDATION_ERROR"}});
@@ -125,7 +127,7 @@ void servePush(QHttpServerResponder &responder, const QHttpServerRequest &reques
     registryWrite(responder, request, StatusCode::Created, stored);
 }
 
-void serveRemove(QHttpServerResponder &responder, const QHttpServerRequest &request, const std::string &caller,
+void serveRemove(QHttpServerResponder &responder, const QHttpServerRequest &request, const QString &caller,
                  const QString &encodedId, const std::optional<Json> &body) {
     const std::string id = QUrl::fromPercentEncoding(encodedId.toUtf8()).toStdString();
     const std::string device = body && body->is_object() ? textField(*body, "device_id") : std::string();
@@ -166,7 +168,8 @@ bool serveUnroutedDownloadRegistryRequest(const QHttpServerRequest &request, QHt
                               {"body", body.value_or(Json())}});
     if (state.requests.size() > 1000) state.requests.pop_front();
 
-    if (!authorization.startsWith("Bearer ") || authorization.size() <= 7) {
+    const std::optional<QString> account = bearerUserId(request);
+    if (!account) {
         registryWrite(responder, request, StatusCode::Unauthorized, Json{{"code", "UNAUTHORIZED"}});
         return true;
     }
@@ -181,7 +184,7 @@ bool serveUnroutedDownloadRegistryRequest(const QHttpServerRequest &request, QHt
                       {{"Content-Type", "application/json"}}, text);
         return true;
     }
-    const std::string caller = authorization.toStdString();
+    const QString &caller = *account;
     if (!collection) {
         serveRemove(responder, request, caller, segments[4], body);
     } else if (method == QHttpServerRequest::Method::Get) {
@@ -206,12 +209,12 @@ void registerDownloadRegistryRoutes(QHttpServer &server, EmulatorContext &) {
     server.route(QStringLiteral("/api/v1/_test/downloads/registry/rows"), Method::Put,
                  [](const QHttpServerRequest &request) {
                      const auto parsed = json::tryParse(request.body().toStdString());
-                     const QByteArray authorization = headerValue(request, "Authorization");
-                     if (!parsed || !parsed->is_object() || !parsed->contains("rows") || !(*parsed)["rows"].is_array()
-                         || authorization.isEmpty()) {
+                     const std::optional<QString> account = bearerUserId(request);
+                     if (!account) return errorResponse(StatusCode::Unauthorized, "UNAUTHORIZED");
+                     if (!parsed || !parsed->is_object() || !parsed->contains("rows") || !(*parsed)["rows"].is_array()) {
                          return errorResponse(StatusCode::BadRequest, "bad_request");
                      }
-                     std::vector<Json> &rows = registryState().rows[authorization.toStdString()];
+                     std::vector<Json> &rows = registryState().rows[*account];
                      for (const Json &row : (*parsed)["rows"]) rows.push_back(row);
                      return QHttpServerResponse(StatusCode::NoContent);
                  });

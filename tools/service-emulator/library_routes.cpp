@@ -1,7 +1,9 @@
 // The library endpoints: likes, the watch list, playlists and follows, kept
-// in memory per caller (Authorization, X-Viewing-Profile-Id) as sets: adding
-// what is there changes nothing, removing what is not there answers 404.
-// Every request without Authorization answers 401.
+// in memory per viewing profile of each account (the account the bearer token
+// was issued to, and X-Viewing-Profile-Id), as sets: adding what is there
+// changes nothing, removing what is not there answers 404. A new sign-in of
+// the same account finds what it saved before. Every request without a live
+// token (none, unknown, expired or signed out) answers 401.
 //   GET    /api/v1/library?type=song|album|podcast&page_size=
 //              {"data":{"items":[{"ref_id","type","title","subtitle","artwork_url"}]}}
 //   POST   /api/v1/library {"type","ref_id"}          201 the row (200 when present)
@@ -32,8 +34,9 @@
 //          path equals `path` (or lies below it) answer `status`, with `body`
 //          as raw text when given, else {"code": code}; "drop": true closes
 //          the connection without an answer
-//   PUT    /api/v1/_test/library/follows {"count": N}: the caller of the
-//          request follows "fa1" … "faN" (for paging tests)
+//   PUT    /api/v1/_test/library/follows {"count": N}: the profile of the
+//          request's account follows "fa1" … "faN" (for paging tests); 401
+//          without a live token
 //   DELETE /api/v1/_test/library  forgets everything
 
 #include "emulator_http.h"
@@ -78,9 +81,15 @@ LibraryState &libraryState() {
     return s;
 }
 
-std::string callerKey(const QHttpServerRequest &request) {
-    return headerValue(request, "Authorization").toStdString() + "\n" +
-           headerValue(request, "X-Viewing-Profile-Id").toStdString();
+// The library a request reaches: the account its token proves, then the
+// viewing profile it names within that account. The token alone decides the
+// account, so no header a caller writes reaches another account's lists.
+CallerLibrary *callerLibrary(const QHttpServerRequest &request) {
+    const std::optional<QString> account = bearerUserId(request);
+    if (!account) return nullptr;
+    const std::string key =
+        account->toStdString() + "\n" + headerValue(request, "X-Viewing-Profile-Id").toStdString();
+    return &libraryState().callers[key];
 }
 
 const char *methodName(QHttpServerRequest::Method method) {
@@ -167,13 +176,13 @@ Json *findPlaylist(CallerLibrary &caller, const std::string &id) {
     return nullptr;
 }
 
-void serve(const QHttpServerRequest &request, QHttpServerResponder &responder, const QStringList &segments) {
+void serve(const QHttpServerRequest &request, QHttpServerResponder &responder, const QStringList &segments,
+           CallerLibrary &caller) {
     using Method = QHttpServerRequest::Method;
     const Method method = request.method();
     const QString resource = segments[3];
     auto seg = [&](int i) { return QUrl::fromPercentEncoding(segments[i].toUtf8()).toStdString(); };
     const QUrlQuery query(request.url());
-    CallerLibrary &caller = libraryState().callers[callerKey(request)];
     const int n = int(segments.size());
 
     if (resource == QLatin1String("library")) {
@@ -362,11 +371,12 @@ bool serveUnroutedLibraryRequest(const QHttpServerRequest &request, QHttpServerR
         });
         return true;
     }
-    if (!headerValue(request, "Authorization").startsWith("Bearer ")) {
+    CallerLibrary *caller = callerLibrary(request);
+    if (!caller) {
         writeCode(responder, request, StatusCode::Unauthorized, "UNAUTHORIZED");
         return true;
     }
-    serve(request, responder, segments);
+    serve(request, responder, segments, *caller);
     return true;
 }
 
@@ -389,8 +399,9 @@ void registerLibraryRoutes(QHttpServer &server, EmulatorContext &) {
     server.route(QStringLiteral("/api/v1/_test/library/follows"), Method::Put, [](const QHttpServerRequest &request) {
         const auto parsed = json::tryParse(request.body().toStdString());
         const int count = parsed && parsed->is_object() ? json::lenient<int>(*parsed, "count").value_or(0) : 0;
-        CallerLibrary &caller = libraryState().callers[callerKey(request)];
-        for (int i = 1; i <= count; ++i) caller.follows.push_back("fa" + std::to_string(i));
+        CallerLibrary *caller = callerLibrary(request);
+        if (!caller) return errorResponse(StatusCode::Unauthorized, "UNAUTHORIZED");
+        for (int i = 1; i <= count; ++i) caller->follows.push_back("fa" + std::to_string(i));
         return QHttpServerResponse(StatusCode::NoContent);
     });
     server.route(QStringLiteral("/api/v1/_test/library"), Method::Delete, [] {

@@ -41,7 +41,8 @@ namespace {
 
 // An API client on fake time with the likes store of the service installed.
 struct LikesApi : HomeApi {
-    explicit LikesApi(const Emulator &emulator) : HomeApi(emulator) {
+    LikesApi(const Emulator &emulator, const QString &token) : HomeApi(emulator) {
+        accessToken = token;
         setRemoteFavoritesService(std::make_unique<RemoteFavoritesService>(client));
     }
     ~LikesApi() { setRemoteFavoritesService(nullptr); }
@@ -116,7 +117,7 @@ private slots:
     }
 
     void albumLikeGoesThroughTheLibraryAndARefusalRollsBackOnce() {
-        LikesApi api(m_emulator);
+        LikesApi api(m_emulator, m_hooks->token());
         FakeDetailRepository repo;
         repo.album = AlbumBundle(MediaItem(QStringLiteral("al 9"), QStringLiteral("A"), QString(), MediaKind::Album, 3), songs(2));
         AlbumDetailScreenState page;
@@ -152,7 +153,7 @@ private slots:
     }
 
     void aGuestIsAskedToSignInAndNothingChanges() {
-        LikesApi api(m_emulator);
+        LikesApi api(m_emulator, m_hooks->token());
         m_session.setSignedIn(false);
         QString asked;
         LibrarySignInPrompt::instance().override = [&asked](QString message) -> QCoro::Task<bool> {

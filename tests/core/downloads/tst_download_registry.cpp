@@ -19,11 +19,15 @@ namespace {
 
 class RegistryHooks {
 public:
-    explicit RegistryHooks(const Emulator &emulator) : m_base(emulator.apiBase()) {}
+    // Sent as the emulator's sample listener, whose registry the client under
+    // test reaches with the same token.
+    explicit RegistryHooks(const Emulator &emulator)
+        : m_base(emulator.apiBase()), m_token(sampleAccessToken(emulator)) {}
+    const QString &token() const { return m_token; }
     QByteArray send(const QByteArray &verb, const QString &path, const Json &body = nullptr) {
         QNetworkRequest request(QUrl(m_base + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer tok-1");
+        request.setRawHeader("Authorization", "Bearer " + m_token.toLatin1());
         QNetworkReply *reply =
             m_network.sendCustomRequest(request, verb, body.is_null() ? QByteArray() : json::dumpBytes(body));
         if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kLoopbackWaitMs)) qFatal("emulator hook timed out");
@@ -51,6 +55,7 @@ public:
 
 private:
     QString m_base;
+    QString m_token;
     QNetworkAccessManager m_network;
 };
 
@@ -105,6 +110,7 @@ private slots:
     void init() {
         m_hooks->reset();
         m_api = std::make_unique<HomeApi>(m_emulator);
+        m_api->accessToken = m_hooks->token();
     }
     void cleanup() {
         installDownloadRegistrySync(nullptr);
@@ -368,13 +374,17 @@ private slots:
         QCOMPARE(m_hooks->requests(), QStringList{QStringLiteral("GET /api/v1/downloads?page_size=100")});
     }
 
+    // No token, or one the emulator never issued: nobody's registry.
     void emulatorWantsABearer() {
         QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(m_emulator.apiBase() + QStringLiteral("/downloads")));
-        QNetworkReply *reply = network.get(request);
-        QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, kLoopbackWaitMs));
-        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
-        reply->deleteLater();
+        for (const QByteArray &authorization : {QByteArray(), QByteArrayLiteral("Bearer tok-1")}) {
+            QNetworkRequest request(QUrl(m_emulator.apiBase() + QStringLiteral("/downloads")));
+            if (!authorization.isEmpty()) request.setRawHeader("Authorization", authorization);
+            QNetworkReply *reply = network.get(request);
+            QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, kLoopbackWaitMs));
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+            reply->deleteLater();
+        }
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/network/active_profile.h"
 #include "core/storage/preferences_store.h"
 #include "core/widgets/chrome/chrome_ports.h"
+#include "features/auth/auth_harness.h"
 #include "features/follows/follows_controller.h"
 #include "features/follows/follows_repository.h"
 #include "features/library/favorites.h"
@@ -24,7 +25,8 @@ using namespace vel::test;
 namespace {
 
 struct Harness : HomeApi {
-    explicit Harness(const Emulator &emulator) : HomeApi(emulator) {
+    Harness(const Emulator &emulator, const QString &token) : HomeApi(emulator) {
+        accessToken = token;
         setRemoteFavoritesService(std::make_unique<RemoteFavoritesService>(client));
         setRemoteWatchlistService(std::make_unique<RemoteWatchlistService>(client));
         setRemotePlaylistService(std::make_unique<RemotePlaylistService>(client));
@@ -78,7 +80,7 @@ private slots:
     }
 
     void likesRoundTripAndEncoding() {
-        Harness h(m_emulator);
+        Harness h(m_emulator, m_hooks->token());
         QVERIFY(*h.run(syncFavoriteToggleRemote(FavoriteMediaType::Song, QStringLiteral("sg1"), true))->value);
         QVERIFY(*h.run(syncFavoriteToggleRemote(FavoriteMediaType::Album, QStringLiteral("al1"), true))->value);
         QVERIFY(*h.run(syncFavoriteToggleRemote(FavoriteMediaType::Song, QStringLiteral("a b/c"), true))->value);
@@ -93,7 +95,7 @@ private slots:
     }
 
     void likesReadFailures() {
-        Harness h(m_emulator);
+        Harness h(m_emulator, m_hooks->token());
         m_hooks->fail(QStringLiteral("/library"), 401, QStringLiteral("GET"), 2);
         QVERIFY(h.run(loadLikedItems(QStringLiteral("p1")))->value->isEmpty());
         m_hooks->fail(QStringLiteral("/library"), 500, QStringLiteral("GET"), 9);
@@ -102,8 +104,63 @@ private slots:
         QVERIFY(h.run(loadLikedItems(QStringLiteral("p1")))->error);
     }
 
+    // What a person saved is the account's, not one sign-in's: after signing
+    // out and in again (a new token) the likes, My List and follows read back
+    // from the service; another account sees none of them.
+    void savedItemsReadBackAfterSigningInAgain() {
+        AuthHarness auth(m_emulator);
+        setRemoteFavoritesService(std::make_unique<RemoteFavoritesService>(auth.client));
+        setRemoteWatchlistService(std::make_unique<RemoteWatchlistService>(auth.client));
+        setRemoteFollowsRepository(std::make_unique<RemoteFollowsRepository>(auth.client));
+        const auto cleanup = qScopeGuard([] {
+            setRemoteFavoritesService(nullptr);
+            setRemoteWatchlistService(nullptr);
+            setRemoteFollowsRepository(nullptr);
+        });
+        const auto signIn = [&](const QString &email, const QString &password) {
+            const Session session = await(auth.repository->login(email, password));
+            m_session.setUserId(session.userId);
+            m_session.setSignedIn(true);
+        };
+        const auto signOut = [&] {
+            await(auth.repository->logout(false));
+            m_session.setSignedIn(false);
+        };
+        const auto likedTitles = [] {
+            QStringList titles;
+            for (const LibraryEntry &entry : await(loadLikedItems(QStringLiteral("p1")))) titles << entry.title;
+            return titles;
+        };
+        const auto listedIds = [] {
+            QStringList ids;
+            for (const MediaItem &item : await(loadWatchlist(QStringLiteral("p1")))) ids << item.id();
+            return ids;
+        };
+
+        signIn(kListenerEmail, kListenerPassword);
+        QVERIFY(await(syncFavoriteToggleRemote(FavoriteMediaType::Song, QStringLiteral("sg1"), true)));
+        QVERIFY(await(syncFollowRemote(QStringLiteral("ar1"), true)));
+        QVERIFY(await(syncWatchlistAddRemote(QStringLiteral("mv2"), MediaKind::Movie)));
+        signOut();
+        // A guest's reads reach the service without credentials: nothing.
+        QVERIFY(likedTitles().isEmpty());
+
+        signIn(kListenerEmail, kListenerPassword);
+        QCOMPARE(likedTitles(), QStringList{QStringLiteral("Afterglow")});
+        QCOMPARE(listedIds(), QStringList{QStringLiteral("mv2")});
+        await(appFollowsController().refresh());
+        QVERIFY(appFollowsController().isFollowing(QStringLiteral("ar1")));
+
+        signOut();
+        signIn(QStringLiteral("taken@example.com"), QStringLiteral("taken-pass-1"));
+        QVERIFY(likedTitles().isEmpty());
+        QVERIFY(listedIds().isEmpty());
+        await(appFollowsController().refresh());
+        QVERIFY(!appFollowsController().isFollowing(QStringLiteral("ar1")));
+    }
+
     void watchlistRowsAndErrors() {
-        Harness h(m_emulator);
+        Harness h(m_emulator, m_hooks->token());
         QVERIFY(*h.run(syncWatchlistAddRemote(QStringLiteral("sr1"), MediaKind::Series))->value);
         QVERIFY(*h.run(syncWatchlistAddRemote(QStringLiteral("pc1"), MediaKind::Podcast))->value);
         const auto items = *h.run(loadWatchlist(QStringLiteral("p1")))->value;
@@ -117,7 +174,7 @@ private slots:
     }
 
     void mirrorIsCreatedOnceForTwoAdditions() {
-        Harness h(m_emulator);
+        Harness h(m_emulator, m_hooks->token());
         PlaylistService &service = demoPlaylistService();
         const Playlist road = service.create(QStringLiteral("Road"));
         addItemToPlaylist(service, road.id, QStringLiteral("sg1"));
@@ -132,7 +189,7 @@ private slots:
     }
 
     void failedMirrorKeepsTheLocalChange() {
-        Harness h(m_emulator);
+        Harness h(m_emulator, m_hooks->token());
         m_hooks->fail(QStringLiteral("/playlists"), 500, QStringLiteral("POST"), 9);
         PlaylistService &service = demoPlaylistService();
         const Playlist pl1 = service.create(QStringLiteral("One"));
@@ -151,7 +208,7 @@ private slots:
     }
 
     void mergedPlaylistsWithoutTheService() {
-        Harness h(m_emulator);
+        Harness h(m_emulator, m_hooks->token());
         demoPlaylistService().create(QStringLiteral("Local"));
         m_hooks->send("POST", QStringLiteral("/playlists"), Json{{"name", "Remote"}});
         auto merged = *h.run(loadMergedPlaylists(&demoPlaylistService(), remotePlaylistService()))->value;
@@ -164,7 +221,7 @@ private slots:
     }
 
     void followsIdsAndPaging() {
-        Harness h(m_emulator);
+        Harness h(m_emulator, m_hooks->token());
         m_hooks->fail(QStringLiteral("/follows/ids"), 200, QStringLiteral("GET"), 1, std::string(R"({"data":["a1","",7,"a2"]})"));
         QCOMPARE(*h.run(remoteFollowsRepository()->ids())->value, (QStringList{"a1", "a2"}));
         m_hooks->send("PUT", QStringLiteral("/_test/library/follows"), Json{{"count", 100}});
@@ -183,7 +240,7 @@ private slots:
     }
 
     void refusedLikeRollsBackWithOneToast() {
-        Harness h(m_emulator);
+        Harness h(m_emulator, m_hooks->token());
         m_hooks->fail(QStringLiteral("/library"), 500, QStringLiteral("POST"), 9);
         FavoritesService favorites(m_prefs.get());
         LibrarySaveToggler toggler;
@@ -211,7 +268,7 @@ private slots:
     }
 
     void followedArtistsPagesAndRollback() {
-        Harness h(m_emulator);
+        Harness h(m_emulator, m_hooks->token());
         m_hooks->fail(QStringLiteral("/follows"), 200, QStringLiteral("GET"), 1,
                       std::string(R"({"data":[{"id":"a"},{"id":"b"}],"meta":{"total":3,"page":1,"page_size":2}})"));
         m_hooks->fail(QStringLiteral("/follows"), 200, QStringLiteral("GET"), 1,
@@ -235,7 +292,7 @@ private slots:
     }
 
     void guestIsAskedToSignIn() {
-        Harness h(m_emulator);
+        Harness h(m_emulator, m_hooks->token());
         m_session.setSignedIn(false);
         QString asked;
         LibrarySignInPrompt::instance().override = [&asked](QString message) -> QCoro::Task<bool> {

@@ -45,6 +45,7 @@ class TestPlayerMediaActions : public QObject {
     chrome::InMemorySessionPort m_session;
     FakeDownloadEngine m_engine;
     std::unique_ptr<DownloadStore> m_store;
+    QString m_token; // the emulator's sample listener
 
     PlayerMediaActions::Deps deps() { return {.downloads = m_store.get()}; }
 
@@ -52,6 +53,7 @@ private slots:
     void initTestCase() {
         QString error;
         QVERIFY2(m_emulator.start(&error), qPrintable(error));
+        m_token = sampleAccessToken(m_emulator);
         chrome::installSessionPort(&m_session);
     }
     void init() {
@@ -147,6 +149,7 @@ private slots:
 
     void toggleShowsAtOnceAndRollsBackWhenRefused() {
         HomeApi api(m_emulator);
+        api.accessToken = m_token;
         setRemoteFavoritesService(std::make_unique<RemoteFavoritesService>(api.client));
         failNext(m_emulator, QStringLiteral("/library"), 500, QStringLiteral("POST"));
         QSignalSpy toasts(&chrome::ChromeToasts::instance(), &chrome::ChromeToasts::requested);
@@ -172,6 +175,7 @@ private slots:
 
     void refreshThatLosesToAToggleIsDropped() {
         HomeApi api(m_emulator);
+        api.accessToken = m_token;
         setRemoteFavoritesService(std::make_unique<RemoteFavoritesService>(api.client));
         PlayerMediaActions media(deps());
         // The refresh started here waits for the service's answer (not liked);

@@ -3,6 +3,7 @@
 // client on fake time pointed at it, the request log and scripted answers.
 
 #include "core/network/api_client.h"
+#include "core/utils/json.h"
 #include "support/emulator.h"
 #include "support/fake_clock.h"
 #include "support/pending.h"
@@ -22,13 +23,16 @@ struct HomeApi {
     FakeClock clock;
     FakeScheduler scheduler{clock};
     QString profile = QStringLiteral("p1");
+    // Any text will do for the catalog; the endpoints that keep an account's
+    // data want one the emulator issued (sampleAccessToken).
+    QString accessToken = QStringLiteral("tok-1");
     ApiClient client;
 
     explicit HomeApi(const Emulator &emulator)
-        : client([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok-1"); },
-                 emulator.apiBase(), {}, {}, [this] { return profile; }) {
+        : client([this] { return tokenNow(accessToken); }, emulator.apiBase(), {}, {}, [this] { return profile; }) {
         client.setTimeSource(clock, scheduler);
     }
+    static QCoro::Task<std::optional<QString>> tokenNow(QString token) { co_return token; }
 
     // Runs the event loop until the task ends, moving fake time past the
     // client's retry pauses (never as far as its time-out).
@@ -43,6 +47,23 @@ struct HomeApi {
         return p->done;
     }
 };
+
+// An access token of the emulator's sample listener, signed in over HTTP
+// straight to the emulator: what the endpoints that keep an account's data
+// (the library, the download registry) answer to.
+inline QString sampleAccessToken(const Emulator &emulator) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(emulator.apiBase() + QStringLiteral("/auth/login")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply =
+        network.post(request, QByteArrayLiteral(R"({"email":"listener@example.com","password":"listen-pass-1"})"));
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kLoopbackWaitMs)) qFatal("emulator sign-in timed out");
+    const auto session = json::tryParse(reply->readAll().toStdString());
+    reply->deleteLater();
+    const auto token = session ? json::lenient<QString>(*session, "access_token") : std::nullopt;
+    if (!token || token->isEmpty()) qFatal("the emulator's sample listener could not sign in");
+    return *token;
+}
 
 // The test hooks, sent straight to the emulator rather than through the client.
 class HomeHooks {

@@ -1,8 +1,10 @@
 #pragma once
-// The service emulator's library test hooks, sent as the signed-in profile p1:
-// reset, the request log and scripted failures.
+// The service emulator's library test hooks, sent as profile p1 of the
+// emulator's sample listener (signed in on first use): reset, the request
+// log and scripted failures.
 
 #include "core/utils/json.h"
+#include "features/support/home_emulator.h"
 #include "support/emulator.h"
 #include "support/test_env.h"
 
@@ -18,11 +20,17 @@ namespace vel::test {
 
 class LibraryHooks {
 public:
-    explicit LibraryHooks(const Emulator &emulator) : m_base(emulator.apiBase()) {}
+    explicit LibraryHooks(const Emulator &emulator) : m_emulator(emulator), m_base(emulator.apiBase()) {}
+    // The listener's access token: give it to the client under test so both
+    // reach the same library.
+    const QString &token() {
+        if (m_token.isEmpty()) m_token = sampleAccessToken(m_emulator);
+        return m_token;
+    }
     QByteArray send(const QByteArray &verb, const QString &path, const Json &body = nullptr) {
         QNetworkRequest request(QUrl(m_base + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer tok-1");
+        request.setRawHeader("Authorization", "Bearer " + token().toLatin1());
         request.setRawHeader("X-Viewing-Profile-Id", "p1");
         QNetworkReply *reply = m_network.sendCustomRequest(request, verb, body.is_null() ? QByteArray() : json::dumpBytes(body));
         if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kLoopbackWaitMs)) qFatal("emulator hook timed out");
@@ -49,7 +57,9 @@ public:
     }
 
 private:
+    const Emulator &m_emulator;
     QString m_base;
+    QString m_token;
     QNetworkAccessManager m_network;
 };
 
