@@ -70,14 +70,13 @@ const PlaybackSample *findPlaybackSample(const QString &id) {
     // kept in a map, whose elements never move.
     static std::map<QString, PlaybackSample> catalogSamples;
     if (auto it = catalogSamples.find(id); it != catalogSamples.end()) return &it->second;
-    // The episodes of "sr1" and the tracks of "al1" can be downloaded, with
-    // an English subtitle for the episodes.
+    // Whatever plays can be downloaded, as the service offers it: films,
+    // songs, podcast episodes and every series' episodes, with an English
+    // subtitle for the episodes of "sr1".
     std::optional<MediaSource> source;
-    bool downloadable = false;
     QStringList subtitles;
     if (const auto item = demoCatalogById().constFind(id); item != demoCatalogById().cend() && item->source()) {
         source = *item->source();
-        downloadable = item->albumId() == QStringLiteral("al1");
     } else {
         // Held in a local: a range-for over a member of the temporary would
         // read the seasons after the temporary is gone.
@@ -86,7 +85,6 @@ const PlaybackSample *findPlaybackSample(const QString &id) {
             for (const Episode &episode : season.episodes()) {
                 if (episode.id() != id) continue;
                 source = episode.source();
-                downloadable = true;
                 subtitles = {QStringLiteral("en")};
             }
         }
@@ -106,8 +104,7 @@ const PlaybackSample *findPlaybackSample(const QString &id) {
                                     file.endsWith(QLatin1String(".mp3")) ? QStringLiteral("audio/mpeg")
                                                                           : QStringLiteral("audio/mp4"),
                                     0, 0, 256, {}, 0, QStringLiteral("aac")};
-    PlaybackSample sample{id, {rendition}, {}, subtitles, downloadable, std::nullopt, 3600};
-    if (downloadable) sample.downloads = {rendition};
+    PlaybackSample sample{id, {rendition}, {rendition}, subtitles, true, std::nullopt, 3600};
     return &catalogSamples.emplace(id, std::move(sample)).first->second;
 }
 

@@ -40,10 +40,12 @@ struct PlaybackSample {
 // subtitles), "mv-missing" (its stream answers 404), "m1" (a film in 480p, 720p, 1080p and HLS, subtitles, downloads,
 // resume at 2 min, valid 1 h), "m2" (valid 10 min), "short-1" (valid 4 min),
 // "noexp-1" (no expiry), "hls-1" (HLS only), "song-1" (audio) and "odd/id ?#%"
-// (an id that needs percent-encoding).
+// (an id that needs percent-encoding). "short-1", "noexp-1", "hls-1" and
+// "odd/id ?#%" offer no download.
 const QList<PlaybackSample> &playbackSamples();
 // One of those, else a playable item of the sample catalog (the ids the detail
-// endpoints answer) with its own media file as the one rendition.
+// endpoints answer) with its own media file as the one rendition, offered for
+// download too.
 const PlaybackSample *findPlaybackSample(const QString &id);
 
 // `origin` is "http://127.0.0.1:PORT" of the listener that was asked;

@@ -125,7 +125,10 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
         }
     }
 
+    // The service answered and offers no file: nothing to try again.
+    const bool offersNone = manifest && qualities.isEmpty();
     if (*method != DownloadMethod::builtIn) {
+        if (offersNone) co_return SingleDownloadOutcome::unavailable;
         const std::optional<QString> url = chosen ? std::optional(chosen->url.toString()) : std::nullopt;
         co_return dispatchExternalDownload(*method, url, services.dispatcher, *handoff);
     }
@@ -144,7 +147,8 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
     const DownloadItem built = mediaItemToDownloadItem(item, options);
     const QString url = chosen ? chosen->url.toString() : QString();
     co_await services.store.enqueue(built, services.settings.wifiOnlyDownloads(), subtitles, url);
-    co_return chosen ? SingleDownloadOutcome::enqueued : SingleDownloadOutcome::failed;
+    if (chosen) co_return SingleDownloadOutcome::enqueued;
+    co_return offersNone ? SingleDownloadOutcome::unavailable : SingleDownloadOutcome::failed;
 }
 
 } // namespace
@@ -189,6 +193,8 @@ QCoro::Task<SingleDownloadOutcome> runSingleDownload(DownloadPrompts prompts,
         if (prompts.fireBulb) prompts.fireBulb(origin);
     } else if (outcome == SingleDownloadOutcome::failed) {
         if (prompts.toast) prompts.toast(t.singleDownloadFailed(title), true);
+    } else if (outcome == SingleDownloadOutcome::unavailable) {
+        if (prompts.toast) prompts.toast(t.detailDownloadsComingSoon(), false);
     }
     co_return outcome;
 }

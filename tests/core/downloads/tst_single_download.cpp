@@ -21,6 +21,8 @@
 #include "support/test_env.h"
 #include "support/wait.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest/QtTest>
 
 using namespace vel;
@@ -251,27 +253,63 @@ private slots:
         QCOMPARE(rig.ui.toasts.first().first, QStringLiteral("Downloading ") + item.title());
     }
 
-    // No file offered: the store keeps the failure and the user reads it.
-    void noFileShowsTheError() {
+    // A film of the catalog, as a detail page starts it: its file is offered,
+    // queued, and the address handed to the transfer serves the whole file.
+    void aCatalogFilmDownloads() {
         Rig rig;
-        QCOMPARE(start(rig, film(QStringLiteral("short-1"))), SingleDownloadOutcome::failed);
-        const DownloadItemPtr stored = rig.store.item(QStringLiteral("short-1"));
+        const MediaItem film = demoCatalogById().value(QStringLiteral("mv2"));
+        QCOMPARE(film.title(), QStringLiteral("The Last Lighthouse"));
+        QCOMPARE(start(rig, film), SingleDownloadOutcome::enqueued);
+        const DownloadItemPtr stored = rig.store.item(QStringLiteral("mv2"));
         QVERIFY(stored);
-        QCOMPARE(stored->status, DownloadItemStatus::failed);
-        QVERIFY(rig.engine.enqueued.isEmpty());
+        QVERIFY(stored->expectedBytes > 0);
+        QCOMPARE(rig.engine.enqueued.size(), 1);
         QCOMPARE(rig.ui.toasts,
-                 (QList<std::pair<QString, bool>>{{QStringLiteral("Couldn't download Film short-1. Try again."), true}}));
-        QCOMPARE(rig.ui.bulbs, 0);
+                 (QList<std::pair<QString, bool>>{{QStringLiteral("Downloading The Last Lighthouse"), false}}));
+        QNetworkAccessManager network;
+        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(rig.engine.enqueued.first().url)));
+        QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, test::kRealWaitMs));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(qint64(reply->readAll().size()), stored->expectedBytes);
+        reply->deleteLater();
     }
 
-    // The browser with no file opens nothing.
-    void browserWithoutFileFails() {
+    // The service offers no file of the item: the store keeps the failure,
+    // and the user reads that the item has no download rather than a plea
+    // to try again, whichever way it would have gone.
+    void noFileOfferedSaysSo_data() {
+        QTest::addColumn<int>("method");
+        QTest::newRow("built in") << int(DownloadMethod::builtIn);
+        QTest::newRow("browser") << int(DownloadMethod::browser);
+    }
+    void noFileOfferedSaysSo() {
+        QFETCH(int, method);
         Rig rig;
-        rig.settings.setDownloadMethod(DownloadMethod::browser);
-        QCOMPARE(start(rig, film(QStringLiteral("short-1"))), SingleDownloadOutcome::failed);
+        rig.settings.setDownloadMethod(DownloadMethod(method));
+        QCOMPARE(start(rig, film(QStringLiteral("short-1"))), SingleDownloadOutcome::unavailable);
+        QVERIFY(rig.engine.enqueued.isEmpty());
         QVERIFY(rig.links.opened.isEmpty());
-        QCOMPARE(rig.ui.toasts.size(), 1);
-        QVERIFY(rig.ui.toasts.first().second);
+        if (DownloadMethod(method) == DownloadMethod::builtIn)
+            QCOMPARE(rig.store.item(QStringLiteral("short-1"))->status, DownloadItemStatus::failed);
+        QCOMPARE(rig.ui.toasts, (QList<std::pair<QString, bool>>{{QStringLiteral("Downloads coming soon"), false}}));
+        QCOMPARE(rig.ui.bulbs, 0);
+        // Persian: the same words in Persian.
+        Rig fa;
+        fa.settings.setDownloadMethod(DownloadMethod(method));
+        AppLocalizationsFa persian;
+        auto deps = fa.deps(service);
+        deps.texts = &persian;
+        QCOMPARE(test::waitForOrThrow(startItemDownload(fa.ui.prompts(), film(QStringLiteral("short-1")), deps)),
+                 SingleDownloadOutcome::unavailable);
+        QCOMPARE(fa.ui.toasts.first().first, QStringLiteral("دانلودها به‌زودی"));
+    }
+
+    // A refused manifest (here the stream limit) is a failure to try again.
+    void refusedManifestFailsWithTheError() {
+        Rig rig;
+        QCOMPARE(start(rig, film(QStringLiteral("limit-1"))), SingleDownloadOutcome::failed);
+        QCOMPARE(rig.ui.toasts,
+                 (QList<std::pair<QString, bool>>{{QStringLiteral("Couldn't download Film limit-1. Try again."), true}}));
     }
 
     // A signed-out user is sent to sign in, after the player was asked to go.
