@@ -35,6 +35,7 @@
 #include "core/sync/connectivity.h"
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
+#include "core/utils/shared_future.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "features/auth/account.h"
 #include "features/auth/auth_controller.h"
@@ -75,14 +76,36 @@ namespace {
 // What later steps and the listeners keep of earlier ones, for the life of
 // the process.
 struct WiringState {
+    Scheduler *scheduler = nullptr;
     PreferencesStore *preferences = nullptr;
     bool optIn = true;
     bool lastOptIn = true;
     std::unique_ptr<WatchHistoryStore> watchHistory;
     std::unique_ptr<PersistentCacheStore> cacheStore;
+    SharedFuture<void> maturityRefresh; // the first one, started before the telemetry
+    std::function<void()> syncIdentity;
 };
 
 QCoro::Task<> nothing() { co_return; }
+
+QCoro::Task<> endWhenDone(SharedFuture<void> awaited, SharedFuture<void> end) {
+    try {
+        co_await awaited;
+    } catch (...) {
+        // Ended all the same; whoever started the work reports its failure.
+    }
+    end.setValue();
+}
+
+// Waits for `future`, but no longer than `limit`: a slow answer holds the
+// start-up back by exactly that much.
+QCoro::Task<> waitAtMost(SharedFuture<void> future, Scheduler &scheduler, Millis limit) {
+    SharedFuture<void> over;
+    TimerHandle timer = scheduler.singleShot(limit, [over]() mutable { over.setValue(); });
+    fireAndForget(endWhenDone(std::move(future), over), QStringLiteral("start-up wait: "));
+    co_await over;
+    timer.cancel();
+}
 
 QString phaseName(PlaybackPhaseKind kind) {
     switch (kind) {
@@ -142,7 +165,19 @@ WiringStep &WiringSteps::at(int number) {
 // One line per step; a slot that says "nothing here yet" belongs to a
 // subsystem that has not landed and fills it when it does.
 WiringSteps appWiringSteps(QString initialLocation) {
+    WiringOptions options;
+    options.initialLocation = std::move(initialLocation);
+    return appWiringSteps(std::move(options));
+}
+
+WiringSteps appWiringSteps(WiringOptions options) {
+    const QString initialLocation = options.initialLocation;
     auto state = std::make_shared<WiringState>();
+    state->scheduler = options.scheduler ? options.scheduler : &systemScheduler();
+    state->syncIdentity = [sink = std::move(options.syncIdentity)] {
+        if (sink) sink(identitySnapshot());
+        else appAnalyticsIdentity().sync(identitySnapshot());
+    };
     const std::optional<QString> initial = initialLocation;
     WiringSteps out;
     auto add = [&out](int number, const char *name, std::function<QCoro::Task<>()> run, const char *ownFailure = nullptr) {
@@ -187,9 +222,7 @@ WiringSteps appWiringSteps(QString initialLocation) {
     add(15, "catalog sources", []() -> QCoro::Task<> {
         co_await initAppRecommendationsRepository();
         co_await initAppRelatedRepository();
-        // Watch later, follows, favorites and playlists; the playlists'
-        // hydration runs on by itself so a slow disk holds nothing up.
-        fireAndForget(installLibrary(), QStringLiteral("library: "));
+        co_await installLibrary(); // watch later, follows, favorites and playlists
         installServicePorts(); // the detail pages' and the PIN row's real services
         initAppPlaybackRepository();
         co_await initAppDeviceRepository();
@@ -199,15 +232,16 @@ WiringSteps appWiringSteps(QString initialLocation) {
         appReadyTracker().setPreferences(state->preferences);
         co_return;
     });
-    // Hydrates the maturity cache, refreshes it (waiting at most 3 s), and
-    // keeps it fresh on a refusal, a profile switch, a new identity and every
-    // return to the app: what the steps 24, 25 and 37 of the order name.
+    // The first refresh runs beside the telemetry steps; the verdict is
+    // awaited before anything restores what the profile may play.
     add(17, "maturity cache", [state]() -> QCoro::Task<> {
-        fireAndForget(startProfileMaturity(*state->preferences, systemScheduler()), QStringLiteral("profile maturity: "));
-        QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, QCoreApplication::instance(),
-                         [](Qt::ApplicationState appState) {
-                             if (appState == Qt::ApplicationActive) profileMaturityOnResume();
-                         });
+        state->maturityRefresh = startProfileMaturity(*state->preferences);
+        if (qGuiApp) { // none in a process without a window (the wiring's own tests)
+            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, QCoreApplication::instance(),
+                             [](Qt::ApplicationState appState) {
+                                 if (appState == Qt::ApplicationActive) profileMaturityOnResume();
+                             });
+        }
         co_return;
     });
     add(18, "onboarding flag", [state]() -> QCoro::Task<> {
@@ -252,7 +286,9 @@ WiringSteps appWiringSteps(QString initialLocation) {
         GtmService::setOptIn(state->optIn);
         co_return;
     });
-    add(24, "maturity refresh", nothing); // in step 17
+    add(24, "maturity refresh", [state]() -> QCoro::Task<> {
+        co_await waitAtMost(state->maturityRefresh, *state->scheduler, Millis(3000));
+    });
     add(25, "maturity check", nothing); // wired before the playback controller exists (main)
     add(26, "analytics identity", []() -> QCoro::Task<> {
         (void)appAnalyticsIdentity();
@@ -327,44 +363,48 @@ WiringSteps appWiringSteps(QString initialLocation) {
         }
         co_return;
     });
+    // The identity is synced once the switched profile's verdict is known,
+    // so analytics never hears of a profile kind the cache has not seen.
     add(36, "profile switches", [state]() -> QCoro::Task<> {
-        followProfileSwitches(appCache(), activeProfileId());
         QObject::connect(&activeProfileId(), &ActiveProfileId::valueChanged, QCoreApplication::instance(), [state] {
             demoPlayback().wireHistory(state->watchHistory.get(), activeProfileId().value());
         });
-        co_return;
-    });
-    add(37, "identity refresh", nothing); // in step 17
-    add(38, "auth state identity", []() -> QCoro::Task<> {
-        QObject::connect(&chrome::sessionPort(), &chrome::SessionPort::changed, QCoreApplication::instance(),
-                         [] { appAnalyticsIdentity().sync(identitySnapshot()); });
+        followProfileSwitches(appCache(), activeProfileId());
         QObject::connect(&activeProfileId(), &ActiveProfileId::valueChanged, QCoreApplication::instance(),
-                         [] { appAnalyticsIdentity().sync(identitySnapshot()); });
+                         [state] { refreshProfileMaturity(state->syncIdentity); });
         co_return;
     });
-    add(39, "playlists", nothing); // hydrated by the library install of step 15
+    add(37, "identity refresh", [state]() -> QCoro::Task<> {
+        refreshOnIdentityChange(appActiveProfileCache(), appAuthRepository(), state->syncIdentity);
+        co_return;
+    });
+    add(38, "auth state identity", [state]() -> QCoro::Task<> {
+        QObject::connect(&chrome::sessionPort(), &chrome::SessionPort::changed, QCoreApplication::instance(),
+                         [state] { state->syncIdentity(); });
+        co_return;
+    });
+    add(39, "playlists", []() -> QCoro::Task<> {
+        hydrateLibraryPlaylists();
+        co_return;
+    });
+    // Consent reaches analytics, crash reports and the tag manager on every
+    // settings change; consent given again resends the identity the backend
+    // forgot.
     add(40, "settings", [state]() -> QCoro::Task<> {
         co_await demoSettings().hydrate(*state->preferences);
         state->lastOptIn = demoSettings().analyticsOptIn();
         QObject::connect(&demoSettings(), &SettingsService::changed, QCoreApplication::instance(), [state] {
             const bool optIn = demoSettings().analyticsOptIn();
+            withAnalytics([optIn](AnalyticsService &a) { return a.setOptIn(optIn); });
             fireAndForget(crashReporter().setOptIn(optIn), QStringLiteral("crash opt-in: "));
+            GtmService::setOptIn(optIn);
+            if (optIn && !state->lastOptIn) appAnalyticsIdentity().forget();
             state->lastOptIn = optIn;
+            state->syncIdentity();
         });
     });
-    // Consent reaches analytics and the tag manager on every settings change;
-    // consent given again resends the identity the backend forgot.
-    add(41, "identity sync", []() -> QCoro::Task<> {
-        auto lastOptIn = std::make_shared<bool>(demoSettings().analyticsOptIn());
-        QObject::connect(&demoSettings(), &SettingsService::changed, QCoreApplication::instance(), [lastOptIn] {
-            const bool optIn = demoSettings().analyticsOptIn();
-            if (optIn && !*lastOptIn) appAnalyticsIdentity().forget();
-            *lastOptIn = optIn;
-            withAnalytics([optIn](AnalyticsService &a) { return a.setOptIn(optIn); });
-            GtmService::setOptIn(optIn);
-            appAnalyticsIdentity().sync(identitySnapshot());
-        });
-        appAnalyticsIdentity().sync(identitySnapshot());
+    add(41, "identity sync", [state]() -> QCoro::Task<> {
+        state->syncIdentity();
         co_return;
     });
     add(42, "localizations", nothing); // the download titles read the current language

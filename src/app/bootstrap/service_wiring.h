@@ -13,6 +13,9 @@
 
 namespace vel {
 
+struct AnalyticsIdentitySnapshot;
+class Scheduler;
+
 struct WiringStep {
     int number = 0;
     QString name;
@@ -29,9 +32,19 @@ struct WiringSteps {
     WiringStep &at(int number);
 };
 
-// The application's steps. `initialLocation` is the location the process was
-// started on (the command line's, else "/").
+// What the steps take from outside the sequence; a test puts its fakes here.
+struct WiringOptions {
+    // The location the process was started on (the command line's, else "/").
+    QString initialLocation = QStringLiteral("/");
+    // Times the wait for the first maturity refresh; null: the system's.
+    Scheduler *scheduler = nullptr;
+    // Where the analytics identity goes; empty: the app's AnalyticsIdentity.
+    std::function<void(const AnalyticsIdentitySnapshot &)> syncIdentity;
+};
+
+// The application's steps.
 WiringSteps appWiringSteps(QString initialLocation);
+WiringSteps appWiringSteps(WiringOptions options);
 
 // Runs the steps in order, each awaited; the first failure a step lets escape
 // ends the sequence with it.

@@ -63,7 +63,6 @@ QCoro::Task<> installLibrary() {
     co_await initAppFollowsRepository();
     co_await initAppFavoritesRepository();
     co_await initAppPlaylistRepository();
-    demoPlaylistService().hydrate(libraryPreferences(), activeProfileId().value());
     static LibraryPlaylistPort port(demoPlaylistService());
     chrome::installPlaylistServicePort(&port);
     chrome::remotePlaylistMirror() = [](chrome::Playlist playlist, QString itemId) {
@@ -74,5 +73,7 @@ QCoro::Task<> installLibrary() {
     installWatchlistPort(&watchlist);
     installFavoritesPort(&favorites);
 }
+
+void hydrateLibraryPlaylists() { demoPlaylistService().hydrate(libraryPreferences(), activeProfileId().value()); }
 
 } // namespace vel

@@ -7,8 +7,10 @@
 
 namespace vel {
 
-// Installs the service stores in their start-up order, binds the playlists to
-// the preferences and the active profile and replaces the in-memory ports.
+// Installs the service stores in their start-up order and replaces the
+// in-memory ports.
 QCoro::Task<> installLibrary();
+// Binds the playlists to the preferences and the active profile.
+void hydrateLibraryPlaylists();
 
 } // namespace vel

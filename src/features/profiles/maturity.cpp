@@ -223,29 +223,6 @@ QCoro::Task<ProfileGateVerdict> resolveProfileGateVerdict(MediaItem item) {
     co_return verdict;
 }
 
-QMetaObject::Connection refreshOnIdentityChange(ActiveProfileMaturityCache &cache, AuthRepository &repository,
-                                                std::function<void()> onChanged) {
-    const auto userOf = [&repository]() -> std::optional<QString> {
-        const auto session = repository.currentSession();
-        return session ? std::optional(session->userId) : std::nullopt;
-    };
-    auto remembered = std::make_shared<std::optional<QString>>(userOf());
-    return QObject::connect(&repository, &AuthRepository::authState, &repository,
-                            [&cache, userOf, remembered, onChanged = std::move(onChanged)](AuthEvent) {
-                                const auto now = userOf();
-                                if (now == *remembered) return;
-                                *remembered = now;
-                                auto run = [](ActiveProfileMaturityCache *c, std::function<void()> done) -> QCoro::Task<> {
-                                    try {
-                                        co_await c->refresh();
-                                    } catch (...) {
-                                    }
-                                    if (done) done();
-                                };
-                                fireAndForget(run(&cache, onChanged), QStringLiteral("[profiles] identity: "));
-                            });
-}
-
 namespace maturity_wiring {
 // The pages' list filter over the cache: an unresolved profile stays restricted.
 class CacheListFilter final : public ProfileListFilter {
@@ -258,28 +235,38 @@ public:
     }
 };
 
-QCoro::Task<> refreshWithin(Scheduler &scheduler, Millis limit) {
-    SharedFuture<void> done;
-    auto refreshing = SharedFuture<void>::start(appActiveProfileCache().refresh());
-    auto watch = [](SharedFuture<void> r, SharedFuture<void> d) -> QCoro::Task<> {
-        try {
-            co_await r;
-        } catch (...) {
-        }
-        d.setValue();
-    };
-    (void)watch(refreshing, done);
-    scheduler.singleShot(limit, [done]() mutable { done.setValue(); });
-    co_await done;
+QCoro::Task<> refreshThen(ActiveProfileMaturityCache *cache, std::function<void()> done) {
+    try {
+        co_await cache->refresh();
+    } catch (...) {
+        // Not reported: a failed refresh leaves the cache without a profile.
+    }
+    if (done) done();
 }
 } // namespace maturity_wiring
+
+QMetaObject::Connection refreshOnIdentityChange(ActiveProfileMaturityCache &cache, AuthRepository &repository,
+                                                std::function<void()> onChanged) {
+    const auto userOf = [&repository]() -> std::optional<QString> {
+        const auto session = repository.currentSession();
+        return session ? std::optional(session->userId) : std::nullopt;
+    };
+    auto remembered = std::make_shared<std::optional<QString>>(userOf());
+    return QObject::connect(&repository, &AuthRepository::authState, &repository,
+                            [&cache, userOf, remembered, onChanged = std::move(onChanged)](AuthEvent) {
+                                const auto now = userOf();
+                                if (now == *remembered) return;
+                                *remembered = now;
+                                fireAndForget(maturity_wiring::refreshThen(&cache, onChanged),
+                                              QStringLiteral("[profiles] identity: "));
+                            });
+}
 
 void wireProfileMaturityCheck() {
     wireMaturityCheck([](const MediaItem &item) { return appActiveProfileCache().isBlocked(item); });
 }
 
-QCoro::Task<> startProfileMaturity(PreferencesStore &preferences, Scheduler &scheduler,
-                                   std::function<void()> onIdentityChanged) {
+SharedFuture<void> startProfileMaturity(PreferencesStore &preferences) {
     ActiveProfileMaturityCache &cache = appActiveProfileCache();
     cache.hydrate(preferences);
     static maturity_wiring::CacheListFilter filter;
@@ -288,11 +275,12 @@ QCoro::Task<> startProfileMaturity(PreferencesStore &preferences, Scheduler &sch
     setPlaybackForbiddenHook([] {
         fireAndForget(appActiveProfileCache().revalidate(true), QStringLiteral("[profiles] revalidate: "));
     });
-    QObject::connect(&activeProfileId(), &ActiveProfileId::valueChanged, &activeProfileId(), [] {
-        fireAndForget(appActiveProfileCache().refresh(), QStringLiteral("[profiles] refresh: "));
-    });
-    refreshOnIdentityChange(cache, appAuthRepository(), std::move(onIdentityChanged));
-    co_await maturity_wiring::refreshWithin(scheduler, Millis(3000));
+    return SharedFuture<void>::start(maturity_wiring::refreshThen(&cache, {}));
+}
+
+void refreshProfileMaturity(std::function<void()> done) {
+    fireAndForget(maturity_wiring::refreshThen(&appActiveProfileCache(), std::move(done)),
+                  QStringLiteral("[profiles] refresh: "));
 }
 
 void profileMaturityOnResume() {

@@ -25,7 +25,6 @@ namespace vel {
 
 class AuthRepository;
 class PreferencesStore;
-class Scheduler;
 
 enum class ProfileGateVerdict { Allowed, Blocked, Unverified };
 
@@ -118,13 +117,16 @@ QMetaObject::Connection refreshOnIdentityChange(ActiveProfileMaturityCache &cach
 
 // Start-up wiring, in this order: wireProfileMaturityCheck() before the
 // playback controller is first used; after the data sources,
-// startProfileMaturity(), which hydrates, refreshes (waiting at most 3 s),
-// hooks the service's 403 to a forced revalidation, profile switches to a
-// refresh, sign-in changes to refreshOnIdentityChange and installs the list
-// filter of the pages; on every resume, profileMaturityOnResume().
+// startProfileMaturity(), which hydrates the cache, installs the list filter
+// of the pages, hooks the service's 403 to a forced revalidation and starts
+// the first refresh, answering when it has ended (a failure ends it too and
+// is not reported); on every resume, profileMaturityOnResume(). The wiring
+// refreshes the cache on profile switches (refreshProfileMaturity) and
+// sign-in changes (refreshOnIdentityChange).
 void wireProfileMaturityCheck();
-QCoro::Task<> startProfileMaturity(PreferencesStore &preferences, Scheduler &scheduler,
-                                   std::function<void()> onIdentityChanged = {});
+SharedFuture<void> startProfileMaturity(PreferencesStore &preferences);
+// Refreshes the cache, then runs `done` (when given) whether it succeeded or not.
+void refreshProfileMaturity(std::function<void()> done = {});
 void profileMaturityOnResume();
 
 } // namespace vel

@@ -1,10 +1,20 @@
 #include "app/bootstrap/service_wiring.h"
+#include "core/analytics/analytics_identity.h"
 #include "core/models/media_item.h"
+#include "core/network/active_profile.h"
+#include "core/network/api_client.h"
 #include "core/notifications/chrome_toasts.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/playback_defaults.h"
+#include "core/widgets/chrome/chrome_ports.h"
+#include "features/auth/auth_repository.h"
+#include "features/profiles/maturity.h"
+#include "features/profiles/profile.h"
+#include "support/fake_clock.h"
+#include "support/http_fixture.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -29,6 +39,76 @@ struct Recorder {
             step.run = [this, number]() -> QCoro::Task<> {
                 ran.append(number);
                 if (failing.contains(number)) throw std::runtime_error("step broke, token=abc.def.ghi");
+                co_return;
+            };
+        }
+    }
+};
+
+// The maturity cache over the service's profiles, served by a loopback server
+// whose answers the test scripts, with the wiring's wait on fake time.
+struct ProfileSource {
+    test::FakeClock clock;
+    test::FakeScheduler scheduler{clock};
+    test::HttpFixture server;
+    bool stall = false;
+    std::unique_ptr<ApiClient> client;
+
+    ProfileSource() {
+        if (!server.start()) qFatal("no loopback server");
+        // The account's profiles: p1 a kids profile, p2 a teen's.
+        server.setHandler([this](const test::RecordedRequest &, int) {
+            test::ScriptedReply reply = test::ScriptedReply::json(
+                200, R"({"data":[{"id":"p1","name":"Kid","avatar_index":1,"maturity_level":"kids","is_kids":true},)"
+                     R"({"id":"p2","name":"Teen","avatar_index":2,"maturity_level":"teen","is_kids":false}]})");
+            if (stall) reply.mode = test::ScriptedReply::Mode::Stall;
+            return reply;
+        });
+        client = std::make_unique<ApiClient>([] { return token(); }, server.baseUrl().toString() + QStringLiteral("/api/v1"),
+                                             std::function<void()>{}, ApiClient::SessionScopeFn{},
+                                             [] { return activeProfileId().value(); });
+        client->setTimeSource(clock, scheduler);
+        installRemoteProfileRepository(std::make_unique<RemoteProfileRepository>(*client));
+        appActiveProfileCache().reset();
+        appActiveProfileCache().setGuestTest([] { return false; });
+        activeProfileId().setValue(QStringLiteral("p1"));
+    }
+    ~ProfileSource() {
+        settle();
+        installRemoteProfileRepository(nullptr);
+        appActiveProfileCache().setGuestTest({});
+        appActiveProfileCache().reset();
+    }
+    static QCoro::Task<std::optional<QString>> token() { co_return QStringLiteral("tok"); }
+    // Lets a lookup still out end (a stalled one at the client's time-out),
+    // so nothing resumes into the next test.
+    void settle() {
+        QDeadlineTimer deadline(test::kRealWaitMs);
+        while (appActiveProfileCache().lookupInFlight() && !deadline.hasExpired()) {
+            QTest::qWait(2);
+            scheduler.advanceToNext();
+        }
+    }
+};
+
+// The app's steps with every slot but `real` recording its number, and the
+// queue restore's slot writing down what it saw of the profile and when.
+struct Probe {
+    WiringSteps steps;
+    QList<int> ran;
+    std::optional<Millis> restoredAt;
+    std::optional<Profile> restoredWith;
+
+    Probe(WiringOptions options, const QSet<int> &real, test::FakeClock &clock) : steps(appWiringSteps(options)) {
+        for (WiringStep &step : steps.steps) {
+            if (real.contains(step.number)) continue;
+            const int number = step.number;
+            step.run = [this, number, &clock]() -> QCoro::Task<> {
+                ran.append(number);
+                if (number == 34) {
+                    restoredAt = std::chrono::duration_cast<Millis>(clock.monotonic());
+                    restoredWith = appActiveProfileCache().profile();
+                }
                 co_return;
             };
         }
@@ -83,6 +163,40 @@ private slots:
         QVERIFY(raw->errorAs<std::runtime_error>().has_value());
     }
 
+    // The queue is restored on the refreshed verdict of the active profile:
+    // the sequence waits for the first refresh, here answered at 1 s.
+    void theQueueRestoreWaitsForTheRefreshedVerdict() {
+        ProfileSource source;
+        WiringOptions options;
+        options.scheduler = &source.scheduler;
+        Probe probe(options, {16, 17, 24}, source.clock);
+        auto done = test::launch(guardedBootstrap(probe.steps));
+        QVERIFY(!probe.restoredAt);
+        source.scheduler.advance(Millis(1000));
+        QTRY_VERIFY_WITH_TIMEOUT(done->done, test::kRealWaitMs);
+        QCOMPARE(probe.restoredAt, Millis(1000));
+        QVERIFY(probe.restoredWith.has_value());
+        QVERIFY(probe.restoredWith->isKids);
+        QCOMPARE(probe.ran, oneTo(54).mid(0, 15) + oneTo(54).mid(17, 6) + oneTo(54).mid(24));
+    }
+
+    // A refresh with no answer holds the sequence back by 3 s, no more.
+    void anUnansweredRefreshHoldsTheSequenceThreeSeconds() {
+        ProfileSource source;
+        source.stall = true;
+        WiringOptions options;
+        options.scheduler = &source.scheduler;
+        Probe probe(options, {16, 17, 24}, source.clock);
+        auto done = test::launch(guardedBootstrap(probe.steps));
+        source.scheduler.advance(Millis(2999));
+        QTest::qWait(20);
+        QVERIFY(!probe.restoredAt);
+        source.scheduler.advance(Millis(1));
+        QTRY_VERIFY_WITH_TIMEOUT(done->done, test::kRealWaitMs);
+        QCOMPARE(probe.restoredAt, Millis(3000));
+        QVERIFY(!probe.restoredWith.has_value());
+    }
+
     // Before the wiring hands playback the profile's maturity, adult-only
     // items are blocked and everything else plays.
     void adultOnlyIsBlockedUntilMaturityIsWired() {
@@ -115,6 +229,38 @@ private slots:
         emit demoPlayback().toastRequested(QStringLiteral("Not available on this profile"), false);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(chrome::ChromeToasts::instance().lastText(), QStringLiteral("Not available on this profile"));
+    }
+
+    // Last: the listeners of the real steps stay for the rest of the process.
+    // A switch of profile, and a new signed-in user, re-sync the analytics
+    // identity once the refreshed verdict is in, never with the one before.
+    void aProfileSwitchSyncsTheIdentityAfterItsRefresh() {
+        ProfileSource source;
+        chrome::InMemorySessionPort session;
+        session.setUserId(QStringLiteral("u7"));
+        session.setSignedIn(true);
+        chrome::installSessionPort(&session);
+        const auto uninstall = qScopeGuard([] { chrome::installSessionPort(nullptr); });
+        // Shared: the listeners outlive this test.
+        auto synced = std::make_shared<QStringList>();
+        WiringOptions options;
+        options.scheduler = &source.scheduler;
+        options.syncIdentity = [synced](const AnalyticsIdentitySnapshot &s) { *synced << s.profileKind; };
+        Probe probe(options, {36, 37, 38}, source.clock);
+        auto done = test::launch(guardedBootstrap(probe.steps));
+        QTRY_VERIFY_WITH_TIMEOUT(done->done, test::kRealWaitMs);
+        QVERIFY(synced->isEmpty());
+
+        activeProfileId().setValue(QStringLiteral("p2"));
+        QVERIFY2(synced->isEmpty(), "synced before the switched profile's verdict");
+        QTRY_COMPARE_WITH_TIMEOUT(*synced, QStringList{QStringLiteral("teen")}, test::kRealWaitMs);
+
+        // A new identity refreshes the verdict too, and syncs when it is in.
+        test::waitForOrThrow(demoAuthRepository().login(QStringLiteral("a@example.com"), QStringLiteral("pw")));
+        QCOMPARE(synced->size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(synced->size(), 2, test::kRealWaitMs);
+        test::waitForOrThrow(demoAuthRepository().logout(false));
+        QTRY_COMPARE_WITH_TIMEOUT(synced->size(), 3, test::kRealWaitMs);
     }
 };
 
