@@ -181,6 +181,8 @@ private:
     std::unique_ptr<vel::GateViewModel> m_model;
 };
 
+inline QCoro::Task<> handledAtOnce() { co_return; }
+
 // Sample catalog items as QML receives them, and the plays the detail pages
 // hand to the profile gate, recorded instead of played: what a press played
 // and whether it forced the choice of player.
@@ -203,6 +205,7 @@ public:
             m_lastId = items.isEmpty() ? QString() : items.at(at).id();
             m_forced = options.forceMethodChoice;
             emit played();
+            return handledAtOnce();
         };
     }
     Q_INVOKABLE void restorePlays() {

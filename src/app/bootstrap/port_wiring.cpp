@@ -91,8 +91,7 @@ ProfilePlayGate profileGatedDetailPlay(PlaybackController *playback, SettingsSer
         profile.forcePlayMethodChoice = options.forceMethodChoice;
         profile.playback = playback;
         profile.settings = settings;
-        fireAndForget(playGatedForProfile({}, std::move(items), std::move(profile)),
-                      QStringLiteral("detail play failed: "));
+        return playGatedForProfile({}, std::move(items), std::move(profile));
     };
 }
 

@@ -233,7 +233,7 @@ private slots:
 
         const ProfilePlayGate before = profilePlayGate();
         profilePlayGate() = profileGatedDetailPlay(&playback, &settings);
-        profilePlayGate()({matureFilm()}, DetailPlayOptions{});
+        auto handled = launch(profilePlayGate()({matureFilm()}, DetailPlayOptions{}));
         const bool refused = QTest::qWaitFor([&] {
             scheduler.runDue();
             return toasts.size() == 1;

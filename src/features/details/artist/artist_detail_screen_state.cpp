@@ -264,16 +264,20 @@ QCoro::Task<> ArtistDetailScreenState::playAll(bool shuffle) {
     if (list.isEmpty()) co_return;
     DetailPlayOptions options;
     options.shuffle = shuffle;
-    runPlay(list, options);
-    if (fromCatalog && !shuffle)
-        fireAndForget(appendRemainingPages(artistId, *first, list), QStringLiteral("artist queue extension: "));
-}
-
-QCoro::Task<> ArtistDetailScreenState::appendRemainingPages(QString artistId, ArtistCatalogPage first,
-                                                            QList<MediaItem> played) {
-    // Runs on after the page has gone: it holds only the source and playback.
     DetailRepository *repo = &source();
     const PlayQueueAccess queue = m_queue ? *m_queue : playQueueAccess(demoPlayback());
+    // The extension checks that the queue still holds this run, so it starts
+    // only once the play has been handled: before, the queue holds whatever
+    // played earlier and the extension would stop at once.
+    co_await playAndWait(list, options);
+    if (fromCatalog && !shuffle)
+        fireAndForget(appendRemainingPages(repo, queue, artistId, *first, list),
+                      QStringLiteral("artist queue extension: "));
+}
+
+QCoro::Task<> ArtistDetailScreenState::appendRemainingPages(DetailRepository *repo, PlayQueueAccess queue,
+                                                            QString artistId, ArtistCatalogPage first,
+                                                            QList<MediaItem> played) {
     const int lastPage = std::clamp(first.pageCount(), 1, kPlayAllMaxPages);
     QString expectedTail = played.last().id();
     QSet<QString> seen;

@@ -131,7 +131,9 @@ protected:
     void onLoaded() override;
 
 private:
-    QCoro::Task<> appendRemainingPages(QString artistId, ArtistCatalogPage first, QList<MediaItem> played);
+    // Runs on after the page has gone: it holds only the source and the queue.
+    static QCoro::Task<> appendRemainingPages(DetailRepository *repo, PlayQueueAccess queue, QString artistId,
+                                              ArtistCatalogPage first, QList<MediaItem> played);
     DetailRepository &source() const;
 
     bool m_playAllBusy = false;

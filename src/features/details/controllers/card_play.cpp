@@ -27,7 +27,7 @@ void play(QList<MediaItem> items, int startIndex) {
     noteDetailPlay();
     DetailPlayOptions options;
     options.startIndex = startIndex;
-    if (auto &gate = profilePlayGate()) gate(std::move(items), options);
+    startGatedPlay(std::move(items), options);
 }
 
 using Fetch = std::function<QCoro::Task<QList<MediaItem>>()>;
@@ -46,8 +46,7 @@ QCoro::Task<> fetchThenPlay(CardPlayContext context, Fetch fetch) {
         chrome::ChromeToasts::instance().show(currentLocalizations().detailNoStream());
         co_return;
     }
-    DetailPlayOptions options;
-    if (auto &gate = profilePlayGate()) gate(std::move(items), options);
+    startGatedPlay(std::move(items), DetailPlayOptions{});
 }
 
 bool mounted(const CardDownloadContext &context) { return !context.isMounted || context.isMounted(); }

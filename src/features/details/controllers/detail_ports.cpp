@@ -15,9 +15,14 @@ ProfilePlayGate &profilePlayGate() {
         gateOptions.advisories = options.advisories;
         gateOptions.shuffle = options.shuffle;
         gateOptions.isTrailer = options.isTrailer;
-        fireAndForget(playGated({}, std::move(items), std::move(gateOptions)), QStringLiteral("detail play failed: "));
+        return playGated({}, std::move(items), std::move(gateOptions));
     };
     return gate;
+}
+
+void startGatedPlay(QList<MediaItem> items, DetailPlayOptions options) {
+    if (auto &gate = profilePlayGate())
+        fireAndForget(gate(std::move(items), std::move(options)), QStringLiteral("detail play failed: "));
 }
 
 DetailDownloadHook &detailDownloadHook() {

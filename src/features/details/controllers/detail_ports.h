@@ -35,10 +35,13 @@ struct DetailPlayOptions {
     bool isTrailer = false;
 };
 
-// Every play of a detail page goes through here. Default: the playback gate
-// with its maturity check.
-using ProfilePlayGate = std::function<void(QList<MediaItem> items, DetailPlayOptions options)>;
+// Every play of a detail page goes through here; the task ends once the
+// request is handled (playing, refused, or handed to an outside player).
+// Default: the playback gate with its maturity check.
+using ProfilePlayGate = std::function<QCoro::Task<>(QList<MediaItem> items, DetailPlayOptions options)>;
 ProfilePlayGate &profilePlayGate();
+// A play through the gate that nobody waits for; a failure is printed.
+void startGatedPlay(QList<MediaItem> items, DetailPlayOptions options);
 
 // One item's download from a page (the downloads work wires startItemDownload).
 // Default: nothing starts.

@@ -302,7 +302,13 @@ void DetailScreenState::toast(const QString &text) const { chrome::ChromeToasts:
 void DetailScreenState::runPlay(QList<MediaItem> items, DetailPlayOptions options) const {
     if (items.isEmpty()) return;
     noteDetailPlay();
-    if (auto &gate = profilePlayGate()) gate(std::move(items), std::move(options));
+    startGatedPlay(std::move(items), std::move(options));
+}
+
+QCoro::Task<> DetailScreenState::playAndWait(QList<MediaItem> items, DetailPlayOptions options) const {
+    if (items.isEmpty()) co_return;
+    noteDetailPlay();
+    if (auto &gate = profilePlayGate()) co_await gate(std::move(items), std::move(options));
 }
 
 } // namespace vel

@@ -167,6 +167,8 @@ protected:
     DetailRepository *repository() const { return m_repository; }
     LifeWatch alive() const { return m_life.watch(); }
     void runPlay(QList<MediaItem> items, DetailPlayOptions options) const;
+    // runPlay that ends once the play request is handled.
+    QCoro::Task<> playAndWait(QList<MediaItem> items, DetailPlayOptions options) const;
     static QVariantMap menuEntry(const QString &id, const QString &label, const QString &icon);
 
     std::unique_ptr<DetailControllerBase> m_controller;

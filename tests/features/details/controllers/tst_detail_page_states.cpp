@@ -3,6 +3,7 @@
 // "Download all" with its toasts, and a song whose artist is missing.
 
 #include "core/l10n/app_language.h"
+#include "core/utils/async.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "fake_detail_repository.h"
 #include "support/pending.h"
@@ -22,11 +23,23 @@ namespace {
 
 struct PlayLog {
     QList<std::pair<QList<MediaItem>, DetailPlayOptions>> plays;
+    // Runs when a play request is handled: a turn of the event loop after it
+    // was made, as the real gate first asks for the profile's verdict.
+    std::function<void(const QList<MediaItem> &)> onHandled;
     ProfilePlayGate saved = profilePlayGate();
     PlayLog() {
-        profilePlayGate() = [this](QList<MediaItem> items, DetailPlayOptions options) { plays.push_back({items, options}); };
+        profilePlayGate() = [this](QList<MediaItem> items, DetailPlayOptions options) {
+            plays.push_back({items, options});
+            return handle(this, std::move(items));
+        };
     }
     ~PlayLog() { profilePlayGate() = saved; }
+
+    static QCoro::Task<> handle(PlayLog *log, QList<MediaItem> items) {
+        if (!log->onHandled) co_return;
+        co_await NextTurn{};
+        log->onHandled(items);
+    }
 };
 
 struct Toasts {
@@ -197,13 +210,11 @@ private slots:
         state.setRouteId(QStringLiteral("ar9"));
         turn();
         const int catalogLoads = repo.calls.value(QStringLiteral("catalog"));
-        repo.onCatalogPage = [&](int page) {
-            // The first page starts playing before the next is asked for.
-            if (page == 1) return;
-            if (current.isEmpty()) {
-                current = log.plays.first().first.first().id();
-                upcoming = log.plays.first().first.mid(1);
-            }
+        // The played run reaches the queue only once the play is handled; the
+        // extension must wait for that, or it takes the queue for changed.
+        log.onHandled = [&](const QList<MediaItem> &items) {
+            current = items.first().id();
+            upcoming = items.mid(1);
         };
         auto run = launch(state.playAll(false));
         turn();
