@@ -1,6 +1,8 @@
 #include "core/format/copy_tables.h"
 
 #include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <array>
 #include <utility>
@@ -150,6 +152,26 @@ QStringList localizedAdvisories(const QString &languageCode, const QStringList &
 QString localizedGenre(const QString &languageCode, const QString &genre) {
     if (!isPersian(languageCode)) return genre;
     return persianGenres().value(genreKey(genre), genre);
+}
+
+QString localizedLanguageName(const QString &languageCode, const QString &language) {
+    static const QHash<QLocale::Language, const char16_t *> persianNames{
+        {QLocale::English, u"انگلیسی"},   {QLocale::Persian, u"فارسی"},      {QLocale::Arabic, u"عربی"},
+        {QLocale::Turkish, u"ترکی"},       {QLocale::French, u"فرانسوی"},     {QLocale::German, u"آلمانی"},
+        {QLocale::Spanish, u"اسپانیایی"},  {QLocale::Italian, u"ایتالیایی"},  {QLocale::Russian, u"روسی"},
+        {QLocale::Chinese, u"چینی"},       {QLocale::Japanese, u"ژاپنی"},     {QLocale::Korean, u"کره\u200Cای"},
+        {QLocale::Hindi, u"هندی"},         {QLocale::Portuguese, u"پرتغالی"}, {QLocale::Kurdish, u"کردی"},
+    };
+    // Only a code, with a region or script at most: "English" or "Persian
+    // (forced)" is a name the service chose and stays as sent.
+    static const QRegularExpression codeShape(QStringLiteral("^([A-Za-z]{2,3})([-_][A-Za-z0-9]{2,8})*$"));
+    const QRegularExpressionMatch code = codeShape.match(language.trimmed());
+    if (!code.hasMatch()) return language;
+    const QLocale::Language known = QLocale::codeToLanguage(code.captured(1).toLower());
+    if (known == QLocale::AnyLanguage || known == QLocale::C) return language;
+    const auto persian = isPersian(languageCode) ? persianNames.constFind(known) : persianNames.cend();
+    if (persian != persianNames.cend()) return QString::fromUtf16(*persian);
+    return QLocale::languageToString(known);
 }
 
 QString qualityLabel(const QString &code) {

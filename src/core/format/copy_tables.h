@@ -19,6 +19,12 @@ QStringList localizedAdvisories(const QString &languageCode, const QStringList &
 // sent.
 QString localizedGenre(const QString &languageCode, const QString &genre);
 
+// A subtitle's language as the service sends it, a code ("en", "fa-IR",
+// "eng") → the language's name in the interface language ("English" /
+// "انگلیسی"; a language without a Persian name here keeps its English one);
+// a text that is no language code is returned as sent.
+QString localizedLanguageName(const QString &languageCode, const QString &language);
+
 // "sd", "hd", "fhd" (any case, surrounding spaces ignored) → "SD - 480p",
 // "HD - 720p", "FHD - 1080p" in both languages; any other code in upper case,
 // spaces kept.

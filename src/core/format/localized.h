@@ -3,6 +3,7 @@
 // players call them; each forwards the texts' locale name.
 
 #include "app_localizations.h"
+#include "core/format/bidi.h"
 #include "core/format/digits.h"
 #include "core/format/number_format.h"
 #include "core/format/release_date.h"
@@ -26,6 +27,12 @@ inline QString formatCompactCount(qint64 n, const AppLocalizations &l10n) {
 }
 inline QString formatBytes(qint64 bytes, const AppLocalizations &l10n, bool wholeUnitsWithoutDecimal = false) {
     return formatBytes(bytes, l10n.localeName(), wholeUnitsWithoutDecimal);
+}
+inline QString isolateInDirection(const QString &text, const AppLocalizations &l10n) {
+    return isolateInDirection(text, l10n.localeName());
+}
+inline QString joinIsolated(const QStringList &parts, const QString &separator, const AppLocalizations &l10n) {
+    return joinIsolated(parts, separator, l10n.localeName());
 }
 
 } // namespace vel

@@ -97,6 +97,8 @@ FocusScope {
             color: Theme.progressTrack
             Rectangle {
                 objectName: "download-progress"
+                // Anchored, so it fills from the start side in Persian too.
+                anchors.left: parent.left
                 width: parent.width * (row.entry.progress || 0)
                 height: parent.height
                 radius: parent.radius

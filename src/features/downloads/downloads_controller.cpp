@@ -1,6 +1,7 @@
 #include "downloads_controller.h"
 
 #include "core/bootstrap/app_preferences.h"
+#include "core/format/bidi.h"
 #include "core/format/digits.h"
 #include "core/format/number_format.h"
 #include "core/history/watch_history.h"
@@ -434,12 +435,15 @@ void DownloadsController::exportItem(const QString &id) {
 QString DownloadsController::statusLine(const DownloadItem &item) const {
     const AppLocalizations &t = texts();
     const QString locale = t.localeName();
-    const QString total = formatBytes(item.totalBytes, locale);
+    // A size is digits beside a Latin unit: isolated, it keeps its place in a
+    // Persian line ("۳٫۰ MB از ۸٫۰ MB").
+    const QString total = isolateInDirection(formatBytes(item.totalBytes, locale), locale);
     if (isWifiBlocked(item)) return t.downloadRowWaitingForWifi(total);
     switch (item.status) {
     case DownloadItemStatus::resolving: return t.downloadRowPreparing();
     case DownloadItemStatus::queued: return t.downloadRowQueued(total);
-    case DownloadItemStatus::downloading: return t.downloadRowProgress(formatBytes(item.receivedBytes, locale), total);
+    case DownloadItemStatus::downloading:
+        return t.downloadRowProgress(isolateInDirection(formatBytes(item.receivedBytes, locale), locale), total);
     case DownloadItemStatus::paused: return t.downloadRowPaused(total);
     case DownloadItemStatus::done: return item.totalBytes > 0 ? t.downloadRowDoneSize(total) : t.downloadRowDone();
     case DownloadItemStatus::failed: return t.downloadRowFailed();
@@ -499,7 +503,7 @@ QVariantMap DownloadsController::rowData(const DownloadItem &item) const {
             {"moreLabel", t.downloadRowMoreLabel(title)},
             {"exportLabel", t.downloadRowExportLabel(title)},
             {"changeSettingLabel", t.downloadRowChangeSettingLabel(title)},
-            {"confirmTitle", t.downloadsConfirmDeleteTitle(title)}};
+            {"confirmTitle", t.downloadsConfirmDeleteTitle(autoIsolate(title))}};
 }
 
 void DownloadsController::rebuild() {
@@ -522,7 +526,7 @@ void DownloadsController::rebuild() {
                                  {"title", title},
                                  {"expanded", expanded || filtered},
                                  {"deleteLabel", t.downloadsGroupDeleteLabel(title)},
-                                 {"confirmTitle", t.downloadsConfirmDeleteTitle(title)},
+                                 {"confirmTitle", t.downloadsConfirmDeleteTitle(autoIsolate(title))},
                                  {"confirmMessage", kind == QLatin1String("series") ? t.downloadsSeriesDeleteMessage()
                                                                                     : t.downloadsAlbumDeleteMessage()}}});
         if (!expanded && !filtered) return;

@@ -238,12 +238,12 @@ QString PlaylistDetailState::subtitle() const {
     if (!playlist) return {};
     const QList<MediaItem> items = shownItems();
     const AppLocalizations &t = currentLocalizations();
-    QString text = t.libraryPlaylistItemCount(int(items.size()));
+    QStringList parts{t.libraryPlaylistItemCount(int(items.size()))};
     std::chrono::milliseconds total{0};
     for (const auto &duration : playlistItemDurations(*playlist, items)) total += duration;
     if (total.count() > 0)
-        text += QStringLiteral(" · ") + formatVideoDuration(std::chrono::duration_cast<std::chrono::microseconds>(total), t);
-    return text;
+        parts << formatVideoDuration(std::chrono::duration_cast<std::chrono::microseconds>(total), t);
+    return joinIsolated(parts, QStringLiteral(" · "), t);
 }
 
 QVariantList PlaylistDetailState::rows() const {

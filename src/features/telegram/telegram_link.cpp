@@ -17,9 +17,6 @@
 
 namespace vel {
 
-QString ltrIsolate(const QString &text) { return QChar(0x2066) + text + QChar(0x2069); }
-QString autoIsolate(const QString &text) { return QChar(0x2068) + text + QChar(0x2069); }
-
 bool isOpenableTelegramLink(const QString &url) {
     if (isOpenableExternalUrl(url)) return true;
     const QUrl parsed(url, QUrl::StrictMode);

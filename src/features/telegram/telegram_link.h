@@ -1,10 +1,11 @@
 #pragma once
 // Linking a Telegram chat: one attempt's state machine (mint a code, poll the
-// link every 3 s, a last check when the code expires), the settings block's
-// connection state, and the isolation of embedded names and codes.
+// link every 3 s, a last check when the code expires) and the settings block's
+// connection state, with embedded names and codes isolated.
 
 #include "features/telegram/telegram_share_repository.h"
 
+#include "core/format/bidi.h"
 #include "core/utils/clock.h"
 
 #include <QCoro/QCoroTask>
@@ -14,11 +15,6 @@
 #include <functional>
 
 namespace vel {
-
-// U+2066 text U+2069: codes, bot names and "@" names.
-QString ltrIsolate(const QString &text);
-// U+2068 text U+2069: free-form names.
-QString autoIsolate(const QString &text);
 
 // Whether a Telegram link may leave the app: a web link with a host, or
 // "tg://resolve" carrying only query parameters (what the bot's own links

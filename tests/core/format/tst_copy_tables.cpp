@@ -21,6 +21,8 @@ private slots:
     void genre();
     void qualityLabel_data();
     void qualityLabel();
+    void languageName_data();
+    void languageName();
 };
 
 void TestCopyTables::advisory_data() {
@@ -106,6 +108,31 @@ void TestCopyTables::qualityLabel() {
     QFETCH(QString, code);
     QFETCH(QString, expected);
     QCOMPARE(vel::qualityLabel(code), expected);
+}
+
+// A subtitle track's language, as the service sends it, named in the
+// interface language; what is no code stays as sent.
+void TestCopyTables::languageName_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("persian");
+    QTest::newRow("en") << "en" << "English" << u"انگلیسی"_s;
+    QTest::newRow("fa") << "fa" << "Persian" << u"فارسی"_s;
+    QTest::newRow("region and case") << " FA-ir " << "Persian" << u"فارسی"_s;
+    QTest::newRow("underscore region") << "en_US" << "English" << u"انگلیسی"_s;
+    QTest::newRow("three letters") << "ara" << "Arabic" << u"عربی"_s;
+    QTest::newRow("no Persian name here") << "sv" << "Swedish" << "Swedish";
+    QTest::newRow("a name stays") << "English (SDH)" << "English (SDH)" << "English (SDH)";
+    QTest::newRow("unknown code stays") << "xx" << "xx" << "xx";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void TestCopyTables::languageName() {
+    QFETCH(QString, text);
+    QFETCH(QString, english);
+    QFETCH(QString, persian);
+    QCOMPARE(localizedLanguageName(en, text), english);
+    QCOMPARE(localizedLanguageName(fa, text), persian);
 }
 
 VEL_TEST_MAIN_CORE(TestCopyTables)

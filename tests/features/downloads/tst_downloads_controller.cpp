@@ -2,6 +2,7 @@
 // the list entries changing in place, and export of a finished file.
 #include "features/downloads/downloads_controller.h"
 #include "app_localizations.h"
+#include "support/plain_text.h"
 #include "support/fake_download_engine.h"
 #include "support/test_env.h"
 #include "support/wait.h"
@@ -164,15 +165,15 @@ private slots:
         QCOMPARE(inserted.count() + removed.count() + reset.count(), 0);
         QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
         QCOMPARE(rig.row("e1").value("progress").toDouble(), 0.5);
-        QCOMPARE(rig.row("e1").value("statusLine").toString(), QStringLiteral("50 B of 100 B"));
+        QCOMPARE(test::plainText(rig.row("e1").value("statusLine").toString()), QStringLiteral("50 B of 100 B"));
     }
 
     void rowsByStatus() {
         Rig rig(library());
-        QCOMPARE(rig.row("m2").value("statusLine").toString(), QStringLiteral("Queued · 2.0 KB"));
+        QCOMPARE(test::plainText(rig.row("m2").value("statusLine").toString()), QStringLiteral("Queued · 2.0 KB"));
         rig.wifi = false;
         rig.ctl->refreshHistory();
-        QCOMPARE(rig.row("m2").value("statusLine").toString(), QStringLiteral("Waiting for Wi-Fi · 2.0 KB"));
+        QCOMPARE(test::plainText(rig.row("m2").value("statusLine").toString()), QStringLiteral("Waiting for Wi-Fi · 2.0 KB"));
         QVERIFY(rig.row("m2").value("wifiBlocked").toBool());
         QVERIFY(!rig.row("p1").value("wifiBlocked").toBool()); // not Wi-Fi only
         // Finished without its file: only Delete; a finished film shows its

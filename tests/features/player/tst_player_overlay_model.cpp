@@ -5,6 +5,7 @@
 #include "core/playback/coordinators/series_navigation.h"
 #include "core/playback/session/player_overlay_controller.h"
 #include "features/player/overlay/player_overlay_model.h"
+#include "support/plain_text.h"
 #include "support/test_env.h"
 
 #include <QtTest/QtTest>
@@ -76,7 +77,7 @@ private slots:
         rig.pause();
         QVERIFY(rig.model->countdownShowing());
         QCOMPARE(rig.model->countdownSeconds(), 10);
-        QCOMPARE(rig.model->countdownLabel(), QStringLiteral("S1E3 · Wedding Lights"));
+        QCOMPARE(test::plainText(rig.model->countdownLabel()), QStringLiteral("S1E3 · Wedding Lights"));
         rig.tick(9);
         QCOMPARE(rig.nextCalls, 0);
         QCOMPARE(rig.model->countdownSeconds(), 1);

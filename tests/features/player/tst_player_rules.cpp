@@ -13,6 +13,7 @@
 #include "features/player/video/screen_awake.h"
 #include "features/player/video/video_chrome_model.h"
 #include "features/player/video/video_chrome_rules.h"
+#include "support/plain_text.h"
 #include "support/fake_clock.h"
 #include "support/test_env.h"
 
@@ -203,18 +204,22 @@ private slots:
 
     void titleLines() {
         const auto item = titled(QStringLiteral("Night"), 2021, QStringLiteral("Drama/Comedy"));
-        QCOMPARE(videoTitleLines(item, std::nullopt, QStringLiteral("en"), std::nullopt),
-                 (VideoTitleLines{QStringLiteral("Night"), QStringLiteral("2021, Drama")}));
+        const VideoTitleLines english = videoTitleLines(item, std::nullopt, QStringLiteral("en"), std::nullopt);
+        QCOMPARE(english.line1, QStringLiteral("Night"));
+        QCOMPARE(plainText(english.line2.value_or(QString())), QStringLiteral("2021, Drama"));
+        // Each part isolated in the line's direction: the year stays at the
+        // start of a Persian line whatever script the genre is written in.
         QCOMPARE(videoTitleLines(item, std::nullopt, QStringLiteral("fa"), std::nullopt).line2,
-                 QStringLiteral("۲۰۲۱، Drama"));
+                 QStringLiteral("\u200F\u2067۲۰۲۱\u2069، \u2067Drama\u2069"));
         QCOMPARE(videoTitleLines(titled(QStringLiteral("Bare"), std::nullopt, std::nullopt), std::nullopt,
                                  QStringLiteral("en"), std::nullopt).line2,
                  std::nullopt);
         QCOMPARE(firstGenre(QStringLiteral(" / Drama")), std::nullopt);
         const auto registered = titled(QStringLiteral("Reg"), 1999, QStringLiteral("Noir"));
-        QCOMPARE(videoTitleLines(titled(QStringLiteral("Bare"), std::nullopt, std::nullopt), std::nullopt,
-                                 QStringLiteral("en"), registered).line2,
-                 QStringLiteral("1999, Noir"));
+        const auto fromRegistry = videoTitleLines(titled(QStringLiteral("Bare"), std::nullopt, std::nullopt),
+                                                  std::nullopt, QStringLiteral("en"), registered).line2;
+        QVERIFY(fromRegistry);
+        QCOMPARE(plainText(*fromRegistry), QStringLiteral("1999, Noir"));
     }
 
     void noticesAndLabels() {
@@ -224,8 +229,9 @@ private slots:
         QCOMPARE(chooseNotice(false, false, false), PlaybackNotice::None);
         const auto location = locateEpisode(QStringLiteral("sr1-s1e3"));
         QVERIFY(location);
-        QCOMPARE(autoAdvanceLabel(*location, QStringLiteral("en")), QStringLiteral("S1E3 · Wedding Lights"));
-        QCOMPARE(autoAdvanceLabel(*location, QStringLiteral("fa")), QStringLiteral("فصل ۱ قسمت ۳ · Wedding Lights"));
+        QCOMPARE(test::plainText(autoAdvanceLabel(*location, QStringLiteral("en"))), QStringLiteral("S1E3 · Wedding Lights"));
+        QCOMPARE(autoAdvanceLabel(*location, QStringLiteral("fa")),
+                 QStringLiteral("\u200F\u2067فصل ۱ قسمت ۳\u2069 · \u2067\u2068Wedding Lights\u2069\u2069"));
         QCOMPARE(volumeIconFor(0.0001), QStringLiteral("speakerOff"));
         QCOMPARE(volumeIconFor(0.5), QStringLiteral("speakerLoud"));
         QCOMPARE(volumeIconFor(0.2), QStringLiteral("speakerQuiet"));

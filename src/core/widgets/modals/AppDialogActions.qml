@@ -42,9 +42,11 @@ Item {
             id: actionButton
             required property int index
             readonly property var action: area.actions[index]
-            // Stacked, the last action is on top.
+            // Stacked, the last action is on top; side by side, the first
+            // stands at the start (the right in Persian).
             readonly property int slot: area.stacked ? area.count - 1 - index : index
-            x: area.stacked ? 0 : slot * (area.slotWidth + area.gap)
+            readonly property real startX: area.stacked ? 0 : slot * (area.slotWidth + area.gap)
+            x: area.LayoutMirroring.enabled ? area.width - width - startX : startX
             y: area.stacked ? slot * (area.buttonHeight + area.gap) : 0
             width: area.slotWidth
             label: action.label

@@ -2,6 +2,7 @@
 // The album page: hero, tracklist with per-track play and download, "Download
 // all", the artist and the two audio rails.
 
+#include "core/l10n/l10n_support.h"
 #include "features/details/controllers/detail_formatters.h"
 #include "features/details/controllers/detail_screen_state.h"
 
@@ -32,7 +33,7 @@ public:
 
     bool heroSubtitleLinked() const override { return album() && album()->artist; }
     QStringList metaParts() const;
-    QString metaLine() const override { return joinMetaParts(metaParts()); }
+    QString metaLine() const override { return joinMetaParts(metaParts(), currentLocalizations()); }
     QString playLabel() const override;
     bool playEnabled() const override { return album() && !album()->tracklist.isEmpty(); }
     bool hasShuffle() const override { return playEnabled(); }

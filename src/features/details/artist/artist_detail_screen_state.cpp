@@ -215,7 +215,7 @@ QString ArtistDetailScreenState::popularMeta() const {
     QStringList parts;
     if (artist()->artist->genre() && !artist()->artist->genre()->isEmpty()) parts << *artist()->artist->genre();
     parts << currentLocalizations().detailTrackCount(artist()->topSongs.size());
-    return parts.join(QStringLiteral(" · "));
+    return joinMetaParts(parts, currentLocalizations());
 }
 
 QString ArtistDetailScreenState::heroSubtitle() const {

@@ -2,6 +2,7 @@
 
 #include "app_localizations.h"
 #include "core/build_config.h"
+#include "core/format/bidi.h"
 #include "core/format/digits.h"
 
 #include <QRegularExpression>
@@ -148,8 +149,9 @@ QString episodeSemanticLabel(int episodeNumber, const QString &title, std::chron
 }
 
 QString seriesEpisodeCaption(const QString &seriesTitle, int seasonNumber, const AppLocalizations &texts) {
-    return seriesTitle + (persian(texts) ? QStringLiteral(" · فصل ") : QStringLiteral(" · Season "))
-           + digits(QString::number(seasonNumber), texts);
+    const QString season = (persian(texts) ? QStringLiteral("فصل ") : QStringLiteral("Season "))
+                           + digits(QString::number(seasonNumber), texts);
+    return joinMetaParts({autoIsolate(seriesTitle), season}, texts);
 }
 
 QString seriesResumeTitle(int seasonNumber, int episodeNumber, const QString &title, const AppLocalizations &texts) {
@@ -205,11 +207,8 @@ double audioDetailCoverSize(double availableWidth) {
     return std::clamp(availableWidth * 0.6, 200.0, 320.0);
 }
 
-QString joinMetaParts(const QStringList &parts) {
-    QStringList kept;
-    for (const QString &part : parts)
-        if (!part.trimmed().isEmpty()) kept << part;
-    return kept.join(QStringLiteral(" \u00B7 "));
+QString joinMetaParts(const QStringList &parts, const AppLocalizations &texts) {
+    return joinIsolated(parts, QStringLiteral(" \u00B7 "), texts.localeName());
 }
 
 } // namespace vel

@@ -61,7 +61,8 @@ QString canonicalShareUrl(const QString &path);
 
 // The cover of the song and album heroes: 0.6 of the width, 200..320.
 double audioDetailCoverSize(double availableWidth);
-// A meta line's parts that hold more than white space, joined with " · ".
-QString joinMetaParts(const QStringList &parts);
+// A meta line in the interface's direction: the parts that hold more than
+// white space, each isolated, joined with " · " (joinIsolated).
+QString joinMetaParts(const QStringList &parts, const AppLocalizations &texts);
 
 } // namespace vel

@@ -56,7 +56,7 @@ QString DetailKit::localDigits(const QString &text, const QString &localeName) {
 
 double DetailKit::audioDetailCoverSize(double availableWidth) { return vel::audioDetailCoverSize(availableWidth); }
 
-QString DetailKit::metaLineText(const QStringList &parts) { return joinMetaParts(parts); }
+QString DetailKit::metaLineText(const QStringList &parts) { return joinMetaParts(parts, currentLocalizations()); }
 
 QStringList DetailKit::advisoryLabels(const QStringList &advisories, const QString &localeName) {
     return localizedAdvisories(localeName, advisories);

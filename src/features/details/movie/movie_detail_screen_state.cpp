@@ -3,6 +3,7 @@
 #include "app_localizations.h"
 #include "core/format/copy_tables.h"
 #include "core/format/digits.h"
+#include "core/format/localized.h"
 #include "core/l10n/l10n_support.h"
 #include "core/playback/control/playback_controller.h"
 #include "features/details/controllers/detail_formatters.h"
@@ -16,16 +17,21 @@ QString movieElapsedLabel(const MediaItem &movie, const WatchHistoryEntry &entry
         duration = movie.source() ? std::chrono::duration_cast<std::chrono::milliseconds>(movie.source()->duration()).count() : 0;
     if (duration < 1) return movie.title();
     const qint64 remaining = std::clamp<qint64>(duration - entry.positionMs, 0, duration);
-    return texts.detailLeftLabel(formatVideoDuration(std::chrono::milliseconds(remaining), texts), movie.title());
+    return texts.detailLeftLabel(isolateInDirection(formatVideoDuration(std::chrono::milliseconds(remaining), texts), texts),
+                                 autoIsolate(movie.title()));
 }
 
-QString videoHeroLine(const MediaItem &item, bool withDuration, const AppLocalizations &texts) {
+QStringList videoHeroParts(const MediaItem &item, bool withDuration, const AppLocalizations &texts) {
     QStringList parts;
     if (item.year()) parts << localizeDigits(QString::number(*item.year()), texts.localeName());
     if (item.genre() && !item.genre()->trimmed().isEmpty()) parts << *item.genre();
     if (withDuration && item.source() && item.source()->duration().count() > 0)
         parts << formatVideoDuration(item.source()->duration(), texts);
-    return parts.join(QStringLiteral(" · "));
+    return parts;
+}
+
+QString videoHeroLine(const MediaItem &item, bool withDuration, const AppLocalizations &texts) {
+    return joinMetaParts(videoHeroParts(item, withDuration, texts), texts);
 }
 
 MovieDetailScreenState::MovieDetailScreenState(QObject *parent) : DetailScreenState(SaveMode::Watchlist, parent) {}

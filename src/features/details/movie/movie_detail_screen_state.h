@@ -62,7 +62,9 @@ private:
     ResumeProbe *m_probe = nullptr;
 };
 
-// "year · genre · duration" of a film or series, the present ones.
+// The year, genre and duration of a film or series, the present ones.
+QStringList videoHeroParts(const MediaItem &item, bool withDuration, const AppLocalizations &texts);
+// Those parts as one meta line ("year · genre · duration").
 QString videoHeroLine(const MediaItem &item, bool withDuration, const AppLocalizations &texts);
 
 } // namespace vel

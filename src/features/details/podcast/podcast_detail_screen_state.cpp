@@ -29,7 +29,7 @@ QString PodcastDetailScreenState::metaLine() const {
     if (item.source() && item.source()->duration().count() > 0)
         parts << formatTrackDuration(item.source()->duration(), currentLocalizations());
     if (item.genre() && !item.genre()->trimmed().isEmpty()) parts << *item.genre();
-    return parts.join(QStringLiteral(" · "));
+    return joinMetaParts(parts, currentLocalizations());
 }
 
 QVariantList PodcastDetailScreenState::menuEntries() const {

@@ -191,14 +191,15 @@ QString SeriesDetailScreenState::heroSubtitle() const {
                : QString();
 }
 
+QString seriesMetaLine(const MediaItem &series, int seasonCount, const AppLocalizations &texts) {
+    QStringList parts = videoHeroParts(series, false, texts);
+    parts << texts.detailSeasonCount(seasonCount);
+    return joinMetaParts(parts, texts);
+}
+
 QString SeriesDetailScreenState::metaLine() const {
     if (!seriesController() || !seriesController()->series) return {};
-    const auto &t = currentLocalizations();
-    QStringList parts;
-    const QString head = videoHeroLine(*seriesController()->series, false, t);
-    if (!head.isEmpty()) parts << head;
-    parts << t.detailSeasonCount(seriesController()->seasons.size());
-    return parts.join(QStringLiteral(" · "));
+    return seriesMetaLine(*seriesController()->series, int(seriesController()->seasons.size()), currentLocalizations());
 }
 
 bool SeriesDetailScreenState::playEnabled() const {

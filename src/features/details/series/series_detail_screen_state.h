@@ -8,6 +8,8 @@
 
 namespace vel {
 
+class AppLocalizations;
+
 // The selected season's episode rows, keyed by episode id: when the page
 // notifies with the same episodes (a watch-history refresh, a download's
 // progress) only the rows that changed are updated, so the tiles, and the
@@ -117,5 +119,8 @@ private:
     ResumeProbe *m_probe = nullptr;
     SeriesEpisodeRows *m_episodeModel = nullptr;
 };
+
+// "year · genre · n seasons" of a series, the present ones.
+QString seriesMetaLine(const MediaItem &series, int seasonCount, const AppLocalizations &texts);
 
 } // namespace vel

@@ -1,6 +1,7 @@
 #pragma once
 // The song page: hero, lyrics, album row, the two audio rails and the artist.
 
+#include "core/l10n/l10n_support.h"
 #include "features/details/controllers/detail_formatters.h"
 #include "features/details/controllers/detail_screen_state.h"
 
@@ -53,7 +54,7 @@ public:
     QString heroSubtitle() const override;
     bool heroSubtitleLinked() const override;
     QStringList metaParts() const;
-    QString metaLine() const override { return joinMetaParts(metaParts()); }
+    QString metaLine() const override { return joinMetaParts(metaParts(), currentLocalizations()); }
     QString playLabel() const override;
     bool hasShuffle() const override { return static_cast<bool>(track() && track()->song); }
     bool hasDownload() const override { return static_cast<bool>(track() && track()->song); }

@@ -21,11 +21,10 @@ FocusScope {
     readonly property int shape: FocusKit.shapeOf(item.kind)
     readonly property color secondaryColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.54)
     readonly property var meta: FocusKit.metaLine(item.views, item.releasedAt, L10n.localeName)
-    readonly property string metaJoined: DetailKit.metaLineText([meta.views !== "" ? L10n.texts.kitFocusCardViews(meta.views) : "",
-                                                                 meta.date])
-    // A leading Latin count would otherwise set the line's direction to
-    // left-to-right in Persian.
-    readonly property string metaText: metaJoined !== "" && L10n.rightToLeft ? "\u200F" + metaJoined : metaJoined
+    // In the interface's direction, each part isolated (a leading Latin count
+    // would otherwise turn a Persian line left to right).
+    readonly property string metaText: DetailKit.metaLineText([meta.views !== "" ? L10n.texts.kitFocusCardViews(meta.views) : "",
+                                                               meta.date])
     readonly property string description: item.description ? String(item.description).trim() : ""
 
     function run(action) {

@@ -116,6 +116,11 @@ FocusScope {
             if (run) run()
         }
         contentItem: Column {
+            // A popup's content lives in the window's overlay, outside the
+            // bar's mirroring: it takes the bar's own, so in Persian each row
+            // puts its icon at the start (the right).
+            LayoutMirroring.enabled: bar.LayoutMirroring.enabled
+            LayoutMirroring.childrenInherit: true
             Repeater {
                 id: rows
                 model: bar.layout.overflow
@@ -159,6 +164,7 @@ FocusScope {
                     }
                     PlayerGlyph {
                         id: rowGlyph
+                        objectName: "player-menu-icon"
                         anchors.left: parent.left
                         anchors.leftMargin: 10
                         anchors.verticalCenter: parent.verticalCenter

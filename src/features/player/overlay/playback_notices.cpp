@@ -1,5 +1,6 @@
 #include "playback_notices.h"
 
+#include "core/format/bidi.h"
 #include "core/format/digits.h"
 
 namespace vel {
@@ -19,7 +20,7 @@ QString autoAdvanceLabel(const EpisodeLocation &location, const QString &localeN
     const QString code = localeName == QLatin1String("fa")
                              ? QStringLiteral("فصل %1 قسمت %2").arg(e.seasonNumber()).arg(e.episodeNumber())
                              : QStringLiteral("S%1E%2").arg(e.seasonNumber()).arg(e.episodeNumber());
-    return localizeDigits(code, localeName) + QStringLiteral(" · ") + e.title();
+    return joinIsolated({localizeDigits(code, localeName), autoIsolate(e.title())}, QStringLiteral(" · "), localeName);
 }
 
 } // namespace vel

@@ -8,6 +8,7 @@
 #include "features/player/audio/audio_body_model.h"
 #include "features/player/video/video_chrome_rules.h"
 #include "core/format/digits.h"
+#include "core/format/localized.h"
 #include "core/l10n/app_language.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/settings/settings_service.h"
@@ -381,13 +382,16 @@ QVariantList PlayerOverlayModel::episodeRows() const {
             out.append(QVariantMap{
                 {QStringLiteral("season"), s},
                 {QStringLiteral("episode"), e},
-                {QStringLiteral("label"), texts.playerControlsSeason(seasons.at(s).number()) + QStringLiteral(" · ") +
-                                              texts.playerControlsEpisodeRow(episode.episodeNumber(), episode.title())},
+                {QStringLiteral("label"),
+                 joinIsolated({texts.playerControlsSeason(seasons.at(s).number()),
+                               texts.playerControlsEpisodeRow(episode.episodeNumber(), autoIsolate(episode.title()))},
+                              QStringLiteral(" · "), texts)},
                 {QStringLiteral("current"), s == m_location->seasonIndex && e == m_location->episodeIndex},
                 {QStringLiteral("progress"), progressOf(episode.id())},
                 {QStringLiteral("watched"), progressOf(episode.id()) >= 0.9},
                 {QStringLiteral("id"), episode.id()},
-                {QStringLiteral("rowLabel"), texts.playerControlsEpisodeRow(episode.episodeNumber(), episode.title())},
+                {QStringLiteral("rowLabel"),
+                 texts.playerControlsEpisodeRow(episode.episodeNumber(), autoIsolate(episode.title()))},
                 {QStringLiteral("seasonLabel"), texts.playerControlsSeason(seasons.at(s).number())},
             });
         }
@@ -506,8 +510,9 @@ QVariantList PlayerOverlayModel::subtitleOptions() const {
     const auto &manifest = m_playback.resolvedManifest();
     if (!manifest)
         return out;
+    const QString locale = localeName();
     for (const auto &s : manifest->subtitles)
-        out.append(s.language);
+        out.append(localizedLanguageName(locale, s.language));
     return out;
 }
 
@@ -721,8 +726,9 @@ QVariant PlayerOverlayModel::episodeCard(const std::optional<EpisodeLocation> &l
     const AppLocalizations &texts = overlayTextsFor(locale);
     const QString season = localizeDigits(QString::number(e.seasonNumber()), locale);
     const QString number = localizeDigits(QString::number(e.episodeNumber()), locale);
-    const QString label = isNext ? texts.playerOverlayNextEpisodeLabel(season, number, e.title())
-                                 : texts.playerOverlayPreviousEpisodeLabel(season, number, e.title());
+    const QString title = autoIsolate(e.title());
+    const QString label = isNext ? texts.playerOverlayNextEpisodeLabel(season, number, title)
+                                 : texts.playerOverlayPreviousEpisodeLabel(season, number, title);
     QString artwork = e.artworkUrl().value_or(QString());
     if (artwork.isEmpty() && series)
         artwork = series->artworkUrl().value_or(QString());

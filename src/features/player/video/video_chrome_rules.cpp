@@ -1,6 +1,7 @@
 #include "video_chrome_rules.h"
 
 #include "core/cache/media_item_registry.h"
+#include "core/format/bidi.h"
 #include "core/format/digits.h"
 
 #include <QRegularExpression>
@@ -49,7 +50,7 @@ VideoTitleLines videoTitleLines(const MediaItem &item, const std::optional<Episo
     const QString separator = localeName == QLatin1String("fa") ? QStringLiteral("\u060C ") : QStringLiteral(", ");
     VideoTitleLines out{item.title(), std::nullopt};
     if (!parts.isEmpty())
-        out.line2 = parts.join(separator);
+        out.line2 = joinIsolated(parts, separator, localeName);
     return out;
 }
 

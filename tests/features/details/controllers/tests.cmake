@@ -5,3 +5,4 @@ vel_add_test(tst_cover_palette SOURCES features/details/controllers/tst_cover_pa
 vel_add_test(tst_detail_frame SOURCES features/details/controllers/tst_detail_frame.cpp)
 vel_add_test(tst_audio_detail_rules SOURCES features/details/controllers/tst_audio_detail_rules.cpp)
 vel_add_test(tst_card_actions SOURCES features/details/controllers/tst_card_actions.cpp)
+vel_add_test(tst_mixed_lines QUICK SOURCES features/details/controllers/tst_mixed_lines.cpp)

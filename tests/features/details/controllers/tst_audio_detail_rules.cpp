@@ -1,12 +1,15 @@
 // The song and album heroes' rules: the cover's size and the meta line.
 
+#include "app_localizations.h"
 #include "features/details/controllers/detail_formatters.h"
+#include "support/plain_text.h"
 
 #include <QtTest/QtTest>
 
 #include <limits>
 
 using namespace vel;
+using vel::test::plainText;
 
 class TestAudioDetailRules : public QObject {
     Q_OBJECT
@@ -43,7 +46,7 @@ private slots:
     void metaLine() {
         QFETCH(QStringList, parts);
         QFETCH(QString, line);
-        QCOMPARE(joinMetaParts(parts), line);
+        QCOMPARE(plainText(joinMetaParts(parts, AppLocalizationsEn())), line);
     }
 };
 

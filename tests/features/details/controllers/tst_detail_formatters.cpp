@@ -5,6 +5,7 @@
 #include "core/build_config.h"
 #include "features/details/controllers/detail_formatters.h"
 #include "features/details/movie/movie_detail_screen_state.h"
+#include "support/plain_text.h"
 
 #include <QtTest/QtTest>
 
@@ -107,8 +108,11 @@ private slots:
     }
 
     void seriesLines() {
-        QCOMPARE(seriesEpisodeCaption(QStringLiteral("Show"), 2, en), QStringLiteral("Show · Season 2"));
-        QCOMPARE(seriesEpisodeCaption(QStringLiteral("Show"), 12, fa), QStringLiteral("Show · فصل ۱۲"));
+        QCOMPARE(test::plainText(seriesEpisodeCaption(QStringLiteral("Show"), 2, en)), QStringLiteral("Show · Season 2"));
+        // The title in a first-strong isolate, each part in a right-to-left
+        // one, after a mark that gives the line the interface's direction.
+        QCOMPARE(seriesEpisodeCaption(QStringLiteral("Show"), 12, fa),
+                 QStringLiteral("\u200F\u2067\u2068Show\u2069\u2069 · \u2067فصل ۱۲\u2069"));
         QCOMPARE(seriesResumeTitle(2, 3, QStringLiteral("Pilot"), en), QStringLiteral("S2 E3 — Pilot"));
         QCOMPARE(seriesResumeTitle(2, 13, QStringLiteral("Pilot"), fa), QStringLiteral("فصل ۲ قسمت ۱۳ — Pilot"));
         QCOMPARE(seriesPlayLabel(true, true, en), QStringLiteral("Resume"));
@@ -161,10 +165,26 @@ private slots:
         const MediaItem bare(QStringLiteral("mv"), QStringLiteral("Film"), QString(), MediaKind::Movie, 1);
         WatchHistoryEntry entry;
         entry.positionMs = 40 * 60 * 1000;
-        QCOMPARE(movieElapsedLabel(film, entry, en), QStringLiteral("1 hr left · Film"));
+        QCOMPARE(test::plainText(movieElapsedLabel(film, entry, en)), QStringLiteral("1 hr left · Film"));
         QCOMPARE(movieElapsedLabel(bare, entry, en), QStringLiteral("Film"));
         entry.durationMs = 30 * 60 * 1000;
-        QCOMPARE(movieElapsedLabel(film, entry, en), QStringLiteral("0 min left · Film"));
+        QCOMPARE(test::plainText(movieElapsedLabel(film, entry, en)), QStringLiteral("0 min left · Film"));
+        QCOMPARE(movieElapsedLabel(film, entry, fa), QStringLiteral("\u2067۰ دقیقه\u2069 باقی‌مانده · \u2068Film\u2069"));
+    }
+
+    // A film's line in Persian: the year, the genre as the catalog sends it
+    // and the duration, each isolated, so no digit crosses to a neighbour.
+    void filmHeroLine() {
+        const MediaItem film(QStringLiteral("mv2"), QStringLiteral("The Last Lighthouse"), QString(), MediaKind::Movie, 1,
+                             {.source = MediaSource(std::nullopt, QUrl(QStringLiteral("https://x.example/v")), 97min),
+                              .genre = QStringLiteral("Drama"),
+                              .year = 2021});
+        QCOMPARE(videoHeroLine(film, true, fa),
+                 QStringLiteral("\u200F\u2067۲۰۲۱\u2069 · \u2067Drama\u2069 · \u2067۱ ساعت ۳۷ دقیقه\u2069"));
+        QCOMPARE(videoHeroLine(film, true, en),
+                 QStringLiteral("\u200E\u20662021\u2069 · \u2066Drama\u2069 · \u20661 hr 37 min\u2069"));
+        QCOMPARE(videoHeroLine(MediaItem(QStringLiteral("x"), QStringLiteral("X"), QString(), MediaKind::Movie, 1), true, fa),
+                 QString());
     }
 };
 

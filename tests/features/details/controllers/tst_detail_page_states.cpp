@@ -6,6 +6,7 @@
 #include "core/utils/async.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "fake_detail_repository.h"
+#include "support/plain_text.h"
 #include "support/pending.h"
 #include "features/details/album/album_detail_screen_state.h"
 #include "features/details/controllers/card_play.h"
@@ -335,7 +336,7 @@ private slots:
         const auto at = [rows](int row, SeriesEpisodeRows::Role role) { return rows->data(rows->index(row), role); };
         QCOMPARE(at(0, SeriesEpisodeRows::TitleLine).toString(), QStringLiteral("E1 — Pilot"));
         QCOMPARE(at(1, SeriesEpisodeRows::TitleLine).toString(), QStringLiteral("Episode 2"));
-        QCOMPARE(at(1, SeriesEpisodeRows::Caption).toString(), QStringLiteral("Show · Season 1"));
+        QCOMPARE(test::plainText(at(1, SeriesEpisodeRows::Caption).toString()), QStringLiteral("Show · Season 1"));
         QCOMPARE(at(0, SeriesEpisodeRows::Progress).toDouble(), 0.0);
         QVERIFY(!state.showBanner());
         QCOMPARE(state.playLabel(), QStringLiteral("Play from start"));

@@ -5,11 +5,14 @@ import Velnoria.Core
 
 // The bar's library, download and Telegram actions by keyboard, in English
 // and Persian: Enter on the library button flips it at once; the overflow
-// menu offers "Send via Telegram" for a song.
+// menu offers "Send via Telegram" for a song, its icons at the start side.
 Item {
     id: root
     width: 800
     height: 600
+    // As the app's window mirrors its content in Persian.
+    LayoutMirroring.enabled: L10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
 
     PlayerOverlay {
         id: overlay
@@ -61,6 +64,10 @@ Item {
             const row = find("player-menu-telegram", menu.contentItem)
             verify(row.enabled)
             compare(row.Accessible.name, telegram)
+            // The icon stands at the start of the row: the right in Persian.
+            const icon = find("player-menu-icon", row)
+            const iconOnTheRight = icon.mapToItem(row, icon.width / 2, 0).x > row.width / 2
+            compare(iconOnTheRight, language === "fa")
             keyClick(Qt.Key_Escape)
             tryVerify(() => !menu.visible, 2000)
             tryVerify(() => more.activeFocus, 2000)

@@ -1,0 +1,106 @@
+import QtQuick
+import QtTest
+import Velnoria
+import Velnoria.Core
+import VelnoriaTest
+
+// What Persian mirrors besides the page frame: a download's progress bar
+// fills from the right, and a dialog's first action (Cancel) stands on the
+// right as the reader meets it first; in English both as before.
+Item {
+    id: scene
+    width: 900
+    height: 1200
+
+    Item {
+        id: holder
+        anchors.fill: parent
+        palette.windowText: Theme.textColor
+        LayoutMirroring.enabled: L10n.rightToLeft
+        LayoutMirroring.childrenInherit: true
+    }
+
+    ModalHost { anchors.fill: parent }
+
+    Component {
+        id: rigComponent
+        DownloadsSceneRig { wifi: 1 }
+    }
+    Component {
+        id: pageComponent
+        DownloadsScreen { anchors.fill: parent; inShell: false }
+    }
+
+    function find(item, name) {
+        if (!item) return null
+        if (item.objectName === name && item.visible) return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = find(item.children[i], name)
+            if (found) return found
+        }
+        return null
+    }
+    function buttonLabelled(item, label) {
+        if (!item) return null
+        if (item.label === label && item.visible && item.width > 0) return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = buttonLabelled(item.children[i], label)
+            if (found) return found
+        }
+        return null
+    }
+
+    TestCase {
+        name: "PersianLayout"
+        when: windowShown
+
+        function cleanup() {
+            while (ModalController.top) ModalController.dismissTop()
+            tryCompare(ModalController, "count", 0)
+            testLanguage.set("en")
+        }
+
+        function test_downloadProgressFillsFromTheStart_data() {
+            return [{ tag: "en", language: "en", fromRight: false }, { tag: "fa", language: "fa", fromRight: true }]
+        }
+        function test_downloadProgressFillsFromTheStart(data) {
+            testLanguage.set(data.language)
+            const rig = createTemporaryObject(rigComponent, scene)
+            rig.populate()
+            const page = createTemporaryObject(pageComponent, holder, { ctl: rig.controller })
+            waitForRendering(page)
+            let fill = null
+            tryVerify(() => (fill = scene.find(scene.find(page, "download-row-ep2"), "download-progress")) !== null)
+            const track = fill.parent
+            verify(fill.width > 0 && fill.width < track.width)
+            const left = fill.mapToItem(track, 0, 0).x
+            if (data.fromRight) fuzzyCompare(left + fill.width, track.width, 0.5)
+            else fuzzyCompare(left, 0, 0.5)
+            page.destroy()
+            wait(0)
+        }
+
+        function test_dialogActionsFollowTheReadingOrder_data() {
+            return [{ tag: "en", language: "en", cancelOnTheRight: false },
+                    { tag: "fa", language: "fa", cancelOnTheRight: true }]
+        }
+        function test_dialogActionsFollowTheReadingOrder(data) {
+            testLanguage.set(data.language)
+            ModalController.showAppDialog({
+                title: "Delete?",
+                message: "It cannot be undone.",
+                actions: [
+                    { label: "Cancel", isPrimary: true, onPressed: function (d) { d.pop(false) } },
+                    { label: "Delete", destructive: true, onPressed: function (d) { d.pop(true) } }
+                ]
+            })
+            let cancel = null
+            let remove = null
+            tryVerify(() => (cancel = scene.buttonLabelled(scene, "Cancel")) !== null
+                            && (remove = scene.buttonLabelled(scene, "Delete")) !== null)
+            const cancelX = cancel.mapToItem(scene, cancel.width / 2, 0).x
+            const deleteX = remove.mapToItem(scene, remove.width / 2, 0).x
+            compare(cancelX > deleteX, data.cancelOnTheRight)
+        }
+    }
+}
