@@ -150,6 +150,14 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
         {"force-window", "no"},
         {"audio-client-name", "Velnoria"},
         {"ao", m_options.audioOutput.toUtf8()},
+        // Streams come over HTTP, where libmpv's own cache would hold up to
+        // 150 MiB ahead and 50 MiB behind: a whole film in memory. 32 MiB is
+        // still most of a minute of 1080p ahead, and 16 MiB behind keeps a
+        // step back by the seek keys in memory; anything further is one range
+        // request away. Nothing is fetched for the next item of the queue.
+        {"demuxer-max-bytes", "32MiB"},
+        {"demuxer-max-back-bytes", "16MiB"},
+        {"prefetch-playlist", "no"},
     };
     for (const auto &[name, value] : settings) {
         if (value.isEmpty()) continue;
