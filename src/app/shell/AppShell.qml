@@ -361,20 +361,31 @@ FocusScope {
         }
         // Focus goes into the player while it is open and back to where it
         // was (the mini player, the page's Play button) when it closes.
-        property Item focusBefore: null
         property bool holdsKeys: false
         onEnabledChanged: {
             if (enabled) {
-                focusBefore = shell.Window.activeFocusItem
                 playerOverlay.forceActiveFocus()
                 holdsKeys = true
             } else {
                 holdsKeys = false
-                const back = focusBefore
-                focusBefore = null
+                const back = shell.focusBeforePlayer
                 if (back && back.visible && back.enabled) back.forceActiveFocus()
                 else content.forceActiveFocus()
             }
+        }
+    }
+    // The last item that held the focus while the player was closed. Taken
+    // as focus moves rather than when the player opens: by then the player
+    // may already have drawn the focus into itself.
+    property Item focusBeforePlayer: null
+    Connections {
+        target: shell.Window.window
+        function onActiveFocusItemChanged() {
+            const item = shell.Window.activeFocusItem
+            if (!item || item === shell || PlayerOverlayController.isOpen) return
+            for (let p = item; p; p = p.parent)
+                if (p === playerLayer) return
+            shell.focusBeforePlayer = item
         }
     }
 

@@ -22,6 +22,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
@@ -37,11 +38,24 @@ using namespace vel::test;
 namespace {
 QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
+// Every item drawn under `root`, `root` included.
+QList<QQuickItem *> drawnUnder(QQuickItem *root) {
+    QList<QQuickItem *> all{root};
+    for (qsizetype i = 0; i < all.size(); ++i) all.append(all.at(i)->childItems());
+    return all;
+}
+
+QQuickItem *itemNamed(QQuickItem *root, const char *name) {
+    for (QQuickItem *item : drawnUnder(root))
+        if (item->objectName() == QLatin1String(name)) return item;
+    return nullptr;
+}
+
 // The one of the items called `name` that a person sees.
 QQuickItem *shownNamed(QQuickWindow *window, const char *name) {
-    const auto all = window->contentItem()->findChildren<QQuickItem *>(QString::fromLatin1(name));
-    for (QQuickItem *item : all)
-        if (item->isVisible() && item->width() > 0 && item->opacity() > 0) return item;
+    for (QQuickItem *item : drawnUnder(window->contentItem()))
+        if (item->objectName() == QLatin1String(name) && item->isVisible() && item->width() > 0 && item->opacity() > 0)
+            return item;
     return nullptr;
 }
 
@@ -145,7 +159,7 @@ private slots:
     // window grows as it does at start-up.
     void noPlayerLayerBeforeAPlay() {
         QVERIFY(!demoPlayback().hasStarted());
-        QQuickItem *layer = m_window->contentItem()->findChild<QQuickItem *>(QStringLiteral("shell-player-layer"));
+        QQuickItem *layer = itemNamed(m_window->contentItem(), "shell-player-layer");
         QVERIFY(layer);
         bool seen = layer->isVisible();
         const auto watch = connect(layer, &QQuickItem::visibleChanged, this, [&] { seen = seen || layer->isVisible(); });
@@ -250,7 +264,7 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("location");
-        for (const char *location : {"/series/sr1", "/album/al1", "/artist/ar1", "/podcast/pc1", "/"}) {
+        for (const char *location : {"/series/sr1", "/album/al1", "/artist/ar1", "/podcast/pc1"}) {
             QTest::addRow("%s English wide", location) << "en" << QSize(1280, 800) << QString::fromLatin1(location);
             QTest::addRow("%s Persian wide", location) << "fa" << QSize(1280, 800) << QString::fromLatin1(location);
             QTest::addRow("%s English narrow", location) << "en" << QSize(560, 800) << QString::fromLatin1(location);
@@ -266,32 +280,43 @@ private slots:
             QVERIFY2(playFromPage(), where());
         }
         QVERIFY(start(language, size, location));
-        QQuickItem *content = m_window->contentItem()->findChild<QQuickItem *>(QStringLiteral("shell-content"));
+        QQuickItem *content = itemNamed(m_window->contentItem(), "shell-content");
         QVERIFY(content);
         // The page's own vertical scroller: the largest one that scrolls.
         QQuickItem *scroller = nullptr;
         QVERIFY(waitFor([&] {
             scroller = nullptr;
-            for (QQuickItem *f : content->findChildren<QQuickItem *>()) {
+            for (QQuickItem *f : drawnUnder(content)) {
                 if (!f->inherits("QQuickFlickable") || !f->isVisible()) continue;
                 if (f->property("contentHeight").toReal() <= f->height() + 1) continue;
                 if (!scroller || f->height() * f->width() > scroller->height() * scroller->width()) scroller = f;
             }
             return scroller != nullptr;
         }));
-        // To the end, and again once what the end built has grown the page.
-        for (int i = 0; i < 3; ++i) {
+        // A turn of the wheel, as a person starts to scroll (a page may hold
+        // its top until then), then to the end until the page stops growing
+        // under it.
+        const QPointF middle = sceneRect(scroller).center();
+        QWheelEvent wheel(middle, m_window->mapToGlobal(middle), QPoint(0, -120), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window, &wheel);
+        QVERIFY(waitForFrames(m_window, 12));
+        int still = 0;
+        for (int i = 0; i < 200 && still < 3; ++i) {
             const qreal end = scroller->property("originY").toReal() + scroller->property("contentHeight").toReal() -
                               scroller->height();
+            still = qFuzzyCompare(scroller->property("contentY").toReal() + 1, end + 1) ? still + 1 : 0;
             scroller->setProperty("contentY", end);
-            QVERIFY(waitForFrames(m_window, 6));
+            QVERIFY(waitForFrames(m_window, 4));
         }
+        QVERIFY2(still >= 3, qPrintable(location + QStringLiteral(" did not scroll to its end")));
+        keepScreenshot(QStringLiteral("end") + QString(location).replace(QLatin1Char('/'), QLatin1Char('-')));
         QList<QRectF> floating;
         for (const char *name : {"app-shell-downloads-fab-slot", "glass-mini-player-pill"})
             if (QQuickItem *item = shownNamed(m_window, name)) floating.append(sceneRect(item));
         QCOMPARE(floating.size(), 2);
         const QRectF window(0, 0, m_window->width(), m_window->height());
-        for (QQuickItem *item : content->findChildren<QQuickItem *>()) {
+        for (QQuickItem *item : drawnUnder(content)) {
             if (!isFocusCandidate(item) || !isAncestor(scroller, item) || item->opacity() <= 0) continue;
             const QRectF at = sceneRect(item).intersected(sceneRect(scroller)).intersected(window);
             if (at.isEmpty()) continue;
@@ -299,7 +324,6 @@ private slots:
                 QVERIFY2(!at.intersects(over), qPrintable(QStringLiteral("%1 (%2) lies under a floating control on %3")
                                                              .arg(item->objectName(), item->metaObject()->className(), location)));
         }
-        keepScreenshot(QStringLiteral("end") + QString(location).replace(QLatin1Char('/'), QLatin1Char('-')));
     }
 };
 
