@@ -218,6 +218,14 @@ DownloadItem song(const QString &id, const QString &title) {
     return item;
 }
 
+// The whole file at once, as a plain server sends it.
+test::ScriptedReply wholeFile(const QByteArray &data) {
+    test::ScriptedReply r;
+    r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v1\""}};
+    r.body = data;
+    return r;
+}
+
 // An origin a test scripts by scenario: every answer of a misbehaving server,
 // request by request.
 test::HttpFixture::Handler hostileHandler(const QString &scenario, const QByteArray &data) {
@@ -469,12 +477,7 @@ private slots:
         const QByteArray data = randomBytes(3 * 1024 * 1024, 31);
         test::HttpFixture server;
         QVERIFY(server.start());
-        server.setHandler([&](const test::RecordedRequest &, int) {
-            test::ScriptedReply r;
-            r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v1\""}};
-            r.body = data;
-            return r;
-        });
+        server.setHandler([&](const test::RecordedRequest &, int) { return wholeFile(data); });
         test::FakeClock clock;
         test::FakeScheduler scheduler(clock);
         QTemporaryDir state;
@@ -517,10 +520,7 @@ private slots:
         QVERIFY(server.start());
         server.setHandler([&](const test::RecordedRequest &, int index) {
             if (index == 0) full = true; // filled up by someone else while the answer comes
-            test::ScriptedReply r;
-            r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v1\""}};
-            r.body = data;
-            return r;
+            return wholeFile(data);
         });
         test::FakeClock clock;
         test::FakeScheduler scheduler(clock);
@@ -568,10 +568,7 @@ private slots:
         QVERIFY(server.start());
         server.setHandler([&](const test::RecordedRequest &, int index) {
             if (index == 0) full = true;
-            test::ScriptedReply r;
-            r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v1\""}};
-            r.body = data;
-            return r;
+            return wholeFile(data);
         });
         QTemporaryDir state;
         StoreRun run(state.path(), [&] { return full.load(); });
@@ -603,12 +600,7 @@ private slots:
         const QByteArray data = randomBytes(3 * 1024 * 1024, 35);
         test::HttpFixture server;
         QVERIFY(server.start());
-        server.setHandler([&](const test::RecordedRequest &, int) {
-            test::ScriptedReply r;
-            r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v1\""}};
-            r.body = data;
-            return r;
-        });
+        server.setHandler([&](const test::RecordedRequest &, int) { return wholeFile(data); });
         test::FakeClock clock;
         test::FakeScheduler scheduler(clock);
         Component c{.base = volume.filePath(QStringLiteral("docs")), .scheduler = &scheduler};
