@@ -1,7 +1,8 @@
 // Episode advance and watch history on real libmpv (no audio device) against
 // the service emulator: an episode played to its end hands over to the next
-// one, and the progress posts reach the service. The controller's timers run
-// on a fake scheduler, so the 10 s heartbeat takes no real time.
+// one, and the progress posts reach the service; an item whose manifest
+// answer is malformed plays its own source. The controller's timers run on a
+// fake scheduler, so the 10 s heartbeat takes no real time.
 #include "core/history/watch_history.h"
 #include "core/network/api_client.h"
 #include "core/playback/control/playback_controller.h"
@@ -154,6 +155,49 @@ private slots:
         QVERIFY2(arrived, qPrintable(log.join(QStringLiteral(", "))));
         QCOMPARE(playback.currentItem().id(), QStringLiteral("short-1"));
         QCOMPARE(history.loadAll(QStringLiteral("p1")).size(), 2);
+    }
+
+    // A manifest that is not JSON, or whose "variants" is a text, is no
+    // manifest: the song plays from its own address.
+    void malformedManifestPlaysTheOwnSource_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("not JSON") << QStringLiteral("malformed-1");
+        QTest::newRow("wrong type") << QStringLiteral("badtype-1");
+    }
+    void malformedManifestPlaysTheOwnSource() {
+        QFETCH(QString, id);
+        FakeClock clock;
+        FakeScheduler scheduler{clock};
+        hook("DELETE", QStringLiteral("/_test/playback"));
+        ApiClient client([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok-1"); },
+                         m_emulator.apiBase(), {}, {}, [] { return QStringLiteral("p1"); });
+        client.setTimeSource(clock, scheduler);
+        RemotePlaybackService service(client, [] {}, clock, scheduler);
+        SettingsService settings{[] { return QLocale::English; }};
+
+        const QUrl own(m_emulator.baseUrl() + QStringLiteral("/media/track1.m4a"));
+        const MediaItem item(id, id, QString(), MediaKind::Song, 1, {.source = MediaSource(own, std::nullopt, 10s)});
+        MpvEngine::Options options;
+        options.audioOutput = QStringLiteral("null");
+        PlaybackController::Dependencies deps;
+        deps.engine = std::make_unique<MpvEngine>(options);
+        deps.service = &service;
+        deps.settings = &settings;
+        deps.catalogItems = [] { return QList<MediaItem>(); };
+        deps.offlinePlayback = [](MediaItem) -> QCoro::Task<std::optional<OfflinePlayableSource>> {
+            co_return std::nullopt;
+        };
+        deps.clock = &clock;
+        deps.scheduler = &scheduler;
+        PlaybackController playback(std::move(deps));
+
+        fireAndForget(playback.play(item), QStringLiteral("test play: "));
+        QVERIFY2(QTest::qWaitFor([&] { return playback.isPlaying() && playback.position() > 200ms; }, kWaitMs),
+                 qPrintable(playback.errorMessage().value_or(QStringLiteral("not playing"))));
+        QVERIFY(!playback.errorMessage());
+        QCOMPARE(playback.currentItem().source()->audioUrl(), std::optional(own));
+        QVERIFY(!playback.resolvedManifest());
+        QVERIFY(requestLog().contains(QStringLiteral("GET media/") + id + QStringLiteral("/playback")));
     }
 };
 
