@@ -37,9 +37,12 @@ void recordFatal(std::exception_ptr error, const QString &stack) {
 QtMessageHandler previousHandler = nullptr;
 
 void frameworkMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (previousHandler) previousHandler(type, context, message);
+    // Every console line of the process passes the one scrubber the error
+    // reports use: a logged request, answer or address keeps no secret.
+    const QString scrubbed = scrubClientErrorText(message);
+    if (previousHandler) previousHandler(type, context, scrubbed);
     if (type != QtCriticalMsg && type != QtFatalMsg) return;
-    FrameworkErrorReport report{QStringLiteral("QtCriticalMsg"), scrubClientErrorText(message), std::nullopt};
+    FrameworkErrorReport report{QStringLiteral("QtCriticalMsg"), scrubbed, std::nullopt};
     fireAndForget(crashReporter().recordFrameworkError(report), QStringLiteral("crash report failed: "));
 }
 

@@ -31,8 +31,9 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// Framework errors: critical and fatal messages after their default output,
-// and every QML error of `engine`.
+// Every console message is scrubbed of secrets before its default output;
+// framework errors (critical and fatal messages, and every QML error of
+// `engine`) are then reported.
 void installFrameworkErrorHook(QQmlEngine *engine);
 // std::terminate prints what ended the process before it aborts.
 void installTerminateHandler();
