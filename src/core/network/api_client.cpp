@@ -3,12 +3,14 @@
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -114,11 +116,11 @@ QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> 
     // A call that expects a larger answer never shares the smaller limit of another.
     if (maxAnswerBytes != kDefaultMaxAnswerBytes) key += QLatin1Char('|') + QString::number(maxAnswerBytes);
     if (auto it = m_inFlightGets.constFind(key); it != m_inFlightGets.cend()) {
-        const SharedFuture<Json> shared = *it;
-        co_return co_await shared;
+        const SharedGet joined = *it;
+        co_return co_await awaitShared(joined);
     }
     auto run = [](ApiClient *self, LifeWatch alive, QString key, QString path, bool auth, QString profileId,
-                  Limits limits) -> QCoro::Task<Json> {
+                  Limits limits) -> QCoro::Task<std::shared_ptr<Json>> {
         std::exception_ptr error;
         Json result;
         try {
@@ -129,12 +131,30 @@ QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> 
         if (!alive) throw clientClosed();
         self->m_inFlightGets.remove(key);
         if (error) std::rethrow_exception(error);
-        co_return result;
+        co_return std::make_shared<Json>(std::move(result));
     };
     const Limits limits{timeout.value_or(kDefaultTimeout), maxAnswerBytes};
-    const auto shared = SharedFuture<Json>::start(run(this, m_life.watch(), key, path, auth, profileId, limits));
-    if (!shared.isDone()) m_inFlightGets.insert(key, shared);
-    co_return co_await shared;
+    const SharedGet started{
+        SharedFuture<std::shared_ptr<Json>>::start(run(this, m_life.watch(), key, path, auth, profileId, limits)),
+        std::make_shared<int>(0)};
+    if (!started.result.isDone()) m_inFlightGets.insert(key, started);
+    co_return co_await awaitShared(started);
+}
+
+QCoro::Task<Json> ApiClient::awaitShared(SharedGet get) {
+    ++*get.waiting;
+    std::shared_ptr<Json> answer;
+    try {
+        answer = co_await get.result;
+    } catch (...) {
+        --*get.waiting;
+        throw;
+    }
+    // Every caller joined while the call was in flight; the last to resume
+    // is the last to read it.
+    if (--*get.waiting == 0) co_return std::move(*answer);
+    Json copy = *answer;
+    co_return copy;
 }
 
 QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, bool auth) {
@@ -228,7 +248,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
             throw *failure;
         }
         if (answer->status < 200 || answer->status > 299) lastFailedId() = requestId;
-        co_return decode(*answer);
+        co_return co_await decodeAnswer(std::move(*answer));
     }
 }
 
@@ -391,6 +411,30 @@ QByteArray utf8Body(const QByteArray &body, const QByteArray &contentType) {
 }
 
 } // namespace
+
+QCoro::Task<Json> ApiClient::decodeAnswer(Answer answer) {
+    if (answer.body.size() < kWorkerDecodeBytes) co_return decode(answer);
+    const LifeWatch self = m_life.watch();
+    struct Decoded {
+        Json value;
+        std::exception_ptr error;
+    };
+    const auto taken = std::make_shared<const Answer>(std::move(answer));
+    // Handed back by pointer: the future's result is read by copy.
+    QFuture<std::shared_ptr<Decoded>> work = QtConcurrent::run([taken] {
+        auto out = std::make_shared<Decoded>();
+        try {
+            out->value = decode(*taken);
+        } catch (...) {
+            out->error = std::current_exception();
+        }
+        return out;
+    });
+    const std::shared_ptr<Decoded> decoded = co_await work;
+    if (!self) throw clientClosed();
+    if (decoded->error) std::rethrow_exception(decoded->error);
+    co_return std::move(decoded->value);
+}
 
 Json ApiClient::decode(const Answer &answer) {
     if (answer.status < 200 || answer.status > 299) throw asApiException(answer);
