@@ -31,6 +31,13 @@ QString &lastFailedId() {
 
 const char kCrockford[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 
+// A header value for an error text: printable ASCII only, and short.
+QString printableHeader(const QByteArray &value) {
+    QString out;
+    for (const char c : value.left(64)) out += (c >= 0x20 && c < 0x7f) ? QLatin1Char(c) : QLatin1Char('?');
+    return out;
+}
+
 // Qt's network thread reads at most this far ahead of the answer's consumer.
 constexpr qint64 kReadBufferBytes = qint64(1) << 20;
 
@@ -376,7 +383,16 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString pa
     answer.status = status.toInt();
     answer.reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     answer.contentType = raw->rawHeader("Content-Type");
+    answer.contentEncoding = raw->rawHeader("Content-Encoding");
     answer.retryAfter = raw->rawHeader("Retry-After");
+    // An answer whose status arrived but whose body Qt could not decode (a
+    // compressed body that is not what its encoding says) is no empty answer.
+    if (raw->error() != QNetworkReply::NoError && answer.status >= 200 && answer.status <= 299) {
+        answer.contentFailure = answer.contentEncoding.isEmpty()
+                                    ? QStringLiteral("its body could not be read (%1)").arg(int(raw->error()))
+                                    : QStringLiteral("its body did not decode as its content encoding \"%1\"")
+                                          .arg(printableHeader(answer.contentEncoding));
+    }
     answer.body = std::move(received->body);
     answer.body += raw->readAll();
     if (answer.body.size() > maxBytes) throw AnswerTooLargeException(maxBytes, call);
@@ -384,6 +400,21 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString pa
 }
 
 namespace {
+
+// Whether a body with this Content-Encoding reached us as it was sent. Qt
+// asks for and decodes one coding of zstd, br, gzip or deflate itself; any
+// other coding, or several stacked, arrive still encoded.
+bool stillEncoded(const QByteArray &contentEncoding) {
+    QList<QByteArray> codings;
+    for (const QByteArray &part : contentEncoding.split(',')) {
+        const QByteArray coding = part.trimmed().toLower();
+        if (!coding.isEmpty() && coding != "identity") codings.append(coding);
+    }
+    if (codings.isEmpty()) return false;
+    if (codings.size() > 1) return true;
+    const QByteArray &only = codings.first();
+    return only != "gzip" && only != "deflate" && only != "br" && only != "zstd";
+}
 
 // The answer's text as UTF-8 bytes, by the charset of its Content-Type; a JSON
 // type without one is UTF-8, anything else without one is Latin-1.
@@ -438,6 +469,14 @@ QCoro::Task<Json> ApiClient::decodeAnswer(Answer answer) {
 
 Json ApiClient::decode(const Answer &answer) {
     if (answer.status < 200 || answer.status > 299) throw asApiException(answer);
+    if (!answer.contentFailure.isEmpty())
+        throw JsonError(JsonError::Kind::Malformed, {}, "the answer arrived but " + answer.contentFailure.toStdString());
+    if (stillEncoded(answer.contentEncoding)) {
+        throw JsonError(JsonError::Kind::Malformed, {},
+                        "the answer is compressed with the content encoding \"" +
+                            printableHeader(answer.contentEncoding).toStdString() +
+                            "\", which the client did not ask for (it accepts zstd, br, gzip and deflate)");
+    }
     if (answer.body.isEmpty()) return Json::object();
     Json value = json::parse(utf8Body(answer.body, answer.contentType));
     if (value.is_object()) return value;

@@ -90,7 +90,11 @@ private:
         QByteArray reason;
         QByteArray body;
         QByteArray contentType;
+        QByteArray contentEncoding;
         QByteArray retryAfter;
+        // Why the body could not be read although an answer arrived (a
+        // compressed body that does not decompress); empty when it could.
+        QString contentFailure;
     };
 
     // The limits of one call: the whole exchange's time and the answer's size.
