@@ -11,6 +11,7 @@
 #include <functional>
 
 class QQmlEngine;
+class QWindow;
 
 namespace vel {
 
@@ -40,5 +41,11 @@ void installTerminateHandler();
 // Runs `run` in the guarded scope: an escaping exception is reported as
 // fatal, printed, and the process ends with 1.
 int runGuarded(const std::function<int()> &run);
+
+// What a later start on this profile handed over (SingleInstance): brings
+// `window`, when there is one, to the front and, when `location` is a
+// location of this app, opens it as any location in the app is opened. Any
+// other text is ignored with a line on the console.
+void openHandedOverLocation(const QString &location, QWindow *window);
 
 } // namespace vel
