@@ -41,6 +41,39 @@ SeriesDetail sampleSeries() {
                         {Season(1, {episode(QStringLiteral("m2"), 1), episode(QStringLiteral("short-1"), 2)})});
 }
 
+// The controller over the emulator: real libmpv without an audio device, the
+// playback service signed in ("tok-1", profile "p1"), timers on a fake
+// scheduler.
+struct EmulatorPlayback {
+    FakeClock clock;
+    FakeScheduler scheduler{clock};
+    ApiClient client;
+    RemotePlaybackService service;
+    SettingsService settings{[] { return QLocale::English; }};
+    std::unique_ptr<PlaybackController> playback;
+
+    EmulatorPlayback(const QString &apiBase, QList<MediaItem> initialQueue)
+        : client([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok-1"); }, apiBase, {}, {},
+                 [] { return QStringLiteral("p1"); }),
+          service(client, [] {}, clock, scheduler) {
+        client.setTimeSource(clock, scheduler);
+        MpvEngine::Options options;
+        options.audioOutput = QStringLiteral("null");
+        PlaybackController::Dependencies deps;
+        deps.engine = std::make_unique<MpvEngine>(options);
+        deps.service = &service;
+        deps.settings = &settings;
+        deps.catalogItems = [] { return QList<MediaItem>(); };
+        deps.offlinePlayback = [](MediaItem) -> QCoro::Task<std::optional<OfflinePlayableSource>> {
+            co_return std::nullopt;
+        };
+        deps.initialQueue = std::move(initialQueue);
+        deps.clock = &clock;
+        deps.scheduler = &scheduler;
+        playback = std::make_unique<PlaybackController>(std::move(deps));
+    }
+};
+
 } // namespace
 
 class TstPlaybackWiringEndToEnd : public QObject {
@@ -81,40 +114,21 @@ private slots:
     void cleanup() { clearLiveSeriesForTests(); }
 
     void episodeEndStartsTheNextAndPostsProgress() {
-        FakeClock clock;
-        FakeScheduler scheduler{clock};
+        const SeriesDetail series = sampleSeries();
+        registerLiveSeries(series);
+        const MediaItem first = episodeMediaItem(series, series.seasons().at(0).episodes().at(0));
+        EmulatorPlayback rig(m_emulator.apiBase(), {first});
+        FakeClock &clock = rig.clock;
+        FakeScheduler &scheduler = rig.scheduler;
+        PlaybackController &playback = *rig.playback;
         hook("DELETE", QStringLiteral("/_test/playback"));
         Json frozen = Json::object();
         frozen["now"] = json::formatDateTime(clock.now());
         hook("PUT", QStringLiteral("/_test/playback/clock"), frozen);
 
-        ApiClient client([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok-1"); },
-                         m_emulator.apiBase(), {}, {}, [] { return QStringLiteral("p1"); });
-        client.setTimeSource(clock, scheduler);
-        RemotePlaybackService service(client, [] {}, clock, scheduler);
-        SettingsService settings{[] { return QLocale::English; }};
-        settings.setAutoplayNextEpisode(true);
+        rig.settings.setAutoplayNextEpisode(true);
         auto prefs = PreferencesStore::inMemory();
         WatchHistoryStore history(*prefs, clock);
-
-        const SeriesDetail series = sampleSeries();
-        registerLiveSeries(series);
-        const MediaItem first = episodeMediaItem(series, series.seasons().at(0).episodes().at(0));
-
-        MpvEngine::Options options;
-        options.audioOutput = QStringLiteral("null");
-        PlaybackController::Dependencies deps;
-        deps.engine = std::make_unique<MpvEngine>(options);
-        deps.service = &service;
-        deps.settings = &settings;
-        deps.catalogItems = [] { return QList<MediaItem>(); };
-        deps.offlinePlayback = [](MediaItem) -> QCoro::Task<std::optional<OfflinePlayableSource>> {
-            co_return std::nullopt;
-        };
-        deps.initialQueue = {first};
-        deps.clock = &clock;
-        deps.scheduler = &scheduler;
-        PlaybackController playback(std::move(deps));
         playback.wireHistory(&history, QStringLiteral("p1"));
 
         // Starts two seconds before the end of the ten-second first episode.
@@ -166,30 +180,11 @@ private slots:
     }
     void malformedManifestPlaysTheOwnSource() {
         QFETCH(QString, id);
-        FakeClock clock;
-        FakeScheduler scheduler{clock};
         hook("DELETE", QStringLiteral("/_test/playback"));
-        ApiClient client([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok-1"); },
-                         m_emulator.apiBase(), {}, {}, [] { return QStringLiteral("p1"); });
-        client.setTimeSource(clock, scheduler);
-        RemotePlaybackService service(client, [] {}, clock, scheduler);
-        SettingsService settings{[] { return QLocale::English; }};
-
         const QUrl own(m_emulator.baseUrl() + QStringLiteral("/media/track1.m4a"));
         const MediaItem item(id, id, QString(), MediaKind::Song, 1, {.source = MediaSource(own, std::nullopt, 10s)});
-        MpvEngine::Options options;
-        options.audioOutput = QStringLiteral("null");
-        PlaybackController::Dependencies deps;
-        deps.engine = std::make_unique<MpvEngine>(options);
-        deps.service = &service;
-        deps.settings = &settings;
-        deps.catalogItems = [] { return QList<MediaItem>(); };
-        deps.offlinePlayback = [](MediaItem) -> QCoro::Task<std::optional<OfflinePlayableSource>> {
-            co_return std::nullopt;
-        };
-        deps.clock = &clock;
-        deps.scheduler = &scheduler;
-        PlaybackController playback(std::move(deps));
+        EmulatorPlayback rig(m_emulator.apiBase(), {});
+        PlaybackController &playback = *rig.playback;
 
         fireAndForget(playback.play(item), QStringLiteral("test play: "));
         QVERIFY2(QTest::qWaitFor([&] { return playback.isPlaying() && playback.position() > 200ms; }, kWaitMs),
