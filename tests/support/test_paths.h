@@ -7,6 +7,8 @@
 
 namespace vel::test {
 QString emulatorBinary();
+// The app itself, for tests that start it as a person would.
+QString appBinary();
 QString preferencesWriterBinary();
 // The sample media folder, or a file in it when `relative` is given.
 QString mediaPath(const QString &relative = {});

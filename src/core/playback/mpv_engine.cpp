@@ -650,7 +650,7 @@ QCoro::Task<> MpvEngine::setSubtitle(std::optional<QString> text) {
     co_await runCommand(std::move(args));
 }
 
-QCoro::Task<> MpvEngine::setSubtitleUri(QUrl uri, std::optional<QString> language) {
+QCoro::Task<> MpvEngine::loadSubtitleUri(QUrl uri, std::optional<QString> language) {
     const auto target = safeTarget(uri);
     if (!target) throw refused(uri);
     QList<QByteArray> args{QByteArrayLiteral("sub-add"), *target, QByteArrayLiteral("select")};
