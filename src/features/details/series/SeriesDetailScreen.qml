@@ -107,7 +107,7 @@ DetailScaffold {
                     visible: page.seriesState.episodeModel.count > 0
                     width: parent.width
                     text: page.seriesState.episodeCount
-                    font.pixelSize: 13 * Theme.textScale
+                    font.pixelSize: KitMetrics.typography.bodySmall
                     color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.54)
                 }
                 SeriesEpisodeList {

@@ -67,7 +67,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: KitMetrics.typography.titleMedium * Theme.textScale
+                    font.pixelSize: KitMetrics.typography.titleMedium
                     font.weight: Font.Bold
                     color: Theme.textColor
                 }
@@ -82,7 +82,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: KitMetrics.typography.bodyMedium * Theme.textScale
+                    font.pixelSize: KitMetrics.typography.bodyMedium
                     color: preview.secondaryColor
                 }
                 Item { width: 1; height: 6; visible: metaLine.visible }
@@ -95,7 +95,7 @@ FocusScope {
                     text: preview.metaText
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: KitMetrics.typography.bodySmall * Theme.textScale
+                    font.pixelSize: KitMetrics.typography.bodySmall
                     color: preview.secondaryColor
                 }
                 Item { width: 1; height: 8; visible: descriptionText.visible }
@@ -109,7 +109,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
                     elide: Text.ElideRight
-                    font.pixelSize: KitMetrics.typography.bodySmall * Theme.textScale
+                    font.pixelSize: KitMetrics.typography.bodySmall
                     color: Theme.textColor
                 }
             }

@@ -82,7 +82,8 @@ FocusScope {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: Math.min(14 * Theme.textScale, 14 * 1.2)
+                font.pixelSize: 14
+                KitTextScale.factor: Math.min(Theme.textScale, 1.2)
                 font.weight: Font.DemiBold
                 Accessible.ignored: true
             }
@@ -96,7 +97,8 @@ FocusScope {
                 maximumLineCount: 1
                 color: failed ? Theme.error : palette.windowText
                 opacity: failed ? 1 : 0.6
-                font.pixelSize: Math.min(12 * Theme.textScale, 12 * 1.2)
+                font.pixelSize: 12
+                KitTextScale.factor: Math.min(Theme.textScale, 1.2)
                 Accessible.ignored: true
             }
         }
