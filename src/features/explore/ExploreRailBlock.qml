@@ -40,7 +40,6 @@ Column {
         gap: 20
         leftPadding: block.padding
         rightPadding: block.padding
-        snapExtent: block.cardWidth + 20
         itemBuilder: GlassMediaCard {
             property int index: 0
             width: block.cardWidth
