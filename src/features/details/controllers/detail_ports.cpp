@@ -15,9 +15,15 @@ ProfilePlayGate &profilePlayGate() {
         gateOptions.advisories = options.advisories;
         gateOptions.shuffle = options.shuffle;
         gateOptions.isTrailer = options.isTrailer;
+        gateOptions.pendingPlay = std::move(options.pendingPlay);
         fireAndForget(playGated({}, std::move(items), std::move(gateOptions)), QStringLiteral("detail play failed: "));
     };
     return gate;
+}
+
+DetailPendingPlay &detailPendingPlay() {
+    static DetailPendingPlay start;
+    return start;
 }
 
 DetailDownloadHook &detailDownloadHook() {

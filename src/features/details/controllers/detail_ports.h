@@ -6,6 +6,7 @@
 // the real ones at start-up.
 
 #include "core/models/media_item.h"
+#include "core/playback/control/pending_play.h"
 #include "core/utils/clock.h"
 #include "features/library/library_save.h"
 #include "features/profiles/profile.h"
@@ -33,12 +34,19 @@ struct DetailPlayOptions {
     bool shuffle = false;
     bool forceMethodChoice = false;
     bool isTrailer = false;
+    // The request a card opened while it fetched what to play.
+    std::optional<PendingPlay> pendingPlay;
 };
 
 // Every play of a detail page goes through here. Default: the playback gate
 // with its maturity check.
 using ProfilePlayGate = std::function<void(QList<MediaItem> items, DetailPlayOptions options)>;
 ProfilePlayGate &profilePlayGate();
+// A card that must fetch before it plays (an album, a series) opens its
+// request on the playback controller at once, for the tapped item. Default:
+// none (the card then only knows whether another detail play overtook it).
+using DetailPendingPlay = std::function<std::optional<PendingPlay>(const MediaItem &tapped)>;
+DetailPendingPlay &detailPendingPlay();
 
 // One item's download from a page (the downloads work wires startItemDownload).
 // Default: nothing starts.
