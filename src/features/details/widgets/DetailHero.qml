@@ -114,18 +114,6 @@ FocusScope {
                 linked: hero.detail ? hero.detail.heroSubtitleLinked : false
                 onTapped: hero.detail.openSubtitle()
             }
-            KitText {
-                x: 24
-                width: parent.width - 48
-                topPadding: 6
-                visible: text !== ""
-                horizontalAlignment: Text.AlignHCenter
-                text: hero.detail ? hero.detail.heroMetaLine : ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
-                font.pixelSize: 14 * Theme.textScale
-            }
             Item { width: 1; height: 12 }
             Loader {
                 x: 16

@@ -195,9 +195,9 @@ RoutePageFrame {
 
     Component {
         id: oneColumnBody
+        // The sections carry their own margins: nothing between them.
         Column {
             width: parent ? parent.width : 0
-            spacing: 8
             Repeater {
                 model: page.oneColumn
                 delegate: Loader {
@@ -221,7 +221,6 @@ RoutePageFrame {
                 height: implicitHeight
                 // The main column comes first in the focus order.
                 main: Column {
-                    spacing: 8
                     Repeater {
                         model: page.mainColumn
                         delegate: Loader {
@@ -232,7 +231,6 @@ RoutePageFrame {
                     }
                 }
                 side: Column {
-                    spacing: 8
                     Repeater {
                         model: page.sideColumn
                         delegate: Loader {
