@@ -6,6 +6,7 @@ import Velnoria.Core
 // all", then one card per item.
 Column {
     id: block
+    spacing: 12
 
     property string railId: ""
     property string title: ""
@@ -41,11 +42,16 @@ Column {
         leftPadding: block.padding
         rightPadding: block.padding
         itemBuilder: GlassMediaCard {
+            id: railCard
             property int index: 0
             width: block.cardWidth
             item: block.items[index]
             shape: block.shape
+            playEnabled: CardActions.hasCardPlay(block.items, index)
+            previewEnabled: true
             onTapped: block.open(index)
+            onPlayRequested: CardActions.cardPlay(block.items, index, railCard)
+            onPreviewRequested: MediaPreviewSheet.showMediaPreview(railCard, block.items, index)
         }
     }
 }
