@@ -4,3 +4,5 @@ vel_add_test(tst_app_window QUICK XVFB SOURCES app/window/tst_app_window.cpp TIM
 vel_add_test(tst_keyboard_journey QUICK XVFB SOURCES app/window/tst_keyboard_journey.cpp TIMEOUT 300)
 # Where keys move focus on the real root window, in both languages and widths.
 vel_add_test(tst_keyboard_focus QUICK XVFB SOURCES app/window/tst_keyboard_focus.cpp TIMEOUT 300)
+# What floats over the pages of the real root window, in both languages and widths.
+vel_add_test(tst_shell_layers QUICK XVFB SOURCES app/window/tst_shell_layers.cpp TIMEOUT 420)
