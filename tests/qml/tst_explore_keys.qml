@@ -4,7 +4,8 @@ import Velnoria
 import Velnoria.Core
 
 // The explore page by real keys: a typed query and Enter open its results,
-// Tab reaches the tab row and Enter on a tab opens that tab of the search.
+// Tab reaches the tab row, the arrows move its cursor and Enter opens that
+// tab of the search; focus stays on the row.
 Item {
     id: scene
     width: 1000
@@ -37,15 +38,23 @@ Item {
             keyClick("a")
             keyClick(Qt.Key_Return)
             tryVerify(() => Router.location.indexOf("q=ra") >= 0, 3000)
-            const movies = findChild(explore, "explore-tab-movies")
-            verify(movies !== null)
+            const row = findChild(explore, "explore-tab-row")
+            verify(row !== null)
             let steps = 0
             keyClick(Qt.Key_Tab)
-            while (!movies.activeFocus && steps < 12) { keyClick(Qt.Key_Tab); ++steps }
-            verify(movies.activeFocus)
+            while (!row.activeFocus && steps < 12) { keyClick(Qt.Key_Tab); ++steps }
+            verify(row.activeFocus)
+            // The cursor walks the tabs in reading order: Right in English,
+            // Left in Persian.
+            const movies = explore.screenState.tabKeys.indexOf("movies")
+            const forward = L10n.rightToLeft ? Qt.Key_Left : Qt.Key_Right
+            for (steps = 0; row.cursor !== movies && steps < 12; ++steps) keyClick(forward)
+            compare(row.cursor, movies)
             keyClick(Qt.Key_Return)
             tryVerify(() => Router.location.indexOf("tab=movies") >= 0, 3000)
             verify(Router.location.indexOf("q=ra") >= 0)
+            verify(row.activeFocus)
+            compare(row.selectedIndex, movies)
         }
 
         function test_english() { run() }

@@ -228,11 +228,22 @@ private:
     bool m_forced = false;
 };
 
-// Stands in for a host whose detector answers "a television".
+// Stands in for a host whose detector answers "a television" (or not): the
+// answer reaches the form factor the way a television host's does.
 class FormFactorHook : public QObject {
     Q_OBJECT
 public:
-    Q_INVOKABLE void setTv(bool tv) { vel::formFactor().setIsTv(tv); }
+    Q_INVOKABLE void setTv(bool tv) { vel::formFactor().attachDetector(std::make_shared<Answer>(tv)); }
+
+private:
+    class Answer final : public vel::TvPlatformDetector {
+    public:
+        explicit Answer(bool tv) : m_tv(tv) {}
+        void isTelevision(std::function<void(bool)> answer) override { answer(m_tv); }
+
+    private:
+        bool m_tv;
+    };
 };
 
 // The process's impression sampler over a backend that writes down every

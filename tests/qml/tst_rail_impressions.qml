@@ -4,8 +4,8 @@ import Velnoria
 import Velnoria.Core
 
 // The cards a rail builds reach the impression sampler with their kind,
-// their position and the rail's id, on the home page and on an explore rail;
-// a rail given no kinds reports nothing.
+// their position and the rail's id, on the home page, on an explore rail and
+// on a detail page's rail ("Fans also like").
 Item {
     id: scene
     width: 1280
@@ -29,14 +29,14 @@ Item {
         }
     }
     Loader {
-        id: plain
+        id: detail
         active: false
         width: scene.width
-        height: 300
-        sourceComponent: HorizontalMediaRail {
-            railId: "detail:movie:m1:related"
-            itemCount: scene.films.length
-            itemBuilder: GlassMediaCard { property int index: 0; width: 140; item: scene.films[index] }
+        sourceComponent: DetailRail {
+            width: scene.width
+            title: "Fans also like"
+            sectionId: "detail:movie:m1:related"
+            items: scene.films
         }
     }
     Loader {
@@ -53,7 +53,7 @@ Item {
         function init() { testImpressions.record() }
         function cleanup() {
             explore.active = false
-            plain.active = false
+            detail.active = false
             home.active = false
             // Reports still queued from this test's cards go to its sampler.
             wait(0)
@@ -82,11 +82,15 @@ Item {
                                                                && e.indexOf(" position=0 ") > 0), 10000)
         }
 
-        function test_railWithoutKindsReportsNothing() {
-            plain.active = true
-            waitForRendering(plain.item)
-            wait(0)
-            compare(testImpressions.events().length, 0)
+        // The item id drops out of the rail id the sampler reports.
+        function test_detailRailReportsEachCardWithItsKind() {
+            detail.active = true
+            tryVerify(() => testImpressions.events().length === 3, 5000, "three cards reported")
+            compare(testImpressions.events(), [
+                "media_impression rail_id=\"detail:movie:related\" position=0 content_type=\"movie\"",
+                "media_impression rail_id=\"detail:movie:related\" position=1 content_type=\"song\"",
+                "media_impression rail_id=\"detail:movie:related\" position=2 content_type=\"podcast\""
+            ])
         }
     }
 }

@@ -5,8 +5,9 @@ import Velnoria.Core
 
 // The television layout, with the form factor set the way a television
 // host's detector would: the overscan padding on the page background, the
-// larger text, and the video that covers the padding while the gate allows;
-// off a television nothing of it shows.
+// larger text (every text of a real page, with no multiplier of its own),
+// and the video that covers the padding while the gate allows; off a
+// television nothing of it shows.
 Item {
     id: scene
     width: 960
@@ -20,12 +21,27 @@ Item {
             id: label
             objectName: "tv-sample-text"
             text: "Afterglow"
-            font.pixelSize: 14 * Theme.textScale
+            font.pixelSize: 14
         }
         TvOverscanBleed {
             id: bleed
             anchors.fill: parent
             Rectangle { id: picture; anchors.fill: parent; color: "black" }
+        }
+    }
+
+    // A real page inside the television layout, as the root view holds it.
+    TvDensity {
+        id: pageDensity
+        x: 1920
+        width: 1920
+        height: 1080
+        palette.windowText: Theme.textColor
+        Loader {
+            id: page
+            anchors.fill: parent
+            active: false
+            sourceComponent: SettingsScreen {}
         }
     }
 
@@ -76,6 +92,53 @@ Item {
             compare(picture.mapToItem(density, 0, 0).x, 48)
             compare(picture.width, 1824)
             compare(picture.height, 1026)
+        }
+
+        // Every text item under `root`: anything with a font and a text.
+        function textsOf(root) {
+            const out = []
+            const walk = (item) => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (child.font !== undefined && typeof child.text === "string") out.push(child)
+                    walk(child)
+                }
+            }
+            walk(root)
+            return out
+        }
+        // In pixels; a font sized in points reads as its pixels, cut to a
+        // whole number, so a scaled size is met within one pixel.
+        function sizeOf(text) { return text.font.pixelSize }
+
+        function test_everyTextOfAPageFollowsTheScale() {
+            page.active = true
+            tryVerify(() => page.status === Loader.Ready)
+            waitForRendering(page.item)
+            const texts = textsOf(page.item)
+            verify(texts.length > 20, "the page shows " + texts.length + " texts")
+            const desktop = texts.map((t) => ({ text: t, size: sizeOf(t) }))
+
+            testFormFactor.setTv(true)
+            verify(FormFactorScope.isTv)
+            for (const d of desktop) {
+                fuzzyCompare(sizeOf(d.text), d.size * 1.3, 0.99,
+                             "\"" + d.text.text + "\" (" + d.text.objectName + ") follows the television scale")
+            }
+            // A size a binding gives later is scaled too.
+            const first = desktop[0].text
+            const own = desktop[0].size
+            first.font.pixelSize = 20
+            compare(first.font.pixelSize, 26)
+            first.font.bold = !first.font.bold
+            compare(first.font.pixelSize, 26)
+
+            testFormFactor.setTv(false)
+            compare(first.font.pixelSize, 20)
+            first.font.pixelSize = own
+            for (const d of desktop)
+                compare(sizeOf(d.text), d.size, "\"" + d.text.text + "\" is back at its desktop size")
+            page.active = false
         }
 
         function test_smallScreenGivesZeroNotNegative() {

@@ -60,7 +60,11 @@ Item {
             tryVerify(() => Router.location.indexOf("q=" + word) >= 0, 3000)
             tryVerify(() => requestsMatching("/search?").some((p) => p.indexOf("q=" + word) >= 0), 3000)
 
-            verify(tabTo("explore-tab-movies") !== null)
+            const row = tabTo("explore-tab-row")
+            verify(row !== null)
+            const movies = explore.screenState.tabKeys.indexOf("movies")
+            for (let i = 0; row.cursor !== movies && i < 12; ++i) keyClick(L10n.rightToLeft ? Qt.Key_Left : Qt.Key_Right)
+            compare(row.cursor, movies)
             keyClick(Qt.Key_Return)
             tryVerify(() => Router.location.indexOf("tab=movies") >= 0, 3000)
             tryVerify(() => requestsMatching("/search?").some((p) => p.indexOf("tab=movies") >= 0), 3000)

@@ -1,7 +1,9 @@
 #include "app/bootstrap/port_wiring.h"
 
 #include "core/playback/control/pending_play.h"
+#include "core/playback/control/playback_controller.h"
 #include "core/playback/session/player_overlay_controller.h"
+#include "core/settings/settings_service.h"
 #include "core/utils/async.h"
 #include "features/library/favorites.h"
 #include "features/library/library_store.h"
@@ -91,6 +93,7 @@ ProfilePlayGate profileGatedDetailPlay(PlaybackController *playback, SettingsSer
         profile.forcePlayMethodChoice = options.forceMethodChoice;
         profile.playback = playback;
         profile.settings = settings;
+        profile.pendingPlay = std::move(options.pendingPlay);
         return playGatedForProfile({}, std::move(items), std::move(profile));
     };
 }
@@ -109,6 +112,11 @@ void installServicePorts() {
     static auto *library = new LibraryStorePort(QCoreApplication::instance());
     installLibraryPort(library);
     profilePlayGate() = profileGatedDetailPlay();
+    detailPendingPlay() = [](const MediaItem &tapped) -> std::optional<PendingPlay> {
+        PlaybackController &playback = demoPlayback();
+        return PendingPlay::begin(playback, installedPlayerOverlay(), tapped,
+                                  opensPlayerOnTap(tapped, playback, demoSettings()));
+    };
     telegramPort().canSendViaTelegram = [](const MediaItem &item) { return canSendViaTelegram(item); };
     telegramPort().sendViaTelegram = [](const MediaItem &item) { TelegramSend::instance().send(item); };
     ProfilePinHooks &pin = profilePinHooks();

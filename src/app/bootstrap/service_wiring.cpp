@@ -162,8 +162,7 @@ WiringStep &WiringSteps::at(int number) {
     qFatal("no wiring step %d", number);
 }
 
-// One line per step; a slot that says "nothing here yet" belongs to a
-// subsystem that has not landed and fills it when it does.
+// One line per step.
 WiringSteps appWiringSteps(QString initialLocation) {
     WiringOptions options;
     options.initialLocation = std::move(initialLocation);

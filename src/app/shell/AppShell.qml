@@ -9,7 +9,7 @@ import Velnoria.Core
 FocusScope {
     id: shell
 
-    // Route name → page Component; a route without one shows its placeholder.
+    // Route name → page Component (AppView.qml has one for every in-shell route).
     property var pages: ({})
 
     readonly property ShellController controller: ShellController {
@@ -165,7 +165,7 @@ FocusScope {
                             width: content.width
                             height: content.height
                             focus: true
-                            sourceComponent: shell.pages[Router.routeName] || (Router.unit !== "" ? deferredPlaceholder : placeholder)
+                            sourceComponent: shell.pages[Router.routeName] || null
                         }
                     }
                 }
@@ -403,18 +403,5 @@ FocusScope {
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: ctl.dockClearance + 24
-    }
-
-    Component {
-        id: deferredPlaceholder
-        DeferredRoute {
-            unit: Router.unit
-            source: Qt.resolvedUrl("RoutePlaceholderPage.qml")
-            pageProperties: ({ routeName: Router.routeName })
-        }
-    }
-    Component {
-        id: placeholder
-        RoutePlaceholderPage { routeName: Router.routeName }
     }
 }

@@ -55,7 +55,11 @@ void installAppRoutes(Router &router) {
                         return onboardingCompleted() ? std::nullopt : std::optional(text("/onboarding"));
                     }));
 
-    router.addRoute(text("/explore"), text("explore"));
+    // One page for every explore location: a search, tab, sort or page only
+    // hands it a new filter, so its state, focus and scroll stay.
+    Options explore;
+    explore.patternPageKey = true;
+    router.addRoute(text("/explore"), text("explore"), explore);
     // "results", "rail" and ":kind" below "/explore" only lead to today's
     // explore query (the older-location rewrite below); "rail/:key" is a page.
     router.addChildRoute(text("/explore"), text("results"), QString());

@@ -22,6 +22,9 @@ inline QString localizeSubtitleDigits(const QString &text, MediaKind kind, const
 inline QString formatReleaseDate(const QDate &date, const AppLocalizations &l10n) {
     return formatReleaseDate(date, l10n.localeName());
 }
+inline QString formatMediumDate(const QDate &date, const AppLocalizations &l10n) {
+    return formatMediumDate(date, l10n.localeName());
+}
 inline QString formatCompactCount(qint64 n, const AppLocalizations &l10n) {
     return formatCompactCount(n, l10n.localeName());
 }

@@ -67,8 +67,18 @@ QString formatReleaseDate(const QDate &date, const QString &localeName) {
                              u' ' + QString::number(j.year);
         return localizeDigits(text, localeName);
     }
-    // The locale's "yMMMd" skeleton for English; QLocale has no skeletons, so
-    // its pattern is spelled out.
+    return formatMediumDate(date, localeName);
+}
+
+QString formatMediumDate(const QDate &date, const QString &localeName) {
+    if (!date.isValid()) return {};
+    // QLocale has no skeletons: each language's "yMMMd" pattern is spelled
+    // out (Persian "d LLL y"; Qt's short Persian month names are the
+    // stand-alone ones).
+    if (localeName.startsWith(u"fa")) {
+        static const QLocale persian(QLocale::Persian, QLocale::Iran);
+        return localizeDigits(persian.toString(date, QStringLiteral("d MMM yyyy")), localeName);
+    }
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
     return english.toString(date, QStringLiteral("MMM d, yyyy"));
 }

@@ -25,4 +25,10 @@ JalaliDate gregorianToJalali(int year, int month, int day);
 // gives an empty text.
 QString formatReleaseDate(const QDate &date, const QString &localeName);
 
+// The interface language's medium date ("yMMMd": abbreviated month, day and
+// year in the language's order) on the Gregorian calendar, for every date
+// that is not a release date: English "Mar 5, 2024", Persian "۵ مارس ۲۰۲۴".
+// An invalid date gives an empty text.
+QString formatMediumDate(const QDate &date, const QString &localeName);
+
 } // namespace vel

@@ -23,6 +23,7 @@ TextField {
     color: Theme.textColor
     placeholderTextColor: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
     font.pixelSize: KitMetrics.typography.bodyLarge
+    KitTextScale.enabled: true
     echoMode: obscurable && obscured ? TextInput.Password : TextInput.Normal
     inputMethodHints: obscurable ? (Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhHiddenText)
                                  : Qt.ImhNoAutoUppercase

@@ -6,7 +6,6 @@
 #include "core/utils/async.h"
 #include "core/widgets/chrome/chrome_ports.h"
 
-#include <QCalendar>
 #include <QLocale>
 #include <QPointer>
 
@@ -79,13 +78,13 @@ QString DevicesController::subtitleOf(const UserDevice &device) {
     if (device.platform && !device.platform->isEmpty()) parts << *device.platform;
     if (device.ipAddress && !device.ipAddress->isEmpty()) parts << *device.ipAddress;
     if (device.lastActiveAt) {
+        // The Gregorian calendar in both languages: Jalali dates are for
+        // release dates only.
         const bool persian = texts.localeName().startsWith(QLatin1String("fa"));
         const QLocale locale = persian ? QLocale(QLocale::Persian, QLocale::Iran) : QLocale(QLocale::English, QLocale::UnitedStates);
         const QDateTime local = device.lastActiveAt->toLocalTime();
-        const QCalendar calendar = persian ? QCalendar(QCalendar::System::Jalali) : QCalendar();
-        const QString date = locale.toString(local.date(), persian ? QStringLiteral("d MMM yyyy") : QStringLiteral("MMM d, yyyy"), calendar);
         const QString time = locale.toString(local.time(), QLocale::ShortFormat);
-        parts << localizeDigits(date + QLatin1Char(' ') + time, texts);
+        parts << localizeDigits(formatMediumDate(local.date(), texts) + QLatin1Char(' ') + time, texts);
     }
     return parts.join(QStringLiteral(" • "));
 }

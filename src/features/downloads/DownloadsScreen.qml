@@ -192,6 +192,7 @@ CappedPageScaffold {
                 placeholderTextColor: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
                 color: Theme.textColor
                 font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
+                KitTextScale.enabled: true
                 leftPadding: 16
                 rightPadding: 16
                 horizontalAlignment: TextInput.AlignLeft

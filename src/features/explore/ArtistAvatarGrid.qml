@@ -53,6 +53,7 @@ SectionFocusScope {
                             width: grid.layout.cardWidth - 8
                             text: modelData.title
                             textFormat: Text.PlainText
+                            font.pixelSize: KitMetrics.typography.bodyMedium
                             font.weight: Font.DemiBold
                             horizontalAlignment: Text.AlignHCenter
                             elide: Text.ElideRight

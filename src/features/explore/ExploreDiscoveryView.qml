@@ -10,6 +10,11 @@ Item {
     property ExploreScreenState rules: null
     property real padding: 16
     property var metrics
+    // Where the rails' scroll offset is kept ("" keeps none).
+    property string scrollLocation: ""
+
+    // The rails scrolled.
+    signal moved(Flickable flick)
 
     Loader {
         anchors.fill: parent
@@ -60,6 +65,24 @@ Item {
             contentWidth: width
             contentHeight: column.height + AppShellScope.bottomInset
             clip: true
+            onContentYChanged: view.moved(flick)
+            // Draggable also when the rails fit: they can be pulled.
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            ScrollMemory { flickable: flick; location: view.scrollLocation; key: "explore-landing" }
+            // Pulling past the top loads the rails again; the indicator stays 400 ms.
+            PullToRefresh {
+                z: 2
+                width: flick.width
+                y: -height
+                flickable: flick
+                refreshing: settle.running
+                onRefresh: {
+                    view.rules.retryRails()
+                    settle.restart()
+                }
+                Timer { id: settle; interval: 400 }
+            }
             Column {
                 id: column
                 width: flick.width

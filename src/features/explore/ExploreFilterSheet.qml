@@ -161,6 +161,7 @@ Item {
                 text: tags.s.noMatch
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                font.pixelSize: KitMetrics.typography.bodyMedium
                 color: sheet.dim
                 horizontalAlignment: Text.AlignLeft
             }
@@ -239,6 +240,7 @@ Item {
                 text: artist.s.noMatch
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                font.pixelSize: KitMetrics.typography.bodyMedium
                 color: sheet.dim
                 horizontalAlignment: Text.AlignLeft
             }

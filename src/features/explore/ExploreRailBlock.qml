@@ -6,6 +6,7 @@ import Velnoria.Core
 // all", then one card per item.
 Column {
     id: block
+    spacing: 12
 
     property string railId: ""
     property string title: ""
@@ -40,13 +41,17 @@ Column {
         gap: 20
         leftPadding: block.padding
         rightPadding: block.padding
-        snapExtent: block.cardWidth + 20
         itemBuilder: GlassMediaCard {
+            id: railCard
             property int index: 0
             width: block.cardWidth
             item: block.items[index]
             shape: block.shape
+            playEnabled: CardActions.hasCardPlay(block.items, index)
+            previewEnabled: true
             onTapped: block.open(index)
+            onPlayRequested: CardActions.cardPlay(block.items, index, railCard)
+            onPreviewRequested: MediaPreviewSheet.showMediaPreview(railCard, block.items, index)
         }
     }
 }

@@ -9,6 +9,7 @@ import Velnoria.Core
 // goes back to it and returns as a new location.
 RoutePageFrame {
     id: page
+    objectName: "explore-page"
 
     readonly property ExploreScreenState screenState: ExploreScreenState {
         location: Router.routeName === "explore" ? Router.location : "/explore"
@@ -16,6 +17,12 @@ RoutePageFrame {
     readonly property cardMetrics metrics: Theme.cardMetrics(width)
     readonly property real padding: metrics.horizontalPadding
     readonly property string tab: screenState.tabKeys[screenState.selectedTabIndex] || ""
+    // The body is scrolled by more than half a pixel: the edge under the
+    // header shows. A new filter hides it until the next scroll.
+    property bool bodyScrolled: false
+    function bodyMoved(flick) { bodyScrolled = flick.contentY - flick.originY > 0.5 }
+    // The location the body's scroll offsets are kept for ("" while leaving).
+    readonly property string scrollLocation: Router.routeName === "explore" ? Router.location : ""
 
     title: screenState.pageTitle
 
@@ -34,11 +41,8 @@ RoutePageFrame {
         ExploreFilterSheet {}
     }
 
-    // The tab row is entered at its selected tab.
-    function selectedTab() {
-        const item = tabRepeater.itemAt(screenState.selectedTabIndex)
-        return item ? item.chip : tabs
-    }
+    // The tab row: one focus stop whose cursor starts at the selected tab.
+    function selectedTab() { return tabBar }
 
     // The suggestions under the field: as wide as it and 8 below it, in both
     // directions; rows are Tab stops after the field and Enter picks one.
@@ -70,6 +74,7 @@ RoutePageFrame {
     }
     Connections {
         target: page.screenState
+        function onFilterApplied() { page.bodyScrolled = false }
         // A new location brings its query into the field unless it is there.
         function onQueryApplied(query) {
             if (searchField.text !== query) searchField.text = query
@@ -102,6 +107,7 @@ RoutePageFrame {
             placeholderTextColor: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
             color: Theme.textColor
             font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
+            KitTextScale.enabled: true
             leftPadding: 16
             rightPadding: 16
             horizontalAlignment: TextInput.AlignLeft
@@ -126,44 +132,27 @@ RoutePageFrame {
             KeyNavigation.tab: page.screenState.suggestionsShown && suggestPanel.firstRow ? suggestPanel.firstRow : page.selectedTab()
         }
 
+        // One segment per tab, 44 high under the text scale (at most 1.3)
+        // and never below a tap target; the row is the section's only item.
         SectionFocusScope {
             id: tabs
             sectionId: "explore:tabs"
             routeKey: "explore"
             width: parent.width
-            height: 44
-            Accessible.name: L10n.exploreTabsLabel
-            Flickable {
-                anchors.fill: parent
-                contentWidth: tabRow.width
-                flickableDirection: Flickable.HorizontalFlick
-                clip: true
-                Row {
-                    id: tabRow
-                    // A Flickable's content is not mirrored: start at the leading edge.
-                    x: LayoutMirroring.enabled ? Math.max(0, parent.parent.width - width) : 0
+            height: Math.max(FormFactorScope.minTapTarget, 44 * Math.min(1.3, Math.max(1.0, Theme.textScale)))
+            SectionFocusItem {
+                itemKey: "tabs"
+                width: tabs.width
+                height: tabs.height
+                AppSegmentedControl {
+                    id: tabBar
                     objectName: "explore-tab-row"
-                    spacing: 8
-                    Repeater {
-                        id: tabRepeater
-                        model: page.screenState.tabKeys
-                        // Known to the row by key: a tab chosen by keys builds the
-                        // page anew, and focus comes back to it.
-                        delegate: SectionFocusItem {
-                            id: tabItem
-                            required property int index
-                            required property string modelData
-                            readonly property Item chip: tabChip
-                            itemKey: modelData
-                            AppChip {
-                                id: tabChip
-                                objectName: "explore-tab-" + tabItem.modelData
-                                label: page.screenState.tabLabels[tabItem.index]
-                                selected: tabItem.index === page.screenState.selectedTabIndex
-                                onPressed: page.screenState.selectTab(tabItem.modelData)
-                            }
-                        }
-                    }
+                    width: tabs.width
+                    height: tabs.height
+                    semanticLabel: L10n.exploreTabsLabel
+                    segments: page.screenState.tabLabels.map((label) => ({ label: label }))
+                    selected: page.screenState.selectedTabIndex
+                    onChosen: (index) => page.screenState.selectTab(page.screenState.tabKeys[index])
                 }
             }
         }
@@ -228,6 +217,17 @@ RoutePageFrame {
         }
     }
 
+    Rectangle {
+        objectName: "explore-scroll-edge"
+        anchors.top: header.bottom
+        anchors.topMargin: 11
+        width: page.width
+        height: 1
+        color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.1)
+        opacity: page.bodyScrolled ? 1 : 0
+        Behavior on opacity { enabled: !Theme.reducedMotion; NumberAnimation { duration: 150 } }
+    }
+
     Loader {
         id: body
         anchors.top: header.bottom
@@ -271,7 +271,7 @@ RoutePageFrame {
         StatePanel {
             objectName: "explore-filtered-empty"
             variant: KitEnums.StatePanelVariant.compact
-            icon: "sort"
+            icon: "tune"
             title: L10n.exploreFilteredEmptyTitle
             message: L10n.exploreFilteredEmptyMessage
             actionLabel: L10n.exploreClearFilters
@@ -284,7 +284,7 @@ RoutePageFrame {
         StatePanel {
             objectName: "explore-empty"
             variant: KitEnums.StatePanelVariant.compact
-            icon: "inbox"
+            icon: "searchOff"
             title: L10n.exploreNoResultsTitle
             message: L10n.exploreNoResultsMessage
         }
@@ -297,8 +297,17 @@ RoutePageFrame {
             contentWidth: width
             // The last row scrolls clear of what the shell floats over the page.
             contentHeight: resultsColumn.height + AppShellScope.bottomInset
+            // Draggable also when the results fit: it can be pulled.
+            flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
+            onContentYChanged: page.bodyMoved(flick)
+            // Every tab and page keeps its own offset.
+            ScrollMemory {
+                flickable: flick
+                location: page.scrollLocation
+                key: "explore-results-" + page.tab + "-p" + page.screenState.page
+            }
             // Pulling past the top asks again; the indicator stays 400 ms.
             PullToRefresh {
                 z: 2
@@ -384,12 +393,12 @@ RoutePageFrame {
                             width: resultsColumn.grid.cardWidth
                             item: modelData
                             shape: page.screenState.itemShape
-                            playEnabled: page.screenState.itemShape !== 2
-                            quickDownloadEnabled: page.screenState.gridShowsQuickDownload
+                            playEnabled: CardActions.hasMediaPlay(page.screenState.items, index)
+                            quickDownloadEnabled: page.screenState.gridShowsQuickDownload && CardActions.hasDownload(modelData)
                             previewEnabled: true
                             onTapped: page.screenState.openItem(index)
-                            onPlayRequested: page.screenState.playItem(index)
-                            onQuickDownloadRequested: page.screenState.quickDownloadItem(index)
+                            onPlayRequested: CardActions.mediaPlay(page.screenState.items, index, resultCard)
+                            onQuickDownloadRequested: CardActions.download(modelData, resultCard)
                             onPreviewRequested: MediaPreviewSheet.showMediaPreview(resultCard, page.screenState.items, index)
                         }
                     }
@@ -414,16 +423,17 @@ RoutePageFrame {
                                 width: rowsColumn.width
                                 height: 64
                                 ExploreSongRow {
+                                    id: resultRow
                                     width: parent.width
                                     height: 64
                                     item: modelData
                                     durationText: page.screenState.durationText(index)
-                                    playShown: true
+                                    playShown: CardActions.hasMediaPlay(page.screenState.items, index)
                                     quickDownloadShown: page.screenState.rowShowsQuickDownload(index)
                                     onTap: page.screenState.openItem(index)
-                                    onPlay: page.screenState.playItem(index)
-                                    onQuickDownload: page.screenState.quickDownloadItem(index)
-                                    onPreview: page.screenState.previewItem(index)
+                                    onPlay: CardActions.mediaPlay(page.screenState.items, index, resultRow)
+                                    onQuickDownload: CardActions.download(modelData, resultRow)
+                                    onPreview: MediaPreviewSheet.showMediaPreview(resultRow, page.screenState.items, index)
                                 }
                             }
                         }
@@ -472,6 +482,26 @@ RoutePageFrame {
             contentWidth: width
             contentHeight: youColumn.height + AppShellScope.bottomInset
             clip: true
+            onContentYChanged: page.bodyMoved(youFlick)
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            ScrollMemory {
+                flickable: youFlick
+                location: page.scrollLocation
+                key: "explore-you-search-" + page.screenState.query.trim()
+            }
+            PullToRefresh {
+                z: 2
+                width: youFlick.width
+                y: -height
+                flickable: youFlick
+                refreshing: youSettle.running
+                onRefresh: {
+                    page.screenState.retry()
+                    youSettle.restart()
+                }
+                Timer { id: youSettle; interval: 400 }
+            }
             Column {
                 id: youColumn
                 width: youFlick.width
@@ -491,6 +521,7 @@ RoutePageFrame {
                         onOpen: (i) => page.screenState.openYouItem(index, i)
                     }
                 }
+                Item { width: 1; height: 24 + Platform.safeAreaBottom }
             }
         }
     }
@@ -501,6 +532,8 @@ RoutePageFrame {
             rules: page.screenState
             padding: page.padding
             metrics: page.metrics
+            scrollLocation: page.scrollLocation
+            onMoved: (flick) => page.bodyMoved(flick)
         }
     }
 }

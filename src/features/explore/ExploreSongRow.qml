@@ -82,7 +82,7 @@ MediaFocusable {
         AppIconButton {
             objectName: "explore-row-download"
             visible: row.quickDownloadShown
-            icon: "download"
+            icon: "downloadCircle"
             label: L10n.texts.kitFocusCardQuickDownload(row.title)
             onPressed: row.quickDownload()
         }

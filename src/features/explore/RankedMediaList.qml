@@ -99,6 +99,7 @@ Column {
                                     Layout.fillWidth: true
                                     text: cell.modelData.title
                                     textFormat: Text.PlainText
+                                    font.pixelSize: KitMetrics.typography.bodyMedium
                                     font.weight: Font.DemiBold
                                     elide: Text.ElideRight
                                     maximumLineCount: 1

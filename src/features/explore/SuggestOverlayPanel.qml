@@ -2,7 +2,8 @@ import QtQuick
 import Velnoria
 import Velnoria.Core
 
-// The floating list of suggestions under the search field. Each row is a Tab
+// The floating list of suggestions under the search field: each row the
+// glyph of its type or kind, the title and the subtitle. Each row is a Tab
 // stop; Enter, Space or a tap picks it, Escape closes the panel.
 FocusScope {
     id: panel
@@ -66,11 +67,23 @@ FocusScope {
                     border.width: row.activeFocus ? 2 : 0
                     border.color: Theme.primary
                 }
+                MediaGlyph {
+                    id: glyph
+                    objectName: "suggest-glyph"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: row.modelData.glyph
+                    size: 20
+                    color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
+                }
                 Column {
                     id: texts
-                    x: 16
+                    anchors.left: glyph.right
+                    anchors.leftMargin: 16
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    width: row.width - 32
                     KitText {
                         width: parent.width
                         text: row.modelData.title

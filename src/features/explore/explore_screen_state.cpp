@@ -144,12 +144,6 @@ ExploreScreenState::ExploreScreenState(Dependencies d, QObject *parent) : QObjec
     }
     if (!m_d.openItem) m_d.openItem = [](const MediaItem &item) { openMediaItem(appRouter(), item, appHistory()); };
     if (!m_d.settings) m_d.settings = &demoSettings();
-    const auto openOnly = [this](const QList<MediaItem> &list, int index) {
-        if (index >= 0 && index < list.size()) m_d.openItem(list.at(index));
-    };
-    if (!m_d.play) m_d.play = openOnly;
-    if (!m_d.quickDownload) m_d.quickDownload = openOnly;
-    if (!m_d.preview) m_d.preview = openOnly;
     connect(m_d.settings, &SettingsService::changed, this, &ExploreScreenState::changed);
     ExploreResultsController::Dependencies rd;
     rd.navigate = [this](const QString &location, bool replace) { navigate(location, replace); };
@@ -216,6 +210,21 @@ void ExploreScreenState::removeFacet(const QString &id) {
     m_results->applyFacets(next);
 }
 
+QString suggestionGlyph(const SuggestItem &suggestion) {
+    switch (suggestion.type) {
+    case SuggestType::History: return QStringLiteral("history");
+    case SuggestType::Person: return QStringLiteral("person");
+    case SuggestType::Genre: return QStringLiteral("tag");
+    case SuggestType::Media: break;
+    }
+    static const QHash<QString, QString> byKind{{QStringLiteral("track"), QStringLiteral("musicNote")},
+                                                {QStringLiteral("album"), QStringLiteral("album")},
+                                                {QStringLiteral("movie"), QStringLiteral("film")},
+                                                {QStringLiteral("series"), QStringLiteral("television")},
+                                                {QStringLiteral("podcast"), QStringLiteral("podcast")}};
+    return byKind.value(suggestion.kind, QStringLiteral("search"));
+}
+
 QVariantList ExploreScreenState::suggestions() const {
     QVariantList out;
     for (const SuggestItem &s : m_suggest->suggestions())
@@ -224,7 +233,8 @@ QVariantList ExploreScreenState::suggestions() const {
                                   {QStringLiteral("kind"), s.kind},
                                   {QStringLiteral("title"), s.title},
                                   {QStringLiteral("subtitle"), s.subtitle},
-                                  {QStringLiteral("type"), static_cast<int>(s.type)}});
+                                  {QStringLiteral("type"), static_cast<int>(s.type)},
+                                  {QStringLiteral("glyph"), suggestionGlyph(s)}});
     return out;
 }
 
@@ -268,11 +278,12 @@ void ExploreScreenState::navigate(const QString &location, bool replace) {
 void ExploreScreenState::setLocation(const QString &location) {
     if (location == m_location) return;
     m_location = location;
-    const QString previousQuery = m_filter.q;
+    const ExploreResultsFilter previous = m_filter;
     m_filter = ExploreResultsFilter::fromUri(location);
     m_results->hydrate(m_filter);
     emit changed();
-    if (m_filter.q != previousQuery) emit queryApplied(m_filter.q);
+    if (!(m_filter == previous)) emit filterApplied();
+    if (m_filter.q != previous.q) emit queryApplied(m_filter.q);
 }
 
 bool ExploreScreenState::landing() const {
@@ -343,21 +354,6 @@ int ExploreScreenState::itemShape() const {
     return static_cast<int>(shape(kindOfTab(m_filter.tab)));
 }
 
-void ExploreScreenState::playItem(int index) {
-    const QList<MediaItem> list = m_results->items();
-    if (index >= 0 && index < list.size()) guarded([&] { m_d.play(list, index); });
-}
-
-void ExploreScreenState::quickDownloadItem(int index) {
-    const QList<MediaItem> list = m_results->items();
-    if (index >= 0 && index < list.size()) guarded([&] { m_d.quickDownload(list, index); });
-}
-
-void ExploreScreenState::previewItem(int index) {
-    const QList<MediaItem> list = m_results->items();
-    if (index >= 0 && index < list.size()) guarded([&] { m_d.preview(list, index); });
-}
-
 bool ExploreScreenState::rowShowsQuickDownload(int index) const {
     const QList<MediaItem> &list = m_results->items();
     if (index < 0 || index >= list.size()) return false;
@@ -380,15 +376,6 @@ QString ExploreScreenState::durationText(int index) const {
     const QString text = h > 0 ? QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(sec, 2, 10, QLatin1Char('0'))
                                : QStringLiteral("%1:%2").arg(m).arg(sec, 2, 10, QLatin1Char('0'));
     return localizeDigits(text, currentLocalizations());
-}
-
-// A card action's failure stays here: it must not reach the caller's slot.
-void ExploreScreenState::guarded(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (...) {
-        qWarning().noquote() << QStringLiteral("[explore] card action: ") + describeException(std::current_exception());
-    }
 }
 
 QString ExploreScreenState::filtersBadge() const {

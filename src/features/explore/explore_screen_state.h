@@ -33,6 +33,10 @@ QString exploreResultTabLabel(const QString &tab);
 QString exploreResultSortLabel(const QString &sort);
 // A "you" bucket's label; any key not in the table reads "Recommended".
 QString youRecencyChipLabel(const QString &key);
+struct SuggestItem;
+// The glyph leading a suggestion's row: a clock for history, a person, a tag
+// for a genre, the kind's glyph for media (a magnifier for other kinds).
+QString suggestionGlyph(const SuggestItem &suggestion);
 // The pager's page numbers around `current`, 0 standing for a gap.
 QList<int> explorePagerVisiblePages(int current, int count, int radius);
 struct ExploreFacetChip {
@@ -101,12 +105,6 @@ public:
         Scheduler *scheduler = nullptr;
         // Default: the app's settings.
         SettingsService *settings = nullptr;
-        // The card actions of a result list. Default: each opens the item's
-        // own page, where play, download and the preview's choices live,
-        // until the shared card actions are handed in here.
-        std::function<void(const QList<MediaItem> &list, int index)> play;
-        std::function<void(const QList<MediaItem> &list, int index)> quickDownload;
-        std::function<void(const QList<MediaItem> &list, int index)> preview;
     };
 
     explicit ExploreScreenState(QObject *parent = nullptr);
@@ -200,9 +198,6 @@ public:
     Q_INVOKABLE void clearFilters();
     Q_INVOKABLE void retry();
     Q_INVOKABLE void openItem(int index);
-    Q_INVOKABLE void playItem(int index);
-    Q_INVOKABLE void quickDownloadItem(int index);
-    Q_INVOKABLE void previewItem(int index);
     // Rows show quick download for songs, albums and podcasts; the grid only
     // on the albums and podcasts tabs.
     Q_INVOKABLE bool rowShowsQuickDownload(int index) const;
@@ -227,6 +222,8 @@ public:
 signals:
     void changed();
     void suggestionsChanged();
+    // A new location brought a filter that differs from the one shown.
+    void filterApplied();
     // A new location was taken over; its query, for the field.
     void queryApplied(const QString &query);
     // The chosen suggestion's title, for the field.
@@ -235,7 +232,6 @@ signals:
 private:
     void navigate(const QString &location, bool replace);
     void setSuggestionsShown(bool shown);
-    static void guarded(const std::function<void()> &action);
 
     Dependencies m_d;
     std::unique_ptr<ExploreResultsController> m_results;

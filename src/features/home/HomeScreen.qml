@@ -48,6 +48,16 @@ RoutePageFrame {
             // shell's traversal), not the list's current row.
             keyNavigationEnabled: false
             model: page.homeState.sections
+            // Pulling past the top loads the feed again; the spinner stays
+            // as long as that load.
+            PullToRefresh {
+                z: 2
+                width: flick.width
+                y: flick.originY - height
+                flickable: flick
+                refreshing: page.homeState.refreshing
+                onRefresh: page.homeState.reload()
+            }
             // Set once the person scrolls; until then the page stays at its top.
             property bool leftTop: false
             onMovementStarted: leftTop = true
@@ -126,11 +136,16 @@ RoutePageFrame {
                 rightPadding: page.padding
                 snapExtent: sectionRow.cardWidth + 20
                 itemBuilder: GlassMediaCard {
+                    id: sectionCard
                     property int index: 0
                     width: sectionRow.cardWidth
                     item: sectionRow.modelData.items[index]
                     shape: sectionRow.shape
+                    playEnabled: CardActions.hasCardPlay(sectionRow.modelData.items, index)
+                    previewEnabled: true
                     onTapped: page.homeState.openItem(sectionRow.index, index)
+                    onPlayRequested: CardActions.cardPlay(sectionRow.modelData.items, index, sectionCard)
+                    onPreviewRequested: MediaPreviewSheet.showMediaPreview(sectionCard, sectionRow.modelData.items, index)
                 }
             }
         }
@@ -139,9 +154,20 @@ RoutePageFrame {
     Component {
         id: statePanel
         Flickable {
+            id: stateFlick
             contentWidth: width
             contentHeight: height
+            // Draggable although the content fits: it can be pulled.
+            flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.DragAndOvershootBounds
+            PullToRefresh {
+                z: 2
+                width: stateFlick.width
+                y: -height
+                flickable: stateFlick
+                refreshing: page.homeState.refreshing
+                onRefresh: page.homeState.reload()
+            }
             Column {
                 width: parent.width
                 height: parent.height

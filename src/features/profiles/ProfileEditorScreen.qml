@@ -62,6 +62,7 @@ CappedPageScaffold {
             TextField {
                 id: nameField
                 objectName: "profile-name"
+                KitTextScale.enabled: true
                 width: parent.width
                 focus: page.model.isNew
                 maximumLength: 100

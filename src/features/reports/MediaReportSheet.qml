@@ -194,6 +194,7 @@ Flickable {
                 TextEdit {
                     id: description
                     objectName: "report-description"
+                    KitTextScale.enabled: true
                     anchors.fill: parent
                     anchors.margins: 12
                     enabled: !sheet.submitting

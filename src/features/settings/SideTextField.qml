@@ -38,6 +38,7 @@ FocusScope {
         selectionColor: AppModalTokens.accent
         font.pixelSize: KitMetrics.typography.bodyLarge
         font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
+        KitTextScale.enabled: true
         echoMode: field.password && !field.revealed ? TextInput.Password : TextInput.Normal
         inputMethodHints: field.password ? Qt.ImhSensitiveData | Qt.ImhNoPredictiveText : Qt.ImhNone
         maximumLength: field.maximumLength

@@ -55,6 +55,7 @@ Column {
                 font.pixelSize: 28
                 font.bold: true
                 font.letterSpacing: 4
+                KitTextScale.enabled: true
                 LayoutMirroring.enabled: false
                 horizontalAlignment: TextEdit.AlignLeft
             }

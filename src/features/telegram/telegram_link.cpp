@@ -8,9 +8,7 @@
 #include "core/utils/async.h"
 #include "core/widgets/chrome/chrome_ports.h"
 
-#include <QCalendar>
 #include <QDesktopServices>
-#include <QLocale>
 #include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -234,11 +232,7 @@ QString TelegramConnectionController::statusLine() const {
 QString TelegramConnectionController::sinceLine() const {
     if (m_state != TelegramConnectionState::Connected || !m_status.linkedAt) return QString();
     const AppLocalizations &texts = currentLocalizations();
-    const bool persian = texts.localeName() == QLatin1String("fa");
-    const QLocale locale = persian ? QLocale(QLocale::Persian, QLocale::Iran) : QLocale(QLocale::English, QLocale::UnitedStates);
-    const QCalendar calendar = persian ? QCalendar(QCalendar::System::Jalali) : QCalendar();
-    const QString date = locale.toString(m_status.linkedAt->toLocalTime().date(), persian ? QStringLiteral("d MMM yyyy") : QStringLiteral("MMM d, yyyy"), calendar);
-    return texts.telegramSince(localizeDigits(date, texts));
+    return texts.telegramSince(formatMediumDate(m_status.linkedAt->toLocalTime().date(), texts));
 }
 
 QCoro::Task<> TelegramConnectionController::load() {

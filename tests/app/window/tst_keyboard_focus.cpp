@@ -20,6 +20,7 @@
 #include "support/test_env.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -274,23 +275,58 @@ private slots:
         keepScreenshot(QStringLiteral("language-switched"));
     }
 
-    // An Explore tab chosen by keys keeps focus.
+    // An Explore tab chosen by keys keeps focus on the tab row.
     void exploreTabKeepsFocus_data() { cases(); }
     void exploreTabKeepsFocus() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
         QVERIFY(start(language, size, QStringLiteral("/explore")));
-        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("explore-tab-albums"); }),
+        const auto onRow = [](QQuickItem *f) { return f->objectName() == QLatin1String("explore-tab-row"); };
+        QVERIFY2(m_keys.tabTo(onRow), where());
+        QQuickItem *row = focused();
+        // "discover", "tracks", "albums": two steps along the reading order.
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return f->property("cursor").toInt() == 2; }, forward()),
                  where());
         key(Qt::Key_Return);
         QVERIFY2(m_keys.waitFor([] { return appRouter().location().contains(QLatin1String("albums")); }), where());
         QVERIFY(settle());
-        QVERIFY2(m_keys.waitFor([this] {
-                     return focused() && focused()->objectName() == QLatin1String("explore-tab-albums");
-                 }),
-                 where());
-        QVERIFY(focused()->property("selected").toBool());
+        QVERIFY2(m_keys.waitFor([&] { return focused() == row; }), where());
+        QCOMPARE(row->property("selectedIndex").toInt(), 2);
         keepScreenshot(QStringLiteral("explore-tab"));
+    }
+
+    // Three searches typed into Explore's field: one page takes them all
+    // (a new location only hands it a new filter), focus stays on the page
+    // after each, and back steps through the searches on that same page.
+    void exploreSearchesKeepOnePage_data() { cases(); }
+    void exploreSearchesKeepOnePage() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/explore")));
+        const auto onField = [](QQuickItem *f) { return named(f, "exploreSearchField") != nullptr; };
+        QVERIFY2(m_keys.tabTo(onField), where());
+        QPointer<QQuickItem> page = named(focused(), "explore-page");
+        QVERIFY2(page, where());
+        const QStringList queries{QStringLiteral("rain"), QStringLiteral("night"), QStringLiteral("blue")};
+        for (const QString &query : queries) {
+            QVERIFY2(onField(focused()) || m_keys.pressUntil(onField, Qt::Key_Tab, Qt::ShiftModifier), where());
+            m_keys.key(Qt::Key_A, Qt::ControlModifier);
+            for (const QChar c : query) QTest::keyClick(m_window, c.toLatin1());
+            key(Qt::Key_Return);
+            QVERIFY2(m_keys.waitFor([&] { return appRouter().location().contains(QStringLiteral("q=") + query); }),
+                     where());
+            QVERIFY(settle());
+            QVERIFY2(page && named(focused(), "explore-page") == page, where());
+            QVERIFY2(named(focused(), "explore-tab-row"), where());
+        }
+        key(Qt::Key_Escape);
+        QVERIFY2(m_keys.waitFor([] { return appRouter().location().contains(QStringLiteral("q=night")); }), where());
+        QVERIFY(settle());
+        QVERIFY2(page, "back built a new explore page");
+        QQuickItem *field = page->findChild<QQuickItem *>(QStringLiteral("exploreSearchField"));
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("night"));
+        keepScreenshot(QStringLiteral("explore-searches"));
     }
 
     // Tab through the filter sheet: every stop is shown.

@@ -30,6 +30,8 @@ private slots:
     void gregorianToJalaliAgreesWithCalendarThroughThisCentury();
     void formatReleaseDate_data();
     void formatReleaseDate();
+    void formatMediumDate_data();
+    void formatMediumDate();
 
     void formatCompactCount_data();
     void formatCompactCount();
@@ -164,6 +166,24 @@ void TestFormat::formatReleaseDate() {
     QFETCH(QString, locale);
     QFETCH(QString, expected);
     QCOMPARE(vel::formatReleaseDate(date, locale), expected);
+}
+
+// Every date but a release date: Gregorian in both languages.
+void TestFormat::formatMediumDate_data() {
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("en") << QDate(2024, 3, 5) << en << "Mar 5, 2024";
+    QTest::newRow("fa Gregorian, not Jalali") << QDate(2024, 3, 5) << fa << u"۵ مارس ۲۰۲۴"_s;
+    QTest::newRow("fa December") << QDate(2023, 12, 31) << fa << u"۳۱ دسامبر ۲۰۲۳"_s;
+    QTest::newRow("invalid") << QDate() << en << "";
+}
+
+void TestFormat::formatMediumDate() {
+    QFETCH(QDate, date);
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    QCOMPARE(vel::formatMediumDate(date, locale), expected);
 }
 
 void TestFormat::formatCompactCount_data() {

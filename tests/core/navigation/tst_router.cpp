@@ -230,7 +230,7 @@ private slots:
         QVERIFY(onboardingCompleted());
     }
 
-    void detailPagesKeepTheirKeyAcrossPlayerKeys_data() {
+    void pageKeys_data() {
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("key");
         QTest::newRow("plain") << "/track/5" << "/track/5";
@@ -241,8 +241,14 @@ private slots:
         QTest::newRow("fragment kept") << "/album/2?kind=album#top" << "/album/2#top";
         QTest::newRow("encoded key") << "/album/2?%70layer=1&x" << "/album/2?x";
         QTest::newRow("non-detail uses the location") << "/library?player=5" << "/library?player=5";
+        // One explore page whatever its query: a search, tab, sort or page
+        // hands the page shown a new filter.
+        QTest::newRow("explore") << "/explore" << "route:/explore";
+        QTest::newRow("explore search") << "/explore?q=rain" << "route:/explore";
+        QTest::newRow("explore tab, sort, page") << "/explore?tab=albums&q=rain&sort=newest&page=2" << "route:/explore";
+        QTest::newRow("explore rail is its own page") << "/explore/rail/trending" << "/explore/rail/trending";
     }
-    void detailPagesKeepTheirKeyAcrossPlayerKeys() {
+    void pageKeys() {
         QFETCH(QString, location);
         QFETCH(QString, key);
         Router router(QStringLiteral("/"));

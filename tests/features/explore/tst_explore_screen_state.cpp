@@ -135,6 +135,32 @@ private slots:
         QCOMPARE(pagesText(explorePagerVisiblePages(current, count, radius)), shown);
     }
 
+    // The glyph before each suggestion: by type, and by kind for media.
+    void suggestionGlyphs_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("glyph");
+        const int media = int(SuggestType::Media);
+        QTest::newRow("history") << int(SuggestType::History) << QString() << "history";
+        QTest::newRow("track") << media << "track" << "musicNote";
+        QTest::newRow("album") << media << "album" << "album";
+        QTest::newRow("movie") << media << "movie" << "film";
+        QTest::newRow("series") << media << "series" << "television";
+        QTest::newRow("podcast") << media << "podcast" << "podcast";
+        QTest::newRow("other kind") << media << "episode" << "search";
+        QTest::newRow("person") << int(SuggestType::Person) << "person" << "person";
+        QTest::newRow("genre") << int(SuggestType::Genre) << "genre" << "tag";
+    }
+    void suggestionGlyphs() {
+        QFETCH(int, type);
+        QFETCH(QString, kind);
+        QFETCH(QString, glyph);
+        SuggestItem item;
+        item.kind = kind;
+        item.type = SuggestType(type);
+        QCOMPARE(suggestionGlyph(item), glyph);
+    }
+
     void landingHasDiscoverAndNoPodcastsNoToolbar() {
         Fixture f;
         f.at(QStringLiteral("/explore"));

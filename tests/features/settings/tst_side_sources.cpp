@@ -80,6 +80,27 @@ private slots:
         QCOMPARE(m_hooks->requests()[0]["authorized"].get<bool>(), true);
     }
 
+    // The last activity in the interface language's medium date and short
+    // time, on the Gregorian calendar in Persian too.
+    void deviceSubtitleInBothLanguages_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en") << "en" << QStringLiteral("linux • 10.0.0.2 • Mar 5, 2024 2:05 PM");
+        QTest::newRow("fa") << "fa" << QStringLiteral("linux • 10.0.0.2 • ۵ مارس ۲۰۲۴ ۱۴:۰۵");
+    }
+    void deviceSubtitleInBothLanguages() {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        appLanguage().setCode(language);
+        UserDevice device;
+        device.platform = QStringLiteral("linux");
+        device.ipAddress = QStringLiteral("10.0.0.2");
+        device.lastActiveAt = QDateTime(QDate(2024, 3, 5), QTime(14, 5));
+        const QString subtitle = DevicesController::subtitleOf(device);
+        appLanguage().setCode(QStringLiteral("en"));
+        QCOMPARE(subtitle, expected);
+    }
+
     void deviceAnswers_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("count"); // -1: the load fails

@@ -156,7 +156,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.label
                 color: button.contentColor
-                font.pixelSize: button.metrics.fontSize * button.textScale
+                font.pixelSize: button.metrics.fontSize
+                KitTextScale.factor: button.textScale
                 font.weight: KitMetrics.button.labelWeight
             }
         }

@@ -72,7 +72,8 @@ Item {
             height: parent.height
             text: button.label
             color: button.textColor
-            font.pixelSize: button.metrics.fontSize * button.textScale
+            font.pixelSize: button.metrics.fontSize
+            KitTextScale.factor: button.textScale
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight

@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace vel {
 
@@ -339,6 +340,8 @@ void ScrollMemory::bind() {
     m_bucket = bucket;
     if (bucket->hasOffset(m_key)) m_pending = bucket->offset(m_key);
     QQuickItem *f = m_flickable;
+    // Bound before: the view shows another location's or key's offset.
+    if (std::exchange(m_bound, true) && !m_pending) f->setProperty("contentY", f->property("originY"));
     // The content may arrive later than the page: retry as it grows.
     for (const char *sig : {SIGNAL(contentHeightChanged()), SIGNAL(heightChanged())})
         m_connections.append(connect(f, sig, this, SLOT(tryRestore())));

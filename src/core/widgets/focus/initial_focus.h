@@ -171,7 +171,9 @@ private:
 };
 
 // A page's vertical scroll position kept in the location's scroll bucket:
-// back to the page finds it again; a new visit starts at the top.
+// back to the page finds it again; a new visit starts at the top. A page that
+// stays while its location or key changes (one page for many locations)
+// moves to the new key's offset, or to the top when it has none.
 class ScrollMemory : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -219,6 +221,7 @@ private:
     std::optional<qreal> m_pending;
     bool m_restored = false;
     bool m_complete = true;
+    bool m_bound = false;
     QList<QMetaObject::Connection> m_connections;
 };
 

@@ -24,6 +24,7 @@ TextField {
     selectByMouse: true
     font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
     font.pixelSize: Math.min(15, fieldHeight * 0.4)
+    KitTextScale.enabled: true
     horizontalAlignment: TextInput.AlignLeft
     verticalAlignment: TextInput.AlignVCenter
     leftPadding: LayoutMirroring.enabled ? clearSlot.width + 4 : icon.width + 20

@@ -54,19 +54,25 @@ DpadTabBar {
                                    control.palette.windowText.b, 0.18)
                 }
                 Row {
+                    id: segmentContent
+                    readonly property bool hasIcon: modelData.icon !== undefined && modelData.icon !== ""
                     anchors.centerIn: parent
                     spacing: 4
                     KitIcon {
-                        visible: modelData.icon !== undefined && modelData.icon !== ""
-                        name: modelData.icon !== undefined ? modelData.icon : ""
+                        visible: segmentContent.hasIcon
+                        name: segmentContent.hasIcon ? modelData.icon : ""
                         size: 16
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     KitText {
-                        // A label too long for the slot gives way to the icon.
-                        visible: parent.parent.width >= 64
+                        // A label too long for the slot gives way to the
+                        // icon; without one it is cut short.
+                        visible: !segmentContent.hasIcon || parent.parent.width >= 64
+                        width: segmentContent.hasIcon ? implicitWidth : Math.min(implicitWidth, parent.parent.width - 12)
                         text: modelData.label
                         font.pixelSize: 12
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }

@@ -66,7 +66,7 @@ MediaFocusable {
         elide: Text.ElideRight
         maximumLineCount: 1
         horizontalAlignment: card.isCircle ? Text.AlignHCenter : Text.AlignLeft
-        font.pixelSize: KitMetrics.typography.bodyMedium * card.textScale
+        font.pixelSize: KitMetrics.typography.bodyMedium
         font.weight: FocusKit.metrics.cardTitleWeight
     }
     KitText {
@@ -78,7 +78,7 @@ MediaFocusable {
         elide: Text.ElideRight
         maximumLineCount: 1
         horizontalAlignment: card.isCircle ? Text.AlignHCenter : Text.AlignLeft
-        font.pixelSize: KitMetrics.typography.bodySmall * card.textScale
+        font.pixelSize: KitMetrics.typography.bodySmall
     }
 
     // Its content is part of the card's label already. Its parts stand where
@@ -118,7 +118,7 @@ MediaFocusable {
             height: Math.ceil(implicitHeight)
             text: card.meta.views
             color: card.secondaryColor
-            font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
+            font.pixelSize: FocusKit.metrics.metaFontSize
             lineHeight: FocusKit.metrics.metaLineHeight
             maximumLineCount: 1
         }
@@ -130,7 +130,7 @@ MediaFocusable {
             height: Math.ceil(implicitHeight)
             text: L10n.kitFocusMetaSeparator
             color: card.secondaryColor
-            font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
+            font.pixelSize: FocusKit.metrics.metaFontSize
             lineHeight: FocusKit.metrics.metaLineHeight
         }
         KitText {
@@ -142,7 +142,7 @@ MediaFocusable {
             height: Math.ceil(implicitHeight)
             text: card.meta.date
             color: card.secondaryColor
-            font.pixelSize: FocusKit.metrics.metaFontSize * card.textScale
+            font.pixelSize: FocusKit.metrics.metaFontSize
             lineHeight: FocusKit.metrics.metaLineHeight
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -45,7 +45,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             horizontalAlignment: Text.AlignLeft
-            font.pixelSize: FocusKit.metrics.titleLargeSize * Theme.textScale
+            font.pixelSize: FocusKit.metrics.titleLargeSize
             font.weight: FocusKit.metrics.titleWeight
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter

@@ -32,6 +32,11 @@ const QHash<QString, QString> &glyphPaths() {
         {QStringLiteral("downloadCircle"),
          QStringLiteral("M3 12 A9 9 0 1 1 21 12 A9 9 0 1 1 3 12 Z M12 7.5 V15.5 M8.5 12 L12 15.5 L15.5 12")},
         {QStringLiteral("chevron"), QStringLiteral("M9 6 L15 12 L9 18")},
+        {QStringLiteral("history"),
+         QStringLiteral("M4.5 12 A7.5 7.5 0 1 0 6.7 6.7 M4 4 V8 H8 M12 8 V12 L15 14")},
+        {QStringLiteral("tag"),
+         QStringLiteral("M3 12 V4 H11 L21 14 L14 21 Z M7 8 A1 1 0 1 1 7.01 8")},
+        {QStringLiteral("search"), QStringLiteral("M10.5 4.5 A6 6 0 1 1 10.49 4.5 M15 15 L20 20")},
     };
     return paths;
 }

@@ -51,6 +51,7 @@ Column {
             selectionColor: AppModalTokens.accent
             font.pixelSize: KitMetrics.typography.bodyLarge
             font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
+            KitTextScale.enabled: true
             focus: true
             clip: true
             Accessible.role: Accessible.EditableText

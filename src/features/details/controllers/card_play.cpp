@@ -32,21 +32,34 @@ void play(QList<MediaItem> items, int startIndex) {
 
 using Fetch = std::function<QCoro::Task<QList<MediaItem>>()>;
 
-QCoro::Task<> fetchThenPlay(CardPlayContext context, Fetch fetch) {
+// The tapped item's request opens at once (the player may show it pending);
+// a later play anywhere makes it stale, and a request given up is settled.
+QCoro::Task<> fetchThenPlay(CardPlayContext context, MediaItem tapped, Fetch fetch) {
     const int serial = noteDetailPlay();
+    std::optional<PendingPlay> pending;
+    if (auto &start = detailPendingPlay()) pending = start(tapped);
     QList<MediaItem> items;
     try {
         items = co_await fetch();
     } catch (...) {
         items.clear();
     }
-    if (serial != currentDetailPlay()) co_return;
-    if (context.isMounted && !context.isMounted()) co_return;
+    if (pending ? !pending->isCurrent() : serial != currentDetailPlay()) co_return;
+    const auto abandon = [&pending] {
+        if (pending) pending->abandon();
+    };
+    if (context.isMounted && !context.isMounted()) {
+        abandon();
+        co_return;
+    }
     if (items.isEmpty()) {
+        abandon();
         chrome::ChromeToasts::instance().show(currentLocalizations().detailNoStream());
         co_return;
     }
-    startGatedPlay(std::move(items), DetailPlayOptions{});
+    DetailPlayOptions options;
+    options.pendingPlay = std::move(pending);
+    startGatedPlay(std::move(items), std::move(options));
 }
 
 bool mounted(const CardDownloadContext &context) { return !context.isMounted || context.isMounted(); }
@@ -137,7 +150,7 @@ std::optional<CardPlay> mediaPlayAction(QList<MediaItem> items, int index, CardP
         return [tapped, context] {
             DetailRepository *repo = &sourceOf(context);
             const QString id = tapped.id();
-            fireAndForget(fetchThenPlay(context, [repo, id]() -> QCoro::Task<QList<MediaItem>> {
+            fireAndForget(fetchThenPlay(context, tapped, [repo, id]() -> QCoro::Task<QList<MediaItem>> {
                               AlbumBundle bundle = co_await repo->fetchAlbumBundle(id);
                               co_return bundle.tracklist();
                           }),
@@ -147,7 +160,7 @@ std::optional<CardPlay> mediaPlayAction(QList<MediaItem> items, int index, CardP
         return [tapped, context] {
             DetailRepository *repo = &sourceOf(context);
             const QString id = tapped.id();
-            fireAndForget(fetchThenPlay(context, [repo, id]() -> QCoro::Task<QList<MediaItem>> {
+            fireAndForget(fetchThenPlay(context, tapped, [repo, id]() -> QCoro::Task<QList<MediaItem>> {
                               SeriesBundle bundle = co_await repo->fetchSeriesBundle(id);
                               if (bundle.seasons().isEmpty()) co_return QList<MediaItem>();
                               const SeriesDetail detail(id, bundle.seasons());

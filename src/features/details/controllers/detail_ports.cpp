@@ -15,6 +15,7 @@ ProfilePlayGate &profilePlayGate() {
         gateOptions.advisories = options.advisories;
         gateOptions.shuffle = options.shuffle;
         gateOptions.isTrailer = options.isTrailer;
+        gateOptions.pendingPlay = std::move(options.pendingPlay);
         return playGated({}, std::move(items), std::move(gateOptions));
     };
     return gate;
@@ -23,6 +24,11 @@ ProfilePlayGate &profilePlayGate() {
 void startGatedPlay(QList<MediaItem> items, DetailPlayOptions options) {
     if (auto &gate = profilePlayGate())
         fireAndForget(gate(std::move(items), std::move(options)), QStringLiteral("detail play failed: "));
+}
+
+DetailPendingPlay &detailPendingPlay() {
+    static DetailPendingPlay start;
+    return start;
 }
 
 DetailDownloadHook &detailDownloadHook() {

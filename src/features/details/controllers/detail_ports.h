@@ -6,6 +6,7 @@
 // the real ones at start-up.
 
 #include "core/models/media_item.h"
+#include "core/playback/control/pending_play.h"
 #include "core/utils/clock.h"
 #include "features/library/library_save.h"
 #include "features/profiles/profile.h"
@@ -33,6 +34,8 @@ struct DetailPlayOptions {
     bool shuffle = false;
     bool forceMethodChoice = false;
     bool isTrailer = false;
+    // The request a card opened while it fetched what to play.
+    std::optional<PendingPlay> pendingPlay;
 };
 
 // Every play of a detail page goes through here; the task ends once the
@@ -42,6 +45,11 @@ using ProfilePlayGate = std::function<QCoro::Task<>(QList<MediaItem> items, Deta
 ProfilePlayGate &profilePlayGate();
 // A play through the gate that nobody waits for; a failure is printed.
 void startGatedPlay(QList<MediaItem> items, DetailPlayOptions options);
+// A card that must fetch before it plays (an album, a series) opens its
+// request on the playback controller at once, for the tapped item. Default:
+// none (the card then only knows whether another detail play overtook it).
+using DetailPendingPlay = std::function<std::optional<PendingPlay>(const MediaItem &tapped)>;
+DetailPendingPlay &detailPendingPlay();
 
 // One item's download from a page (the downloads work wires startItemDownload).
 // Default: nothing starts.

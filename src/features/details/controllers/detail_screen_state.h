@@ -66,7 +66,6 @@ class DetailScreenState : public QObject {
     Q_PROPERTY(QString heroSubtitle READ heroSubtitle NOTIFY changed)
     Q_PROPERTY(bool heroSubtitleLinked READ heroSubtitleLinked NOTIFY changed)
     Q_PROPERTY(QString metaLine READ metaLine NOTIFY changed)
-    Q_PROPERTY(QString heroMetaLine READ heroMetaLine NOTIFY changed)
     Q_PROPERTY(QString sectionPrefix READ sectionPrefix NOTIFY changed)
     Q_PROPERTY(QString playLabel READ playLabel NOTIFY changed)
     Q_PROPERTY(bool playEnabled READ playEnabled NOTIFY changed)
@@ -110,8 +109,6 @@ public:
     virtual QString heroSubtitle() const;
     virtual bool heroSubtitleLinked() const { return false; }
     virtual QString metaLine() const { return {}; }
-    // Video pages show their meta line in the body instead.
-    virtual QString heroMetaLine() const { return metaLine(); }
     QString sectionPrefix() const;
     virtual QString playLabel() const;
     virtual bool playEnabled() const { return true; }

@@ -35,14 +35,16 @@ DetailScaffold {
     }
     Component {
         id: metaLine
-        KitText {
-            horizontalAlignment: Text.AlignLeft
-            topPadding: 28
-            leftPadding: 16
-            rightPadding: 16
-            text: page.movieState.metaLine
-            textFormat: Text.PlainText
-            color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
+        Item {
+            implicitHeight: 28 + line.implicitHeight
+            height: implicitHeight
+            MetaLine {
+                id: line
+                x: 16
+                y: 28
+                width: parent.width - 32
+                parts: [page.movieState.metaLine]
+            }
         }
     }
     Component {
@@ -66,6 +68,7 @@ DetailScaffold {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 lineHeight: 1.5
+                font.pixelSize: KitMetrics.typography.bodyMedium
                 color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
             }
         }
@@ -77,7 +80,7 @@ DetailScaffold {
             title: L10n.detailTrailer
             detailSectionId: "trailer"
             TrailerTile {
-                width: Math.min(parent.width, 480)
+                width: parent.width
                 artSeed: page.movieState.item ? page.movieState.item.artSeed : 0
                 durationText: page.movieState.trailerDuration
                 onTapped: page.movieState.playTrailer()

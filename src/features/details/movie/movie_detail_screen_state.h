@@ -42,7 +42,6 @@ public:
 
     QString heroSubtitle() const override;
     QString metaLine() const override;
-    QString heroMetaLine() const override { return {}; }
     QString playLabel() const override;
     bool hasDownload() const override { return movie() && movie()->movie; }
     bool hasPlayLongPress() const override { return playable(); }

@@ -11,9 +11,23 @@ DetailScaffold {
 
     detail: podcastState
     heroShape: "square"
-    oneColumn: [episodes, related]
+    oneColumn: [metaLine, episodes, related]
     sideColumn: []
-    mainColumn: [episodes, related]
+    mainColumn: [metaLine, episodes, related]
+
+    Component {
+        id: metaLine
+        Item {
+            implicitHeight: line.shown ? line.implicitHeight : 0
+            height: implicitHeight
+            MetaLine {
+                id: line
+                x: 16
+                width: parent.width - 32
+                parts: [page.podcastState.metaLine]
+            }
+        }
+    }
 
     Component {
         id: episodes

@@ -33,14 +33,16 @@ DetailScaffold {
     }
     Component {
         id: metaLine
-        KitText {
-            horizontalAlignment: Text.AlignLeft
-            topPadding: 28
-            leftPadding: 16
-            rightPadding: 16
-            text: page.seriesState.metaLine
-            textFormat: Text.PlainText
-            color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
+        Item {
+            implicitHeight: 28 + line.implicitHeight
+            height: implicitHeight
+            MetaLine {
+                id: line
+                x: 16
+                y: 28
+                width: parent.width - 32
+                parts: [page.seriesState.metaLine]
+            }
         }
     }
     Component {
@@ -64,6 +66,7 @@ DetailScaffold {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 lineHeight: 1.5
+                font.pixelSize: KitMetrics.typography.bodyMedium
                 color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
             }
         }
@@ -75,7 +78,7 @@ DetailScaffold {
             title: L10n.detailTrailer
             detailSectionId: "trailer"
             TrailerTile {
-                width: Math.min(parent.width, 480)
+                width: parent.width
                 artSeed: page.seriesState.item ? page.seriesState.item.artSeed : 0
                 durationText: page.seriesState.trailerDuration
                 onTapped: page.seriesState.playTrailer()
@@ -107,7 +110,7 @@ DetailScaffold {
                     visible: page.seriesState.episodeModel.count > 0
                     width: parent.width
                     text: page.seriesState.episodeCount
-                    font.pixelSize: 13 * Theme.textScale
+                    font.pixelSize: KitMetrics.typography.bodySmall
                     color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.54)
                 }
                 SeriesEpisodeList {

@@ -83,7 +83,6 @@ public:
 
     QString heroSubtitle() const override;
     QString metaLine() const override;
-    QString heroMetaLine() const override { return {}; }
     QString playLabel() const override;
     bool playEnabled() const override;
     // Held, Play asks how to play, while there is something to play.

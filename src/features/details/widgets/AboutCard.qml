@@ -43,7 +43,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.detailAbout
                 color: Theme.textColor
-                font.pixelSize: KitMetrics.typography.titleMedium * Theme.textScale
+                font.pixelSize: KitMetrics.typography.titleMedium
                 font.weight: Font.Bold
             }
         }
@@ -82,7 +82,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.55)
-                font.pixelSize: KitMetrics.typography.bodySmall * Theme.textScale
+                font.pixelSize: KitMetrics.typography.bodySmall
             }
         }
         Item { width: 1; height: 8; visible: card.collapsible }

@@ -33,7 +33,7 @@ Flow {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 color: Theme.textColor
-                font.pixelSize: 14 * Theme.textScale
+                font.pixelSize: 14
                 Accessible.ignored: true
             }
         }

@@ -8,7 +8,8 @@ Flow {
     id: chips
 
     property var genres: []
-    readonly property font labelFont: Qt.font({ family: Theme.fontFamily, pixelSize: 12 * Theme.textScale,
+    // The badge's text size as the text scale draws it.
+    readonly property font labelFont: Qt.font({ family: Theme.fontFamily, pixelSize: Math.round(12 * Theme.textScale),
                                                 weight: Font.DemiBold })
 
     spacing: 8

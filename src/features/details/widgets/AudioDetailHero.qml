@@ -105,7 +105,7 @@ FocusScope {
             maximumLineCount: 2
             elide: Text.ElideRight
             color: Theme.textColor
-            font.pixelSize: 28 * Theme.textScale
+            font.pixelSize: 28
             font.weight: Font.Bold
         }
         Item { width: 1; height: 6 }

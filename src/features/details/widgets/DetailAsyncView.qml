@@ -54,7 +54,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     text: L10n.detailErrorTitle
                     color: Theme.textColor
-                    font.pixelSize: KitMetrics.typography.titleMedium * Theme.textScale
+                    font.pixelSize: KitMetrics.typography.titleMedium
                     font.weight: Font.DemiBold
                 }
                 Item { width: 1; height: 4 }
@@ -64,7 +64,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     text: L10n.detailErrorMessage
                     color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.54)
-                    font.pixelSize: KitMetrics.typography.bodySmall * Theme.textScale
+                    font.pixelSize: KitMetrics.typography.bodySmall
                 }
                 Item { width: 1; height: 16 }
                 AppRetryButton {

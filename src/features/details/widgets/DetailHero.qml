@@ -101,7 +101,7 @@ FocusScope {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 color: Theme.textColor
-                font.pixelSize: 28 * Theme.textScale
+                font.pixelSize: 28
                 font.weight: Font.Bold
             }
             Item { width: 1; height: 6 }
@@ -113,18 +113,6 @@ FocusScope {
                 // have a hero of their own.
                 linked: hero.detail ? hero.detail.heroSubtitleLinked : false
                 onTapped: hero.detail.openSubtitle()
-            }
-            KitText {
-                x: 24
-                width: parent.width - 48
-                topPadding: 6
-                visible: text !== ""
-                horizontalAlignment: Text.AlignHCenter
-                text: hero.detail ? hero.detail.heroMetaLine : ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
-                font.pixelSize: 14 * Theme.textScale
             }
             Item { width: 1; height: 12 }
             Loader {

@@ -26,12 +26,12 @@ DetailSection {
         height: FocusKit.heightFor(rail.shape, Theme.textScale, rail.cardWidth)
         railId: rail.sectionId
         clip: true
-        itemKeys: rail.items.map(function(item) { return item.id })
+        itemKeys: FocusKit.itemKeys(rail.items)
+        impressionItems: FocusKit.kindNames(rail.items)
         itemCount: rail.items.length
-        gap: 16
+        gap: 20
         leftPadding: 16
         rightPadding: 16
-        snapExtent: rail.cardWidth + 16
         itemBuilder: GlassMediaCard {
             id: card
             property int index: 0

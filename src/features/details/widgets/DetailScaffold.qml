@@ -197,9 +197,9 @@ RoutePageFrame {
 
     Component {
         id: oneColumnBody
+        // The sections carry their own margins: nothing between them.
         Column {
             width: parent ? parent.width : 0
-            spacing: 8
             Repeater {
                 model: page.oneColumn
                 delegate: Loader {
@@ -223,7 +223,6 @@ RoutePageFrame {
                 height: implicitHeight
                 // The main column comes first in the focus order.
                 main: Column {
-                    spacing: 8
                     Repeater {
                         model: page.mainColumn
                         delegate: Loader {
@@ -234,7 +233,6 @@ RoutePageFrame {
                     }
                 }
                 side: Column {
-                    spacing: 8
                     Repeater {
                         model: page.sideColumn
                         delegate: Loader {

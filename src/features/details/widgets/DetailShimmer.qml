@@ -66,7 +66,7 @@ Item {
             maximumLineCount: 2
             elide: Text.ElideRight
             color: Theme.textColor
-            font.pixelSize: 28 * Theme.textScale
+            font.pixelSize: 28
             font.weight: Font.Bold
         }
         ShimmerPlaceholder {

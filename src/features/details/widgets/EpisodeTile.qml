@@ -83,7 +83,7 @@ MediaFocusable {
             color: tile.ink
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.pixelSize: KitMetrics.typography.bodyMedium * Theme.textScale
+            font.pixelSize: KitMetrics.typography.bodyMedium
             font.weight: Font.DemiBold
         }
         KitText {
@@ -93,7 +93,7 @@ MediaFocusable {
             horizontalAlignment: Text.AlignLeft
             text: tile.episode.durationText !== undefined ? tile.episode.durationText : ""
             color: Qt.rgba(tile.ink.r, tile.ink.g, tile.ink.b, 0.54)
-            font.pixelSize: KitMetrics.typography.bodySmall * Theme.textScale
+            font.pixelSize: KitMetrics.typography.bodySmall
         }
         KitText {
             width: parent.width
@@ -105,7 +105,7 @@ MediaFocusable {
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            font.pixelSize: KitMetrics.typography.bodySmall * Theme.textScale
+            font.pixelSize: KitMetrics.typography.bodySmall
         }
     }
 

@@ -66,7 +66,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: KitMetrics.typography.titleMedium * Theme.textScale
+                    font.pixelSize: KitMetrics.typography.titleMedium
                     font.weight: Font.Bold
                     color: Theme.textColor
                 }
@@ -81,7 +81,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: KitMetrics.typography.bodyMedium * Theme.textScale
+                    font.pixelSize: KitMetrics.typography.bodyMedium
                     color: preview.secondaryColor
                 }
                 Item { width: 1; height: 6; visible: metaLine.visible }
@@ -94,7 +94,7 @@ FocusScope {
                     text: preview.metaText
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: KitMetrics.typography.bodySmall * Theme.textScale
+                    font.pixelSize: KitMetrics.typography.bodySmall
                     color: preview.secondaryColor
                 }
                 Item { width: 1; height: 8; visible: descriptionText.visible }
@@ -108,7 +108,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
                     elide: Text.ElideRight
-                    font.pixelSize: KitMetrics.typography.bodySmall * Theme.textScale
+                    font.pixelSize: KitMetrics.typography.bodySmall
                     color: Theme.textColor
                 }
             }

@@ -32,7 +32,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
-            font.pixelSize: 14 * Theme.textScale
+            font.pixelSize: 14
         }
         ExplicitBadge {
             id: badge

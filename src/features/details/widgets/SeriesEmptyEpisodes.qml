@@ -27,7 +27,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.detailEpisodesComingSoon
             color: Qt.rgba(empty.ink.r, empty.ink.g, empty.ink.b, 0.54)
-            font.pixelSize: KitMetrics.typography.bodySmall * Theme.textScale
+            font.pixelSize: KitMetrics.typography.bodySmall
         }
     }
 }

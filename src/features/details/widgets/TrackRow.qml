@@ -79,7 +79,7 @@ FocusScope {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: Theme.textColor
-                font.pixelSize: 15 * Theme.textScale
+                font.pixelSize: 15
                 font.weight: Font.Medium
             }
             ExplicitBadge {
@@ -100,7 +100,7 @@ FocusScope {
             elide: Text.ElideRight
             maximumLineCount: 1
             color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
-            font.pixelSize: 13 * Theme.textScale
+            font.pixelSize: 13
         }
     }
     Row {

@@ -34,12 +34,14 @@ std::function<bool()> mountedWhile(QQuickItem *card) {
     return [guard] { return !guard.isNull(); };
 }
 
-std::optional<CardPlay> previewAction(const QVariantList &values, int index, QQuickItem *card) {
+using PlayFactory = std::optional<CardPlay> (*)(QList<MediaItem>, int, CardPlayContext);
+
+std::optional<CardPlay> playAction(PlayFactory factory, const QVariantList &values, int index, QQuickItem *card) {
     const auto items = itemsOf(values);
     if (!items) return std::nullopt;
     CardPlayContext context;
     context.isMounted = mountedWhile(card);
-    return previewPlayAction(*items, index, std::move(context));
+    return factory(*items, index, std::move(context));
 }
 
 std::optional<CardPlay> downloadAction(const QVariant &value, QQuickItem *card) {
@@ -64,12 +66,28 @@ CardActions *CardActions::create(QQmlEngine *, QJSEngine *) {
     return actions;
 }
 
+bool CardActions::hasCardPlay(const QVariantList &items, int index) const {
+    return playAction(&cardPlayAction, items, index, nullptr).has_value();
+}
+
+void CardActions::cardPlay(const QVariantList &items, int index, QQuickItem *card) const {
+    if (auto action = playAction(&cardPlayAction, items, index, card)) (*action)();
+}
+
+bool CardActions::hasMediaPlay(const QVariantList &items, int index) const {
+    return playAction(&mediaPlayAction, items, index, nullptr).has_value();
+}
+
+void CardActions::mediaPlay(const QVariantList &items, int index, QQuickItem *card) const {
+    if (auto action = playAction(&mediaPlayAction, items, index, card)) (*action)();
+}
+
 bool CardActions::hasPreviewPlay(const QVariantList &items, int index) const {
-    return previewAction(items, index, nullptr).has_value();
+    return playAction(&previewPlayAction, items, index, nullptr).has_value();
 }
 
 void CardActions::previewPlay(const QVariantList &items, int index, QQuickItem *card) const {
-    if (auto action = previewAction(items, index, card)) (*action)();
+    if (auto action = playAction(&previewPlayAction, items, index, card)) (*action)();
 }
 
 bool CardActions::hasDownload(const QVariant &item) const { return downloadAction(item, nullptr).has_value(); }

@@ -22,6 +22,13 @@ class CardActions : public QObject {
 public:
     static CardActions *create(QQmlEngine *, QJSEngine *);
 
+    // Play on a card of a rail (songs with the songs around them, albums
+    // fetched): whether items[index] offers it, and running it.
+    Q_INVOKABLE bool hasCardPlay(const QVariantList &items, int index) const;
+    Q_INVOKABLE void cardPlay(const QVariantList &items, int index, QQuickItem *card) const;
+    // Play on a search result, which also plays films, podcasts and series.
+    Q_INVOKABLE bool hasMediaPlay(const QVariantList &items, int index) const;
+    Q_INVOKABLE void mediaPlay(const QVariantList &items, int index, QQuickItem *card) const;
     // Whether the preview of items[index] offers Play (songs, albums, films).
     Q_INVOKABLE bool hasPreviewPlay(const QVariantList &items, int index) const;
     Q_INVOKABLE void previewPlay(const QVariantList &items, int index, QQuickItem *card) const;

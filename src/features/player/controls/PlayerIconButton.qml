@@ -92,5 +92,6 @@ Item {
         color: "white"
         font.pixelSize: 7
         font.bold: true
+        KitTextScale.enabled: true
     }
 }

@@ -95,7 +95,8 @@ FocusScope {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: Math.min(14 * Theme.textScale, 14 * 1.2)
+                font.pixelSize: 14
+                KitTextScale.factor: Math.min(Theme.textScale, 1.2)
                 font.weight: Font.Medium
                 Accessible.ignored: true
             }
@@ -109,7 +110,8 @@ FocusScope {
                 maximumLineCount: 1
                 color: failed ? Theme.error : palette.windowText
                 opacity: failed ? 1 : 0.65
-                font.pixelSize: Math.min(11 * Theme.textScale, 11 * 1.2)
+                font.pixelSize: 11
+                KitTextScale.factor: Math.min(Theme.textScale, 1.2)
                 Accessible.ignored: true
             }
         }

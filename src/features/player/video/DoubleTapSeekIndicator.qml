@@ -36,6 +36,7 @@ Item {
             color: "white"
             font.pixelSize: 10
             font.bold: true
+            KitTextScale.enabled: true
         }
         NumberAnimation on opacity {
             id: fade

@@ -118,6 +118,7 @@ FocusScope {
             color: "white"
             font.pixelSize: 32 * parent.scale
             font.weight: Font.Normal
+            KitTextScale.enabled: true
             lineHeight: 1.4
         }
     }

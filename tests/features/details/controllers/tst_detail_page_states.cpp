@@ -2,10 +2,15 @@
 // rail, the artist's play-all and its queue extension, the releases chips,
 // "Download all" with its toasts, and a song whose artist is missing.
 
+#include "../../../core/playback/control/fake_playback_service.h"
 #include "core/l10n/app_language.h"
+#include "core/playback/control/playback_controller.h"
+#include "core/playback/simulated_engine.h"
+#include "core/settings/settings_service.h"
 #include "core/utils/async.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "fake_detail_repository.h"
+#include "support/fake_clock.h"
 #include "support/plain_text.h"
 #include "support/pending.h"
 #include "features/details/album/album_detail_screen_state.h"
@@ -51,6 +56,33 @@ struct Toasts {
                                       [this](const QString &text) { texts << text; });
     }
     ~Toasts() { QObject::disconnect(connection); }
+};
+
+// A playback controller on the simulated engine whose requests the cards
+// open while they fetch.
+struct PendingRig {
+    FakeClock clock;
+    FakeScheduler scheduler{clock};
+    FakePlaybackService service;
+    SettingsService settings{[] { return QLocale::English; }};
+    std::unique_ptr<PlaybackController> playback;
+    DetailPendingPlay saved = detailPendingPlay();
+    PendingRig() {
+        PlaybackController::Dependencies deps;
+        deps.engine = std::make_unique<SimulatedEngine>(scheduler);
+        deps.service = &service;
+        deps.settings = &settings;
+        deps.offlinePlayback = [](MediaItem) -> QCoro::Task<std::optional<OfflinePlayableSource>> {
+            co_return std::nullopt;
+        };
+        deps.clock = &clock;
+        deps.scheduler = &scheduler;
+        playback = std::make_unique<PlaybackController>(std::move(deps));
+        detailPendingPlay() = [this](const MediaItem &tapped) -> std::optional<PendingPlay> {
+            return PendingPlay::begin(*playback, nullptr, tapped, false);
+        };
+    }
+    ~PendingRig() { detailPendingPlay() = saved; }
 };
 
 void turn() {
@@ -124,6 +156,46 @@ private slots:
         QCOMPARE(log.plays.size(), 2);
         QCOMPARE(log.plays.last().first.first().id(), QStringLiteral("z1"));
         QVERIFY(!cardPlayAction({series}, 0));
+    }
+
+    // A card that fetches first opens the tapped item's request at once; a
+    // play started anywhere meanwhile wins, an empty answer gives the
+    // request up with the no-stream toast, and a good one hands it on.
+    void aFetchingCardHoldsARequestUntilItsAnswer() {
+        PlayLog log;
+        Toasts toasts;
+        PendingRig rig;
+        FakeDetailRepository repo;
+        MediaItem series(QStringLiteral("srz"), QStringLiteral("Show"), QString(), MediaKind::Series, 2);
+        repo.series = SeriesBundle(series, {Season(1, {Episode(QStringLiteral("z1"), 1, 1, QStringLiteral("Pilot"),
+                                                               std::chrono::minutes(40), MediaSource(std::nullopt, QUrl(QStringLiteral("https://v.example/z.m3u8")), std::chrono::minutes(40)))})});
+        repo.seriesGate = SharedFuture<void>();
+        (*mediaPlayAction({series}, 0, {{}, &repo}))();
+        QCOMPARE(rig.playback->phaseKind(), PlaybackPhaseKind::requested);
+        QCOMPARE(rig.playback->phase().pendingItem()->id(), QStringLiteral("srz"));
+        // Another play, not from a detail page, starts before the answer.
+        const PendingPlay elsewhere = PendingPlay::begin(*rig.playback, nullptr, song(QStringLiteral("x")), false);
+        repo.seriesGate->setValue();
+        turn();
+        QVERIFY(log.plays.isEmpty());
+        QVERIFY(toasts.texts.isEmpty());
+        QVERIFY(elsewhere.isCurrent());
+        elsewhere.abandon();
+
+        const MediaItem empty(QStringLiteral("al"), QStringLiteral("Empty"), QString(), MediaKind::Album, 3);
+        repo.album = AlbumBundle(empty, {});
+        (*mediaPlayAction({empty}, 0, {{}, &repo}))();
+        turn();
+        QCOMPARE(rig.playback->phaseKind(), PlaybackPhaseKind::idle);
+        QCOMPARE(toasts.texts, QStringList{QStringLiteral("This title has no playable stream yet.")});
+
+        repo.seriesGate.reset();
+        (*mediaPlayAction({series}, 0, {{}, &repo}))();
+        turn();
+        QCOMPARE(log.plays.size(), 1);
+        QVERIFY(log.plays.first().second.pendingPlay);
+        QVERIFY(log.plays.first().second.pendingPlay->isCurrent());
+        QCOMPARE(log.plays.first().first.first().id(), QStringLiteral("z1"));
     }
 
     void songWithoutItsArtistShowsItsSubtitleAndKeepsGoToArtist() {
