@@ -15,10 +15,11 @@
 namespace vel {
 namespace {
 
-// The blur is so soft that a tile at half the resolution, stretched with
-// linear filtering, cannot be told apart from a full one, at a quarter of
-// the work.
-constexpr qreal kTileScale = 0.5;
+// The blur is so soft (a card's spreads over some fifty pixels) that a tile at
+// a quarter of the resolution, stretched with linear filtering, cannot be told
+// apart from a full one; it is painted while the first frame is being built,
+// at an eighth of the work of a half-resolution one.
+constexpr qreal kTileScale = 0.25;
 
 struct Tile {
     int blurExtent = 0; // how far the blur reaches beyond the shape, logical
