@@ -27,6 +27,12 @@ endif()
 # halves the libraries' clean build. Batches are cut per area (core/playback,
 # features/home, …), so a new file only reshuffles its own area's batches, and
 # file-local names only ever meet those of their neighbours. A change to one file recompiles its batch.
+#
+# The batch files are our own rather than CMake's unity build: CMake's name
+# each file by its absolute path, so a clone in another folder has batches of
+# other text and the compiler cache misses every one of them. Ours include each
+# file by its path relative to the batch, which is the same in every clone
+# whose build folder lies where this one's does.
 option(VEL_UNITY_BUILD "Compile the libraries' files in batches" ON)
 function(vel_unity_build target)
   if(NOT VEL_UNITY_BUILD)
@@ -34,12 +40,26 @@ function(vel_unity_build target)
   endif()
   get_target_property(_sources ${target} SOURCES)
   get_target_property(_dir ${target} SOURCE_DIR)
+  get_target_property(_bin ${target} BINARY_DIR)
+  set(_batch_dir "${_bin}/${target}_batches")
   set(_by_folder "")
   foreach(_s IN LISTS _sources)
     if(NOT _s MATCHES "\\.cpp$" OR _s MATCHES "^\\$<")
       continue()
     endif()
     get_filename_component(_abs "${_s}" ABSOLUTE BASE_DIR "${_dir}")
+    # Files that ask to stay out, or that are compiled with settings of their
+    # own, which a batch would not carry, keep their own translation unit.
+    set(_own FALSE)
+    foreach(_p SKIP_UNITY_BUILD_INCLUSION COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+      get_source_file_property(_v "${_abs}" TARGET_DIRECTORY ${target} ${_p})
+      if(_v)
+        set(_own TRUE)
+      endif()
+    endforeach()
+    if(_own)
+      continue()
+    endif()
     # The area: the first two folders below src/ (core/playback, features/home)
     # or below the top (tools/service-emulator); generated sources by their
     # folder in the build.
@@ -62,20 +82,53 @@ function(vel_unity_build target)
     list(APPEND _by_folder ${_key})
   endforeach()
   list(REMOVE_DUPLICATES _by_folder)
+  set(_batches "")
   foreach(_key IN LISTS _by_folder)
     list(SORT _files_${_key})
     set(_i 0)
     foreach(_f IN LISTS _files_${_key})
       math(EXPR _chunk "${_i} / 8")
-      set_source_files_properties("${_f}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${_key}_${_chunk}")
+      set(_batch "${_batch_dir}/${_key}_${_chunk}.cpp")
+      if(NOT _batch IN_LIST _batches)
+        list(APPEND _batches "${_batch}")
+        set(_text_${_key}_${_chunk} "// Generated: one batch of ${target}'s files.\n")
+      endif()
+      file(RELATIVE_PATH _inc "${_batch_dir}" "${_f}")
+      string(APPEND _text_${_key}_${_chunk} "#include \"${_inc}\"\n")
+      # Still a source of the target, so moc and the generating commands see
+      # it, but compiled only through its batch.
+      set_source_files_properties("${_f}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
       math(EXPR _i "${_i} + 1")
     endforeach()
   endforeach()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  foreach(_batch IN LISTS _batches)
+    get_filename_component(_name "${_batch}" NAME_WE)
+    # Rewritten only when the text changes, so a new configure run rebuilds nothing.
+    file(CONFIGURE OUTPUT "${_batch}" CONTENT "${_text_${_name}}" @ONLY)
+  endforeach()
+  target_sources(${target} PRIVATE ${_batches})
   # GCC flags a type from a file's anonymous namespace held in a coroutine
   # frame once that file is included into a batch; each file still keeps
   # its helpers to itself.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+# Gives `target`'s QML files a qmlcachegen whose output is the same on every
+# run (see vel_qmlcachegen.sh.in), so the compiled QML hits the compiler cache.
+# Call before qt_add_qml_module: the tool is chosen as its files are added.
+function(vel_stable_qmlcachegen target)
+  get_target_property(_tool Qt6::qmlcachegen IMPORTED_LOCATION)
+  if(NOT _tool)
+    get_target_property(_tool Qt6::qmlcachegen IMPORTED_LOCATION_NONE)
+  endif()
+  if(NOT _tool)
+    return()
+  endif()
+  set(VEL_QT_QMLCACHEGEN "${_tool}")
+  set(_wrapper "${CMAKE_BINARY_DIR}/vel-qmlcachegen")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/vel_qmlcachegen.sh.in" "${_wrapper}" @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_EXECUTABLE "${_wrapper}")
 endfunction()
 
 # A build of everything (libraries, app, emulator, tests) under the compiler's

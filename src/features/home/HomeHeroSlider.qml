@@ -176,6 +176,18 @@ FocusScope {
                 height: box.height
                 opacity: slider.sliderState.opacityAt(distance)
 
+                // Strongest under the current card, gone one step away; the
+                // card's opaque picture hides the rest, which is not drawn.
+                SoftShadow {
+                    anchors.fill: parent
+                    radius: 16
+                    blur: 28
+                    offsetY: 10
+                    color: "black"
+                    casterOpaque: true
+                    opacity: slider.sliderState.shadowAt(card.distance)
+                    visible: opacity > 0
+                }
                 ArtworkImage {
                     anchors.fill: parent
                     borderRadius: 16

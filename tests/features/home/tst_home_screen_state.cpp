@@ -314,6 +314,29 @@ private slots:
         QCOMPARE(targets, QList<int>{30000});
     }
 
+    // The current card stands unveiled with its full shadow; one step away a
+    // card is opaque, half veiled and casts none; towards two steps it fades.
+    void heroCardLook_data() {
+        QTest::addColumn<qreal>("distance");
+        QTest::addColumn<qreal>("opacity");
+        QTest::addColumn<qreal>("veil");
+        QTest::addColumn<qreal>("shadow");
+        QTest::newRow("current") << 0.0 << 1.0 << 0.0 << 0.4;
+        QTest::newRow("half a step before") << -0.5 << 1.0 << 0.25 << 0.2;
+        QTest::newRow("one step") << 1.0 << 1.0 << 0.5 << 0.0;
+        QTest::newRow("one and a half steps") << 1.5 << 0.5 << 0.5 << 0.0;
+        QTest::newRow("two steps") << -2.0 << 0.0 << 0.5 << 0.0;
+    }
+    void heroCardLook() {
+        QFETCH(qreal, distance);
+        QFETCH(qreal, opacity);
+        QFETCH(qreal, veil);
+        QFETCH(qreal, shadow);
+        QCOMPARE(HomeHeroSliderState::opacityAt(distance), opacity);
+        QCOMPARE(HomeHeroSliderState::veilAt(distance), veil);
+        QVERIFY(qFuzzyCompare(1 + HomeHeroSliderState::shadowAt(distance), 1 + shadow));
+    }
+
     void heroGeometry() {
         QCOMPARE(HomeHeroSliderState::scaleAt(1), 0.82);
         QCOMPARE(HomeHeroSliderState::scaleAt(-0.5), 0.91);

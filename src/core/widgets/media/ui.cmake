@@ -2,6 +2,7 @@
 target_sources(velui PRIVATE
   core/widgets/media/shared_textures.h core/widgets/media/shared_textures.cpp
   core/widgets/media/rounded_clip.h core/widgets/media/rounded_clip.cpp
+  core/widgets/media/soft_shadow.h core/widgets/media/soft_shadow.cpp
   core/widgets/media/vector_glyph.h core/widgets/media/vector_glyph.cpp
 )
 # The generated QML type registration includes headers by file name.
