@@ -11,4 +11,8 @@ namespace vel {
 // the preferences and the active profile and replaces the in-memory ports.
 QCoro::Task<> installLibrary();
 
+// The kit's add-to-playlist sheet asks a guest to sign in first while the
+// playlists are kept on the service (part of installLibrary).
+void installPlaylistSignInGate();
+
 } // namespace vel
