@@ -184,6 +184,7 @@ CappedPageScaffold {
 
             TextField {
                 id: search
+                cursorDelegate: AppTextCursor {}
                 objectName: "downloads-search"
                 width: parent.width
                 height: 44

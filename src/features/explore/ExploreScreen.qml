@@ -94,6 +94,7 @@ RoutePageFrame {
 
         TextField {
             id: searchField
+            cursorDelegate: AppTextCursor {}
             objectName: "exploreSearchField"
             width: parent.width
             height: 44

@@ -193,6 +193,7 @@ Flickable {
                 border.color: description.activeFocus ? Theme.primary : AppModalTokens.outline
                 TextEdit {
                     id: description
+                    cursorDelegate: AppTextCursor {}
                     objectName: "report-description"
                     anchors.fill: parent
                     anchors.margins: 12
