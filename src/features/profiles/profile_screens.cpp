@@ -404,7 +404,7 @@ QVariantList ProfileSwitcherModel::profiles() const {
     for (const Profile &p : m_profiles)
         out.push_back(QVariantMap{{QStringLiteral("id"), p.id},
                                   {QStringLiteral("name"), p.name},
-                                  {QStringLiteral("artSeed"), qint64(p.artSeed())},
+                                  {QStringLiteral("avatarSeed"), avatarArtSeed(p.avatarIndex)},
                                   {QStringLiteral("active"), p.id == active}});
     return out;
 }
