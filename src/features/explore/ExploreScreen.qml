@@ -40,18 +40,6 @@ RoutePageFrame {
         return item ? item.chip : tabs
     }
 
-    // After a search, focus leaves the field (or the suggestion) and rests in
-    // the tab row on an item that shows nothing: the next Tab goes on to the
-    // selected tab, Shift+Tab back to the field.
-    function restFocus() {
-        if (page.screenState.takeFocusRest()) searchRest.forceActiveFocus()
-    }
-    Connections {
-        target: page.screenState
-        function onFocusRestRequested() { page.restFocus() }
-    }
-    Component.onCompleted: restFocus()
-
     // The suggestions under the field: as wide as it and 8 below it, in both
     // directions; rows are Tab stops after the field and Enter picks one.
     SuggestOverlayPanel {
@@ -126,7 +114,10 @@ RoutePageFrame {
             }
             onTextEdited: page.screenState.queryEdited(text)
             onActiveFocusChanged: page.screenState.setSearchFocused(activeFocus)
-            onAccepted: page.screenState.submitSearch(text)
+            onAccepted: {
+                page.screenState.submitSearch(text)
+                page.selectedTab().forceActiveFocus()
+            }
             // Escape closes the open panel first, then leaves the field.
             Keys.onEscapePressed: (event) => {
                 if (page.screenState.suggestionsShown) page.screenState.dismissSuggestions()
@@ -173,16 +164,6 @@ RoutePageFrame {
                                 onPressed: page.screenState.selectTab(tabItem.modelData)
                             }
                         }
-                    }
-                    // Where focus rests after a search. Zero-sized, so the
-                    // row leaves it out of its layout.
-                    Item {
-                        id: searchRest
-                        objectName: "explore-search-rest"
-                        width: 0
-                        height: 0
-                        KeyNavigation.tab: page.selectedTab()
-                        KeyNavigation.backtab: searchField
                     }
                 }
             }

@@ -19,10 +19,7 @@
 #include "features/explore/suggest_controller.h"
 #include "features/home/viewing_scope.h"
 
-#include <QPointer>
-
 #include <set>
-#include <utility>
 
 namespace vel {
 
@@ -568,30 +565,16 @@ QString ExploreScreenState::digits(int n) {
     return localizeDigits(QString::number(n), currentLocalizations());
 }
 
-namespace {
-// Set by a submitted search until an Explore page rests the focus: the page
-// that submitted it, or the one built for its location.
-bool &focusRestPending() {
-    static bool pending = false;
-    return pending;
-}
-} // namespace
-
-bool ExploreScreenState::takeFocusRest() { return std::exchange(focusRestPending(), false); }
-
 void ExploreScreenState::submitSearch(const QString &text) {
-    const QPointer<ExploreScreenState> self(this);
     m_suggest->clear();
     setSuggestionsShown(false);
     if (!text.trimmed().isEmpty()) m_landing->persistRecent(text);
-    focusRestPending() = true;
     if (landing()) {
         m_results->expectUserSearch(text);
         navigate(ExploreResultsFilter::locationForNewSearch(text), false);
     } else {
         m_results->submitSearch(text);
     }
-    if (self) emit focusRestRequested();
 }
 
 void ExploreScreenState::selectTab(const QString &tab) {

@@ -193,13 +193,7 @@ public:
     Q_INVOKABLE void selectSuggestion(int index);
     SuggestController &suggestController() { return *m_suggest; }
 
-    // A search from the field, a suggestion or a recent search. Keyboard
-    // focus leaves what held it: the page rests it where the next Tab goes on
-    // (focusRestRequested; the page built for the new location asks
-    // takeFocusRest when it is made).
     Q_INVOKABLE void submitSearch(const QString &text);
-    // True once after a submitted search: the caller rests the focus.
-    Q_INVOKABLE static bool takeFocusRest();
     Q_INVOKABLE void selectTab(const QString &tab);
     Q_INVOKABLE void selectSort(const QString &sort);
     Q_INVOKABLE void goToPage(int page);
@@ -237,8 +231,6 @@ signals:
     void queryApplied(const QString &query);
     // The chosen suggestion's title, for the field.
     void searchTextChosen(const QString &text);
-    // A search was submitted on this page: see takeFocusRest.
-    void focusRestRequested();
 
 private:
     void navigate(const QString &location, bool replace);
