@@ -24,7 +24,7 @@ int main(int argc, char **argv) {
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
-    view.setSource(QUrl::fromLocalFile(QStringLiteral(VEL_BENCH_DIR "/bare_bench.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/bench/bare_bench.qml")));
     if (view.status() != QQuickView::Ready) return 1;
     qint64 firstFrame = -1;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {

@@ -87,7 +87,7 @@ int main(int argc, char **argv) {
     view.setInitialProperties({{QStringLiteral("ctl"), QVariant::fromValue(&controller)}});
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
-    view.setSource(QUrl::fromLocalFile(QStringLiteral(VEL_BENCH_DIR "/downloads_bench.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/bench/downloads_bench.qml")));
     if (view.status() != QQuickView::Ready) {
         for (const auto &e : view.errors()) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
         return 1;

@@ -56,7 +56,7 @@ int main(int argc, char **argv) {
     view.setInitialProperties({{QStringLiteral("docked"), parser.isSet(docked)}});
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
-    view.setSource(QUrl::fromLocalFile(QStringLiteral(VEL_BENCH_DIR "/mini_player_bench.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/bench/mini_player_bench.qml")));
     if (view.status() != QQuickView::Ready) {
         for (const auto &e : view.errors()) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
         return 1;

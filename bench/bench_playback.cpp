@@ -26,7 +26,7 @@ constexpr int kTimeoutMs = 15000;
 constexpr int kIterations = 10;
 const QString kTrack = QStringLiteral("track1.m4a");
 
-QString localPath() { return QStringLiteral(VEL_MEDIA_DIR "/") + kTrack; }
+QString localPath() { return vel::test::mediaPath(kTrack); }
 
 // Started on first use; main() stops it, so no emulator process outlives the run.
 std::unique_ptr<vel::test::Emulator> g_emulator;

@@ -58,8 +58,8 @@ int main(int argc, char **argv) {
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
     const bool isBare = parser.isSet(bare);
-    view.setSource(QUrl::fromLocalFile(isBare ? QStringLiteral(VEL_BENCH_DIR "/bare_bench.qml")
-                                              : QStringLiteral(VEL_BENCH_DIR "/rails_bench.qml")));
+    view.setSource(QUrl(isBare ? QStringLiteral("qrc:/bench/bare_bench.qml")
+                                              : QStringLiteral("qrc:/bench/rails_bench.qml")));
     if (view.status() != QQuickView::Ready) {
         for (const auto &e : view.errors()) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
         return 1;

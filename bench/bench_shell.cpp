@@ -64,7 +64,7 @@ int main(int argc, char **argv) {
         view->setInitialProperties({{QStringLiteral("bare"), bare}});
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(width, 800);
-        view->setSource(QUrl::fromLocalFile(QStringLiteral(VEL_BENCH_DIR "/shell_bench.qml")));
+        view->setSource(QUrl(QStringLiteral("qrc:/bench/shell_bench.qml")));
         view->show();
         QTest::qWait(500);
         return view;

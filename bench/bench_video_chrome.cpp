@@ -61,8 +61,8 @@ int main(int argc, char **argv) {
     const int width = sides.value(0).toInt(), height = sides.value(1).toInt();
     view.resize(width > 0 ? width : 1280, height > 0 ? height : 720);
     const bool isBare = parser.isSet(bare);
-    view.setSource(QUrl::fromLocalFile(isBare ? QStringLiteral(VEL_BENCH_DIR "/video_bare_bench.qml")
-                                              : QStringLiteral(VEL_BENCH_DIR "/video_chrome_bench.qml")));
+    view.setSource(QUrl(isBare ? QStringLiteral("qrc:/bench/video_bare_bench.qml")
+                                              : QStringLiteral("qrc:/bench/video_chrome_bench.qml")));
     if (view.status() != QQuickView::Ready) {
         for (const auto &e : view.errors()) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
         return 1;

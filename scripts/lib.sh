@@ -4,6 +4,10 @@ BUILD="${VEL_BUILD_DIR:-$ROOT/build}"
 STATE="${VEL_STATE_DIR:-$ROOT/.local}"
 
 vel_build() {
+  # Resource files carry their files' modification times unless told a fixed
+  # one; a fresh clone's files are all new, so every resource source would
+  # differ from the cached one and compile anew.
+  export QT_RCC_SOURCE_DATE_OVERRIDE=1700000000
   # The local profile: the app talks to the service emulator on 127.0.0.1.
   # A script that needs more settings puts them in the array VEL_CMAKE_ARGS.
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DVEL_PROFILE=local -DVEL_STATE_DIR="$STATE" \

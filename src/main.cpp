@@ -17,6 +17,7 @@
 #include "core/network/api_config.h"
 #include "core/network/service_ca_bundle.h"
 #include "core/platform/platform_appearance.h"
+#include "core/platform/single_instance.h"
 #include "core/platform/ui/window_fullscreen_port.h"
 #include "core/theme/theme.h"
 
@@ -24,9 +25,11 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSslConfiguration>
+#include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
@@ -51,6 +54,40 @@ int run(int &argc, char **argv) {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(vel::build::kDesktopId));
     // libmpv parses numbers with the C locale and refuses to start otherwise.
     std::setlocale(LC_NUMERIC, "C");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Velnoria"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("location"), QStringLiteral("In-app location to open, such as /track/42"),
+                                 QStringLiteral("[location]"));
+    parser.process(app);
+    // A location from outside may only name a page of this app.
+    const QString asked = parser.positionalArguments().value(0);
+    QString initialLocation = asked.isEmpty() ? QStringLiteral("/") : asked;
+    if (!vel::isInAppLocation(initialLocation)) {
+        std::fprintf(stderr, "velnoria: not an in-app location, opening \"/\" instead\n");
+        initialLocation = QStringLiteral("/");
+    }
+
+    // One process per profile: a later start hands its location to the one
+    // that runs and ends here, before it opens any of the profile's files.
+    vel::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString handedOver = asked.isEmpty() || !vel::isInAppLocation(asked) ? QString() : asked;
+    switch (instance.claim(handedOver)) {
+    case vel::SingleInstance::Claim::Owner:
+        break;
+    case vel::SingleInstance::Claim::HandedOver:
+        // The motion request is still being read beside the start: its
+        // worker ends before the process does.
+        (void)vel::platformAppearance().reducedMotion();
+        return 0;
+    case vel::SingleInstance::Claim::Unreachable:
+        (void)vel::platformAppearance().reducedMotion();
+        std::fprintf(stderr, "velnoria: another instance uses this profile and does not answer; not starting a second one\n");
+        return 1;
+    }
+
     // Reading the system's CAs takes longer than drawing the gate: a worker
     // reads them meanwhile, and their first user waits for it.
     vel::preloadSystemCaCertificates();
@@ -62,20 +99,6 @@ int run(int &argc, char **argv) {
     // Playback finds items by id among those the pages have registered.
     vel::wireCatalogResolver([] { return vel::mediaItemRegistry().items(); },
                              [] { return vel::mediaItemRegistry().byId(); });
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Velnoria"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("location"), QStringLiteral("In-app location to open, such as /track/42"),
-                                 QStringLiteral("[location]"));
-    parser.process(app);
-    // A location from outside may only name a page of this app.
-    QString initialLocation = parser.positionalArguments().value(0, QStringLiteral("/"));
-    if (!vel::isInAppLocation(initialLocation)) {
-        std::fprintf(stderr, "velnoria: not an in-app location, opening \"/\" instead\n");
-        initialLocation = QStringLiteral("/");
-    }
 
     const QString persianFamily = vel::loadAppFonts();
     vel::appTheme().setPersianFontFamily(persianFamily);
@@ -127,6 +150,11 @@ int run(int &argc, char **argv) {
         std::fprintf(stderr, "velnoria: the root view failed to load\n");
         return 1;
     }
+    // A later start on this profile brings this window to the front and
+    // opens its location here.
+    const QPointer<QWindow> mainWindow = qobject_cast<QWindow *>(engine.rootObjects().constFirst());
+    QObject::connect(&instance, &vel::SingleInstance::activationRequested, &app,
+                     [mainWindow](const QString &location) { vel::openHandedOverLocation(location, mainWindow); });
     // "After the next frame" for the ready tracker: the window's next swap.
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
         // The start's timeline: the gate's first frame, and the first frame

@@ -49,6 +49,32 @@ Item {
             verify(findChild(screen, "onboarding-add-profile").visible)
         }
 
+        // Tab from "Skip" reaches the dots; the arrow that reads forward in
+        // the language chooses the next page, the other the one before.
+        function dotsByKeys() {
+            const pager = findChild(screen, "onboarding-pager")
+            wait(50)
+            tryCompare(pager, "currentIndex", 0)
+            findChild(screen, "onboarding-skip").forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            const dots = findChild(screen, "onboarding-dots")
+            verify(dots.activeFocus)
+            const forward = L10n.rightToLeft ? Qt.Key_Left : Qt.Key_Right
+            const back = L10n.rightToLeft ? Qt.Key_Right : Qt.Key_Left
+            keyClick(forward)
+            compare(screen.controller.pageIndex, 1)
+            tryCompare(pager, "currentIndex", 1, 1000)
+            keyClick(back)
+            keyClick(back)
+            compare(screen.controller.pageIndex, 0)
+            verify(dots.activeFocus)
+        }
+        function test_dotsByKeys() { dotsByKeys() }
+        function test_dotsByKeysInPersian() {
+            testLanguage.set("fa")
+            dotsByKeys()
+        }
+
         function test_nextByKeys() { walk() }
         function test_nextByKeysInPersian() {
             testLanguage.set("fa")

@@ -302,7 +302,7 @@ int main(int argc, char **argv) {
     vel::test::registerDownloadsSceneRig();
     QTEST_SET_MAIN_SOURCE_PATH
     Setup setup;
-    return quick_test_main_with_setup(argc, argv, "qml", VEL_QML_TEST_DIR, &setup);
+    return quick_test_main_with_setup(argc, argv, "qml", vel::test::qmlTestDir(), &setup);
 }
 
 #include "tst_qml_main.moc"

@@ -47,8 +47,8 @@ bool Emulator::start(QString *error) {
 
 bool Emulator::start(const Options &options, QString *error) {
     stop();
-    const QString binary = QStringLiteral(VEL_EMULATOR_BIN);
-    const QString mediaDir = options.mediaDir.isEmpty() ? QStringLiteral(VEL_MEDIA_DIR) : options.mediaDir;
+    const QString binary = emulatorBinary();
+    const QString mediaDir = options.mediaDir.isEmpty() ? mediaPath() : options.mediaDir;
     if (!QFileInfo(mediaDir).isDir())
         return fail(error, QStringLiteral("no media folder at %1: run scripts/setup").arg(mediaDir));
 
@@ -156,11 +156,11 @@ qint64 Emulator::processId() const {
 }
 
 QString emulatorCertificatePath() {
-    return QStringLiteral(VEL_KEYS_DIR "/emulator-cert.pem");
+    return keysPath(QStringLiteral("emulator-cert.pem"));
 }
 
 QString emulatorKeyPath() {
-    return QStringLiteral(VEL_KEYS_DIR "/emulator-key.pem");
+    return keysPath(QStringLiteral("emulator-key.pem"));
 }
 
 QSslConfiguration emulatorSslConfiguration() {

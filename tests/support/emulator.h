@@ -16,7 +16,7 @@ class Emulator {
 public:
     struct Options {
         bool tls = false;            // also listen over TLS with the emulator certificate
-        QString mediaDir;            // empty: the generated sample media (VEL_MEDIA_DIR)
+        QString mediaDir;            // empty: the generated sample media (mediaPath())
         QStringList extraArguments;  // passed after the launcher's own
     };
 
@@ -48,7 +48,7 @@ private:
     quint16 m_tlsPort = 0;
 };
 
-// The emulator's certificate (PEM) and key under VEL_KEYS_DIR.
+// The emulator's certificate (PEM) and key in the keys folder.
 QString emulatorCertificatePath();
 QString emulatorKeyPath();
 // The default configuration plus the emulator certificate as a trusted CA.

@@ -37,7 +37,7 @@ QByteArray fileBytes(const QString &path) {
 }
 
 QString sampleMedia(const QString &relative) {
-    return QStringLiteral(VEL_MEDIA_DIR "/") + relative;
+    return vel::test::mediaPath(relative);
 }
 
 struct HttpReply {
@@ -631,7 +631,7 @@ private slots:
     void badArguments_data() {
         QTest::addColumn<QStringList>("arguments");
         const QString data = vel::test::tempRoot() + QStringLiteral("/bad-arguments");
-        const QString media = QStringLiteral(VEL_MEDIA_DIR);
+        const QString media = vel::test::mediaPath();
         const QStringList base{QStringLiteral("--data"), data, QStringLiteral("--media"), media};
         QTest::newRow("TLS without certificate and key") << (base + QStringList{"--tls-port", "0"});
         QTest::newRow("TLS with a missing certificate")
@@ -649,7 +649,7 @@ private slots:
     void badArguments() {
         QFETCH(QStringList, arguments);
         QProcess process;
-        process.start(QStringLiteral(VEL_EMULATOR_BIN), arguments);
+        process.start(vel::test::emulatorBinary(), arguments);
         QVERIFY(process.waitForFinished(kNetworkTimeoutMs));
         QVERIFY(process.exitCode() != 0);
         QVERIFY(!process.readAllStandardOutput().contains("listening"));

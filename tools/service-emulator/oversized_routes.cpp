@@ -3,9 +3,12 @@
 // of it was sent shows whether the client hung up early or read it all.
 //
 // Test hooks, not part of the service's API:
-//   GET    /api/v1/_test/oversized?bytes=N&framing=length|chunked
-//          200, a JSON object of N bytes in all ({"data":"xxx…"}); "length"
-//          declares Content-Length N, "chunked" sends it in chunks without one
+//   GET    /api/v1/_test/oversized?bytes=N&framing=length|chunked[&shape=…]
+//          200, a JSON text of N bytes in all; "length" declares
+//          Content-Length N, "chunked" sends it in chunks without one. The
+//          shape: "text" (the default) {"data":"xxx…"}; "objects" a list of
+//          empty objects [{},{},…], which swells a hundredfold once built;
+//          "records" a list of catalog-like records, as large answers are
 //   GET    /api/v1/_test/oversized/log  {"data":[{"framing","bytes","sent",
 //          "ended"}]}: per answer, the body bytes handed to the socket, and
 //          whether it is over (all sent, or the client closed the connection)
@@ -30,9 +33,19 @@ namespace {
 struct OversizedAnswer {
     QString framing;
     qint64 bytes = 0;
+    QString shape;
     qint64 sent = 0;
     bool ended = false;
 };
+
+// One element of a list shape, its trailing comma included.
+QByteArray listElement(const QString &shape) {
+    if (shape == QLatin1String("objects")) return QByteArrayLiteral("{},");
+    return QByteArrayLiteral(
+        "{\"id\":\"m12345\",\"title\":\"Midnight Circuit\",\"kind\":\"movie\",\"artwork_url\":"
+        "\"https://cdn.example/a/m12345.jpg\",\"duration_ms\":5400000,\"year\":2021,"
+        "\"genres\":[\"drama\",\"sci-fi\"],\"rating\":7.8},");
+}
 
 std::vector<std::shared_ptr<OversizedAnswer>> &oversizedLog() {
     static std::vector<std::shared_ptr<OversizedAnswer>> log;
@@ -59,8 +72,23 @@ private:
         if (m_tls) connect(m_tls, &QSslSocket::encryptedBytesWritten, this, &OversizedStream::pump);
     }
 
+    // Body bytes [from, from + length) of a list: "[", blanks that make up
+    // the length, the elements, the last one closing the list.
+    QByteArray listBytes(qint64 from, qint64 length) const {
+        const QByteArray element = listElement(m_answer->shape);
+        const qint64 pad = (m_answer->bytes - 1) % element.size();
+        QByteArray out(length, ' ');
+        for (qint64 at = from; at < from + length; ++at) {
+            if (at == 0) out[at - from] = '[';
+            else if (at == m_answer->bytes - 1) out[at - from] = ']';
+            else if (at > pad) out[at - from] = element[(at - 1 - pad) % element.size()];
+        }
+        return out;
+    }
+
     // Body bytes [from, from + length): the object's head, "x"s, its tail.
     QByteArray bodyBytes(qint64 from, qint64 length) const {
+        if (m_answer->shape != QLatin1String("text")) return listBytes(from, length);
         static const QByteArray head = QByteArrayLiteral("{\"data\":\"");
         static const QByteArray tail = QByteArrayLiteral("\"}");
         const qint64 tailFrom = m_answer->bytes - tail.size();
@@ -96,11 +124,16 @@ void serveOversized(const QHttpServerRequest &request, QHttpServerResponder &res
     bool numeric = false;
     const qint64 bytes = query.queryItemValue(QStringLiteral("bytes")).toLongLong(&numeric);
     const QString framing = query.queryItemValue(QStringLiteral("framing"));
-    if (!numeric || bytes < 11 || (framing != QLatin1String("length") && framing != QLatin1String("chunked"))) {
+    const QString shape = query.hasQueryItem(QStringLiteral("shape")) ? query.queryItemValue(QStringLiteral("shape"))
+                                                                       : QStringLiteral("text");
+    const bool knownShape = shape == QLatin1String("text") || shape == QLatin1String("objects") ||
+                            shape == QLatin1String("records");
+    if (!numeric || bytes < 11 || (framing != QLatin1String("length") && framing != QLatin1String("chunked")) ||
+        !knownShape || (shape != QLatin1String("text") && bytes < 1 + listElement(shape).size())) {
         writeError(responder, request, StatusCode::BadRequest, "VALIDATION_ERROR");
         return;
     }
-    auto answer = std::make_shared<OversizedAnswer>(OversizedAnswer{framing, bytes});
+    auto answer = std::make_shared<OversizedAnswer>(OversizedAnswer{framing, bytes, shape});
     oversizedLog().push_back(answer);
     const QByteArray json = QByteArrayLiteral("application/json");
     if (framing == QLatin1String("length")) {

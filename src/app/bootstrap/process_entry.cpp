@@ -2,10 +2,12 @@
 
 #include "core/crash/client_error_sink.h"
 #include "core/crash/crash_reporter.h"
+#include "core/navigation/router.h"
 #include "core/utils/async.h"
 
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,9 +39,12 @@ void recordFatal(std::exception_ptr error, const QString &stack) {
 QtMessageHandler previousHandler = nullptr;
 
 void frameworkMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (previousHandler) previousHandler(type, context, message);
+    // Every console line of the process passes the one scrubber the error
+    // reports use: a logged request, answer or address keeps no secret.
+    const QString scrubbed = scrubClientErrorText(message);
+    if (previousHandler) previousHandler(type, context, scrubbed);
     if (type != QtCriticalMsg && type != QtFatalMsg) return;
-    FrameworkErrorReport report{QStringLiteral("QtCriticalMsg"), scrubClientErrorText(message), std::nullopt};
+    FrameworkErrorReport report{QStringLiteral("QtCriticalMsg"), scrubbed, std::nullopt};
     fireAndForget(crashReporter().recordFrameworkError(report), QStringLiteral("crash report failed: "));
 }
 
@@ -84,6 +89,21 @@ void installTerminateHandler() {
                      stack.toLocal8Bit().constData());
         std::abort();
     });
+}
+
+void openHandedOverLocation(const QString &location, QWindow *window) {
+    if (window) {
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->requestActivate();
+    }
+    if (location.isEmpty()) return;
+    if (!isInAppLocation(location)) {
+        std::fprintf(stderr, "velnoria: a later start handed over something that is no in-app location; ignored\n");
+        return;
+    }
+    appRouter().go(location);
 }
 
 int runGuarded(const std::function<int()> &run) {

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QQmlEngine;
+class QWindow;
 
 namespace vel {
 
@@ -31,13 +32,20 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// Framework errors: critical and fatal messages after their default output,
-// and every QML error of `engine`.
+// Every console message is scrubbed of secrets before its default output;
+// framework errors (critical and fatal messages, and every QML error of
+// `engine`) are then reported.
 void installFrameworkErrorHook(QQmlEngine *engine);
 // std::terminate prints what ended the process before it aborts.
 void installTerminateHandler();
 // Runs `run` in the guarded scope: an escaping exception is reported as
 // fatal, printed, and the process ends with 1.
 int runGuarded(const std::function<int()> &run);
+
+// What a later start on this profile handed over (SingleInstance): brings
+// `window`, when there is one, to the front and, when `location` is a
+// location of this app, opens it as any location in the app is opened. Any
+// other text is ignored with a line on the console.
+void openHandedOverLocation(const QString &location, QWindow *window);
 
 } // namespace vel

@@ -73,7 +73,7 @@ FocusScope {
     // The full player is opaque: once it has slid in and holds the focus,
     // the pages under it are hidden, so that none of its frames draws them
     // again and no spinner or shimmer of theirs keeps the window redrawing.
-    readonly property bool coveredByPlayer: PlayerOverlayController.isOpen && playerLayer.y <= 0
+    readonly property bool coveredByPlayer: PlayerOverlayController.isOpen && playerLayer.offset <= 0
 
     Item {
         id: frame
@@ -141,12 +141,13 @@ FocusScope {
                     event.accepted = SectionFocus.restore("nav-sidebar", sidebar)
             }
 
-            // Focus that Tab moved off screen is scrolled into view.
+            // Focus that Tab moved off screen, or under the controls floating
+            // at the bottom, is scrolled into view.
             Connections {
                 target: shell.Window.window
                 function onActiveFocusItemChanged() {
                     const item = shell.Window.activeFocusItem
-                    if (item && content.activeFocus && InputModality.isKeyDriven) SectionFocus.revealIfHidden(item)
+                    if (item && content.activeFocus && InputModality.isKeyDriven) SectionFocus.revealIfHidden(item, ctl.pageClearance)
                 }
             }
 
@@ -182,23 +183,18 @@ FocusScope {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            spacing: 8
-
-            Item {
+            GlassMiniPlayer {
+                id: dockedMiniPlayer
                 width: parent.width
-                height: ctl.pillHeight
                 visible: Playback.hasStarted
-                GlassMiniPlayer {
-                    anchors.fill: parent
-                    item: Playback.pendingItem ? Playback.pendingItem : Playback.currentItem
-                    isPlaying: Playback.isPlaying
-                    loading: Playback.isBuffering || Playback.pendingItem !== undefined && Playback.pendingItem !== null
-                    errorMessage: Playback.phase === PlaybackControlEnums.PlaybackPhaseKind.failed ? Playback.errorMessage : ""
-                    showClose: false
-                    onTogglePlay: Playback.toggle()
-                    onClose: Playback.closeSession()
-                    onOpen: PlayerOverlayController.expand()
-                }
+                item: Playback.pendingItem ? Playback.pendingItem : Playback.currentItem
+                isPlaying: Playback.isPlaying
+                loading: Playback.isBuffering || Playback.pendingItem !== undefined && Playback.pendingItem !== null
+                errorMessage: Playback.phase === PlaybackControlEnums.PlaybackPhaseKind.failed ? Playback.errorMessage : ""
+                showClose: false
+                onTogglePlay: ctl.miniPlayerTogglePlay()
+                onClose: Playback.closeSession()
+                onOpen: PlayerOverlayController.expand()
             }
 
             Item {
@@ -277,19 +273,22 @@ FocusScope {
             }
         }
 
+        // Over the content's bottom trailing corner.
         GlassMiniPlayer {
+            id: cornerMiniPlayer
             visible: !ctl.compact && Playback.hasStarted
-            width: 380
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.rightMargin: 4
-            anchors.bottomMargin: 16
+            width: 340
+            outerPadding: ({ left: 0, top: 0, right: 0, bottom: 0 })
+            anchors.right: content.right
+            anchors.bottom: content.bottom
+            anchors.rightMargin: 24
+            anchors.bottomMargin: 24
             item: Playback.pendingItem ? Playback.pendingItem : Playback.currentItem
             isPlaying: Playback.isPlaying
             loading: Playback.isBuffering || Playback.pendingItem !== undefined && Playback.pendingItem !== null
             errorMessage: Playback.phase === PlaybackControlEnums.PlaybackPhaseKind.failed ? Playback.errorMessage : ""
             showClose: true
-            onTogglePlay: Playback.toggle()
+            onTogglePlay: ctl.miniPlayerTogglePlay()
             onClose: Playback.closeSession()
             onOpen: PlayerOverlayController.expand()
         }
@@ -302,6 +301,17 @@ FocusScope {
         Accessible.ignored: PlayerOverlayController.isOpen
     }
 
+    // The button floats over the page's rows: under its glass lies the bare
+    // page colour, so no row reads through it.
+    Rectangle {
+        x: downloadsButton.x
+        y: downloadsButton.y
+        width: downloadsButton.width
+        height: downloadsButton.height
+        radius: width / 2
+        visible: downloadsButton.visible
+        color: Theme.background
+    }
     AppIconButton {
         id: downloadsButton
         objectName: "app-shell-downloads-fab-slot"
@@ -322,18 +332,31 @@ FocusScope {
         onPressed: ctl.openDownloads()
     }
 
-    // The full player stays mounted and slides in while the overlay controller is open.
+    // The full player stays mounted and slides in while the overlay
+    // controller is open. The slide is a share of the layer's height (1 is
+    // one screen below), animated only when the open state changes: a window
+    // growing at start-up moves the closed layer along with its bottom edge
+    // and never draws it.
     Item {
         id: playerLayer
         objectName: "shell-player-layer"
         width: shell.width
         height: shell.height
-        y: PlayerOverlayController.isOpen ? 0 : shell.height
-        visible: PlayerOverlayController.isOpen || y < shell.height
+        property real offset: PlayerOverlayController.isOpen ? 0 : 1
+        // Set at the end of each slide: the layer is out of sight and out of
+        // the way.
+        property bool settledClosed: true
+        y: offset * height
+        visible: PlayerOverlayController.isOpen || !settledClosed
         enabled: PlayerOverlayController.isOpen
-        Behavior on y {
+        Behavior on offset {
             enabled: !Theme.reducedMotion && !playerOverlay.closingByDrag
             NumberAnimation { duration: 260; easing.type: Easing.OutCubic }
+        }
+        onOffsetChanged: if (offset >= 1) settledClosed = true
+        Connections {
+            target: PlayerOverlayController
+            function onChanged() { if (PlayerOverlayController.isOpen) playerLayer.settledClosed = false }
         }
         PlayerOverlay {
             id: playerOverlay
@@ -342,20 +365,31 @@ FocusScope {
         }
         // Focus goes into the player while it is open and back to where it
         // was (the mini player, the page's Play button) when it closes.
-        property Item focusBefore: null
         property bool holdsKeys: false
         onEnabledChanged: {
             if (enabled) {
-                focusBefore = shell.Window.activeFocusItem
                 playerOverlay.forceActiveFocus()
                 holdsKeys = true
             } else {
                 holdsKeys = false
-                const back = focusBefore
-                focusBefore = null
+                const back = shell.focusBeforePlayer
                 if (back && back.visible && back.enabled) back.forceActiveFocus()
                 else content.forceActiveFocus()
             }
+        }
+    }
+    // The last item that held the focus while the player was closed. Taken
+    // as focus moves rather than when the player opens: by then the player
+    // may already have drawn the focus into itself.
+    property Item focusBeforePlayer: null
+    Connections {
+        target: shell.Window.window
+        function onActiveFocusItemChanged() {
+            const item = shell.Window.activeFocusItem
+            if (!item || item === shell || PlayerOverlayController.isOpen) return
+            for (let p = item; p; p = p.parent)
+                if (p === playerLayer) return
+            shell.focusBeforePlayer = item
         }
     }
 

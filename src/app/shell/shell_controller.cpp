@@ -76,6 +76,9 @@ ShellController::ShellController(Dependencies deps, QObject *parent)
     }
     if (!m_deps.closeOverlay) m_deps.closeOverlay = [] { demoPlayerOverlay().close(); };
     if (!m_deps.lastClose) m_deps.lastClose = [] { return demoPlayerOverlay().closing(); };
+    if (!m_deps.requestPending) m_deps.requestPending = [] { return demoPlayback().phase().pendingItem().has_value(); };
+    if (!m_deps.togglePlayback) m_deps.togglePlayback = [] { demoPlayback().toggle(); };
+    if (!m_deps.openOverlay) m_deps.openOverlay = [] { demoPlayerOverlay().expand(); };
     if (!m_deps.shownItem) {
         connect(&demoPlayback(), &PlaybackController::changed, this, &ShellController::notePlaybackChange);
         m_deps.shownItem = []() -> std::optional<MediaItem> {
@@ -312,6 +315,20 @@ void ShellController::selectTab(int index) {
 
 void ShellController::openDownloads() {
     goOrReplace(m_router, chrome::locationWithFrom(QStringLiteral("/downloads"), m_router.location()), m_history);
+}
+
+ShellController::MiniPlayAction ShellController::miniPlayAction(bool requestPending, std::optional<MediaKind> kind) {
+    if (requestPending) return MiniPlayAction::OpenPlayer;
+    if (kind == MediaKind::Movie || kind == MediaKind::Series) return MiniPlayAction::OpenPlayer;
+    return MiniPlayAction::Toggle;
+}
+
+void ShellController::miniPlayerTogglePlay() {
+    const bool pending = m_deps.requestPending();
+    const std::optional<MediaItem> item = m_deps.shownItem();
+    const std::optional<MediaKind> kind = item ? std::optional(item->kind()) : std::nullopt;
+    if (miniPlayAction(pending, kind) == MiniPlayAction::OpenPlayer) m_deps.openOverlay();
+    else m_deps.togglePlayback();
 }
 
 void ShellController::scrollUpdate(qreal delta, qreal offset, bool byDrag) {

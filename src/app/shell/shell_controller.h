@@ -92,7 +92,16 @@ public:
         // Done when the player's last close has finished; empty: the app's
         // overlay.
         std::function<SharedFuture<void>()> lastClose;
+        // Whether a play request is still resolving; empty: the app's playback.
+        std::function<bool()> requestPending;
+        // Play/pause of the current item; empty: the app's playback.
+        std::function<void()> togglePlayback;
+        // Opens the full player on what plays; empty: the app's overlay.
+        std::function<void()> openOverlay;
     };
+
+    // What the mini player's play button does.
+    enum class MiniPlayAction { OpenPlayer, Toggle };
 
     explicit ShellController(QObject *parent = nullptr);
     ShellController(Dependencies deps, QObject *parent = nullptr);
@@ -132,6 +141,11 @@ public:
     // Tabs 0–3 go to their section; 4 asks for the More sheet.
     Q_INVOKABLE void selectTab(int index);
     Q_INVOKABLE void openDownloads();
+    // The mini player's play button: a pending request, a film or a series
+    // opens the full player (a video never plays with the player closed),
+    // anything else plays or pauses in place.
+    static MiniPlayAction miniPlayAction(bool requestPending, std::optional<MediaKind> kind);
+    Q_INVOKABLE void miniPlayerTogglePlay();
     // The routed page's scroll reports (depth 0 and vertical only reach here).
     Q_INVOKABLE void scrollUpdate(qreal delta, qreal offset, bool byDrag);
     Q_INVOKABLE void scrollEnd(qreal offset, qreal minExtent);

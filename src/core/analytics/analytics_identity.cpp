@@ -13,8 +13,7 @@ namespace vel {
 
 namespace {
 // A build setting; changing it re-pseudonymises every user.
-constexpr std::string_view kPseudonymSalt = build::kAnalyticsIdSalt;
-static_assert(kPseudonymSalt.size() == 20, "the diagnostics salt is 20 characters");
+const std::string_view kPseudonymSalt = build::kAnalyticsIdSalt;
 
 bool gtmInjected = false;
 constexpr bool kWebHost = false;

@@ -48,57 +48,6 @@ DescribedError describeError(const std::exception_ptr &error) {
     }
 }
 
-QString scrubClientErrorText(const QString &text) {
-    static const QRegularExpression url(QStringLiteral(R"(https?://[^\s'"<>]+)"));
-    static const QRegularExpression bearer(QStringLiteral(R"(Bearer\s+[A-Za-z0-9._~+/=-]+)"));
-    // "token" and "secret" also catch the names that end in them (id_token,
-    // accessToken, client_secret, clientSecret). "code" is an OAuth
-    // authorization code only as a whole name: "postcode=" or "error_code="
-    // stay readable.
-    static const QRegularExpression parameter(
-        QStringLiteral(R"(((?:access_|refresh_)?token|secret|code_?verifier|(?<![\w-])code|password|signature|)"
-                       R"(X-Amz-Signature|X-Amz-Credential|key)=[^&\s]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    // A JSON error code ("code": "INVALID_REFRESH_TOKEN") is no secret and stays.
-    static const QString secretMembers =
-        QStringLiteral("(?:access_?token|refresh_?token|id_?token|token|password|(?:client_?)?secret|code_?verifier)");
-    static const QRegularExpression jsonMember(
-        QStringLiteral(R"re(("%1"\s*:\s*)"(?:[^"\\]|\\.)*")re").arg(secretMembers),
-        QRegularExpression::CaseInsensitiveOption);
-    // The same members inside a JSON text that was itself put into a JSON
-    // string (a logged request body): every quote there is written \" and a
-    // backslash of the inner text \\.
-    static const QRegularExpression escapedJsonMember(
-        QStringLiteral(R"re((\\"%1\\"\s*:\s*)\\"(?:[^"\\]|\\\\\\\\|\\\\\\"|\\\\[^"\\])*\\")re")
-            .arg(secretMembers),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression basic(QStringLiteral(R"(Basic\s+[A-Za-z0-9+/=._~-]+)"));
-
-    QString out;
-    qsizetype last = 0;
-    for (auto it = url.globalMatch(text); it.hasNext();) {
-        const auto match = it.next();
-        out += QStringView(text).mid(last, match.capturedStart() - last);
-        const QString found = match.captured();
-        const qsizetype cut = [&] {
-            const qsizetype q = found.indexOf(QLatin1Char('?'));
-            const qsizetype h = found.indexOf(QLatin1Char('#'));
-            if (q < 0) return h;
-            if (h < 0) return q;
-            return std::min(q, h);
-        }();
-        out += cut < 0 ? found : found.left(cut) + QStringLiteral("?[redacted]");
-        last = match.capturedEnd();
-    }
-    out += QStringView(text).mid(last);
-    out.replace(bearer, QStringLiteral("Bearer [redacted]"));
-    out.replace(parameter, QStringLiteral("\\1=[redacted]"));
-    out.replace(jsonMember, QStringLiteral("\\1\"[redacted]\""));
-    out.replace(escapedJsonMember, QStringLiteral("\\1\\\"[redacted]\\\""));
-    out.replace(basic, QStringLiteral("Basic [redacted]"));
-    return out;
-}
-
 QString truncateClientErrorText(const QString &text, qsizetype limit) {
     if (text.size() <= limit) return text;
     qsizetype length = limit;

@@ -6,6 +6,7 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/lifetime.h"
+#include "core/utils/secret_scrub.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -45,11 +46,6 @@ struct DescribedError {
 };
 DescribedError describeError(const std::exception_ptr &error);
 
-// URL queries and fragments, bearer and basic credentials, secret parameters
-// (tokens, passwords, client secrets, OAuth codes and verifiers, signatures,
-// keys) and JSON members with secret names, also inside a JSON text quoted in
-// another, become "[redacted]".
-QString scrubClientErrorText(const QString &text);
 // At most `limit` UTF-16 code units, never splitting a surrogate pair.
 QString truncateClientErrorText(const QString &text, qsizetype limit);
 

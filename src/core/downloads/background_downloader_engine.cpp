@@ -31,6 +31,7 @@ void PluginTaskUpdateMapper::onPluginUpdate(const TransferUpdate &update) {
             event.statusCode = update.httpStatus;
             event.authError = isAuthErrorStatus(*update.httpStatus);
         }
+        if (update.diskFull) event.error = diskFullError();
         break;
     case TransferStatus::canceled: event.status = EngineTaskStatus::canceled; break;
     case TransferStatus::paused: event.status = EngineTaskStatus::paused; break;

@@ -49,6 +49,9 @@ struct EngineStatusEvent {
     std::optional<int> statusCode;
     bool authError = false;
     std::optional<QString> filePath;
+    // Why a failed transfer failed, when the engine can tell
+    // (`diskFullError`); it becomes the item's error.
+    std::optional<QString> error;
 };
 
 struct EngineProgressEvent {
@@ -98,6 +101,10 @@ signals:
     void statusUpdate(const vel::EngineStatusEvent &event);
     void progressUpdate(const vel::EngineProgressEvent &event);
 };
+
+// The error of an item whose transfer could not write its file: the disk (or
+// the user's quota) is full.
+inline QString diskFullError() { return QStringLiteral("disk full"); }
 
 // The transport name reported for transfers of this client's own engine.
 inline QString builtInTransportName() { return QStringLiteral("vel_background_transfer"); }

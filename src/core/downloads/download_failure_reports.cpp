@@ -1,6 +1,7 @@
 #include "core/downloads/download_failure_reports.h"
 
 #include "core/build_config.h"
+#include "core/downloads/download_engine.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
 #include "core/platform/platform_capabilities.h"
@@ -54,8 +55,10 @@ DownloadFailureStage downloadFailureStage(const DownloadItem &item) {
     if (item.status == DownloadItemStatus::integrityFailed) return DownloadFailureStage::integrity;
     if (item.error == QStringLiteral("no download url")) return DownloadFailureStage::resolve;
     const QString error = item.error.value_or(QString()).toLower();
-    if (error.contains(QLatin1String("storage full")) || error.contains(QLatin1String("insufficient storage"))
-        || error.contains(QLatin1String("ephemeral"))) {
+    // The store's own full-disk failure is a storage failure too, whatever the
+    // server answered before the write failed.
+    if (item.error == diskFullError() || error.contains(QLatin1String("storage full"))
+        || error.contains(QLatin1String("insufficient storage")) || error.contains(QLatin1String("ephemeral"))) {
         return DownloadFailureStage::storage;
     }
     if (item.lastHttpStatus && isAuthErrorStatus(*item.lastHttpStatus)) return DownloadFailureStage::auth;

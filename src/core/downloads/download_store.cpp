@@ -378,7 +378,13 @@ void DownloadStore::onStatus(const EngineStatusEvent &event) {
     const DownloadItemStatus status = itemStatusFor(event.status);
     const bool completes = status == DownloadItemStatus::done && current->status != DownloadItemStatus::done;
     DownloadItem updated = current->copyWith({.status = status});
-    if (event.status == EngineTaskStatus::failed) updated.lastHttpStatus = event.statusCode;
+    if (event.status == EngineTaskStatus::failed) {
+        updated.lastHttpStatus = event.statusCode;
+        // The reason of this failure; a full disk that an earlier one met
+        // says nothing about this one.
+        if (event.error) updated.error = event.error;
+        else if (updated.error == diskFullError()) updated.error.reset();
+    }
     if (status == DownloadItemStatus::done && updated.totalBytes > 0) updated.receivedBytes = updated.totalBytes;
     if (event.filePath) updated.filePath = event.filePath;
     put(updated);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QQmlEngine>
 
@@ -32,8 +33,30 @@ InputModality *InputModality::create(QQmlEngine *, QJSEngine *) {
 
 bool InputModality::dpadPlacementAllowed() const { return m_formFactor.isTv() || isKeyDriven(); }
 
-void InputModality::recordKeyDown() { set(true); }
-void InputModality::recordPointerDown() { set(false); }
+void InputModality::recordKeyDown() {
+    set(true);
+    if (m_pointerMoved) {
+        m_pointerMoved = false;
+        emit pointerMovedChanged();
+    }
+}
+
+void InputModality::recordPointerDown() {
+    set(false);
+    if (!m_pointerMoved) {
+        m_pointerMoved = true;
+        emit pointerMovedChanged();
+    }
+}
+
+void InputModality::recordPointerMove(QPointF globalPosition) {
+    const bool moved = m_pointerAt && *m_pointerAt != globalPosition;
+    m_pointerAt = globalPosition;
+    if (moved && !m_pointerMoved) {
+        m_pointerMoved = true;
+        emit pointerMovedChanged();
+    }
+}
 
 void InputModality::set(bool keyDriven) {
     const bool before = isKeyDriven();
@@ -58,6 +81,11 @@ bool InputModality::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
         recordPointerDown();
+        break;
+    case QEvent::MouseMove:
+        // Only what the window system reports: the hover Qt Quick makes up
+        // each frame for items moving under a still pointer is no move.
+        if (watched->isWindowType()) recordPointerMove(static_cast<QMouseEvent *>(event)->globalPosition());
         break;
     case QEvent::NativeGesture:
         if (static_cast<QNativeGestureEvent *>(event)->gestureType() == Qt::BeginNativeGesture) recordPointerDown();

@@ -5,6 +5,7 @@
 // on televisions, so a mouse user never sees a focus frame appear unasked.
 
 #include <QObject>
+#include <QPointF>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -24,6 +25,10 @@ class InputModality : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool isKeyDriven READ isKeyDriven NOTIFY changed)
     Q_PROPERTY(bool dpadPlacementAllowed READ dpadPlacementAllowed NOTIFY changed)
+    // The pointer moved since the last key press: a hover is then the
+    // person's, not a page scrolling by keys under a resting pointer, and
+    // may raise a tooltip.
+    Q_PROPERTY(bool pointerMoved READ pointerMoved NOTIFY pointerMovedChanged)
 public:
     // Does not watch any events; instance() does.
     explicit InputModality(FormFactorScope &formFactor, QObject *parent = nullptr);
@@ -43,6 +48,9 @@ public:
     void recordKeyDown();
     // A pointer went down, scrolled or started a pinch or pan.
     void recordPointerDown();
+    bool pointerMoved() const { return m_pointerMoved; }
+    // The pointer moved to `globalPosition` (the same place again is no move).
+    void recordPointerMove(QPointF globalPosition);
 
     // Starts recording from every event the application receives. Nothing is
     // consumed.
@@ -50,6 +58,7 @@ public:
 
 signals:
     void changed();
+    void pointerMovedChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,6 +68,8 @@ private:
 
     FormFactorScope &m_formFactor;
     std::optional<bool> m_keyDriven;
+    bool m_pointerMoved = true;
+    std::optional<QPointF> m_pointerAt;
     bool m_watching = false;
 };
 

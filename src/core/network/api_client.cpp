@@ -3,12 +3,14 @@
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -28,6 +30,13 @@ QString &lastFailedId() {
 }
 
 const char kCrockford[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+
+// A header value for an error text: printable ASCII only, and short.
+QString printableHeader(const QByteArray &value) {
+    QString out;
+    for (const char c : value.left(64)) out += (c >= 0x20 && c < 0x7f) ? QLatin1Char(c) : QLatin1Char('?');
+    return out;
+}
 
 // Qt's network thread reads at most this far ahead of the answer's consumer.
 constexpr qint64 kReadBufferBytes = qint64(1) << 20;
@@ -114,11 +123,11 @@ QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> 
     // A call that expects a larger answer never shares the smaller limit of another.
     if (maxAnswerBytes != kDefaultMaxAnswerBytes) key += QLatin1Char('|') + QString::number(maxAnswerBytes);
     if (auto it = m_inFlightGets.constFind(key); it != m_inFlightGets.cend()) {
-        const SharedFuture<Json> shared = *it;
-        co_return co_await shared;
+        const SharedGet joined = *it;
+        co_return co_await awaitShared(joined);
     }
     auto run = [](ApiClient *self, LifeWatch alive, QString key, QString path, bool auth, QString profileId,
-                  Limits limits) -> QCoro::Task<Json> {
+                  Limits limits) -> QCoro::Task<std::shared_ptr<Json>> {
         std::exception_ptr error;
         Json result;
         try {
@@ -129,12 +138,30 @@ QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> 
         if (!alive) throw clientClosed();
         self->m_inFlightGets.remove(key);
         if (error) std::rethrow_exception(error);
-        co_return result;
+        co_return std::make_shared<Json>(std::move(result));
     };
     const Limits limits{timeout.value_or(kDefaultTimeout), maxAnswerBytes};
-    const auto shared = SharedFuture<Json>::start(run(this, m_life.watch(), key, path, auth, profileId, limits));
-    if (!shared.isDone()) m_inFlightGets.insert(key, shared);
-    co_return co_await shared;
+    const SharedGet started{
+        SharedFuture<std::shared_ptr<Json>>::start(run(this, m_life.watch(), key, path, auth, profileId, limits)),
+        std::make_shared<int>(0)};
+    if (!started.result.isDone()) m_inFlightGets.insert(key, started);
+    co_return co_await awaitShared(started);
+}
+
+QCoro::Task<Json> ApiClient::awaitShared(SharedGet get) {
+    ++*get.waiting;
+    std::shared_ptr<Json> answer;
+    try {
+        answer = co_await get.result;
+    } catch (...) {
+        --*get.waiting;
+        throw;
+    }
+    // Every caller joined while the call was in flight; the last to resume
+    // is the last to read it.
+    if (--*get.waiting == 0) co_return std::move(*answer);
+    Json copy = *answer;
+    co_return copy;
 }
 
 QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, bool auth) {
@@ -228,7 +255,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
             throw *failure;
         }
         if (answer->status < 200 || answer->status > 299) lastFailedId() = requestId;
-        co_return decode(*answer);
+        co_return co_await decodeAnswer(std::move(*answer));
     }
 }
 
@@ -356,7 +383,16 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString pa
     answer.status = status.toInt();
     answer.reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     answer.contentType = raw->rawHeader("Content-Type");
+    answer.contentEncoding = raw->rawHeader("Content-Encoding");
     answer.retryAfter = raw->rawHeader("Retry-After");
+    // An answer whose status arrived but whose body Qt could not decode (a
+    // compressed body that is not what its encoding says) is no empty answer.
+    if (raw->error() != QNetworkReply::NoError && answer.status >= 200 && answer.status <= 299) {
+        answer.contentFailure = answer.contentEncoding.isEmpty()
+                                    ? QStringLiteral("its body could not be read (%1)").arg(int(raw->error()))
+                                    : QStringLiteral("its body did not decode as its content encoding \"%1\"")
+                                          .arg(printableHeader(answer.contentEncoding));
+    }
     answer.body = std::move(received->body);
     answer.body += raw->readAll();
     if (answer.body.size() > maxBytes) throw AnswerTooLargeException(maxBytes, call);
@@ -364,6 +400,21 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString pa
 }
 
 namespace {
+
+// Whether a body with this Content-Encoding reached us as it was sent. Qt
+// asks for and decodes one coding of zstd, br, gzip or deflate itself; any
+// other coding, or several stacked, arrive still encoded.
+bool stillEncoded(const QByteArray &contentEncoding) {
+    QList<QByteArray> codings;
+    for (const QByteArray &part : contentEncoding.split(',')) {
+        const QByteArray coding = part.trimmed().toLower();
+        if (!coding.isEmpty() && coding != "identity") codings.append(coding);
+    }
+    if (codings.isEmpty()) return false;
+    if (codings.size() > 1) return true;
+    const QByteArray &only = codings.first();
+    return only != "gzip" && only != "deflate" && only != "br" && only != "zstd";
+}
 
 // The answer's text as UTF-8 bytes, by the charset of its Content-Type; a JSON
 // type without one is UTF-8, anything else without one is Latin-1.
@@ -392,8 +443,40 @@ QByteArray utf8Body(const QByteArray &body, const QByteArray &contentType) {
 
 } // namespace
 
+QCoro::Task<Json> ApiClient::decodeAnswer(Answer answer) {
+    if (answer.body.size() < kWorkerDecodeBytes) co_return decode(answer);
+    const LifeWatch self = m_life.watch();
+    struct Decoded {
+        Json value;
+        std::exception_ptr error;
+    };
+    const auto taken = std::make_shared<const Answer>(std::move(answer));
+    // Handed back by pointer: the future's result is read by copy.
+    QFuture<std::shared_ptr<Decoded>> work = QtConcurrent::run([taken] {
+        auto out = std::make_shared<Decoded>();
+        try {
+            out->value = decode(*taken);
+        } catch (...) {
+            out->error = std::current_exception();
+        }
+        return out;
+    });
+    const std::shared_ptr<Decoded> decoded = co_await work;
+    if (!self) throw clientClosed();
+    if (decoded->error) std::rethrow_exception(decoded->error);
+    co_return std::move(decoded->value);
+}
+
 Json ApiClient::decode(const Answer &answer) {
     if (answer.status < 200 || answer.status > 299) throw asApiException(answer);
+    if (!answer.contentFailure.isEmpty())
+        throw JsonError(JsonError::Kind::Malformed, {}, "the answer arrived but " + answer.contentFailure.toStdString());
+    if (stillEncoded(answer.contentEncoding)) {
+        throw JsonError(JsonError::Kind::Malformed, {},
+                        "the answer is compressed with the content encoding \"" +
+                            printableHeader(answer.contentEncoding).toStdString() +
+                            "\", which the client did not ask for (it accepts zstd, br, gzip and deflate)");
+    }
     if (answer.body.isEmpty()) return Json::object();
     Json value = json::parse(utf8Body(answer.body, answer.contentType));
     if (value.is_object()) return value;

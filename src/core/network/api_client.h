@@ -43,6 +43,10 @@ public:
     // For the few answers that list everything at once with no paging (the
     // whole download registry, a podcast with every episode).
     static constexpr qint64 kLargeMaxAnswerBytes = qint64(32) << 20;
+    // An answer at least this long is decoded and parsed on a worker thread:
+    // a few MiB of JSON take a good part of a second to build, which the
+    // interface would otherwise spend not drawing.
+    static constexpr qint64 kWorkerDecodeBytes = qint64(256) << 10;
 
     ApiClient(AccessTokenFn accessToken, const QString &baseUrl, std::function<void()> onUnauthorized,
               SessionScopeFn sessionScope, ProfileIdFn viewingProfileId, QObject *parent = nullptr);
@@ -86,7 +90,11 @@ private:
         QByteArray reason;
         QByteArray body;
         QByteArray contentType;
+        QByteArray contentEncoding;
         QByteArray retryAfter;
+        // Why the body could not be read although an answer arrived (a
+        // compressed body that does not decompress); empty when it could.
+        QString contentFailure;
     };
 
     // The limits of one call: the whole exchange's time and the answer's size.
@@ -103,6 +111,16 @@ private:
                                  std::optional<Json> body, QString profileId, QString requestId, Limits limits);
     Millis jitteredDelay(int attempt);
 
+    // decode(), on a worker for a long answer; resumes on this thread.
+    QCoro::Task<Json> decodeAnswer(Answer answer);
+    // A GET in flight and how many callers wait for it: each but the last
+    // gets a copy of the answer, the last one takes it (a large answer is
+    // not copied on the interface thread for nobody).
+    struct SharedGet {
+        SharedFuture<std::shared_ptr<Json>> result;
+        std::shared_ptr<int> waiting;
+    };
+    static QCoro::Task<Json> awaitShared(SharedGet get);
     static Json decode(const Answer &answer);
     static ApiException asApiException(const Answer &answer);
 
@@ -112,7 +130,7 @@ private:
     SessionScopeFn m_sessionScope;
     ProfileIdFn m_viewingProfileId;
     std::shared_ptr<RefreshGate> m_refreshGate;
-    QHash<QString, SharedFuture<Json>> m_inFlightGets;
+    QHash<QString, SharedGet> m_inFlightGets;
     QNetworkAccessManager m_network;
     std::optional<QSslConfiguration> m_ssl;
     std::mt19937_64 m_random;

@@ -5,6 +5,9 @@
 
 namespace vel {
 
+// Google sign-in exists exactly when the build names an OAuth client.
+const PlatformCapabilities kPlatformCapabilities{.canGoogleSignIn = build::kOAuthClientId[0] != '\0'};
+
 std::optional<QString> SettingsAvailability::reasonFor(SettingsRowId row, const AppLocalizations &texts,
                                                        const PlatformCapabilities &caps) {
     switch (row) {

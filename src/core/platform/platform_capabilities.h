@@ -2,8 +2,6 @@
 // What this platform offers and lacks, and the texts the settings page shows
 // on the rows it cannot offer.
 
-#include "core/build_config.h"
-
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -25,9 +23,9 @@ struct PlatformCapabilities {
     bool canGoogleSignIn = false;
 };
 
-// The values on this platform.
-// Google sign-in exists exactly when the build names an OAuth client.
-inline constexpr PlatformCapabilities kPlatformCapabilities{.canGoogleSignIn = build::kOAuthClientId[0] != '\0'};
+// The values on this platform (defined beside the build settings they read;
+// nothing reads them before main()).
+extern const PlatformCapabilities kPlatformCapabilities;
 
 // A namespace type of its own: QML reads the values as
 // PlatformEnums.NotificationsPush (enum values need an upper-case first letter

@@ -8,6 +8,7 @@ target_sources(velcore PRIVATE
   core/platform/platform_ports.h core/platform/platform_ports.cpp
   core/platform/fake_ports.h
   core/platform/clipboard_port.h core/platform/clipboard_port.cpp
+  core/platform/single_instance.h core/platform/single_instance.cpp
 )
 # The generated QML type registration includes headers by file name.
 target_include_directories(velcore PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/platform)

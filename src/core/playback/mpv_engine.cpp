@@ -150,6 +150,14 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
         {"force-window", "no"},
         {"audio-client-name", "Velnoria"},
         {"ao", m_options.audioOutput.toUtf8()},
+        // Streams come over HTTP, where libmpv's own cache would hold up to
+        // 150 MiB ahead and 50 MiB behind: a whole film in memory. 32 MiB is
+        // still most of a minute of 1080p ahead, and 16 MiB behind keeps a
+        // step back by the seek keys in memory; anything further is one range
+        // request away. Nothing is fetched for the next item of the queue.
+        {"demuxer-max-bytes", "32MiB"},
+        {"demuxer-max-back-bytes", "16MiB"},
+        {"prefetch-playlist", "no"},
     };
     for (const auto &[name, value] : settings) {
         if (value.isEmpty()) continue;
@@ -642,7 +650,7 @@ QCoro::Task<> MpvEngine::setSubtitle(std::optional<QString> text) {
     co_await runCommand(std::move(args));
 }
 
-QCoro::Task<> MpvEngine::setSubtitleUri(QUrl uri, std::optional<QString> language) {
+QCoro::Task<> MpvEngine::loadSubtitleUri(QUrl uri, std::optional<QString> language) {
     const auto target = safeTarget(uri);
     if (!target) throw refused(uri);
     QList<QByteArray> args{QByteArrayLiteral("sub-add"), *target, QByteArrayLiteral("select")};

@@ -113,7 +113,6 @@ public:
     void setVolume(double volume) override;
     void setSpeed(double rate) override;
     QCoro::Task<> setSubtitle(std::optional<QString> text) override;
-    QCoro::Task<> setSubtitleUri(QUrl uri, std::optional<QString> language) override;
 
     // Created on first use and kept; asking for it turns on hardware decoding.
     MpvVideoController *videoController();
@@ -130,6 +129,7 @@ protected:
     // every failure of the media itself does, so that recovery can retry it.
     // Fails for an address it refuses to open.
     QCoro::Task<> loadSource(MediaSource source, Micros startAt) override;
+    QCoro::Task<> loadSubtitleUri(QUrl uri, std::optional<QString> language) override;
 
 private:
     struct Reply {

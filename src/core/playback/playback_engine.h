@@ -37,9 +37,9 @@ public:
     // 0.0 to 1.0.
     virtual const Listenable<double> &volumeListenable() const = 0;
 
-    // Which addresses the engine may open: the owner of the engine decides
-    // where media may come from. Without one, every address the engine can
-    // handle is opened.
+    // Which addresses the engine may open, streams and subtitle tracks alike:
+    // the owner of the engine decides where media may come from. Without one,
+    // every address the engine can handle is opened.
     using AddressPolicy = std::function<bool(const QUrl &address)>;
     void setAddressPolicy(AddressPolicy policy) { m_addressPolicy = std::move(policy); }
 
@@ -61,12 +61,19 @@ public:
     virtual void setSpeed(double rate) = 0;
     // The full text of a subtitle, or none to switch subtitles off.
     virtual QCoro::Task<> setSubtitle(std::optional<QString> text) = 0;
-    // A subtitle loaded from an address, with its language when known.
-    virtual QCoro::Task<> setSubtitleUri(QUrl uri, std::optional<QString> language) = 0;
+    // A subtitle loaded from an address, with its language when known. An
+    // address the policy refuses fails with a PlaybackFailure (noUrl) and
+    // leaves the subtitles as they were.
+    QCoro::Task<> setSubtitleUri(QUrl uri, std::optional<QString> language) {
+        checkAddress(uri, "subtitle");
+        co_await loadSubtitleUri(std::move(uri), std::move(language));
+    }
 
 protected:
     // load() once the policy let every address of the source through.
     virtual QCoro::Task<> loadSource(MediaSource source, Micros startAt) = 0;
+    // setSubtitleUri() once the policy let the address through.
+    virtual QCoro::Task<> loadSubtitleUri(QUrl uri, std::optional<QString> language) = 0;
 
 signals:
     // The loaded media played to its end.
@@ -80,15 +87,15 @@ signals:
 
 private:
     void checkAddresses(const MediaSource &source) const {
-        if (!m_addressPolicy) return;
-        for (const std::optional<QUrl> *address : {&source.videoUrl(), &source.audioUrl()}) {
-            if (!*address || m_addressPolicy(**address)) continue;
-            // Names the kind of address only: a path or a signed query is no text for a log.
-            const QString kind = (*address)->scheme().isEmpty() ? QStringLiteral("a path")
-                                                                : (*address)->scheme() + QLatin1Char(':');
-            throw PlaybackFailure(
-                PlaybackError(QStringLiteral("refused stream address (%1)").arg(kind), PlaybackErrorCode::noUrl));
-        }
+        for (const std::optional<QUrl> *address : {&source.videoUrl(), &source.audioUrl()})
+            if (*address) checkAddress(**address, "stream");
+    }
+    void checkAddress(const QUrl &address, const char *what) const {
+        if (!m_addressPolicy || m_addressPolicy(address)) return;
+        // Names the kind of address only: a path or a signed query is no text for a log.
+        const QString kind = address.scheme().isEmpty() ? QStringLiteral("a path") : address.scheme() + QLatin1Char(':');
+        throw PlaybackFailure(PlaybackError(QStringLiteral("refused %1 address (%2)").arg(QLatin1String(what), kind),
+                                            PlaybackErrorCode::noUrl));
     }
 
     AddressPolicy m_addressPolicy;

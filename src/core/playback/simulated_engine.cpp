@@ -46,9 +46,15 @@ void SimulatedEngine::setVolume(double volume) { m_volume.set(std::clamp(volume,
 
 void SimulatedEngine::setSpeed(double rate) { m_speed.set(rate); }
 
-QCoro::Task<> SimulatedEngine::setSubtitle(std::optional<QString>) { co_return; }
+QCoro::Task<> SimulatedEngine::setSubtitle(std::optional<QString>) {
+    m_subtitleUri.reset();
+    co_return;
+}
 
-QCoro::Task<> SimulatedEngine::setSubtitleUri(QUrl, std::optional<QString>) { co_return; }
+QCoro::Task<> SimulatedEngine::loadSubtitleUri(QUrl uri, std::optional<QString>) {
+    m_subtitleUri = std::move(uri);
+    co_return;
+}
 
 void SimulatedEngine::onTick() {
     const auto step = Micros(std::llround(static_cast<double>(Micros(kTick).count()) * m_speed.value()));

@@ -27,14 +27,16 @@ public:
     QCoro::Task<> seek(Micros position) override;
     void setVolume(double volume) override;
     void setSpeed(double rate) override;
-    // Nothing to show: both complete at once.
+    // Nothing to show: both subtitle calls complete at once.
     QCoro::Task<> setSubtitle(std::optional<QString> text) override;
-    QCoro::Task<> setSubtitleUri(QUrl uri, std::optional<QString> language) override;
 
     bool isTicking() const { return m_tick.isActive(); }
+    // The subtitle address taken last; none after a text subtitle or none.
+    const std::optional<QUrl> &subtitleUri() const { return m_subtitleUri; }
 
 protected:
     QCoro::Task<> loadSource(MediaSource source, Micros startAt) override;
+    QCoro::Task<> loadSubtitleUri(QUrl uri, std::optional<QString> language) override;
 
 private:
     Micros clamp(Micros position) const;
@@ -48,6 +50,7 @@ private:
     Listenable<double> m_speed{1.0};
     Listenable<double> m_volume{1.0};
     TimerHandle m_tick;
+    std::optional<QUrl> m_subtitleUri;
 };
 
 } // namespace vel

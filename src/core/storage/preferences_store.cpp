@@ -1,5 +1,6 @@
 #include "core/storage/preferences_store.h"
 
+#include "core/storage/set_aside.h"
 #include "core/utils/logging.h"
 
 #include <QDateTime>
@@ -273,23 +274,6 @@ private:
     QString m_connection;
 };
 
-QString setAside(const QString &path) {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = path + QStringLiteral(".broken-") + stamp;
-    for (int n = 1; QFile::exists(target); ++n) target = path + QStringLiteral(".broken-%1-%2").arg(stamp).arg(n);
-    if (!QFile::rename(path, target)) {
-        QFile::remove(path);
-        target.clear();
-    }
-    // The journal files belong to the damaged database; a fresh one must not replay them.
-    for (const char *suffix : {"-wal", "-shm"}) {
-        const QString side = path + QLatin1String(suffix);
-        if (!QFile::exists(side)) continue;
-        if (target.isEmpty() || !QFile::rename(side, target + QLatin1String(suffix))) QFile::remove(side);
-    }
-    return target;
-}
-
 } // namespace
 
 PreferencesStore::PreferencesStore(std::unique_ptr<PreferencesBackend> backend, QObject *parent)
@@ -318,7 +302,7 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &path, QO
     if (!backend->openAndCheck(&error)) {
         printWithPrefix(kPrefix, QStringLiteral("cannot open %1 (%2); starting empty").arg(path, error));
         backend->close();
-        asidePath = QFile::exists(path) ? setAside(path) : QString();
+        asidePath = QFile::exists(path) ? setAsideDamagedFile(path) : QString();
         backend = std::make_unique<SqliteBackend>(path);
         if (!backend->openAndCheck(&error)) {
             printWithPrefix(kPrefix, QStringLiteral("cannot create %1 (%2); keeping preferences in memory").arg(path, error));

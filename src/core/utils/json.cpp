@@ -3,6 +3,7 @@
 #include <QTimeZone>
 
 #include <charconv>
+#include <iterator>
 
 namespace vel {
 
@@ -78,26 +79,31 @@ const Json *optionalArray(const Json &object, std::string_view key) {
 namespace {
 
 // Builds the document like the library's own parser, but stops at the first
-// error or at nesting beyond kMaxDepth instead of throwing, so every failure
-// leaves through one place. The library's own parser builds deep documents
-// without recursing; what it hands back would overflow the stack later.
-class DepthLimitedBuilder {
+// error, at nesting beyond kMaxDepth or past the value budget instead of
+// throwing, so every failure leaves through one place. The library's own
+// parser builds deep documents without recursing; what it hands back would
+// overflow the stack later.
+class LimitedBuilder {
 public:
     using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
 
-    explicit DepthLimitedBuilder(Json &result) : m_dom(result, /*allow_exceptions=*/false) {}
+    // `bytesRead` is how far the parser has read into the text.
+    LimitedBuilder(Json &result, const std::size_t &bytesRead)
+        : m_dom(result, /*allow_exceptions=*/false), m_bytesRead(bytesRead) {}
 
-    bool null() { return m_dom.null(); }
-    bool boolean(bool value) { return m_dom.boolean(value); }
-    bool number_integer(Json::number_integer_t value) { return m_dom.number_integer(value); }
-    bool number_unsigned(Json::number_unsigned_t value) { return m_dom.number_unsigned(value); }
-    bool number_float(Json::number_float_t value, const Json::string_t &text) { return m_dom.number_float(value, text); }
-    bool string(Json::string_t &value) { return m_dom.string(value); }
-    bool binary(Json::binary_t &value) { return m_dom.binary(value); }
+    bool null() { return spend() && m_dom.null(); }
+    bool boolean(bool value) { return spend() && m_dom.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return spend() && m_dom.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return spend() && m_dom.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t &text) {
+        return spend() && m_dom.number_float(value, text);
+    }
+    bool string(Json::string_t &value) { return spend() && m_dom.string(value); }
+    bool binary(Json::binary_t &value) { return spend() && m_dom.binary(value); }
     bool key(Json::string_t &value) { return m_dom.key(value); }
-    bool start_object(std::size_t size) { return enter() && m_dom.start_object(size); }
+    bool start_object(std::size_t size) { return spend() && enter() && m_dom.start_object(size); }
     bool end_object() { return leave() && m_dom.end_object(); }
-    bool start_array(std::size_t size) { return enter() && m_dom.start_array(size); }
+    bool start_array(std::size_t size) { return spend() && enter() && m_dom.start_array(size); }
     bool end_array() { return leave() && m_dom.end_array(); }
 
     template<typename Exception>
@@ -109,12 +115,23 @@ public:
     // Why the parse stopped; call only after it did.
     std::string failure() const {
         if (m_tooDeep) return "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        if (m_overBudget)
+            return "JSON with more values than its size allows (" + std::to_string(m_values) + " in its first " +
+                   std::to_string(m_bytesRead) + " bytes; at most " + std::to_string(kMinValueBudget) +
+                   " and one per " + std::to_string(kBytesPerValue) + " bytes)";
         // The library's message quotes the offending bytes; keep only where it
         // failed, since bodies can carry secrets.
         return "malformed JSON at byte " + std::to_string(m_errorAt);
     }
 
 private:
+    // A value more than the text read so far allows stops the parse there:
+    // a text made to swell is refused as it starts to, not once it is built.
+    bool spend() {
+        if (++m_values <= valueBudgetFor(m_bytesRead)) return true;
+        m_overBudget = true;
+        return false;
+    }
     bool enter() {
         if (++m_depth <= kMaxDepth) return true;
         m_tooDeep = true;
@@ -126,15 +143,49 @@ private:
     }
 
     Dom m_dom;
+    const std::size_t &m_bytesRead;
+    std::size_t m_values = 0;
     int m_depth = 0;
     bool m_tooDeep = false;
+    bool m_overBudget = false;
     std::size_t m_errorAt = 0;
+};
+
+// The text as the parser reads it, counting how far it has read.
+class CountingReader {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char *;
+    using reference = const char &;
+
+    CountingReader(const char *at, std::size_t *read) : m_at(at), m_read(read) {}
+    reference operator*() const { return *m_at; }
+    CountingReader &operator++() {
+        ++m_at;
+        ++*m_read;
+        return *this;
+    }
+    CountingReader operator++(int) {
+        CountingReader before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingReader &other) const { return m_at == other.m_at; }
+    bool operator!=(const CountingReader &other) const { return m_at != other.m_at; }
+
+private:
+    const char *m_at;
+    std::size_t *m_read;
 };
 
 std::optional<Json> parseLimited(std::string_view text, std::string *failure) {
     Json result;
-    DepthLimitedBuilder builder(result);
-    if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+    std::size_t read = 0;
+    LimitedBuilder builder(result, read);
+    if (!Json::sax_parse(CountingReader(text.data(), &read), CountingReader(text.data() + text.size(), &read),
+                         &builder)) {
         if (failure) *failure = builder.failure();
         return std::nullopt;
     }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -61,8 +62,21 @@ T as(const Json &value, std::string_view what = "value");
 // deeper than this is refused as malformed before it can exhaust the stack.
 inline constexpr int kMaxDepth = 256;
 
+// How many values (scalars, arrays and objects) the first `textBytes` bytes
+// of a document may hold: kMinValueBudget, and one more per kBytesPerValue
+// bytes. The service's answers take 25 bytes or more per value, a list of
+// short ids 5; a text made to swell ([{},{},…]: one value per 3 bytes, each
+// object dozens of bytes once built) is refused as soon as its values outrun
+// its text, so what a parse builds stays proportional to what it was given.
+inline constexpr std::size_t kBytesPerValue = 4;
+inline constexpr std::size_t kMinValueBudget = 4096;
+constexpr std::size_t valueBudgetFor(std::size_t textBytes) {
+    return kMinValueBudget + textBytes / kBytesPerValue;
+}
+
 // Parses a document; throws JsonError(Malformed) on anything that is not JSON,
-// on numbers beyond the range of a double and on nesting beyond kMaxDepth.
+// on numbers beyond the range of a double, on nesting beyond kMaxDepth and on
+// more values than valueBudgetFor() the text read up to each of them.
 Json parse(std::string_view text);
 Json parse(const QByteArray &text);
 // Parses a document, or gives nothing when the text is not JSON.

@@ -1,5 +1,7 @@
 #include "core/utils/logging.h"
 
+#include "core/utils/secret_scrub.h"
+
 #include <QDebug>
 
 Q_LOGGING_CATEGORY(lcApi, "vel.api")
@@ -21,7 +23,9 @@ PrintSink &sink() {
 } // namespace
 
 void printWithPrefix(const QString &prefix, const QString &message) {
-    const QString line = prefix + message;
+    // Failures carry what the failing call was given; what a caller forgot
+    // to leave out is taken out here.
+    const QString line = prefix + scrubClientErrorText(message);
     if (auto &s = sink()) {
         s(line);
         return;

@@ -19,8 +19,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcEmulator)   // "vel.emulator"
 
 namespace vel {
 
-// Writes `prefix` followed by `message` as one line on the debug console.
-// Never put a token, password, PIN or signed URL in `message`.
+// Writes `prefix` followed by `message`, scrubbed of secrets
+// (scrubClientErrorText), as one line on the debug console. Still, never put
+// a token, password, PIN or signed URL in `message`.
 void printWithPrefix(const QString &prefix, const QString &message);
 
 // Tests capture the printed lines; nullptr restores the console.

@@ -442,7 +442,9 @@ QString DownloadsController::statusLine(const DownloadItem &item) const {
     case DownloadItemStatus::downloading: return t.downloadRowProgress(formatBytes(item.receivedBytes, locale), total);
     case DownloadItemStatus::paused: return t.downloadRowPaused(total);
     case DownloadItemStatus::done: return item.totalBytes > 0 ? t.downloadRowDoneSize(total) : t.downloadRowDone();
-    case DownloadItemStatus::failed: return t.downloadRowFailed();
+    case DownloadItemStatus::failed:
+        // A full disk is the one failure the person can mend themselves.
+        return item.error == diskFullError() ? t.downloadRowFailedStorageFull() : t.downloadRowFailed();
     case DownloadItemStatus::integrityFailed: return t.downloadRowVerificationFailed();
     case DownloadItemStatus::canceled: return t.downloadRowCancelled();
     }

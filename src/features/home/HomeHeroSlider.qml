@@ -176,13 +176,6 @@ FocusScope {
                 height: box.height
                 opacity: slider.sliderState.opacityAt(distance)
 
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.topMargin: 10
-                    radius: 16
-                    color: "black"
-                    opacity: slider.sliderState.shadowAt(card.distance) * 0.6
-                }
                 ArtworkImage {
                     anchors.fill: parent
                     borderRadius: 16

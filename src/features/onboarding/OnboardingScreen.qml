@@ -105,15 +105,35 @@ FocusScope {
         }
     }
 
+    Rectangle {
+        anchors.fill: dots
+        anchors.margins: -6
+        radius: height / 2
+        color: "transparent"
+        border.width: Theme.focusRingWidth
+        border.color: Theme.focusRingBorder
+        visible: dots.activeFocus && InputModality.isKeyDriven
+    }
+    // Chosen by pointer or, once Tab reaches it, by the arrows along it.
     Row {
         id: dots
+        objectName: "onboarding-dots"
         anchors.bottom: actions.top
         anchors.bottomMargin: 20
         anchors.horizontalCenter: parent.horizontalCenter
         height: 32
         spacing: 7
+        activeFocusOnTab: true
         Accessible.role: Accessible.StaticText
         Accessible.name: L10n.texts.onboardingPageOf(ctl.pageIndex + 1, ctl.pageCount)
+        Keys.onPressed: (event) => {
+            const step = DpadKeys.keyInLayout(event.key) === Qt.Key_Right ? 1
+                       : DpadKeys.keyInLayout(event.key) === Qt.Key_Left ? -1 : 0
+            if (step === 0 || event.modifiers !== Qt.NoModifier) return
+            event.accepted = true
+            const next = ctl.pageIndex + step
+            if (next >= 0 && next < ctl.pageCount) ctl.pageIndex = next
+        }
         Repeater {
             model: ctl.pageCount
             delegate: Rectangle {

@@ -1,6 +1,9 @@
 vel_add_test(tst_service_wiring SOURCES app/bootstrap/tst_service_wiring.cpp)
 vel_add_test(tst_app_bootstrap SOURCES app/bootstrap/tst_app_bootstrap.cpp)
 vel_add_test(tst_process_entry QUICK SOURCES app/bootstrap/tst_process_entry.cpp)
+vel_add_test(tst_single_instance QUICK SOURCES app/bootstrap/tst_single_instance.cpp)
+# Starts the program itself as the later start on a profile.
+add_dependencies(tst_single_instance velnoria)
 vel_add_test(tst_update_screen_rules SOURCES app/bootstrap/tst_update_screen_rules.cpp)
 vel_add_test(tst_gate_view_model SOURCES app/bootstrap/tst_gate_view_model.cpp)
 vel_add_test(tst_port_wiring SOURCES app/bootstrap/tst_port_wiring.cpp)

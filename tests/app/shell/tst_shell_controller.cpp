@@ -41,6 +41,9 @@ struct Rig {
     bool opens = true;
     QString refusal;
     int overlayCloses = 0;
+    int overlayOpens = 0;
+    int toggles = 0;
+    bool pending = false;
     std::optional<MediaItem> shown;
     // Finished unless a test holds the close open.
     SharedFuture<void> closing = [] {
@@ -66,6 +69,9 @@ struct Rig {
         deps.closeOverlay = [this] { ++overlayCloses; };
         deps.shownItem = [this] { return shown; };
         deps.lastClose = [this] { return closing; };
+        deps.requestPending = [this] { return pending; };
+        deps.togglePlayback = [this] { ++toggles; };
+        deps.openOverlay = [this] { ++overlayOpens; };
         shell = std::make_unique<ShellController>(deps);
         shell->setWindowWidth(width);
     }
@@ -145,6 +151,33 @@ private slots:
         if (toggle) {
             rig.shell->toggleSidebar();
             QVERIFY(!rig.shell->sidebarExpanded());
+        }
+    }
+
+    // The mini player's play button plays a song in place; a film, a series
+    // or a request still resolving opens the full player instead.
+    void miniPlayerPlayButton_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("song") << int(MediaKind::Song) << false << false;
+        QTest::newRow("podcast") << int(MediaKind::Podcast) << false << false;
+        QTest::newRow("film") << int(MediaKind::Movie) << false << true;
+        QTest::newRow("series") << int(MediaKind::Series) << false << true;
+        QTest::newRow("song requested") << int(MediaKind::Song) << true << true;
+        QTest::newRow("film requested") << int(MediaKind::Movie) << true << true;
+    }
+    void miniPlayerPlayButton() {
+        QFETCH(int, kind);
+        QFETCH(bool, pending);
+        QFETCH(bool, opens);
+        for (const qreal width : {400.0, 1280.0}) {
+            Rig rig(QStringLiteral("/"), width);
+            rig.shown = MediaItem(QStringLiteral("x1"), QStringLiteral("X"), QString(), MediaKind(kind), 1);
+            rig.pending = pending;
+            rig.shell->miniPlayerTogglePlay();
+            QCOMPARE(rig.overlayOpens, opens ? 1 : 0);
+            QCOMPARE(rig.toggles, opens ? 0 : 1);
         }
     }
 

@@ -4,6 +4,8 @@ vel_add_test(tst_app_window QUICK XVFB SOURCES app/window/tst_app_window.cpp TIM
 vel_add_test(tst_keyboard_journey QUICK XVFB SOURCES app/window/tst_keyboard_journey.cpp TIMEOUT 300)
 # Where keys move focus on the real root window, in both languages and widths.
 vel_add_test(tst_keyboard_focus QUICK XVFB SOURCES app/window/tst_keyboard_focus.cpp TIMEOUT 300)
+# What floats over the pages of the real root window, in both languages and widths.
+vel_add_test(tst_shell_layers QUICK XVFB SOURCES app/window/tst_shell_layers.cpp TIMEOUT 420)
 # Where focus goes after moves that are not arrows, and what a guest is shown,
 # on the real root window in both languages.
 vel_add_test(tst_keyboard_pages QUICK XVFB SOURCES app/window/tst_keyboard_pages.cpp TIMEOUT 300)

@@ -4,6 +4,7 @@
 #include "core/crash/client_error_sink.h"
 #include "core/crash/crash_reporter.h"
 #include "core/utils/json.h"
+#include "core/utils/logging.h"
 #include "support/emulator.h"
 #include "support/fake_clock.h"
 #include "support/pending.h"
@@ -164,11 +165,82 @@ private slots:
         const char *prose = "exit code 3: the code was refused (code: 42) postcode=1234&error_code=E9 "
                             "{\"code\":\"INVALID_REFRESH_TOKEN\",\"message\":\"m\"}";
         QTest::newRow("prose and error codes stay") << prose << prose;
+
+        // Hostile lines: every notation a secret is written in.
+        QTest::newRow("lower-case bearer") << "authorization: bearer ab.c-d" << "authorization: bearer [redacted]";
+        QTest::newRow("upper-case bearer") << "AUTHORIZATION: BEARER abc" << "AUTHORIZATION: BEARER [redacted]";
+        QTest::newRow("lower-case basic") << "sent basic dXNlcjpwYXNz back" << "sent basic [redacted] back";
+        QTest::newRow("other scheme") << "Authorization: Token s3cr3t, retry" << "Authorization: Token [redacted] retry";
+        QTest::newRow("URL user and password")
+            << "GET https://user:SECRET@cdn.example/a.m4a failed" << "GET https://[redacted]@cdn.example/a.m4a failed";
+        QTest::newRow("user and password, another scheme") << "ftp://bob:SECRET@files.example/x"
+                                                           << "ftp://[redacted]@files.example/x";
+        QTest::newRow("colon assignment") << "access_token: SECRET, retrying" << "access_token: [redacted], retrying";
+        QTest::newRow("spaced assignment") << "access_token = SECRET" << "access_token = [redacted]";
+        QTest::newRow("tight colon") << "token:SECRET ok" << "token:[redacted] ok";
+        QTest::newRow("single-quoted JSON") << "{'password': 'SECRET', 'user': 'u'}"
+                                            << "{'password': '[redacted]', 'user': 'u'}";
+        QTest::newRow("JSON escaped twice")
+            << "{\\\\\\\"password\\\\\\\":\\\\\\\"SECRET\\\\\\\",\\\\\\\"a\\\\\\\":1}"
+            << "{\\\\\\\"password\\\\\\\":\\\\\\\"[redacted]\\\\\\\",\\\\\\\"a\\\\\\\":1}";
+        QTest::newRow("escaped member name") << "{\"\\u0070assword\":\"SECRET\"}"
+                                             << "{\"\\u0070assword\":\"[redacted]\"}";
+        QTest::newRow("array member") << "{\"password\":[\"SECRET\"],\"b\":1}"
+                                      << "{\"password\":\"[redacted]\",\"b\":1}";
+        QTest::newRow("object member") << "{\"password\":{\"v\":\"SECRET\"},\"b\":1}"
+                                       << "{\"password\":\"[redacted]\",\"b\":1}";
+        QTest::newRow("escaped array member") << "{\\\"pin\\\":[\\\"1\\\",2],\\\"b\\\":1}"
+                                              << "{\\\"pin\\\":\\\"[redacted]\\\",\\\"b\\\":1}";
+        QTest::newRow("number member") << "{\"pin\":1234,\"b\":1}" << "{\"pin\":\"[redacted]\",\"b\":1}";
+        QTest::newRow("secret member names")
+            << "{\"new_password\":\"a\",\"otp\":\"123456\",\"code\":\"4/0AX\",\"api_key\":\"k\","
+               "\"apiKey\":\"k\",\"private_key\":\"p\",\"signature\":\"s\",\"X-Amz-Security-Token\":\"t\"}"
+            << "{\"new_password\":\"[redacted]\",\"otp\":\"[redacted]\",\"code\":\"[redacted]\","
+               "\"api_key\":\"[redacted]\",\"apiKey\":\"[redacted]\",\"private_key\":\"[redacted]\","
+               "\"signature\":\"[redacted]\",\"X-Amz-Security-Token\":\"[redacted]\"}";
+        QTest::newRow("cookie header") << "Cookie: sid=SECRET; theme=dark\nnext line"
+                                       << "Cookie: [redacted]\nnext line";
+        QTest::newRow("set-cookie header") << "Set-Cookie: sid=SECRET; Path=/; HttpOnly" << "Set-Cookie: [redacted]";
+        QTest::newRow("API key header") << "x-api-key: SECRET" << "x-api-key: [redacted]";
+        QTest::newRow("bare JWT") << "rejected eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln_x-y here"
+                                  << "rejected [redacted] here";
+        QTest::newRow("service tokens") << "kept at-Zm9vYmFyYmF6cXV4cXV1eA and rt-cXV1eHF1eGZvb2Jhcg_-"
+                                        << "kept [redacted] and [redacted]";
+        QTest::newRow("short parameter names") << "pass=S1&passwd=S2&sig=S3&pwd=S4&ok=1"
+                                               << "pass=[redacted]&passwd=[redacted]&sig=[redacted]&pwd=[redacted]&ok=1";
+        QTest::newRow("encoded code inside next") << "GET /login?next=%2Fcb%3Fcode%3DSECRET%26state%3Dx HTTP/1.1"
+                                                  << "GET /login?next=%2Fcb%3Fcode%3D[redacted]%26state%3Dx HTTP/1.1";
+        QTest::newRow("encoded twice") << "next=%252Fcb%253Fcode%253DSECRET%2526s%253Dx"
+                                       << "next=%252Fcb%253Fcode%253D[redacted]%2526s%253Dx";
+        QTest::newRow("escaped line break before a name") << "a\\npin=1234" << "a\\npin=[redacted]";
+        QTest::newRow("PIN in prose") << "PIN: 1234 was wrong" << "PIN: [redacted] was wrong";
+        QTest::newRow("reset link") << "open /reset-password?email=a%40b.example&token=SECRET"
+                                    << "open /reset-password?email=a%40b.example&token=[redacted]";
+
+        // What the report is for stays: the error's kind and where it was.
+        for (const char *kept : {"JsonError: key \"password\": expected string, got integer",
+                                 "key \"code\" is missing", "{\"code\":404,\"message\":\"Not Found\"}",
+                                 "ApiException(403 FORBIDDEN) at GET /media/m1/playback",
+                                 "qrc:/Velnoria/app/Main.qml:12: TypeError: Cannot read property 'x' of null",
+                                 "the basic settings were wrong", "{\"password\":null,\"pin\":true}",
+                                 "cacheKey: detail:album:7 (key \"new\")"})
+            QTest::newRow(kept) << kept << kept;
     }
     void scrub() {
         QFETCH(QString, text);
         QFETCH(QString, scrubbed);
         QCOMPARE(scrubClientErrorText(text), scrubbed);
+        // Scrubbed text passes again unchanged (console lines may be scrubbed twice).
+        QCOMPARE(scrubClientErrorText(scrubbed), scrubbed);
+    }
+
+    // Console lines go through the same scrubber as the reports.
+    void consoleLinesAreScrubbed() {
+        QStringList lines;
+        setPrintSink([&lines](const QString &line) { lines.append(line); });
+        printWithPrefix(QStringLiteral("sign-in failed: "), QStringLiteral("{\"password\":\"SECRET\"} Bearer SECRET"));
+        setPrintSink(nullptr);
+        QCOMPARE(lines, QStringList{QStringLiteral("sign-in failed: {\"password\":\"[redacted]\"} Bearer [redacted]")});
     }
 
     void truncation() {

@@ -436,7 +436,7 @@ void TestDemoCatalog::mediaFolderOverride() {
     qputenv("VELNORIA_MEDIA_DIR", outside);
     QCOMPARE(url, QUrl::fromLocalFile(other + s("/track1.m4a")));
     // An empty variable counts as unset.
-    QCOMPARE(QDir(built).canonicalPath(), QDir(s(VEL_MEDIA_DIR)).canonicalPath());
+    QCOMPARE(QDir(built).canonicalPath(), QDir(test::mediaPath()).canonicalPath());
     // Six sample songs over four files: the numbers wrap.
     QCOMPARE(fileOf(sampleSong(5, 1s)), s("track1.m4a"));
     QCOMPARE(fileOf(sampleSong(6, 1s)), s("track2.m4a"));

@@ -8,6 +8,11 @@ target_link_libraries(transfer_child PRIVATE velcore)
 vel_add_test(tst_transfer_crash SOURCES core/downloads/tst_transfer_crash.cpp)
 vel_add_test(tst_transfer_hostile SOURCES core/downloads/tst_transfer_hostile.cpp)
 add_dependencies(tst_transfer_crash transfer_child)
+# Twenty-five kills and restarts take minutes on a busy machine, past QtTest's
+# own five-minute watchdog for one function: it gets the test's whole limit,
+# less half a minute to print where it hung.
+math(EXPR _crash_watchdog_ms "120 * ${VEL_TEST_TIMEOUT_FACTOR} * 1000 - 30000")
+set_tests_properties(tst_transfer_crash PROPERTIES ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${_crash_watchdog_ms}")
 vel_add_test(tst_download_sources SOURCES core/downloads/tst_download_sources.cpp)
 vel_add_test(tst_download_restoration SOURCES core/downloads/tst_download_restoration.cpp)
 vel_add_test(tst_download_reports SOURCES core/downloads/tst_download_reports.cpp)

@@ -47,6 +47,7 @@ private slots:
         QTest::newRow("403") << f << "" << 403 << "auth" << "http_403";
         QTest::newRow("700 decides the code") << f << "" << 700 << "transfer" << "http_700";
         QTest::newRow("storage") << f << "Insufficient storage" << -1 << "storage" << "storage_full";
+        QTest::newRow("full disk") << f << diskFullError() << -1 << "storage" << "storage_full";
         QTest::newRow("ephemeral") << f << "ephemeral" << -1 << "storage" << "storage_ephemeral";
         QTest::newRow("expired") << f << "URL expired" << -1 << "auth" << "url_expired";
         QTest::newRow("size text") << f << "did not match the expected size" << -1 << "integrity" << "size_mismatch";

@@ -181,6 +181,19 @@ private slots:
         QVERIFY(!rig.item("ghost"));
     }
 
+    // A failure says why when the engine can tell: a full disk is the item's
+    // error until a failure for another reason.
+    void failureReason() {
+        Rig rig;
+        rig.enqueue(make(QStringLiteral("x")));
+        rig.engine.sendStatus({QStringLiteral("x"), EngineTaskStatus::failed, std::nullopt, false, std::nullopt, diskFullError()});
+        QCOMPARE(rig.item("x")->status, DownloadItemStatus::failed);
+        QCOMPARE(rig.item("x")->error, std::optional(diskFullError()));
+        QCOMPARE(rig.item("x")->retryCount, 1); // and retried like any failure
+        rig.engine.sendStatus(QStringLiteral("x"), EngineTaskStatus::failed, 503);
+        QCOMPARE(rig.item("x")->error, std::nullopt);
+    }
+
     void snapshotsArriveLater() {
         Rig rig;
         QSignalSpy spy(&rig.store, &DownloadStore::snapshots);

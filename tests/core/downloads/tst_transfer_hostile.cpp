@@ -26,9 +26,13 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sched.h>
 
+#include <atomic>
 #include <csignal>
 
 using namespace vel;
@@ -114,6 +118,7 @@ struct Origin {
 struct Component {
     QString base;
     Scheduler *scheduler = nullptr;
+    std::function<bool()> diskFull = {};
     std::unique_ptr<TransferService> service;
     QList<TransferUpdate> updates;
 
@@ -122,7 +127,7 @@ struct Component {
         updates.clear();
         service = std::make_unique<TransferService>(TransferService::Options{
             .baseDir = base, .downloadLocation = QString(), .inactivityTimeout = 5000ms, .retryBaseDelay = 30s,
-            .scheduler = scheduler});
+            .scheduler = scheduler, .diskFull = diskFull});
         QObject::connect(service.get(), &TransferService::update, service.get(),
                          [this](const TransferUpdate &u) { updates.append(u); });
     }
@@ -142,8 +147,12 @@ struct Component {
     }
     QString finalPath(const QString &filename) const { return base + QStringLiteral("/vel_downloads/") + filename; }
     std::optional<TransferStatus> lastStatus(const QString &id) const {
+        const auto update = lastUpdate(id);
+        return update ? std::optional(update->status) : std::nullopt;
+    }
+    std::optional<TransferUpdate> lastUpdate(const QString &id) const {
         for (auto it = updates.crbegin(); it != updates.crend(); ++it) {
-            if (it->taskId == id && it->kind == TransferUpdate::Kind::status) return it->status;
+            if (it->taskId == id && it->kind == TransferUpdate::Kind::status) return *it;
         }
         return std::nullopt;
     }
@@ -160,11 +169,12 @@ struct StoreRun {
     DownloadStore store;
     QList<DownloadSnapshot> snapshots;
 
-    StoreRun(const QString &state)
+    explicit StoreRun(const QString &state, std::function<bool()> diskFull = {})
         : component({.baseDir = state + QStringLiteral("/docs"),
                      .downloadLocation = state + QStringLiteral("/Downloads"),
                      .inactivityTimeout = 5000ms,
-                     .retryBaseDelay = 50ms}),
+                     .retryBaseDelay = 50ms,
+                     .diskFull = std::move(diskFull)}),
           engine(component),
           restoration(DownloadRestorationCoordinator::portOver(component),
                       [this](const EngineStatusEvent &e) { emit engine.statusUpdate(e); }),
@@ -208,6 +218,14 @@ DownloadItem song(const QString &id, const QString &title) {
     return item;
 }
 
+// The whole file at once, as a plain server sends it.
+test::ScriptedReply wholeFile(const QByteArray &data) {
+    test::ScriptedReply r;
+    r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v1\""}};
+    r.body = data;
+    return r;
+}
+
 // An origin a test scripts by scenario: every answer of a misbehaving server,
 // request by request.
 test::HttpFixture::Handler hostileHandler(const QString &scenario, const QByteArray &data) {
@@ -234,6 +252,42 @@ test::HttpFixture::Handler hostileHandler(const QString &scenario, const QByteAr
                 r.sendBytes = data.size() / 2;
                 r.closeAfter = true;
             }
+        } else if (scenario.startsWith(QLatin1String("206 of another "))) {
+            // The first answer, of another file, is cut at half; the range
+            // that continues it is answered from the new file under the new
+            // file's validator. Once over, a whole answer is the new file
+            // (always: each whole answer is the old one cut again).
+            const bool byTag = scenario.contains(QLatin1String("tag"));
+            const bool always = scenario.endsWith(QLatin1String("always"));
+            const QByteArray other = [&] {
+                QByteArray out = data;
+                for (auto &c : out) c = char(~c);
+                return out;
+            }();
+            auto stamp = [&](bool old) {
+                r.headers = {{"Content-Type", "audio/mpeg"}};
+                if (byTag) r.headers.append({"ETag", QByteArray(old ? "\"A\"" : "\"B\"")});
+                else r.headers.append({"Last-Modified", QByteArray(old ? "Mon, 01 Jan 2024 00:00:00 GMT" : "Tue, 02 Jan 2024 00:00:00 GMT")});
+            };
+            if (ranged) {
+                const qint64 from = request.header("Range").mid(6).chopped(1).toLongLong();
+                stamp(false);
+                r.status = 206;
+                r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                       QByteArray::number(data.size() - 1) + '/' + size});
+                r.body = data.mid(from);
+            } else if (index == 0 || always) {
+                stamp(true);
+                r.body = other;
+                r.sendBytes = other.size() / 2;
+                r.closeAfter = true;
+            } else {
+                stamp(false);
+                r.body = data;
+            }
+        } else if (scenario == QLatin1String("redirect to a file")) {
+            r.status = 302;
+            r.headers.append({"Location", QByteArray("file:///etc/passwd")});
         } else if (scenario == QLatin1String("coded body") || scenario == QLatin1String("identity coding")) {
             const QByteArray coding = scenario == QLatin1String("coded body") ? "gzip" : "identity";
             r.headers.append({"Content-Encoding", coding});
@@ -363,7 +417,13 @@ private slots:
         // Cut, then a range answered from zero: one free start from zero,
         // after that each such answer counts.
         QTest::newRow("206 from zero to every range") << "206 from zero to every range" << 5 << TransferStatus::failed << 3;
+        // A range answered from another representation is never spliced on:
+        // the file starts over once, and is the new file whole.
+        QTest::newRow("206 of another tag") << "206 of another tag" << 3 << TransferStatus::complete << 1;
+        QTest::newRow("206 of another date") << "206 of another date" << 3 << TransferStatus::complete << 1;
+        QTest::newRow("206 of another tag always") << "206 of another tag always" << 5 << TransferStatus::failed << 3;
         QTest::newRow("coded body") << "coded body" << 4 << TransferStatus::failed << 3;
+        QTest::newRow("redirect to a file") << "redirect to a file" << 4 << TransferStatus::failed << 3;
         QTest::newRow("identity coding") << "identity coding" << 1 << TransferStatus::complete << 0;
         QTest::newRow("416 after the whole file") << "416 after the whole file" << 3 << TransferStatus::complete << 2;
     }
@@ -401,6 +461,9 @@ private slots:
         QCOMPARE(c.lastStatus(QStringLiteral("h")), std::optional(final));
         QCOMPARE(server.count(), requests);
         QCOMPARE(waited, retries);
+        // Nothing is left of an attempt that brought nothing.
+        const QFileInfo part(c.partPath(QStringLiteral("h.mp3")));
+        QVERIFY2(!part.exists() || part.size() > 0, "an empty partial file is left behind");
         if (final == TransferStatus::complete) {
             QCOMPARE(readFile(c.finalPath(QStringLiteral("h.mp3"))), data);
         } else {
@@ -414,12 +477,7 @@ private slots:
         const QByteArray data = randomBytes(3 * 1024 * 1024, 31);
         test::HttpFixture server;
         QVERIFY(server.start());
-        server.setHandler([&](const test::RecordedRequest &, int) {
-            test::ScriptedReply r;
-            r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v1\""}};
-            r.body = data;
-            return r;
-        });
+        server.setHandler([&](const test::RecordedRequest &, int) { return wholeFile(data); });
         test::FakeClock clock;
         test::FakeScheduler scheduler(clock);
         QTemporaryDir state;
@@ -443,6 +501,180 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("full")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         QCOMPARE(readFile(c.finalPath(QStringLiteral("full.mp3"))), data);
         QCOMPARE(server.count(), 2);
+    }
+
+    // The disk fills up under a transfer and its database alike, so not even
+    // the wait for the retry can be written down: the task moves on all the
+    // same. Once there is room it finishes; a disk that stays full ends it
+    // failed, saying so.
+    void fullDiskNeverStrandsATask_data() {
+        QTest::addColumn<bool>("spaceReturns");
+        QTest::newRow("space returns") << true;
+        QTest::newRow("disk stays full") << false;
+    }
+    void fullDiskNeverStrandsATask() {
+        QFETCH(bool, spaceReturns);
+        const QByteArray data = randomBytes(3 * 1024 * 1024, 33);
+        std::atomic<bool> full = false;
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &, int index) {
+            if (index == 0) full = true; // filled up by someone else while the answer comes
+            return wholeFile(data);
+        });
+        test::FakeClock clock;
+        test::FakeScheduler scheduler(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = &scheduler,
+                    .diskFull = [&] { return full.load(); }};
+        c.start();
+        c.boot();
+        const QString url = server.baseUrl().toString() + QStringLiteral("/full.mp3");
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("full"), url, QStringLiteral("full.mp3")))));
+        for (int round = 0; round < 10; ++round) {
+            QTRY_VERIFY_WITH_TIMEOUT(c.lastStatus(QStringLiteral("full")) == TransferStatus::failed ||
+                                         (c.lastStatus(QStringLiteral("full")) == TransferStatus::waitingToRetry &&
+                                          scheduler.pendingCount() > 0),
+                                     test::kRealWaitMs);
+            if (c.lastStatus(QStringLiteral("full")) != TransferStatus::waitingToRetry) break;
+            if (spaceReturns) full = false;
+            QVERIFY(scheduler.advanceToNext());
+            if (spaceReturns) break;
+        }
+        if (spaceReturns) {
+            QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("full")), std::optional(TransferStatus::complete), test::kRealWaitMs);
+            QCOMPARE(readFile(c.finalPath(QStringLiteral("full.mp3"))), data);
+            QCOMPARE(server.count(), 2);
+            QCOMPARE(c.record(QStringLiteral("full"))->status, TransferStatus::complete);
+            return;
+        }
+        QCOMPARE(server.count(), 4); // the first try and three retries
+        QVERIFY(c.lastUpdate(QStringLiteral("full"))->diskFull);
+        QCOMPARE(c.record(QStringLiteral("full"))->status, TransferStatus::failed);
+        // What could not be written while the disk was full is written once
+        // there is room, at the latest as the component stops.
+        full = false;
+        c.start();
+        QCOMPARE(c.record(QStringLiteral("full"))->status, TransferStatus::failed);
+    }
+
+    // Through the store: a disk that stays full through the transfer's own
+    // retries leaves the item failed with a reason the person can act on, and
+    // its timed retry, once there is room, finishes it.
+    void fullDiskFailsTheItemUntilThereIsRoom() {
+        const QByteArray data = randomBytes(1024 * 1024, 34);
+        std::atomic<bool> full = false;
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &, int index) {
+            if (index == 0) full = true;
+            return wholeFile(data);
+        });
+        QTemporaryDir state;
+        StoreRun run(state.path(), [&] { return full.load(); });
+        const QString url = server.baseUrl().toString() + QStringLiteral("/room.mp3");
+        test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("r1"), QStringLiteral("Room")), false, {}, url));
+        QTRY_COMPARE_WITH_TIMEOUT(run.status(QStringLiteral("r1")), std::optional(DownloadItemStatus::failed), test::kRealWaitMs);
+        const DownloadItemPtr failed = run.store.item(QStringLiteral("r1"));
+        QCOMPARE(failed->error, std::optional(diskFullError()));
+        QCOMPARE(failed->retryCount, 1);
+        QVERIFY(failed->nextRetryAt);
+        full = false;
+        run.scheduler.advance(30s);
+        QTRY_VERIFY_WITH_TIMEOUT(run.store.item(QStringLiteral("r1"))->filePath &&
+                                     run.store.item(QStringLiteral("r1"))->filePath->contains(QLatin1String("/Music/")),
+                                 test::kRealWaitMs);
+        QCOMPARE(run.status(QStringLiteral("r1")), std::optional(DownloadItemStatus::done));
+        QCOMPARE(readFile(*run.store.item(QStringLiteral("r1"))->filePath), data);
+    }
+
+    // The same on a real file system that fills up: a small tmpfs of its own,
+    // where the test may mount one.
+    void fullFileSystemNeverStrandsATask() {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            QSKIP("no private mount namespace here");
+        QTemporaryDir volume;
+        const QByteArray where = QFile::encodeName(volume.path());
+        if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=4m,mode=0700") != 0) QSKIP("cannot mount a tmpfs here");
+        const auto unmount = qScopeGuard([&] { ::umount2(where.constData(), MNT_DETACH); });
+        const QByteArray data = randomBytes(3 * 1024 * 1024, 35);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &, int) { return wholeFile(data); });
+        test::FakeClock clock;
+        test::FakeScheduler scheduler(clock);
+        Component c{.base = volume.filePath(QStringLiteral("docs")), .scheduler = &scheduler};
+        c.start();
+        c.boot();
+        // Nearly full: room for a third of the file.
+        struct statvfs fs {};
+        QCOMPARE(::statvfs(where.constData(), &fs), 0);
+        const qint64 room = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+        const QString filler = volume.filePath(QStringLiteral("filler"));
+        writeFile(filler, QByteArray(room - 1024 * 1024, 'x'));
+        const QString url = server.baseUrl().toString() + QStringLiteral("/fs.mp3");
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("fs"), url, QStringLiteral("fs.mp3")))));
+        QTRY_VERIFY_WITH_TIMEOUT(c.lastStatus(QStringLiteral("fs")) == TransferStatus::waitingToRetry && scheduler.pendingCount() > 0,
+                                 test::kRealWaitMs);
+        QVERIFY(c.lastUpdate(QStringLiteral("fs"))->diskFull);
+        QVERIFY(QFile::remove(filler));
+        QVERIFY(scheduler.advanceToNext());
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("fs")), std::optional(TransferStatus::complete), test::kRealWaitMs);
+        QCOMPARE(readFile(c.finalPath(QStringLiteral("fs.mp3"))), data);
+        QCOMPARE(c.record(QStringLiteral("fs"))->status, TransferStatus::complete);
+        c.service.reset();
+    }
+
+    // A task database that is no database any more (a disk fault, a partial
+    // copy of a profile) is set aside and a fresh one started: downloading
+    // goes on, and the files finished before stay where they were, whole.
+    void damagedDatabaseIsSetAside_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("random bytes") << "random";
+        QTest::newRow("cut to half") << "cut";
+    }
+    void damagedDatabaseIsSetAside() {
+        QFETCH(QString, damage);
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray before = randomBytes(40'000, 36);
+        const QByteArray after = randomBytes(30'000, 37);
+        const QString urlBefore = origin.add(QStringLiteral("before.mp3"), before);
+        const QString urlAfter = origin.add(QStringLiteral("after.mp3"), after);
+        QTemporaryDir state;
+        auto filed = [](StoreRun &run, const QString &id) {
+            const DownloadItemPtr item = run.store.item(id);
+            return item && item->status == DownloadItemStatus::done && item->filePath &&
+                   item->filePath->contains(QLatin1String("/Music/"));
+        };
+        QString finishedBefore;
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("b1"), QStringLiteral("Before")), false, {}, urlBefore));
+            QTRY_VERIFY_WITH_TIMEOUT(filed(run, QStringLiteral("b1")), test::kRealWaitMs);
+            finishedBefore = *run.store.item(QStringLiteral("b1"))->filePath;
+        }
+        const QString docs = state.filePath(QStringLiteral("docs"));
+        const QString db = docs + QStringLiteral("/vel_transfers.sqlite");
+        const qint64 size = QFileInfo(db).size();
+        QVERIFY(size > 0);
+        if (damage == QLatin1String("random")) writeFile(db, randomBytes(size, 38));
+        else QVERIFY(QFile::resize(db, size / 2));
+        const QByteArray damaged = readFile(db);
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("a1"), QStringLiteral("After")), false, {}, urlAfter));
+            QTRY_VERIFY_WITH_TIMEOUT(filed(run, QStringLiteral("a1")), test::kRealWaitMs);
+            QCOMPARE(readFile(*run.store.item(QStringLiteral("a1"))->filePath), after);
+        }
+        QCOMPARE(readFile(finishedBefore), before);
+        QStringList aside = QDir(docs).entryList({QStringLiteral("vel_transfers.sqlite.broken-*")}, QDir::Files);
+        aside.removeIf([](const QString &name) { return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm")); });
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(docs + QLatin1Char('/') + aside.first()), damaged);
+        // The fresh database is kept like the first one.
+        StoreRun run(state.path());
+        QVERIFY(filed(run, QStringLiteral("a1")));
     }
 
     // Two tasks that bring one file name never share a file, whatever holds

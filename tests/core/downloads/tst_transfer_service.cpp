@@ -15,6 +15,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -410,6 +412,55 @@ private slots:
         test::waitForOrThrow(rig.service->deleteRecord(QStringLiteral("m")));
         QVERIFY(!QFile::exists(*moved));
         QVERIFY(!test::waitForOrThrow(rig.service->recordForId(QStringLiteral("m"))));
+    }
+
+    // A damaged record that names a file of the user's elsewhere never gets
+    // it moved, deleted or handed on as a download: only files in the
+    // component's own folders count, however the path gets out of them.
+    void filesOutsideItsFoldersAreNotItsOwn_data() {
+        QTest::addColumn<QString>("recorded"); // relative to the state folder
+        QTest::newRow("elsewhere") << "elsewhere/mine.mp3";
+        QTest::newRow("out through ..") << "docs/vel_downloads/../../elsewhere/mine.mp3";
+        QTest::newRow("beside the task folder") << "docs/mine.mp3";
+        QTest::newRow("the downloads folder itself") << "Downloads/mine.mp3";
+        QTest::newRow("a link in the task folder") << "docs/vel_downloads/link.mp3";
+    }
+    void filesOutsideItsFoldersAreNotItsOwn() {
+        QFETCH(QString, recorded);
+        Rig rig;
+        writeFile(rig.media.filePath(QStringLiteral("o.bin")), randomBytes(1000, 16));
+        QVERIFY(rig.start());
+        rig.boot();
+        QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("o"), QStringLiteral("o.bin")))));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("o")), std::optional(TransferStatus::complete), test::kRealWaitMs);
+        const QString path = rig.state.filePath(recorded);
+        const QString mine = QFileInfo(path).fileName() == QLatin1String("link.mp3")
+                                 ? rig.state.filePath(QStringLiteral("elsewhere/mine.mp3"))
+                                 : QDir::cleanPath(path);
+        QVERIFY(QDir().mkpath(QFileInfo(mine).absolutePath()));
+        writeFile(mine, "the user's own");
+        if (mine != QDir::cleanPath(path)) QVERIFY(QFile::link(mine, path));
+        rig.service.reset();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+            db.setDatabaseName(rig.state.filePath(QStringLiteral("docs/vel_transfers.sqlite")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.prepare(QStringLiteral("UPDATE tasks SET file_path = ? WHERE task_id = 'o'")));
+            q.addBindValue(path);
+            QVERIFY(q.exec());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+        rig.restartService();
+        rig.boot();
+        QCOMPARE(test::waitForOrThrow(rig.service->moveToSharedStorage(QStringLiteral("o"), QStringLiteral("Music"))),
+                 std::nullopt);
+        QVERIFY(QDir(rig.state.filePath(QStringLiteral("Downloads/Music"))).isEmpty());
+        QCOMPARE(test::waitForOrThrow(rig.service->recordForId(QStringLiteral("o")))->filePath, std::nullopt);
+        test::waitForOrThrow(rig.service->deleteRecord(QStringLiteral("o")));
+        QCOMPARE(readFile(mine), QByteArray("the user's own"));
+        QCOMPARE(readFile(path), QByteArray("the user's own"));
     }
 };
 

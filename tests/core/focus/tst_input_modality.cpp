@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QWheelEvent>
 
 using namespace vel;
@@ -149,6 +150,38 @@ private slots:
         // A television places focus whatever the last input was.
         scope.setIsTv(true);
         QVERIFY(modality.dpadPlacementAllowed());
+    }
+
+    // A tooltip may rise only under a pointer the person moved: keys make
+    // hovers theirs no more, a move of the window's pointer (not one to the
+    // same place, nor an event to an item) gives them back.
+    void pointerMovedFollowsTheWindowsPointer() {
+        FormFactorScope scope(nullptr);
+        InputModality modality(scope);
+        modality.watchApplication();
+        QWindow window;
+        QObject item;
+        QVERIFY(modality.pointerMoved());
+        const auto move = [](QObject &to, QPointF at) {
+            QMouseEvent event(QEvent::MouseMove, at, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&to, &event);
+        };
+        move(window, {5, 5});
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(&item, &down);
+        QVERIFY(!modality.pointerMoved());
+        move(window, {5, 5});
+        QVERIFY2(!modality.pointerMoved(), "the pointer did not move");
+        move(item, {9, 9});
+        QVERIFY2(!modality.pointerMoved(), "an item's hover is no move of the pointer");
+        move(window, {9, 9});
+        QVERIFY(modality.pointerMoved());
+        QCoreApplication::sendEvent(&item, &down);
+        QVERIFY(!modality.pointerMoved());
+        const QPointF at(9, 9);
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &press);
+        QVERIFY(modality.pointerMoved());
     }
 
     void sectionMemory() {

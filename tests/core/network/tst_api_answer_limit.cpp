@@ -1,8 +1,10 @@
 // The API client's answer limit end to end against the emulator: an answer
 // over the limit, declared by its length or growing without one, ends the
 // request early with AnswerTooLargeException and is not retried; one within
-// the limit decodes as before. The client's timers run on a fake scheduler,
-// so no time-out can stand in for the limit.
+// the limit decodes as before. An answer within the limit that would swell
+// once parsed is refused with a clear error, and a large answer is parsed
+// while the interface thread goes on. The client's timers run on a fake
+// scheduler, so no time-out can stand in for the limit.
 
 #include "core/network/api_client.h"
 #include "support/emulator.h"
@@ -10,6 +12,7 @@
 #include "support/pending.h"
 #include "support/test_env.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QtTest/QtTest>
@@ -21,6 +24,22 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 constexpr qint64 kMiB = qint64(1) << 20;
+
+// The longest time the event loop of this thread went without running a
+// 5 ms timer while `busy` held.
+struct LoopWatch {
+    QTimer tick;
+    QElapsedTimer sinceLast;
+    qint64 longestMs = 0;
+    LoopWatch() {
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            longestMs = std::max(longestMs, sinceLast.restart());
+        });
+        sinceLast.start();
+        tick.start();
+    }
+};
 
 } // namespace
 
@@ -101,6 +120,60 @@ private slots:
         // The client hung up long before the whole answer was out.
         const qint64 sent = answers[0]["sent"].get<qint64>();
         if (bytes == 256 * kMiB) QVERIFY2(sent < bytes / 4, qPrintable(QStringLiteral("%1 bytes sent").arg(sent)));
+    }
+
+    // Just under the limit, a list of empty objects would take several
+    // hundred MB and seconds to build: it is refused as soon as it holds more
+    // values than its size allows, off the interface thread.
+    void swellingAnswerIsRefused() {
+        ApiClient client(
+            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, m_emulator.apiBase(), [] {},
+            [] { return std::optional<QString>(); }, [] { return QString(); });
+        const QString path = QStringLiteral("/_test/oversized?bytes=%1&framing=length&shape=objects")
+                                 .arg(ApiClient::kDefaultMaxAnswerBytes - 1);
+        LoopWatch loop;
+        QElapsedTimer took;
+        took.start();
+        auto call = launch(client.get(path, false));
+        QVERIFY2(QTest::qWaitFor([&] { return call->done; }, kWaitMs), "the call did not end");
+        const auto failure = call->errorAs<JsonError>();
+        QVERIFY2(failure, "the swelling answer was taken");
+        QCOMPARE(failure->kind(), JsonError::Kind::Malformed);
+        QVERIFY2(QString::fromUtf8(failure->what()).contains(QLatin1String("values")), failure->what());
+        qInfo("swelling answer refused after %lld ms; the interface thread waited at most %lld ms", took.elapsed(),
+              loop.longestMs);
+    }
+
+    // A large answer of ordinary records is parsed beside the interface
+    // thread: that thread never waits as long as the parse takes.
+    void largeAnswerIsParsedBesideTheInterface() {
+        const qint64 bytes = ApiClient::kDefaultMaxAnswerBytes - 1;
+        const QString path = QStringLiteral("/_test/oversized?bytes=%1&framing=length&shape=records").arg(bytes);
+        // What parsing the same text here takes.
+        QNetworkReply *raw = m_network.get(QNetworkRequest(QUrl(m_emulator.apiBase() + path)));
+        QVERIFY(QTest::qWaitFor([raw] { return raw->isFinished(); }, kWaitMs));
+        const QByteArray text = raw->readAll();
+        raw->deleteLater();
+        QCOMPARE(qint64(text.size()), bytes);
+        QElapsedTimer parse;
+        parse.start();
+        const std::size_t records = json::parse(text).size();
+        const qint64 parseMs = parse.elapsed();
+
+        ApiClient client(
+            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, m_emulator.apiBase(), [] {},
+            [] { return std::optional<QString>(); }, [] { return QString(); });
+        LoopWatch loop;
+        auto call = launch(client.get(path, false));
+        QVERIFY2(QTest::qWaitFor([&] { return call->done; }, kWaitMs), "the call did not end");
+        QVERIFY(!call->error);
+        QCOMPARE(call->value->at("data").size(), records);
+        qInfo("%zu records: parsed here in %lld ms; through the client the interface thread waited at most %lld ms",
+              records, parseMs, loop.longestMs);
+        QVERIFY2(loop.longestMs < std::max<qint64>(parseMs / 2, 100),
+                 qPrintable(QStringLiteral("the interface thread waited %1 ms, the parse takes %2 ms")
+                                .arg(loop.longestMs)
+                                .arg(parseMs)));
     }
 };
 

@@ -75,6 +75,8 @@ private slots:
     void answersAreDecoded();
     void errorBodies();
     void deeplyNestedBodiesAreRefused();
+    void compressedAnswers_data();
+    void compressedAnswers();
     void timeoutCoversWholeExchange();
     void connectionRefusedIsNetworkException();
     void tokenNeverFollowsCrossOriginRedirect();
@@ -449,6 +451,43 @@ void TestApiClient::answersAreDecoded() {
     }
     QVERIFY(!p->error);
     QCOMPARE(QString::fromStdString(json::dump(*p->value)), expected);
+}
+
+void TestApiClient::compressedAnswers_data() {
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("expected"); // dump of the result, or what the error says
+    // Qt asks for zstd, br, gzip and deflate and decodes them itself.
+    QTest::newRow("deflate, asked for") << QByteArray("deflate") << R"({"a":1})";
+    QTest::newRow("identity") << QByteArray("identity") << "plain";
+    QTest::newRow("compress, not asked for") << QByteArray("compress") << "content encoding \"compress\"";
+    QTest::newRow("x-gzip, not asked for") << QByteArray("x-gzip") << "content encoding \"x-gzip\"";
+    QTest::newRow("two codings") << QByteArray("deflate, deflate") << "content encoding \"deflate, deflate\"";
+    QTest::newRow("not what it says") << QByteArray("br") << "did not decode as its content encoding \"br\"";
+}
+
+void TestApiClient::compressedAnswers() {
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, expected);
+    Harness h;
+    const QByteArray text = R"({"a":1})";
+    // A zlib stream: what "deflate" means over HTTP.
+    const QByteArray deflated = qCompress(text).mid(4);
+    h.server.setHandler([&](const RecordedRequest &, int) {
+        ScriptedReply r;
+        r.headers = {{"Content-Type", "application/json"}, {"Content-Encoding", encoding}};
+        r.body = encoding == "identity" ? text : deflated;
+        return r;
+    });
+    auto p = launch(h.client->get(QStringLiteral("/x"), false));
+    QVERIFY(finish(p));
+    if (expected.startsWith(u'{') || expected == QLatin1String("plain")) {
+        QVERIFY(!p->error);
+        QCOMPARE(QString::fromStdString(json::dump(*p->value)), QString::fromUtf8(text));
+        return;
+    }
+    const auto failure = p->errorAs<JsonError>();
+    QVERIFY2(failure, "a body the client cannot read was taken as an answer");
+    QVERIFY2(QString::fromUtf8(failure->what()).contains(expected), failure->what());
 }
 
 void TestApiClient::errorBodies() {

@@ -1,4 +1,5 @@
 #include "app_localizations.h"
+#include "core/build_config.h"
 #include "core/l10n/app_language.h"
 #include "core/platform/external_link_port.h"
 #include "core/platform/fake_ports.h"

@@ -22,7 +22,7 @@ using Micros = std::chrono::microseconds;
 
 namespace {
 
-QUrl mediaFile(const QString &name) { return QUrl::fromLocalFile(QStringLiteral(VEL_MEDIA_DIR "/") + name); }
+QUrl mediaFile(const QString &name) { return QUrl::fromLocalFile(test::mediaPath(name)); }
 
 MediaSource audio(const QUrl &url, Micros duration = 12s) { return MediaSource(url, std::nullopt, duration); }
 MediaSource video(const QUrl &url, Micros duration = 10s) { return MediaSource(std::nullopt, url, duration); }
@@ -331,7 +331,7 @@ private slots:
         QVERIFY(!first->error && !second->error);
         QVERIFY(std::abs(ms(engine->positionListenable().value()) - 4000) < 100);
         QCOMPARE(engine->propertyText(QStringLiteral("path")),
-                 std::optional<QString>(QStringLiteral(VEL_MEDIA_DIR "/track3.m4a")));
+                 std::optional<QString>(test::mediaPath(QStringLiteral("track3.m4a"))));
     }
 };
 

@@ -104,7 +104,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
         // The load waits for the render context, which the render thread makes.
-        auto loading = test::launch(engine->load(MediaSource(std::nullopt, QUrl::fromLocalFile(QStringLiteral(VEL_MEDIA_DIR "/video_480p.mp4")), 10s), 1s));
+        auto loading = test::launch(engine->load(MediaSource(std::nullopt, QUrl::fromLocalFile(test::mediaPath(QStringLiteral("video_480p.mp4"))), 10s), 1s));
         QTRY_VERIFY_WITH_TIMEOUT(loading->done, test::kRealWaitMs);
         QVERIFY(!loading->error);
         QVERIFY(controller->hasRenderContext());
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(item && holder);
         item->setController(engine->videoController());
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto loading = test::launch(engine->load(MediaSource(std::nullopt, QUrl::fromLocalFile(QStringLiteral(VEL_MEDIA_DIR "/video_480p.mp4")), 10s), 1s));
+        auto loading = test::launch(engine->load(MediaSource(std::nullopt, QUrl::fromLocalFile(test::mediaPath(QStringLiteral("video_480p.mp4"))), 10s), 1s));
         QTRY_VERIFY_WITH_TIMEOUT(loading->done, test::kRealWaitMs);
         QVERIFY(!loading->error);
 
@@ -241,7 +241,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(engine->videoController()->hasRenderContext(), test::kRealWaitMs);
-        auto loading = test::launch(engine->load(MediaSource(std::nullopt, QUrl::fromLocalFile(QStringLiteral(VEL_MEDIA_DIR "/video_480p.mp4")), 10s), 0s));
+        auto loading = test::launch(engine->load(MediaSource(std::nullopt, QUrl::fromLocalFile(test::mediaPath(QStringLiteral("video_480p.mp4"))), 10s), 0s));
         QTRY_VERIFY_WITH_TIMEOUT(loading->done, test::kRealWaitMs);
         // The renderer holds the core until it has freed its context at its next frame.
         engine.reset();

@@ -288,7 +288,7 @@ void TestPreferencesStore::killedWriterLosesNoCommittedValue() {
     const QString file = path(QStringLiteral("p.sqlite"));
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QStringLiteral(VEL_PREFS_WRITER), {file});
+    child.start(test::preferencesWriterBinary(), {file});
     QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
     qint64 lastCommitted = -1;
     QByteArray buffer;

@@ -15,6 +15,8 @@ private slots:
     void nestingIsLimited_data();
     void nestingIsLimited();
     void numbersOutOfRangeAreMalformed();
+    void valuesAreBoundedBySize_data();
+    void valuesAreBoundedBySize();
     void dumpKeepsOrderAndSurvivesBadUtf8();
     void dateTimes_data();
     void dateTimes();
@@ -108,6 +110,61 @@ void TestJson::nestingIsLimited() {
     } catch (const JsonError &e) {
         QVERIFY2(!accepted, e.what());
         QCOMPARE(e.kind(), JsonError::Kind::Malformed);
+    }
+}
+
+namespace {
+
+// "[" + `count` copies of `element` separated by commas + "]".
+QByteArray listOf(const QByteArray &element, int count) {
+    QByteArray out = "[";
+    out.reserve(count * (element.size() + 1) + 2);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) out += ',';
+        out += element;
+    }
+    return out + ']';
+}
+
+// The most "1"s a list may hold: one value for the list, one per element.
+int densestAccepted() {
+    int n = 1;
+    while (std::size_t(n + 2) <= json::valueBudgetFor(std::size_t(2 * (n + 1) + 1))) ++n;
+    return n;
+}
+
+} // namespace
+
+void TestJson::valuesAreBoundedBySize_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("accepted");
+    const QByteArray record = R"({"id":"m12345","title":"Midnight Circuit","kind":"movie",)"
+                              R"("artwork_url":"https://cdn.example/a/m12345.jpg","duration_ms":5400000,)"
+                              R"("year":2021,"genres":["drama","sci-fi"],"rating":7.8})";
+    constexpr int kMiB = 1 << 20;
+    QTest::newRow("a MiB of catalog records") << listOf(record, kMiB / (record.size() + 1)) << true;
+    // One value per three bytes, each dozens of bytes once built.
+    QTest::newRow("a MiB of empty objects") << listOf("{}", kMiB / 3) << false;
+    QTest::newRow("a MiB of empty lists") << listOf("[]", kMiB / 3) << false;
+    QTest::newRow("a MiB of empty texts") << listOf("\"\"", kMiB / 3) << false;
+    QTest::newRow("a MiB of digits") << listOf("1", kMiB / 2) << false;
+    QTest::newRow("a short dense list") << listOf("1", 1000) << true;
+    QTest::newRow("at the budget") << listOf("1", densestAccepted()) << true;
+    QTest::newRow("one over the budget") << listOf("1", densestAccepted() + 1) << false;
+}
+
+void TestJson::valuesAreBoundedBySize() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, accepted);
+    QCOMPARE(json::tryParse(std::string_view(text.constData(), size_t(text.size()))).has_value(), accepted);
+    try {
+        (void)json::parse(text);
+        QVERIFY(accepted);
+    } catch (const JsonError &e) {
+        QVERIFY2(!accepted, e.what());
+        QCOMPARE(e.kind(), JsonError::Kind::Malformed);
+        // Says what was wrong, not where a parser gave up.
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("values")), e.what());
     }
 }
 

@@ -167,6 +167,18 @@ private slots:
         QCOMPARE(rig.row("e1").value("statusLine").toString(), QStringLiteral("50 B of 100 B"));
     }
 
+    // A failed row says so; one that failed on a full disk says what to mend.
+    void failedRowSaysWhy() {
+        DownloadItem plain = make("f1", MediaKind::Song, S::failed);
+        plain.error = QStringLiteral("no download url");
+        DownloadItem full = make("f2", MediaKind::Song, S::failed);
+        full.error = diskFullError();
+        Rig rig({plain, full});
+        QCOMPARE(rig.row("f1").value("statusLine").toString(), QStringLiteral("Failed"));
+        QCOMPARE(rig.row("f2").value("statusLine").toString(), QStringLiteral("Failed · Not enough storage space"));
+        QCOMPARE(rig.row("f2").value("actions").toStringList(), (QStringList{"retry", "more"}));
+    }
+
     void rowsByStatus() {
         Rig rig(library());
         QCOMPARE(rig.row("m2").value("statusLine").toString(), QStringLiteral("Queued · 2.0 KB"));

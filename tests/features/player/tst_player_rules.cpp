@@ -306,6 +306,15 @@ private slots:
         QCOMPARE(chrome.slotBottom(), 190.0);
         chrome.setSeekBandHeight(100);
         QCOMPARE(chrome.slotBottom(), 112.0);
+        // Subtitles stand above the seek band and the transport row while
+        // the chrome shows, and drop to the video's bottom when it hides.
+        QSignalSpy subtitleMoves(&chrome, &VideoChromeModel::subtitleBottomChanged);
+        QVERIFY(chrome.controlsVisible());
+        QCOMPARE(chrome.subtitleBottom(), 112.0);
+        chrome.toggleControls();
+        QVERIFY(!chrome.controlsVisible());
+        QCOMPARE(chrome.subtitleBottom(), 24.0);
+        QVERIFY(subtitleMoves.count() >= 1);
         chrome.setSlotChildHeight(60);
         QCOMPARE(chrome.bottomReserve(true), 60.0 + 112 + 8);
         QCOMPARE(chrome.bottomReserve(false), 0.0);

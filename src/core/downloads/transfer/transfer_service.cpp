@@ -1,6 +1,7 @@
 #include "core/downloads/transfer/transfer_service.h"
 
 #include "core/downloads/transfer/transfer_worker.h"
+#include "core/storage/set_aside.h"
 #include "core/sync/connectivity.h"
 #include "core/utils/clock.h"
 #include "core/utils/logging.h"
@@ -99,6 +100,24 @@ QByteArray sha256Of(const QByteArray &header) {
 
 bool isRetryableHttp(int code) { return code == 408 || code == 429 || code >= 500; }
 
+// A write refused for want of room: the disk, the user's quota, or a limit on
+// file sizes.
+bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// SQLite's codes for a file that is no database or a damaged one; anything
+// else (busy, no permission, a full disk) says nothing about the file.
+bool isDamage(const QSqlError &error) {
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("11") || code == QLatin1String("26");
+}
+
+// The name a moved file takes when its own is taken in the folder: "a (1).mp3".
+QString numberedName(const QString &filename, int n) {
+    const QFileInfo name(filename);
+    const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+    return name.completeBaseName() + QStringLiteral(" (%1)").arg(n) + suffix;
+}
+
 std::shared_ptr<void> newSha256() {
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
     if (!ctx) return {};
@@ -186,9 +205,9 @@ QByteArray PartWriter::finish() {
     return sha256Result(m_hash);
 }
 
-bool PartWriter::failed() {
+int PartWriter::failure() {
     std::lock_guard lock(m_mutex);
-    return m_failed;
+    return m_failed ? (m_error != 0 ? m_error : EIO) : 0;
 }
 
 void PartWriter::writeLoop() {
@@ -202,12 +221,17 @@ void PartWriter::writeLoop() {
         const bool failedBefore = m_failed;
         lock.unlock();
         bool ok = true;
-        if (!failedBefore) {
+        int error = 0;
+        if (!failedBefore && m_callbacks.diskFull && m_callbacks.diskFull()) {
+            ok = false;
+            error = ENOSPC;
+        } else if (!failedBefore) {
             for (qsizetype done = 0; done < item.chunk.size();) {
                 const ssize_t n = ::write(m_fd, item.chunk.constData() + done, size_t(item.chunk.size() - done));
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) {
                     ok = false;
+                    error = n < 0 ? errno : ENOSPC;
                     break;
                 }
                 done += n;
@@ -228,11 +252,14 @@ void PartWriter::writeLoop() {
             }
         }
         const bool justFailed = !failedBefore && !ok;
-        if (justFailed) m_failed = true;
+        if (justFailed) {
+            m_failed = true;
+            m_error = error;
+        }
         m_drained.notify_all();
         if (justFailed && m_callbacks.failed) {
             lock.unlock();
-            m_callbacks.failed();
+            m_callbacks.failed(error);
             lock.lock();
         }
     }
@@ -291,11 +318,24 @@ TransferWorker::~TransferWorker() {
         if (active->part) syncFile(*active->part);
     }
     m_active.clear();
+    // A last chance for what a full disk kept out; a restart copes without.
+    writeUnwritten();
+    closeDatabase();
+}
+
+void TransferWorker::closeDatabase() {
+    m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
 }
 
 bool TransferWorker::exec(const QString &sql, const QVariantList &values) {
+    if (m_options.diskFull && m_options.diskFull()) {
+        m_lastWriteFull = true;
+        printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("database write failed: database or disk is full"));
+        return false;
+    }
+    m_lastWriteFull = false;
     QSqlQuery q(m_db);
     if (!q.prepare(sql)) return false;
     // A null QString binds as SQL NULL, which a NOT NULL text column refuses
@@ -305,6 +345,7 @@ bool TransferWorker::exec(const QString &sql, const QVariantList &values) {
         q.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
     }
     if (!q.exec()) {
+        m_lastWriteFull = q.lastError().nativeErrorCode() == QLatin1String("13"); // SQLITE_FULL
         printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("database write failed: ") + q.lastError().text());
         return false;
     }
@@ -320,12 +361,32 @@ bool TransferWorker::open() {
     // files are the user's alone, also when an older version left them open.
     ::chmod(QFile::encodeName(m_options.baseDir).constData(), 0700);
     const QString path = QDir(m_options.baseDir).filePath(QStringLiteral("vel_transfers.sqlite"));
+    OpenResult result = openDatabase(path);
+    if (result == OpenResult::damaged) {
+        // Damaged for good (a disk fault, a partial copy of a profile): kept
+        // aside for a look, and downloading goes on in a fresh one. Finished
+        // files stay where they lie.
+        closeDatabase();
+        const QString aside = setAsideDamagedFile(path);
+        printWithPrefix(QStringLiteral("[transfers] "),
+                        QStringLiteral("the task database is damaged; set aside as %1, starting afresh")
+                            .arg(aside.isEmpty() ? QStringLiteral("nothing (removed)") : aside));
+        result = openDatabase(path);
+    }
+    return result == OpenResult::ok;
+}
+
+TransferWorker::OpenResult TransferWorker::openDatabase(const QString &path) {
     makePrivateFile(path, true);
     for (const char *suffix : {"-wal", "-shm", "-journal"}) makePrivateFile(path + QLatin1String(suffix), false);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(path);
-    if (!m_db.open()) return false;
+    if (!m_db.open()) return isDamage(m_db.lastError()) ? OpenResult::damaged : OpenResult::failed;
     QSqlQuery q(m_db);
+    // Reads only, so a damaged file is set aside as it was found.
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+        return isDamage(q.lastError()) ? OpenResult::damaged : OpenResult::failed;
+    if (!q.next() || q.value(0).toString() != QLatin1String("ok")) return OpenResult::damaged;
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     // SQLite gives the journal files the database's own mode; these are for
@@ -333,8 +394,8 @@ bool TransferWorker::open() {
     for (const char *suffix : {"-wal", "-shm"}) makePrivateFile(path + QLatin1String(suffix), false);
     q.exec(QStringLiteral("PRAGMA user_version"));
     const int version = q.next() ? q.value(0).toInt() : 0;
-    if (version >= kSchemaVersion) return true;
-    if (!m_db.transaction()) return false;
+    if (version >= kSchemaVersion) return OpenResult::ok;
+    if (!m_db.transaction()) return OpenResult::failed;
     bool ok = exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS tasks (task_id TEXT PRIMARY KEY, grp TEXT NOT NULL, url TEXT NOT NULL,"
         " filename TEXT NOT NULL, directory TEXT NOT NULL, meta TEXT NOT NULL, priority INTEGER NOT NULL,"
@@ -354,9 +415,9 @@ bool TransferWorker::open() {
     ok = ok && exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), {});
     if (!ok || !m_db.commit()) {
         m_db.rollback();
-        return false;
+        return OpenResult::failed;
     }
-    return true;
+    return OpenResult::ok;
 }
 
 std::optional<TransferWorker::Row> TransferWorker::readRow(const QString &taskId) {
@@ -381,11 +442,42 @@ std::optional<TransferWorker::Row> TransferWorker::readRow(const QString &taskId
     row.lastModified = q.value(16).toString();
     row.durable = q.value(17).toLongLong();
     row.renaming = q.value(18).toBool();
-    if (!q.value(19).isNull()) r.filePath = q.value(19).toString();
+    if (!q.value(19).isNull() && ownsFile(q.value(19).toString(), r.task)) r.filePath = q.value(19).toString();
     row.movingTo = q.value(20).toString();
     row.reprDigest = QByteArray::fromHex(q.value(21).toString().toLatin1());
     r.sha256 = q.value(22).toString();
+    if (const auto u = m_unwritten.constFind(taskId); u != m_unwritten.constEnd()) {
+        r.status = u->status;
+        r.httpStatus = u->httpStatus;
+        if (u->filePath) {
+            r.filePath = u->filePath;
+            r.progress = 1;
+            r.expectedFileSize = u->expected;
+        }
+    }
     return row;
+}
+
+bool TransferWorker::ownsFile(const QString &path, const TransferTask &task) const {
+    // Only the task's own folder, and the folders of the downloads folder a
+    // finished file is moved into under the task's name, hold its files: a
+    // damaged record naming a file of the user's elsewhere must not get it
+    // moved, deleted or played. The path is resolved as the system would
+    // (links, ".."), and a link is never the file.
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || !isSafeName(info.fileName()) || info.isSymLink()) return false;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty()) return false;
+    if (isSafeRelativeFolder(task.directory) &&
+        folder == QFileInfo(QDir(m_options.baseDir).filePath(task.directory)).canonicalFilePath())
+        return true;
+    if (m_options.downloadLocation.isEmpty()) return false;
+    const QString shared = QFileInfo(m_options.downloadLocation).canonicalFilePath();
+    if (shared.isEmpty() || !folder.startsWith(shared + QLatin1Char('/'))) return false;
+    if (info.fileName() == task.filename) return true;
+    static const QRegularExpression numbered(QStringLiteral("^.* \\((\\d{1,6})\\)(\\.[^.]*)?$"));
+    const auto m = numbered.match(info.fileName());
+    return m.hasMatch() && info.fileName() == numberedName(task.filename, m.captured(1).toInt());
 }
 
 QString TransferWorker::partPath(const QString &directory, const QString &filename) const {
@@ -402,25 +494,64 @@ void TransferWorker::removePart(const Row &row) {
     QFile::remove(partPath(row.record.task.directory, row.record.task.filename));
 }
 
-bool TransferWorker::writeStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus) {
-    return exec(QStringLiteral("UPDATE tasks SET status = ?, http_status = ?, unsignalled = ? WHERE task_id = ?"),
-                {int(status), httpStatus ? QVariant(*httpStatus) : QVariant(), m_listening ? 0 : 1, taskId});
+void TransferWorker::removeEmptyPart(const Row &row) {
+    // An attempt that brought nothing (a refused redirect, an error before
+    // the body) leaves nothing behind.
+    const QFileInfo part(partPath(row.record.task.directory, row.record.task.filename));
+    if (part.isFile() && part.size() == 0) QFile::remove(part.filePath());
 }
 
-void TransferWorker::signalStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus) {
+bool TransferWorker::writeStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus) {
+    writeUnwritten();
+    const bool unsignalled = !m_listening;
+    if (exec(QStringLiteral("UPDATE tasks SET status = ?, http_status = ?, unsignalled = ? WHERE task_id = ?"),
+             {int(status), httpStatus ? QVariant(*httpStatus) : QVariant(), unsignalled ? 1 : 0, taskId})) {
+        m_unwritten.remove(taskId);
+        return true;
+    }
+    // The task goes on from this status all the same; the record catches up
+    // with a later write.
+    Unwritten &u = m_unwritten[taskId];
+    u.status = status;
+    u.httpStatus = httpStatus;
+    u.unsignalled = u.unsignalled || unsignalled;
+    return false;
+}
+
+void TransferWorker::writeUnwritten() {
+    for (auto it = m_unwritten.begin(); it != m_unwritten.end();) {
+        const Unwritten &u = *it;
+        const bool written = exec(
+            QStringLiteral("UPDATE tasks SET status = ?, http_status = ?, unsignalled = ?,"
+                           " file_path = CASE WHEN ? THEN ? ELSE file_path END,"
+                           " moving_to = CASE WHEN ? THEN '' ELSE moving_to END,"
+                           " progress = CASE WHEN ? THEN 1 ELSE progress END,"
+                           " expected = CASE WHEN ? THEN ? ELSE expected END WHERE task_id = ?"),
+            {int(u.status), u.httpStatus ? QVariant(*u.httpStatus) : QVariant(), u.unsignalled ? 1 : 0,
+             u.filePath.has_value(), u.filePath.value_or(QString()), u.filePath.has_value(), u.filePath.has_value(),
+             u.filePath.has_value(), qlonglong(u.expected), it.key()});
+        if (!written) return; // still no room: the rest waits too
+        it = m_unwritten.erase(it);
+    }
+}
+
+void TransferWorker::signalStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus,
+                                  bool diskFull) {
     if (!m_listening) return;
     TransferUpdate u;
     u.kind = TransferUpdate::Kind::status;
     u.taskId = taskId;
     u.status = status;
     u.httpStatus = httpStatus;
+    u.diskFull = diskFull;
     emit update(u);
 }
 
-void TransferWorker::setStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus) {
+void TransferWorker::setStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus,
+                               bool diskFull) {
     // Committed first, so an update that was seen is never lost by a crash.
     writeStatus(taskId, status, httpStatus);
-    signalStatus(taskId, status, httpStatus);
+    signalStatus(taskId, status, httpStatus, diskFull);
 }
 
 void TransferWorker::setMaxConcurrent(int max) {
@@ -470,6 +601,7 @@ bool TransferWorker::enqueue(const TransferTask &submitted) {
                std::clamp(task.priority, 0, 10), task.requiresWiFi, std::max(0, task.retries), int(TransferStatus::queued),
                qlonglong(nowMicros()), qlonglong(seq)}))
         return false;
+    m_unwritten.remove(task.taskId);
     m_attempts.remove(task.taskId);
     m_pending.insert(task.taskId, seq);
     signalStatus(task.taskId, TransferStatus::queued);
@@ -564,8 +696,10 @@ void TransferWorker::start(const QString &taskId) {
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(int(m_options.inactivityTimeout.count()));
     if (have > 0) {
+        active->ifRangeIsTag = !row->etag.isEmpty();
+        active->ifRange = active->ifRangeIsTag ? row->etag : row->lastModified;
         request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + '-');
-        request.setRawHeader("If-Range", (!row->etag.isEmpty() ? row->etag : row->lastModified).toUtf8());
+        request.setRawHeader("If-Range", active->ifRange.toUtf8());
     }
     QNetworkReply *reply = m_network->get(request);
     reply->setReadBufferSize(kReadBufferBytes);
@@ -612,7 +746,16 @@ void TransferWorker::onHeaders(const QString &taskId) {
     if (code == 206) {
         static const QRegularExpression form(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+)$"));
         const auto m = form.match(QString::fromLatin1(reply->rawHeader("Content-Range")).trimmed());
-        if (!m.hasMatch() || m.captured(1).toLongLong() != a.offset) {
+        // The range continues the partial file only when it is of the
+        // representation the If-Range named, as the server says: under
+        // another strong tag or date, or of another length, it is the tail of
+        // another file, and splicing it on would make neither file.
+        const QString validator = QString::fromLatin1(reply->rawHeader(a.ifRangeIsTag ? "ETag" : "Last-Modified").trimmed());
+        const bool other = (!a.ifRange.isEmpty() && !validator.isEmpty() && validator != a.ifRange) ||
+                           (m.hasMatch() && row->record.expectedFileSize > 0 &&
+                            m.captured(3).toLongLong() != row->record.expectedFileSize);
+        if (!m.hasMatch() || m.captured(1).toLongLong() != a.offset || other) {
+            if (other) qCWarning(lcStorage).noquote() << "[transfers] a range of another representation for" << taskId;
             a.wrongStart = true;
             reply->abort();
             return;
@@ -643,14 +786,15 @@ void TransferWorker::onHeaders(const QString &taskId) {
         .durable = [this, onCurrent, taskId](std::int64_t length) {
             onCurrent([this, taskId, length](Active &current) { recordDurable(taskId, current, length); });
         },
-        .failed = [this, onCurrent, taskId] {
+        .failed = [this, onCurrent, taskId](int error) {
             // A full disk: keep what is synced and fail; the retry resumes from it.
-            onCurrent([this, taskId](Active &current) {
+            onCurrent([this, taskId, error](Active &current) {
                 current.stopping = true;
                 if (current.reply) current.reply->abort();
-                failOrRetry(taskId, std::nullopt, true, false);
+                failOrRetry(taskId, std::nullopt, true, false, isDiskFull(error));
             });
-        }};
+        },
+        .diskFull = m_options.diskFull};
     const int fd = ::dup(a.part->handle());
     if (fd < 0) {
         a.accepted = false;
@@ -785,6 +929,7 @@ void TransferWorker::onFinished(const QString &taskId) {
     if (code >= 400) {
         a.part->close();
         if (code == 404) {
+            if (const auto row = readRow(taskId)) removeEmptyPart(*row);
             setStatus(taskId, TransferStatus::notFound, code);
             schedule();
             return;
@@ -820,9 +965,9 @@ bool TransferWorker::completeAtRangeEnd(const QString &taskId, Active &a) {
 
 bool TransferWorker::complete(const QString &taskId, Active &a) {
     const std::int64_t have = a.writer ? a.writer->drain() : a.offset;
-    if (a.writer && a.writer->failed()) {
+    if (const int error = a.writer ? a.writer->failure() : 0) {
         a.part->close();
-        failOrRetry(taskId, std::nullopt, true, false);
+        failOrRetry(taskId, std::nullopt, true, false, isDiskFull(error));
         return false;
     }
     if (a.total >= 0 && have != a.total) {
@@ -841,8 +986,9 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
         return false;
     }
     if (!syncFile(*a.part)) {
+        const bool full = isDiskFull(errno);
         a.part->close();
-        failOrRetry(taskId, std::nullopt, true, false);
+        failOrRetry(taskId, std::nullopt, true, false, full);
         return false;
     }
     a.part->close();
@@ -851,24 +997,39 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
     const QString target = finalPath(row->record.task.directory, row->record.task.filename);
     // The flag is committed before the rename, so a restart can tell a final
     // file of this task from a stranger's.
-    exec(QStringLiteral("UPDATE tasks SET renaming = 1, durable = ?, sha256 = ? WHERE task_id = ?"),
-         {qlonglong(have), QString::fromLatin1(actual.toHex()), taskId});
+    if (!exec(QStringLiteral("UPDATE tasks SET renaming = 1, durable = ?, sha256 = ? WHERE task_id = ?"),
+              {qlonglong(have), QString::fromLatin1(actual.toHex()), taskId})) {
+        // Without the flag the renamed file would be nobody's after a
+        // restart: the whole file stays partial until the record can say so.
+        failOrRetry(taskId, std::nullopt, true, false, m_lastWriteFull);
+        return false;
+    }
     if (::rename(QFile::encodeName(a.part->fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
         exec(QStringLiteral("UPDATE tasks SET renaming = 0 WHERE task_id = ?"), {taskId});
         failOrRetry(taskId, std::nullopt, true, false);
         return false;
     }
     syncFolder(QFileInfo(target).absolutePath());
-    // One commit for the finished record and its status.
-    exec(QStringLiteral("UPDATE tasks SET progress = 1, expected = ?, file_path = ?, status = ?, http_status = NULL,"
-                        " unsignalled = ? WHERE task_id = ?"),
-         {qlonglong(have), target, int(TransferStatus::complete), m_listening ? 0 : 1, taskId});
+    // One commit for the finished record and its status. Should it fail, the
+    // completion holds until a later write, and a restart finds the renamed
+    // file by its flag.
+    writeUnwritten();
+    if (exec(QStringLiteral("UPDATE tasks SET progress = 1, expected = ?, file_path = ?, status = ?, http_status = NULL,"
+                            " unsignalled = ? WHERE task_id = ?"),
+             {qlonglong(have), target, int(TransferStatus::complete), m_listening ? 0 : 1, taskId})) {
+        m_unwritten.remove(taskId);
+    } else {
+        m_unwritten.insert(taskId, Unwritten{.status = TransferStatus::complete,
+                                             .unsignalled = !m_listening,
+                                             .filePath = target,
+                                             .expected = have});
+    }
     signalStatus(taskId, TransferStatus::complete);
     return true;
 }
 
 void TransferWorker::failOrRetry(const QString &taskId, std::optional<int> httpStatus, bool retryable,
-                                 bool discardPart) {
+                                 bool discardPart, bool diskFull) {
     m_active.remove(taskId);
     const auto row = readRow(taskId);
     if (!row) return;
@@ -876,6 +1037,7 @@ void TransferWorker::failOrRetry(const QString &taskId, std::optional<int> httpS
         removePart(*row);
         exec(QStringLiteral("UPDATE tasks SET durable = 0 WHERE task_id = ?"), {taskId});
     }
+    removeEmptyPart(*row);
     const int attempt = m_attempts.value(taskId);
     if (retryable && attempt < row->record.task.retries) {
         m_attempts[taskId] = attempt + 1;
@@ -884,11 +1046,11 @@ void TransferWorker::failOrRetry(const QString &taskId, std::optional<int> httpS
         // Armed before the status goes out, so whoever sees the wait can
         // already move the clock past it.
         armRetry(taskId, delay);
-        setStatus(taskId, TransferStatus::waitingToRetry, httpStatus);
+        setStatus(taskId, TransferStatus::waitingToRetry, httpStatus, diskFull);
     } else {
         m_attempts.remove(taskId);
         m_retryTimers.remove(taskId);
-        setStatus(taskId, TransferStatus::failed, httpStatus);
+        setStatus(taskId, TransferStatus::failed, httpStatus, diskFull);
     }
     schedule();
 }
@@ -990,6 +1152,7 @@ void TransferWorker::deleteRecord(const QString &taskId) {
     m_pending.remove(taskId);
     m_retryTimers.remove(taskId);
     m_restartedFromZero.remove(taskId);
+    m_unwritten.remove(taskId);
     removePart(*row);
     // The recorded path is authoritative: a moved file is deleted where it lies.
     if (row->record.filePath) QFile::remove(*row->record.filePath);
@@ -1050,10 +1213,15 @@ void TransferWorker::trackTasks(bool markComplete) {
 
 void TransferWorker::resumeFromBackground() {
     m_listening = true;
+    writeUnwritten();
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("SELECT task_id FROM tasks WHERE unsignalled = 1 ORDER BY seq"));
     QStringList ids;
     while (q.next()) ids.append(q.value(0).toString());
+    for (auto it = m_unwritten.begin(); it != m_unwritten.end(); ++it) {
+        if (!std::exchange(it->unsignalled, false) || ids.contains(it.key())) continue;
+        signalStatus(it.key(), it->status, it->httpStatus);
+    }
     for (const auto &id : ids) {
         const auto row = readRow(id);
         if (!row) continue;
@@ -1115,33 +1283,41 @@ std::optional<QString> TransferWorker::moveToSharedStorage(const QString &taskId
     if (rootCanonical.isEmpty() || folder.isEmpty() || !(folder + QLatin1Char('/')).startsWith(rootCanonical + QLatin1Char('/')))
         return std::nullopt;
     // Already there: a second move changes nothing.
-    if (QFileInfo(source).canonicalPath() == folder) return source;
-    const QFileInfo name(row->record.task.filename);
-    const QString stem = name.completeBaseName();
-    const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+    const QString sourceFolder = QFileInfo(source).canonicalPath();
+    if (sourceFolder == folder) return source;
+    // Only a file that finished in the task's own folder moves.
+    if (sourceFolder != QFileInfo(QDir(m_options.baseDir).filePath(row->record.task.directory)).canonicalFilePath())
+        return std::nullopt;
     QString target = folder + QLatin1Char('/') + row->record.task.filename;
-    for (int n = 1; QFileInfo::exists(target); ++n) {
-        target = folder + QLatin1Char('/') + stem + QStringLiteral(" (%1)").arg(n) + suffix;
-    }
-    exec(QStringLiteral("UPDATE tasks SET moving_to = ? WHERE task_id = ?"), {target, taskId});
+    for (int n = 1; QFileInfo::exists(target); ++n) target = folder + QLatin1Char('/') + numberedName(row->record.task.filename, n);
+    // Unless a restart can tell where the file went, it stays where it is.
+    if (!exec(QStringLiteral("UPDATE tasks SET moving_to = ? WHERE task_id = ?"), {target, taskId})) return std::nullopt;
     bool moved = false;
     // link + unlink never replaces a file that appeared meanwhile; a copy
-    // covers another file system.
+    // covers another file system, and counts once it is on the disk.
     if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) {
         ::unlink(QFile::encodeName(source).constData());
         moved = true;
     } else if (QFile::copy(source, target)) {
         QFile copied(target);
-        if (copied.open(QIODevice::ReadWrite)) syncFile(copied);
-        QFile::remove(source);
-        moved = true;
+        moved = copied.open(QIODevice::ReadWrite) && syncFile(copied);
+        if (moved) QFile::remove(source);
+        else QFile::remove(target);
     }
     if (!moved) {
         exec(QStringLiteral("UPDATE tasks SET moving_to = '' WHERE task_id = ?"), {taskId});
         return std::nullopt;
     }
     syncFolder(folder);
-    exec(QStringLiteral("UPDATE tasks SET file_path = ?, moving_to = '' WHERE task_id = ?"), {target, taskId});
+    if (!exec(QStringLiteral("UPDATE tasks SET file_path = ?, moving_to = '' WHERE task_id = ?"), {target, taskId})) {
+        // Found there all the same: now through what waits to be written,
+        // after a restart through the move on record.
+        Unwritten &u = m_unwritten[taskId];
+        u.status = row->record.status;
+        u.httpStatus = row->record.httpStatus;
+        u.filePath = target;
+        u.expected = row->record.expectedFileSize;
+    }
     return target;
 }
 

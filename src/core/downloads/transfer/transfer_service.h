@@ -59,6 +59,9 @@ struct TransferUpdate {
     std::optional<int> httpStatus;
     double progress = 0;
     std::int64_t expectedFileSize = 0;
+    // A failed or waiting task: its last attempt could not write to the disk
+    // (no space left, or over a size limit).
+    bool diskFull = false;
 };
 
 class TransferService : public QObject {
@@ -78,6 +81,10 @@ public:
         // Where back-off delays run, on the service's thread; null: timers of
         // the worker's own.
         Scheduler *scheduler = nullptr;
+        // Tests: while it answers true, every write to the task database and
+        // to a partial file fails as on a full disk. Asked on the worker's
+        // threads.
+        std::function<bool()> diskFull;
     };
 
     explicit TransferService(Options options, QObject *parent = nullptr);

@@ -32,8 +32,10 @@ public:
     struct Callbacks {
         // A sync made the file safe up to this length.
         std::function<void(std::int64_t length)> durable;
-        // A write failed (a full disk); later chunks are dropped.
-        std::function<void()> failed;
+        // A write failed (a full disk) with this errno; later chunks are dropped.
+        std::function<void(int error)> failed;
+        // Tests: answers true while writes are to fail as on a full disk.
+        std::function<bool()> diskFull;
     };
     // Writes at the file's current position through `fd` (owned), where the
     // file holds `start` bytes that `hash` already covers.
@@ -50,7 +52,8 @@ public:
     std::int64_t drain();
     // Waits like drain(); the SHA-256 of the whole file. Once.
     QByteArray finish();
-    bool failed();
+    // The errno of the write that failed; 0 while none has.
+    int failure();
 
 private:
     struct Item {
@@ -77,6 +80,7 @@ private:
     bool m_busy = false;
     bool m_hashing = false;
     bool m_failed = false;
+    int m_error = 0;
     std::int64_t m_syncWanted = -1;
     bool m_stop = false;
     std::thread m_writeThread;
@@ -122,6 +126,17 @@ signals:
 
 private:
     struct Row;
+    enum class OpenResult { ok, damaged, failed };
+    // A status (and where the finished file lies) that could not be written
+    // (a full disk): it holds in place of the record's until a later write
+    // gets it in, so nothing decided from the record is lost meanwhile.
+    struct Unwritten {
+        TransferStatus status = TransferStatus::queued;
+        std::optional<int> httpStatus;
+        bool unsignalled = false;
+        std::optional<QString> filePath;
+        std::int64_t expected = 0;
+    };
     struct Active {
         QPointer<QNetworkReply> reply;
         std::unique_ptr<QFile> part;
@@ -136,23 +151,34 @@ private:
         std::shared_ptr<void> prefixHash;
         std::unique_ptr<PartWriter> writer;
         bool accepted = false;        // headers checked, body goes to the file
-        bool wrongStart = false;      // a partial answer that does not begin where asked
+        // A partial answer that does not continue the file: it begins
+        // elsewhere than asked, or is of another representation.
+        bool wrongStart = false;
+        QString ifRange;              // the validator the range was asked under
+        bool ifRangeIsTag = false;
         bool encoded = false;         // a body under a content coding: not the file's bytes
         bool stopping = false;        // paused or canceled by the user
         qint64 lastProgressMs = 0;
         qint64 lastSyncMs = 0;
     };
 
+    OpenResult openDatabase(const QString &path);
+    void closeDatabase();
     std::optional<Row> readRow(const QString &taskId);
+    bool ownsFile(const QString &path, const TransferTask &task) const;
     bool writeStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus = std::nullopt);
-    void signalStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus = std::nullopt);
-    void setStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus = std::nullopt);
+    void writeUnwritten();
+    void signalStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus = std::nullopt,
+                      bool diskFull = false);
+    void setStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus = std::nullopt,
+                   bool diskFull = false);
     void schedule();
     void start(const QString &taskId);
     void onHeaders(const QString &taskId);
     void onData(const QString &taskId);
     void onFinished(const QString &taskId);
-    void failOrRetry(const QString &taskId, std::optional<int> httpStatus, bool retryable, bool discardPart);
+    void failOrRetry(const QString &taskId, std::optional<int> httpStatus, bool retryable, bool discardPart,
+                     bool diskFull = false);
     void discardPart(const QString &taskId, Active &active);
     bool completeAtRangeEnd(const QString &taskId, Active &active);
     void armRetry(const QString &taskId, qint64 delayMs);
@@ -163,11 +189,15 @@ private:
     QString partPath(const QString &directory, const QString &filename) const;
     QString finalPath(const QString &directory, const QString &filename) const;
     void removePart(const Row &row);
+    void removeEmptyPart(const Row &row);
     bool exec(const QString &sql, const QVariantList &values);
 
     TransferService::Options m_options;
     QString m_connection;
     QSqlDatabase m_db;
+    // The last write to it failed for want of space.
+    bool m_lastWriteFull = false;
+    QHash<QString, Unwritten> m_unwritten;
     QNetworkAccessManager *m_network = nullptr;
     // Nothing runs until the holding queue is configured, so tasks queued
     // before it are ordered by priority rather than by arrival.

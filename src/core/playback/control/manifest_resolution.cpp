@@ -3,6 +3,7 @@
 #include "app_localizations.h"
 #include "core/playback/playback_engine.h"
 #include "core/utils/async.h"
+#include "core/utils/logging.h"
 
 #include <QTimeZone>
 #include <QUrlQuery>
@@ -115,12 +116,11 @@ QCoro::Task<ManifestResolution> resolveManifestSource(MediaItem item, StreamQual
         throw;
     } catch (const PlaybackAgeRestricted &) {
         throw;
-    } catch (const JsonError &) {
-        // A malformed answer is a fault of the service, not a missing manifest:
-        // the caller gives the request up rather than playing on a guess.
-        throw;
     } catch (...) {
-        // Any other failure plays the item's own source.
+        // Anything else (a time-out, a dead network, a malformed manifest)
+        // leaves no manifest: the item plays its own source.
+        qCDebug(lcPlayback).noquote() << "no manifest, playing the item's own source:"
+                                      << describeException(std::current_exception());
         fetched.reset();
     }
     if (!fetched || !*fetched) co_return result;

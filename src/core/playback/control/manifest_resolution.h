@@ -77,8 +77,8 @@ MediaItem withStreamUrl(const MediaItem &item, const QUrl &url);
 
 // One fresh manifest fetch for the item, allowed 2 s plus the service's
 // throttle wait, and the item with the stream chosen for `quality`. The two
-// refusals and a malformed answer (JsonError) are raised; any other failure
-// or a time-out gives no manifest and the item unchanged.
+// refusals are raised; any other failure (a malformed manifest included) or a
+// time-out gives no manifest and the item unchanged.
 QCoro::Task<ManifestResolution> resolveManifestSource(MediaItem item, StreamQuality quality,
                                                       PlaybackService *service,
                                                       Scheduler &scheduler = systemScheduler());

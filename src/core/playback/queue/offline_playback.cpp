@@ -39,8 +39,10 @@ bool isPlayableAddress(const QUrl &address, const std::function<bool(const QStri
 
 bool isDownloadedFile(const DownloadStore &store, const QString &path) {
     for (const auto &item : store.items()) {
-        if (item->status == DownloadItemStatus::done && item->filePath && QDir::cleanPath(*item->filePath) == path)
-            return true;
+        if (item->status != DownloadItemStatus::done) continue;
+        if (item->filePath && QDir::cleanPath(*item->filePath) == path) return true;
+        for (const auto &[language, subtitle] : item->subtitlePaths)
+            if (QDir::cleanPath(subtitle) == path) return true;
     }
     return false;
 }

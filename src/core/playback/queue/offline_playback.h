@@ -38,7 +38,8 @@ QUrl localFileUri(const QString &path);
 // files of finished downloads. Any other address (another scheme, a relative
 // path) is refused.
 bool isPlayableAddress(const QUrl &address, const std::function<bool(const QString &path)> &isLocalPlayable);
-// Whether the normalised `path` is the file of a finished download of `store`.
+// Whether the normalised `path` is a file of a finished download of `store`:
+// its media file or one of its subtitle files.
 bool isDownloadedFile(const DownloadStore &store, const QString &path);
 // Whether a regular file exists at `path` (a folder cannot be played).
 bool offlineFileExists(const QString &path);

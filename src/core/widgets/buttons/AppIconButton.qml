@@ -53,7 +53,7 @@ Item {
                                     : badgeCount >= 1 ? L10n.texts.kitBadgeCount(badgeCount, badgeCount) : ""
     Accessible.onPressAction: if (button.active) button.pressed()
 
-    ToolTip.visible: showTooltip && label !== "" && tap.containsMouse
+    ToolTip.visible: showTooltip && label !== "" && tap.containsMouse && InputModality.pointerMoved
     ToolTip.delay: Theme.tooltipDelayMs
     ToolTip.text: label
 

@@ -27,7 +27,7 @@ PlainTappable {
     Accessible.checked: selected
     Accessible.onPressAction: button.tapped()
 
-    ToolTip.visible: label !== "" && hover.hovered
+    ToolTip.visible: label !== "" && hover.hovered && InputModality.pointerMoved
     ToolTip.delay: Theme.tooltipDelayMs
     ToolTip.text: label
 

@@ -137,7 +137,7 @@ bool isFocusCandidate(const QQuickItem *item) {
            item->height() > 0;
 }
 
-void scrollIntoView(QQuickItem *item, int durationMs, bool onlyWhenHidden) {
+void scrollIntoView(QQuickItem *item, int durationMs, bool onlyWhenHidden, qreal coveredBottom) {
     if (!item) return;
     for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
         if (!p->inherits("QQuickFlickable")) continue;
@@ -145,14 +145,21 @@ void scrollIntoView(QQuickItem *item, int durationMs, bool onlyWhenHidden) {
         if (!content) continue;
         const QRectF r = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
         const QRectF inView = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
+        // The part of the view that lies in the window's covered bottom band
+        // does not count as seen: an item there is brought up above it.
+        qreal hiddenBelow = 0;
+        if (coveredBottom > 0 && p->window()) {
+            const qreal viewBottom = p->mapToScene(QPointF(0, p->height())).y();
+            hiddenBelow = std::clamp(viewBottom - (p->window()->height() - coveredBottom), qreal(0), p->height());
+        }
         const auto axis = [&](const char *pos, const char *origin, const char *size, const char *before,
-                              const char *after, qreal view, qreal centre, qreal start, qreal end) {
-            if (onlyWhenHidden && start >= 0 && end <= view) return;
+                              const char *after, qreal view, qreal seen, qreal centre, qreal start, qreal end) {
+            if (onlyWhenHidden && start >= 0 && end <= seen) return;
             const qreal contentSize = p->property(size).toReal();
             const qreal lo = p->property(origin).toReal() - p->property(before).toReal();
             const qreal hi = p->property(origin).toReal() + contentSize + p->property(after).toReal() - view;
             if (hi <= lo) return;
-            const qreal target = std::clamp(centre - view / 2, lo, hi);
+            const qreal target = std::clamp(centre - seen / 2, lo, hi);
             // One running scroll per flickable and axis: a newer move replaces it,
             // also one that finds the view already where it wants it (focus
             // that went to a whole list for a moment and came back to a row).
@@ -175,10 +182,10 @@ void scrollIntoView(QQuickItem *item, int durationMs, bool onlyWhenHidden) {
             anim->setObjectName(slot);
             anim->start(QAbstractAnimation::DeleteWhenStopped);
         };
-        axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", p->width(), r.center().x(),
-             inView.left(), inView.right());
-        axis("contentY", "originY", "contentHeight", "topMargin", "bottomMargin", p->height(), r.center().y(),
-             inView.top(), inView.bottom());
+        axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", p->width(), p->width(),
+             r.center().x(), inView.left(), inView.right());
+        axis("contentY", "originY", "contentHeight", "topMargin", "bottomMargin", p->height(),
+             p->height() - hiddenBelow, r.center().y(), inView.top(), inView.bottom());
     }
 }
 
@@ -540,6 +547,8 @@ bool SectionFocus::enter(QQuickItem *within, const QString &routeKey, int key) c
 
 void SectionFocus::scrollIntoView(QQuickItem *item) const { vel::scrollIntoView(item, kScrollMs); }
 
-void SectionFocus::revealIfHidden(QQuickItem *item) const { vel::scrollIntoView(item, kScrollMs, true); }
+void SectionFocus::revealIfHidden(QQuickItem *item, qreal coveredBottom) const {
+    vel::scrollIntoView(item, kScrollMs, true, coveredBottom);
+}
 
 } // namespace vel

@@ -165,8 +165,10 @@ public:
     Q_INVOKABLE void scrollIntoView(QQuickItem *item) const;
     // The same, only along the axes where `item` is not wholly in view: focus
     // that Tab moved onto something off screen is brought in, focus that
-    // stays in sight leaves the page where it is.
-    Q_INVOKABLE void revealIfHidden(QQuickItem *item) const;
+    // stays in sight leaves the page where it is. The window's bottom
+    // `coveredBottom` pixels (what floats over the page there) count as out
+    // of sight.
+    Q_INVOKABLE void revealIfHidden(QQuickItem *item, qreal coveredBottom = 0) const;
     // Focus into a page from outside it (the sidebar) by the arrow `key`:
     // where the page's focus was left, while that still stands; else the
     // section that last held focus on `routeKey`; else what lies that way
@@ -183,8 +185,9 @@ bool isFocusCandidate(const QQuickItem *item);
 // Focuses `item` and scrolls every flickable around it to centre it.
 void focusAndReveal(QQuickItem *item);
 // With `onlyWhenHidden`, an axis along which the item lies wholly inside a
-// flickable's view is left alone.
-void scrollIntoView(QQuickItem *item, int durationMs, bool onlyWhenHidden = false);
+// flickable's view is left alone. The window's bottom `coveredBottom` pixels
+// are no part of any view.
+void scrollIntoView(QQuickItem *item, int durationMs, bool onlyWhenHidden = false, qreal coveredBottom = 0);
 
 inline bool isAncestorOrSelf(const QQuickItem *ancestor, const QQuickItem *item) {
     for (const QQuickItem *p = item; p; p = p->parentItem())

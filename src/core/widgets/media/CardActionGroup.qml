@@ -89,7 +89,7 @@ Item {
                     }
                     Loader {
                         anchors.fill: parent
-                        active: hit.containsMouse
+                        active: hit.containsMouse && InputModality.pointerMoved
                         source: "CardActionTip.qml"
                         onLoaded: item.text = Qt.binding(() => slot.label)
                     }

@@ -129,17 +129,19 @@ RoutePageFrame {
             // The page may be gone first when the whole page is torn down.
             Component.onDestruction: if (page && page.scroller === flick) page.scroller = null
 
-            // Keeps the focused item in view.
+            // Keeps the focused item in view, clear of what floats over the
+            // page's bottom.
             Connections {
                 target: flick.Window.window
                 function onActiveFocusItemChanged() {
                     const item = flick.Window.activeFocusItem
                     if (!item || !page.within(column, item)) return
                     const p = item.mapToItem(column, 0, 0)
+                    const seen = flick.height - AppShellScope.bottomInset
                     if (p.y < flick.contentY + 16) flick.contentY = Math.max(0, p.y - 16)
-                    else if (p.y + item.height > flick.contentY + flick.height - 16)
+                    else if (p.y + item.height > flick.contentY + seen - 16)
                         flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height),
-                                                  p.y + item.height - flick.height + 16)
+                                                  p.y + item.height - seen + 16)
                 }
             }
 

@@ -165,7 +165,7 @@ FocusScope {
             id: subtitle
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: body.item ? body.item.subtitle : ""
+            text: body.item ? FocusKit.displaySubtitle(body.item.subtitle || "", body.kind, L10n.localeName) : ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -39,7 +39,7 @@ Item {
     Accessible.checked: selected
     Accessible.onPressAction: if (button.enabled) button.pressed()
 
-    ToolTip.visible: label !== "" && tap.containsMouse
+    ToolTip.visible: label !== "" && tap.containsMouse && InputModality.pointerMoved
     ToolTip.delay: Theme.tooltipDelayMs
     ToolTip.text: label
 

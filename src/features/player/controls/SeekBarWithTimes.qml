@@ -96,20 +96,26 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             x: groove.x + groove.width * root.display - width / 2
         }
+        // A drag scrubs (the player keeps its chrome and records no progress
+        // meanwhile); a tap on the track only seeks.
         MouseArea {
             anchors.fill: parent
             preventStealing: true
+            property real pressX: 0
             function fractionAt(mx) { return Math.max(0, Math.min(1, (mx - groove.x) / groove.width)) }
-            onPressed: (mouse) => {
-                root.dragging = true
-                root.dragValue = fractionAt(mouse.x)
-                root.scrubStarted()
+            onPressed: (mouse) => { pressX = mouse.x }
+            onPositionChanged: (mouse) => {
+                if (!root.dragging && Math.abs(mouse.x - pressX) >= Qt.styleHints.startDragDistance) {
+                    root.dragging = true
+                    root.dragValue = fractionAt(pressX)
+                    root.scrubStarted()
+                }
+                if (root.dragging) root.dragValue = fractionAt(mouse.x)
             }
-            onPositionChanged: (mouse) => { if (root.dragging) root.dragValue = fractionAt(mouse.x) }
             onReleased: (mouse) => {
+                root.seekTo(fractionAt(mouse.x))
                 if (!root.dragging) return
                 root.dragging = false
-                root.seekTo(fractionAt(mouse.x))
                 root.scrubEnded()
             }
             onCanceled: { if (root.dragging) { root.dragging = false; root.scrubEnded() } }

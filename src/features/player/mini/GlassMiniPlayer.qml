@@ -22,20 +22,28 @@ FocusScope {
     signal close()
     signal open()
 
+    // Room around the pill: {left, top, right, bottom}; null for the docked
+    // default. The shell's corner placement passes none.
+    property var outerPadding: null
+    readonly property var padding: outerPadding ? outerPadding : ({ left: 20, top: 6, right: 20, bottom: 2 })
+
+    readonly property string subtitle: item ? FocusKit.displaySubtitle(item.subtitle || "", item.kind, L10n.localeName) : ""
     readonly property real pillHeight: PlayerRules.miniPillHeight(Theme.minTapTarget)
     readonly property bool closeShown: showClose || activeFocus
 
-    implicitHeight: pillHeight + 8
+    implicitHeight: padding.top + pillHeight + padding.bottom
 
     Rectangle {
         id: pill
         objectName: "glass-mini-player-pill"
-        x: 20
-        y: 6
-        width: parent.width - 40
+        x: mini.LayoutMirroring.enabled ? mini.padding.right : mini.padding.left
+        y: mini.padding.top
+        width: parent.width - mini.padding.left - mini.padding.right
         height: mini.pillHeight
         radius: height / 2
-        color: Theme.glassColor
+        // The glass as it looks over the bare page, but opaque: the pill
+        // floats over the page's rows, which must not read through it.
+        color: Qt.tint(Theme.background, Theme.glassColor)
         border.width: pill.activeFocus && InputModality.isKeyDriven ? 2 : 1
         border.color: mini.activeFocus && InputModality.isKeyDriven ? Theme.textColor
                                                                     : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.14)
@@ -47,13 +55,17 @@ FocusScope {
             if (KitMetrics.isActivateKey(event.key)) {
                 event.accepted = true
                 if (!event.isAutoRepeat) mini.open()
+            } else if (event.key === Qt.Key_Menu) {
+                // The keyboard's long press, as on every media surface.
+                event.accepted = true
+                if (!event.isAutoRepeat) mini.confirmClose()
             } else if (event.key === (pill.LayoutMirroring.enabled ? Qt.Key_Left : Qt.Key_Right)) {
                 event.accepted = true
                 toggle.forceActiveFocus()
             }
         }
         Accessible.role: Accessible.Button
-        Accessible.name: mini.item ? L10n.texts.playerControlsMiniLabel(mini.item.title, mini.item.subtitle)
+        Accessible.name: mini.item ? L10n.texts.playerControlsMiniLabel(mini.item.title, mini.subtitle)
                                    : L10n.playerControlsNowPlayingLabel
         Accessible.description: mini.errorMessage
         Accessible.onPressAction: mini.open()
@@ -61,9 +73,9 @@ FocusScope {
         ArtworkImage {
             id: art
             anchors.left: parent.left
-            anchors.leftMargin: 6
+            anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.height - 12
+            width: parent.height - 16
             height: width
             borderRadius: width / 2
             artSeed: mini.item ? mini.item.artSeed : 0
@@ -72,10 +84,11 @@ FocusScope {
         }
         Column {
             anchors.left: art.right
-            anchors.leftMargin: 10
+            anchors.leftMargin: 12
             anchors.right: toggle.left
-            anchors.rightMargin: 8
+            anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
+            spacing: 1.8
             KitText {
                 width: parent.width
                 text: mini.item ? mini.item.title : ""
@@ -83,20 +96,20 @@ FocusScope {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: Math.min(14 * Theme.textScale, 14 * 1.2)
-                font.weight: Font.DemiBold
+                font.weight: Font.Medium
                 Accessible.ignored: true
             }
             KitText {
                 objectName: "glass-mini-player-subtitle"
                 readonly property bool failed: mini.errorMessage !== ""
                 width: parent.width
-                text: failed ? mini.errorMessage : mini.item ? mini.item.subtitle : ""
+                text: failed ? mini.errorMessage : mini.subtitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: failed ? Theme.error : palette.windowText
-                opacity: failed ? 1 : 0.6
-                font.pixelSize: Math.min(12 * Theme.textScale, 12 * 1.2)
+                opacity: failed ? 1 : 0.65
+                font.pixelSize: Math.min(11 * Theme.textScale, 11 * 1.2)
                 Accessible.ignored: true
             }
         }
@@ -105,15 +118,15 @@ FocusScope {
             onClicked: mini.open()
             onPressAndHold: mini.confirmClose()
         }
-        PlayerIconButton {
+        AppIconButton {
             id: toggle
             objectName: "glass-mini-player-toggle"
             anchors.right: closeButton.visible ? closeButton.left : parent.right
-            anchors.rightMargin: closeButton.visible ? 0 : 4
+            anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             icon: mini.isPlaying ? "pause" : "play"
-            glyphSize: 18
             label: mini.loading ? L10n.playerOverlayBuffering : mini.isPlaying ? L10n.playerControlsPause : L10n.playerControlsPlay
+            loading: mini.loading
             onPressed: mini.togglePlay()
             KeyNavigation.left: pill
             KeyNavigation.right: closeButton.visible ? closeButton : null

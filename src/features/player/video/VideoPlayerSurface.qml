@@ -93,7 +93,8 @@ FocusScope {
             }
         }
     }
-    // Subtitles from the engine's current line, in the player's style and size.
+    // Subtitles from the engine's current line, in the player's style and
+    // size, standing clear of the seek band while the chrome shows.
     Rectangle {
         objectName: "video-subtitle"
         readonly property string line: surface.model.videoController ? surface.model.videoController.subtitleText : ""
@@ -101,7 +102,8 @@ FocusScope {
         visible: line !== ""
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: surface.chrome.subtitleBottom
+        Behavior on anchors.bottomMargin { enabled: !Theme.reducedMotion; NumberAnimation { duration: 200 } }
         width: Math.min(subtitleText.implicitWidth + 16, parent.width - 32)
         height: subtitleText.implicitHeight + 8
         color: "#AA000000"

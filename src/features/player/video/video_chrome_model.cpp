@@ -15,6 +15,8 @@ VideoChromeModel::VideoChromeModel(QObject *parent) : VideoChromeModel(systemSch
 
 VideoChromeModel::VideoChromeModel(Scheduler &scheduler, FullscreenPort *fullscreen, QObject *parent)
     : QObject(parent), m_scheduler(scheduler), m_port(fullscreen) {
+    connect(this, &VideoChromeModel::controlsVisibleChanged, this, &VideoChromeModel::subtitleBottomChanged);
+    connect(this, &VideoChromeModel::measuresChanged, this, &VideoChromeModel::subtitleBottomChanged);
     scheduleAutoHide();
 }
 

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,7 @@ class VideoChromeModel : public QObject {
     Q_PROPERTY(double seekBandHeight READ seekBandHeight WRITE setSeekBandHeight NOTIFY measuresChanged)
     Q_PROPERTY(double slotChildHeight READ slotChildHeight WRITE setSlotChildHeight NOTIFY measuresChanged)
     Q_PROPERTY(double slotBottom READ slotBottom NOTIFY measuresChanged)
+    Q_PROPERTY(double subtitleBottom READ subtitleBottom NOTIFY subtitleBottomChanged)
 
 public:
     static constexpr Millis kAutoHide{3000};
@@ -60,6 +62,11 @@ public:
     void setSlotChildHeight(double h);
     // 190 until the seek band was measured.
     double slotBottom() const { return m_seekBand > 0 ? m_seekBand + 12 : 190; }
+    // Where the subtitle's bottom edge sits above the video's: 24, lifted
+    // over the seek band and the transport row while the chrome shows, so
+    // the controls never hide the line being spoken.
+    static constexpr double kSubtitleInset = 24;
+    double subtitleBottom() const { return m_visible ? std::max(slotBottom(), kSubtitleInset) : kSubtitleInset; }
     // Room the side cards leave for the skip slot; 0 for none.
     Q_INVOKABLE double bottomReserve(bool hasSlot) const;
     bool autoHideArmed() const { return m_autoHide.isActive(); }
@@ -90,6 +97,7 @@ signals:
     void fullscreenChanged();
     void indicatorChanged();
     void measuresChanged();
+    void subtitleBottomChanged();
     // The chrome is about to hide with focus inside it: focus the surface.
     void focusSurfaceRequested();
     // After the next frame: focus the last control of the chrome (else its first).

@@ -248,7 +248,7 @@ private slots:
         QTest::addColumn<bool>("raised");
         QTest::newRow("stream limit") << 0 << true;
         QTest::newRow("age restriction") << 1 << true;
-        QTest::newRow("malformed answer") << 2 << true;
+        QTest::newRow("malformed answer") << 2 << false;
         QTest::newRow("ordinary failure") << 3 << false;
     }
     void resolutionFailures() {

@@ -1,9 +1,10 @@
 // Where the player may open media from, through the playback gate as a page
-// plays an item: the service's addresses (an item's own, a manifest's) are
-// http(s); a local file plays only as a finished download. A local path, a
-// file URL, a relative path or another scheme from the service is refused
-// with the load-failed error and never reaches the engine. On the simulated
-// engine, which would play any of them, and a scripted playback service.
+// plays an item: the service's addresses (an item's own, a manifest's, its
+// subtitle tracks) are http(s); a local file plays only as a finished
+// download (its media file or its own subtitle files). A local path, a file
+// URL, a relative path or another scheme from the service is refused (a
+// stream with the load-failed error) and never reaches the engine. On the
+// simulated engine, which would open any of them, and a scripted service.
 #include "app_localizations.h"
 #include "core/downloads/download_store.h"
 #include "core/playback/control/pending_play.h"
@@ -30,13 +31,14 @@ MediaItem song(const QString &id, const QUrl &address) {
     return MediaItem(id, id, QString(), MediaKind::Song, 1, {.source = MediaSource(address, std::nullopt, 180s)});
 }
 
-PlaybackManifestPtr manifestWith(const QUrl &address) {
+PlaybackManifestPtr manifestWith(const QUrl &address, const QList<ManifestSubtitle> &subtitles = {}) {
     PlaybackVariant variant;
     variant.url = address;
     variant.quality = QStringLiteral("fhd");
     variant.mimeType = QStringLiteral("audio/mp4");
     auto manifest = std::make_shared<PlaybackManifest>();
     manifest->variants = {variant};
+    manifest->subtitles = subtitles;
     return manifest;
 }
 
@@ -91,6 +93,14 @@ QString writeFile(const QString &name) {
     return path;
 }
 
+// Runs a subtitle change to its end: nothing, or the failure it raised.
+std::exception_ptr applySubtitle(PlaybackController &playback, const ManifestSubtitle &subtitle) {
+    auto run = test::launch(playback.setSubtitle(std::nullopt, subtitle));
+    for (int i = 0; i < 10 && !run->done; ++i) QCoreApplication::processEvents();
+    if (!run->done) qFatal("the subtitle change did not end");
+    return run->error;
+}
+
 } // namespace
 
 class TstPlaybackAddresses : public QObject {
@@ -99,17 +109,20 @@ class TstPlaybackAddresses : public QObject {
     test::FakeDownloadEngine m_downloads;
     std::unique_ptr<DownloadStore> m_store;
     QString m_downloaded; // the finished download's file
+    QString m_subtitle;   // that download's own subtitle file
     QString m_loose;      // a file on disk that no download holds
 
 private slots:
     void initTestCase() {
         m_downloaded = writeFile(QStringLiteral("dl-1.m4a"));
+        m_subtitle = writeFile(QStringLiteral("dl-1.fa.vtt"));
         m_loose = writeFile(QStringLiteral("loose.m4a"));
         m_store = std::make_unique<DownloadStore>(m_downloads, DownloadStore::Options{});
         DownloadItem record;
         record.id = QStringLiteral("dl-1");
         record.status = DownloadItemStatus::done;
         record.filePath = m_downloaded;
+        record.subtitlePaths = {{QStringLiteral("fa"), m_subtitle}};
         m_downloads.restored.items = {record};
         test::waitForOrThrow(m_store->restore());
         installDownloadStore(m_store.get());
@@ -176,6 +189,64 @@ private slots:
         QCOMPARE(rig.playback->phaseKind(), PlaybackPhaseKind::playing);
         QCOMPARE(rig.playback->currentItem().source()->audioUrl(), std::optional(QUrl::fromLocalFile(m_downloaded)));
         QCOMPARE(rig.engine->durationListenable().value(), Micros(180s));
+    }
+
+    // A manifest's subtitle tracks pass the same gate as its streams: a local
+    // file named by the service is never opened, the playing stream goes on.
+    void subtitleAddresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("file URL") << QStringLiteral("file:///etc/passwd") << false;
+        QTest::newRow("local path") << QStringLiteral("/etc/passwd") << false;
+        QTest::newRow("a real file that is no download") << QUrl::fromLocalFile(m_loose).toString() << false;
+        QTest::newRow("a download's subtitle, named by the service") << QUrl::fromLocalFile(m_subtitle).toString()
+                                                                    << true;
+        QTest::newRow("relative path") << QStringLiteral("subs/a.vtt") << false;
+        QTest::newRow("ftp") << QStringLiteral("ftp://cdn.example/a.vtt") << false;
+        QTest::newRow("https") << QStringLiteral("https://cdn.example/a.vtt") << true;
+    }
+    void subtitleAddresses() {
+        QFETCH(QString, address);
+        QFETCH(bool, loads);
+        Rig rig(true);
+        const ManifestSubtitle subtitle{QUrl(address), QStringLiteral("en"), QStringLiteral("vtt")};
+        const MediaItem item = song(QStringLiteral("s1"), kHttps);
+        rig.service.manifests.insert(item.id(), manifestWith(kHttps, {subtitle}));
+        rig.play(item);
+        QCOMPARE(rig.playback->phaseKind(), PlaybackPhaseKind::playing);
+        QCOMPARE(rig.playback->resolvedManifest()->subtitles.size(), 1);
+
+        const std::exception_ptr error = applySubtitle(*rig.playback, rig.playback->resolvedManifest()->subtitles[0]);
+        if (loads) {
+            QVERIFY(!error);
+            QCOMPARE(rig.engine->subtitleUri(), std::optional(QUrl(address)));
+        } else {
+            QVERIFY2(error, "the subtitle address was opened");
+            try {
+                std::rethrow_exception(error);
+            } catch (const PlaybackFailure &failure) {
+                QCOMPARE(failure.error().code(), PlaybackErrorCode::noUrl);
+                // The message names the kind of address, never the path.
+                QVERIFY(!failure.error().message().contains(QLatin1String("passwd")));
+            } catch (...) {
+                QFAIL("not a playback failure");
+            }
+            QVERIFY(!rig.engine->subtitleUri());
+        }
+        QCOMPARE(rig.playback->phaseKind(), PlaybackPhaseKind::playing);
+    }
+
+    // A finished download plays with its own subtitle file.
+    void downloadsKeepTheirSubtitles() {
+        Rig rig(true);
+        rig.play(song(QStringLiteral("dl-1"), kHttps));
+        QCOMPARE(rig.playback->phaseKind(), PlaybackPhaseKind::playing);
+        const PlaybackManifestPtr offline = rig.playback->resolvedManifest();
+        QVERIFY(offline);
+        QCOMPARE(offline->subtitles.size(), 1);
+        QCOMPARE(offline->subtitles[0].url, QUrl::fromLocalFile(m_subtitle));
+        QVERIFY(!applySubtitle(*rig.playback, offline->subtitles[0]));
+        QCOMPARE(rig.engine->subtitleUri(), std::optional(QUrl::fromLocalFile(m_subtitle)));
     }
 };
 

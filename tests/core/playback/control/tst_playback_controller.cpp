@@ -361,8 +361,8 @@ private slots:
         }
     }
 
-    // A malformed answer abandons the request instead of leaving it preparing.
-    void malformedManifestAbandons() {
+    // A malformed manifest is no manifest: the item plays its own source.
+    void malformedManifestPlaysTheOwnSource() {
         Rig rig(true);
         rig.service.failures.insert(QStringLiteral("a"),
                                     std::make_exception_ptr(JsonError(JsonError::Kind::WrongType, "variants", "bad")));
@@ -371,10 +371,11 @@ private slots:
         options.pendingPlay = pending;
         auto run = rig.gate({song("a")}, options);
         rig.settle();
-        QVERIFY(run->done);
-        QVERIFY(run->errorAs<JsonError>());
-        QCOMPARE(rig.playback->phaseKind(), PlaybackPhaseKind::idle);
-        QVERIFY(!rig.overlay.isOpen());
+        QVERIFY(run->done && !run->error);
+        QCOMPARE(rig.playback->phaseKind(), PlaybackPhaseKind::playing);
+        QVERIFY(!rig.playback->errorMessage());
+        QCOMPARE(*rig.playback->currentItem().source()->audioUrl(), QUrl(QStringLiteral("https://own.example/a.m4a")));
+        QVERIFY(!rig.playback->resolvedManifest());
     }
 
     // No answer within 2 s: the item plays its own source.

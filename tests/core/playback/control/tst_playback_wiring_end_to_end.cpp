@@ -1,7 +1,8 @@
 // Episode advance and watch history on real libmpv (no audio device) against
 // the service emulator: an episode played to its end hands over to the next
-// one, and the progress posts reach the service. The controller's timers run
-// on a fake scheduler, so the 10 s heartbeat takes no real time.
+// one, and the progress posts reach the service; an item whose manifest
+// answer is malformed plays its own source. The controller's timers run on a
+// fake scheduler, so the 10 s heartbeat takes no real time.
 #include "core/history/watch_history.h"
 #include "core/network/api_client.h"
 #include "core/playback/control/playback_controller.h"
@@ -39,6 +40,39 @@ SeriesDetail sampleSeries() {
     return SeriesDetail(QStringLiteral("e2e-series"),
                         {Season(1, {episode(QStringLiteral("m2"), 1), episode(QStringLiteral("short-1"), 2)})});
 }
+
+// The controller over the emulator: real libmpv without an audio device, the
+// playback service signed in ("tok-1", profile "p1"), timers on a fake
+// scheduler.
+struct EmulatorPlayback {
+    FakeClock clock;
+    FakeScheduler scheduler{clock};
+    ApiClient client;
+    RemotePlaybackService service;
+    SettingsService settings{[] { return QLocale::English; }};
+    std::unique_ptr<PlaybackController> playback;
+
+    EmulatorPlayback(const QString &apiBase, QList<MediaItem> initialQueue)
+        : client([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok-1"); }, apiBase, {}, {},
+                 [] { return QStringLiteral("p1"); }),
+          service(client, [] {}, clock, scheduler) {
+        client.setTimeSource(clock, scheduler);
+        MpvEngine::Options options;
+        options.audioOutput = QStringLiteral("null");
+        PlaybackController::Dependencies deps;
+        deps.engine = std::make_unique<MpvEngine>(options);
+        deps.service = &service;
+        deps.settings = &settings;
+        deps.catalogItems = [] { return QList<MediaItem>(); };
+        deps.offlinePlayback = [](MediaItem) -> QCoro::Task<std::optional<OfflinePlayableSource>> {
+            co_return std::nullopt;
+        };
+        deps.initialQueue = std::move(initialQueue);
+        deps.clock = &clock;
+        deps.scheduler = &scheduler;
+        playback = std::make_unique<PlaybackController>(std::move(deps));
+    }
+};
 
 } // namespace
 
@@ -80,40 +114,21 @@ private slots:
     void cleanup() { clearLiveSeriesForTests(); }
 
     void episodeEndStartsTheNextAndPostsProgress() {
-        FakeClock clock;
-        FakeScheduler scheduler{clock};
+        const SeriesDetail series = sampleSeries();
+        registerLiveSeries(series);
+        const MediaItem first = episodeMediaItem(series, series.seasons().at(0).episodes().at(0));
+        EmulatorPlayback rig(m_emulator.apiBase(), {first});
+        FakeClock &clock = rig.clock;
+        FakeScheduler &scheduler = rig.scheduler;
+        PlaybackController &playback = *rig.playback;
         hook("DELETE", QStringLiteral("/_test/playback"));
         Json frozen = Json::object();
         frozen["now"] = json::formatDateTime(clock.now());
         hook("PUT", QStringLiteral("/_test/playback/clock"), frozen);
 
-        ApiClient client([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok-1"); },
-                         m_emulator.apiBase(), {}, {}, [] { return QStringLiteral("p1"); });
-        client.setTimeSource(clock, scheduler);
-        RemotePlaybackService service(client, [] {}, clock, scheduler);
-        SettingsService settings{[] { return QLocale::English; }};
-        settings.setAutoplayNextEpisode(true);
+        rig.settings.setAutoplayNextEpisode(true);
         auto prefs = PreferencesStore::inMemory();
         WatchHistoryStore history(*prefs, clock);
-
-        const SeriesDetail series = sampleSeries();
-        registerLiveSeries(series);
-        const MediaItem first = episodeMediaItem(series, series.seasons().at(0).episodes().at(0));
-
-        MpvEngine::Options options;
-        options.audioOutput = QStringLiteral("null");
-        PlaybackController::Dependencies deps;
-        deps.engine = std::make_unique<MpvEngine>(options);
-        deps.service = &service;
-        deps.settings = &settings;
-        deps.catalogItems = [] { return QList<MediaItem>(); };
-        deps.offlinePlayback = [](MediaItem) -> QCoro::Task<std::optional<OfflinePlayableSource>> {
-            co_return std::nullopt;
-        };
-        deps.initialQueue = {first};
-        deps.clock = &clock;
-        deps.scheduler = &scheduler;
-        PlaybackController playback(std::move(deps));
         playback.wireHistory(&history, QStringLiteral("p1"));
 
         // Starts two seconds before the end of the ten-second first episode.
@@ -154,6 +169,30 @@ private slots:
         QVERIFY2(arrived, qPrintable(log.join(QStringLiteral(", "))));
         QCOMPARE(playback.currentItem().id(), QStringLiteral("short-1"));
         QCOMPARE(history.loadAll(QStringLiteral("p1")).size(), 2);
+    }
+
+    // A manifest that is not JSON, or whose "variants" is a text, is no
+    // manifest: the song plays from its own address.
+    void malformedManifestPlaysTheOwnSource_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("not JSON") << QStringLiteral("malformed-1");
+        QTest::newRow("wrong type") << QStringLiteral("badtype-1");
+    }
+    void malformedManifestPlaysTheOwnSource() {
+        QFETCH(QString, id);
+        hook("DELETE", QStringLiteral("/_test/playback"));
+        const QUrl own(m_emulator.baseUrl() + QStringLiteral("/media/track1.m4a"));
+        const MediaItem item(id, id, QString(), MediaKind::Song, 1, {.source = MediaSource(own, std::nullopt, 10s)});
+        EmulatorPlayback rig(m_emulator.apiBase(), {});
+        PlaybackController &playback = *rig.playback;
+
+        fireAndForget(playback.play(item), QStringLiteral("test play: "));
+        QVERIFY2(QTest::qWaitFor([&] { return playback.isPlaying() && playback.position() > 200ms; }, kWaitMs),
+                 qPrintable(playback.errorMessage().value_or(QStringLiteral("not playing"))));
+        QVERIFY(!playback.errorMessage());
+        QCOMPARE(playback.currentItem().source()->audioUrl(), std::optional(own));
+        QVERIFY(!playback.resolvedManifest());
+        QVERIFY(requestLog().contains(QStringLiteral("GET media/") + id + QStringLiteral("/playback")));
     }
 };
 

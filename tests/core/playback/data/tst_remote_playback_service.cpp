@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(m->subtitles[1].language, QStringLiteral("fa"));
         QCOMPARE(m->downloadQualities.size(), 3);
         QCOMPARE(m->downloadQualities[2].sizeBytes,
-                 std::optional<std::int64_t>(QFileInfo(QStringLiteral(VEL_MEDIA_DIR "/video_1080p.mp4")).size()));
+                 std::optional<std::int64_t>(QFileInfo(mediaPath(QStringLiteral("video_1080p.mp4"))).size()));
         QVERIFY(m->downloadable);
         QCOMPARE(m->resumePosition, std::optional<Micros>(120s));
         QCOMPARE(*m->expiresAt, h.clock.now().addSecs(3600));

@@ -50,6 +50,29 @@ Item {
             tryVerify(() => !find("lyrics-panel").visible, 3000)
         }
 
+        // A tap on the track seeks without a scrub; a drag scrubs until it ends.
+        function test_tapSeeksWithoutScrubbing() {
+            testPlayer.play("sg1", 0)
+            tryVerify(() => overlay.model.body === PlayerOverlayModel.Audio, 5000)
+            const track = find("seek-bar-track")
+            tryVerify(() => track !== null && track.visible && track.width > 0, 3000)
+            const bar = track.parent
+            startSpy.target = bar
+            endSpy.target = bar
+            mouseClick(track, track.width * 0.5, track.height / 2)
+            tryVerify(() => Math.abs(Playback.displayProgress - 0.5) < 0.1, 3000)
+            compare(startSpy.count, 0)
+            compare(endSpy.count, 0)
+            mousePress(track, track.width * 0.3, track.height / 2)
+            for (let d = 1; d <= 5; ++d)
+                mouseMove(track, track.width * 0.3 + d * 10, track.height / 2, 10)
+            compare(startSpy.count, 1)
+            mouseRelease(track, track.width * 0.3 + 50, track.height / 2)
+            compare(endSpy.count, 1)
+        }
+        SignalSpy { id: startSpy; signalName: "scrubStarted" }
+        SignalSpy { id: endSpy; signalName: "scrubEnded" }
+
         function test_hiddenPlayerFollowsNoPosition() {
             testPlayer.play("sg1", 10)
             tryVerify(() => overlay.model.body === PlayerOverlayModel.Audio, 5000)

@@ -1,0 +1,77 @@
+#pragma once
+// One process per profile. The profile's files (preferences, the task
+// database, partial downloads) assume a single writer: a second process
+// resuming the first one's transfers cuts their files short. The first start
+// takes a lock in the profile's folder and listens on a local socket named
+// after that folder; a later start hands its location to it over the socket
+// and ends before it opens any of the profile's files.
+//
+// Only the same user can reach the socket: it lives in the user's private
+// runtime folder, is created for the user alone, and both ends check the
+// other's user id. What arrives is plain text that the receiver checks; it
+// is never a file or a command.
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace vel {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Claim {
+        // This process owns the profile and listens for later starts.
+        Owner,
+        // Another process owns it and took the location; this one ends.
+        HandedOver,
+        // Another process holds the lock but did not answer in time.
+        Unreachable,
+    };
+
+    // How long a later start waits for an owner that is starting or closing.
+    static constexpr std::chrono::milliseconds kHandOverTimeout{5000};
+    // The longest location handed over, in bytes of UTF-8.
+    static constexpr int kMaxLocationBytes = 8192;
+
+    // For the profile whose files live in `profileDir` (created if missing).
+    explicit SingleInstance(QString profileDir, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the profile for this process, or hands `location` (empty: only
+    // come to the front) to the process that has it. Blocks at most
+    // `timeout`; runs before the event loop.
+    Claim claim(const QString &location, std::chrono::milliseconds timeout = kHandOverTimeout);
+
+    // The lock file and the socket of a profile.
+    static QString lockFileFor(const QString &profileDir);
+    static QString serverNameFor(const QString &profileDir);
+
+signals:
+    // A later start asked this one to come to the front and, when
+    // `location` is not empty, to open it. The text is what arrived, valid
+    // UTF-8 without control characters; whether it is a location of this app
+    // is for the receiver to decide.
+    void activationRequested(const QString &location);
+
+private:
+    bool listen();
+    // True when the owner took the location, false when it refused it, none
+    // when no owner answered.
+    std::optional<bool> handOver(const QString &location, std::chrono::milliseconds timeout);
+    void onConnection();
+    void onReadable(QLocalSocket *socket);
+
+    QString m_profileDir;
+    QString m_serverName;
+    QLockFile m_lock;
+    QLocalServer *m_server = nullptr;
+};
+
+} // namespace vel
