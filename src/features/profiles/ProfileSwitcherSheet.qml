@@ -9,6 +9,8 @@ FocusScope {
     id: sheet
 
     property AppModalRoute modalRoute: null
+    // The sheet opens with the keys here: digits or arrows typed at once count.
+    focus: true
     readonly property ProfileSwitcherModel model: ProfileSwitcherModel {
         onCloseRequested: if (sheet.modalRoute) sheet.modalRoute.pop(true)
     }

@@ -116,9 +116,6 @@ FocusScope {
                     if (key in item) item[key] = props[key]
                 }
                 if ("modalRoute" in item) item.modalRoute = frame.route
-                // The content holds the sheet's focus whether or not its root
-                // asks for it, so keys typed as the sheet opens reach it.
-                item.focus = true
             }
         }
     }
