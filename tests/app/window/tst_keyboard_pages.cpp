@@ -77,11 +77,7 @@ class TestKeyboardPages : public QObject {
     WindowKeys m_keys;
 
     QQuickItem *focused() const { return m_keys.focused(); }
-    const char *where() const {
-        static QByteArray text;
-        text = m_keys.where().toUtf8();
-        return text.constData();
-    }
+    const char *where() const { return m_keys.whereText(); }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { m_keys.key(key, modifiers); }
     bool settle() { return m_keys.settle(); }
     // Typed the way a person types: one key at a time.
@@ -127,12 +123,7 @@ class TestKeyboardPages : public QObject {
         return settle();
     }
 
-    void keepScreenshot(const QString &name) {
-        const QString dir = qEnvironmentVariable("VEL_JOURNEY_SHOTS");
-        if (dir.isEmpty()) return;
-        m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4.png")
-                                        .arg(dir, name, appLanguage().code(), QString::number(m_window->width())));
-    }
+    void keepScreenshot(const QString &name) const { m_keys.keepScreenshot(name); }
 
     static void languages() {
         QTest::addColumn<QString>("language");
