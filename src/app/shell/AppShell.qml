@@ -111,12 +111,16 @@ FocusScope {
                     location: Router.path
                 }
             }
-            KeyNavigation.right: content
             // Up and down walk the entries; the sidebar is not below the
-            // content's arrow keys.
+            // content's arrow keys. The arrow toward the content enters the
+            // page where its focus was left, or (a page built anew) at its
+            // remembered section or first stop, so the focus shows at once.
             Keys.onPressed: (event) => {
                 if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
                     event.accepted = SectionFocus.move(shell.Window.activeFocusItem, event.key, sidebar)
+                else if (event.key === (sidebar.LayoutMirroring.enabled ? Qt.Key_Left : Qt.Key_Right)
+                         && event.modifiers === Qt.NoModifier)
+                    event.accepted = SectionFocus.enter(content, Router.routeName, event.key)
             }
         }
 

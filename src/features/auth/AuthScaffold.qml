@@ -15,6 +15,16 @@ RoutePageFrame {
 
     title: heading
 
+    // Escape (and the system back key) leaves the way the close button does:
+    // back to the page the sign-in was opened from, whose entry the sign-in
+    // page took over, rather than a step further back in the history.
+    Keys.onPressed: (event) => {
+        if ((event.key === Qt.Key_Escape || event.key === Qt.Key_Back) && scaffold.onClose) {
+            event.accepted = true
+            scaffold.onClose()
+        }
+    }
+
     // Two soft glows behind the form.
     Rectangle {
         anchors.fill: parent

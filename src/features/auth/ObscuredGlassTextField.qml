@@ -9,6 +9,8 @@ import Velnoria.Core
 TextField {
     id: field
 
+    cursorDelegate: AppTextCursor {}
+
     property bool obscurable: false
     property bool obscured: true
     property string glyph: ""

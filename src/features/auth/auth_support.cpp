@@ -1,6 +1,7 @@
 #include "features/auth/auth_support.h"
 
 #include "core/navigation/history_service.h"
+#include "core/network/api_errors.h"
 #include "core/navigation/navigation.h"
 #include "core/navigation/router.h"
 
@@ -36,6 +37,19 @@ void goAfterAuth(Router &router, HistoryService &history, const QString &destina
     if (back && *back == destination) appReplace(router, destination, history);
     else goOrReplace(router, destination, history);
 }
+
+bool failureNeedsSignIn(const std::exception_ptr &failure) {
+    if (!failure) return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        return e.statusCode() == 401;
+    } catch (...) {
+        return false;
+    }
+}
+
+void goSignInFromHere() { goAuth(appRouter(), appHistory(), QStringLiteral("/login"), appRouter().location()); }
 
 void closeAuth(Router &router, HistoryService &history, const QString &from) {
     if (const std::optional<QString> back = authReturnTarget(from)) appReplace(router, *back, history);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 
 namespace vel {
@@ -38,6 +39,14 @@ QString authLocation(const QString &target, const QString &from);
 void goAuth(Router &router, HistoryService &history, const QString &target, const QString &from);
 void goAfterAuth(Router &router, HistoryService &history, const QString &destination, const QString &from);
 void closeAuth(Router &router, HistoryService &history, const QString &from);
+
+// Whether a failed request was the service asking for a signed-in user
+// (HTTP 401): a guest is then asked to sign in, not told that the connection
+// failed.
+bool failureNeedsSignIn(const std::exception_ptr &failure);
+// The sign-in page of the app's router, coming back to the current location
+// afterwards.
+void goSignInFromHere();
 
 // Message keys, or nothing when the value is fine.
 std::optional<QString> validateAuthEmail(const QString &value);

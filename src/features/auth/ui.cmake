@@ -19,4 +19,5 @@ qt_target_qml_sources(velui QML_FILES
   features/auth/AvatarImage.qml
   features/auth/AvatarPackPickerSheet.qml
   features/auth/AccountEditScreen.qml
+  features/auth/SignInRequest.qml
 )

@@ -27,6 +27,7 @@ CappedPageScaffold {
         anchors.fill: parent
         sourceComponent: !page.controller.hasRepository ? noBackend
                        : page.controller.loading && page.controller.rows.length === 0 && !page.controller.failed ? spinner
+                       : page.controller.needsSignIn ? signIn
                        : page.controller.failed ? failed
                        : page.controller.rows.length === 0 ? empty : list
     }
@@ -35,6 +36,20 @@ CappedPageScaffold {
         StatePanel { icon: "cloudOff"; title: L10n.devicesNoBackendTitle; message: L10n.devicesNoBackendMessage }
     }
     Component { id: spinner; Item { KitSpinner { anchors.centerIn: parent; width: 32; height: 32 } } }
+    // A guest is asked to sign in, as the profile list asks.
+    Component {
+        id: signIn
+        Item {
+            SignInRequest {
+                objectName: "devices-sign-in"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 420)
+                title: L10n.devicesSignInTitle
+                message: L10n.devicesSignInMessage
+                onSignIn: page.controller.signIn()
+            }
+        }
+    }
     Component {
         id: failed
         StatePanel {

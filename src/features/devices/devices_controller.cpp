@@ -5,6 +5,7 @@
 #include "core/l10n/l10n_support.h"
 #include "core/utils/async.h"
 #include "core/widgets/chrome/chrome_ports.h"
+#include "features/auth/auth_support.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -23,15 +24,19 @@ QCoro::Task<> DevicesController::load() {
     const quint64 generation = ++m_generation;
     m_loading = true;
     m_failed = false;
+    m_needsSignIn = false;
     emit changed();
     QPointer<DevicesController> self(this);
     std::optional<QList<UserDevice>> result;
+    bool needsSignIn = false;
     try {
         result = co_await m_repository->list();
     } catch (...) {
+        needsSignIn = failureNeedsSignIn(std::current_exception());
     }
     if (!self || generation != m_generation) co_return;
     if (result) m_devices = std::move(*result);
+    else if (needsSignIn) m_needsSignIn = true;
     else m_failed = true;
     m_loading = false;
     emit changed();
@@ -56,6 +61,8 @@ QCoro::Task<bool> DevicesController::revoke(UserDevice device) {
 }
 
 void DevicesController::reload() { fireAndForget(load(), QStringLiteral("[devices] ")); }
+
+void DevicesController::signIn() { goSignInFromHere(); }
 
 void DevicesController::confirmRevoke(qint64 id) {
     const auto it = std::find_if(m_devices.cbegin(), m_devices.cend(), [id](const UserDevice &d) { return d.id == id; });

@@ -20,6 +20,8 @@ class DevicesController : public QObject {
     Q_PROPERTY(bool hasRepository READ hasRepository CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    // The service wants a signed-in user (a guest): a sign-in request, not a failure.
+    Q_PROPERTY(bool needsSignIn READ needsSignIn NOTIFY changed)
     // [{id, title, subtitle, icon, isCurrent, revoking, signOutLabel}]
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
 public:
@@ -31,6 +33,7 @@ public:
     bool hasRepository() const { return m_repository != nullptr; }
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
+    bool needsSignIn() const { return m_needsSignIn; }
     const QList<UserDevice> &devices() const { return m_devices; }
     const QSet<qint64> &revoking() const { return m_revoking; }
     QVariantList rows() const;
@@ -40,6 +43,8 @@ public:
     QCoro::Task<bool> revoke(UserDevice device);
 
     Q_INVOKABLE void reload();
+    // The sign-in page, coming back here afterwards.
+    Q_INVOKABLE void signIn();
     // After the page's confirmation: signs the record out, and shows the
     // failure toast while the page still stands.
     Q_INVOKABLE void confirmRevoke(qint64 id);
@@ -57,6 +62,7 @@ private:
     QList<UserDevice> m_devices;
     bool m_loading = false;
     bool m_failed = false;
+    bool m_needsSignIn = false;
     QSet<qint64> m_revoking;
     quint64 m_generation = 0;
 };

@@ -66,6 +66,10 @@ std::unique_ptr<RemoteDeviceRepository> &deviceSlot() {
 
 RemoteDeviceRepository *appDeviceRepository() { return deviceSlot().get(); }
 
+void installAppDeviceRepository(std::unique_ptr<RemoteDeviceRepository> repository) {
+    deviceSlot() = std::move(repository);
+}
+
 QCoro::Task<> initAppDeviceRepository() {
     if (!deviceSlot()) deviceSlot() = std::make_unique<RemoteDeviceRepository>(appApiClient());
     co_return;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace vel {
@@ -49,5 +50,7 @@ private:
 // The process-wide slot: empty until initAppDeviceRepository() fills it.
 RemoteDeviceRepository *appDeviceRepository();
 QCoro::Task<> initAppDeviceRepository();
+// Tests: a repository of their own in the slot (none empties it).
+void installAppDeviceRepository(std::unique_ptr<RemoteDeviceRepository> repository);
 
 } // namespace vel

@@ -114,14 +114,15 @@ FocusScope {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 0
 
+        // One slot per place: Pause turning into Resume changes the button
+        // in its slot, which keeps the focus, so a second Enter resumes.
         Repeater {
-            model: row.entry.actions || []
+            model: (row.entry.actions || []).length
             delegate: Loader {
-                required property string modelData
                 required property int index
+                readonly property string action: (row.entry.actions || [])[index] || ""
                 focus: index === 0
-                sourceComponent: modelData === "busy" ? busy : button
-                property string action: modelData
+                sourceComponent: action === "busy" ? busy : button
             }
         }
     }

@@ -151,24 +151,48 @@ CappedPageScaffold {
                     }
                 }
                 Row {
+                    id: bulk
                     anchors.right: parent.right
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
+                    // Pause all giving way to Resume all (and back) hands the
+                    // focus to the other, so a second Enter undoes the first.
+                    property Item pressed: null
+                    function handOver() {
+                        if (!pressed || pressed.visible) return
+                        const other = pressed === pauseAll ? resumeAll : pauseAll
+                        if (other.visible) {
+                            pressed = null
+                            other.forceActiveFocus(Qt.TabFocusReason)
+                        }
+                    }
                     AppIconButton {
+                        id: pauseAll
                         objectName: "downloads-pause-all"
                         visible: page.ctl.canPauseAll
                         activeFocusOnTab: true
                         icon: "pause"
                         label: L10n.downloadsPauseAll
-                        onPressed: page.ctl.pauseAll()
+                        onPressed: {
+                            bulk.pressed = pauseAll
+                            page.ctl.pauseAll()
+                        }
+                        onVisibleChanged: bulk.handOver()
+                        onActiveFocusChanged: if (!activeFocus && visible && bulk.pressed === pauseAll) bulk.pressed = null
                     }
                     AppIconButton {
+                        id: resumeAll
                         objectName: "downloads-resume-all"
                         visible: page.ctl.canResumeAll
                         activeFocusOnTab: true
                         icon: "play"
                         label: L10n.downloadsResumeAll
-                        onPressed: page.ctl.resumeAll()
+                        onPressed: {
+                            bulk.pressed = resumeAll
+                            page.ctl.resumeAll()
+                        }
+                        onVisibleChanged: bulk.handOver()
+                        onActiveFocusChanged: if (!activeFocus && visible && bulk.pressed === resumeAll) bulk.pressed = null
                     }
                     AppIconButton {
                         objectName: "downloads-delete-all"
@@ -184,6 +208,7 @@ CappedPageScaffold {
 
             TextField {
                 id: search
+                cursorDelegate: AppTextCursor {}
                 objectName: "downloads-search"
                 width: parent.width
                 height: 44

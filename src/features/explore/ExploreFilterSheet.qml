@@ -75,14 +75,18 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
             }
 
+            // One slot per section, counted rather than listed: every edit
+            // hands out a new list, and a listed model would build each
+            // section anew and take the focus from the chip or slider handle
+            // that made the edit.
             Repeater {
-                model: sheet.draft.sections
+                model: sheet.draft.sections.length
                 delegate: Loader {
-                    required property var modelData
+                    required property int index
                     width: sectionsColumn.width
-                    readonly property var section: modelData
+                    readonly property var section: sheet.draft.sections[index]
                     sourceComponent: {
-                        switch (modelData.kind) {
+                        switch (section.kind) {
                         case "tags": return tagSection
                         case "artist": return artistSection
                         case "year": return yearSection
@@ -169,13 +173,15 @@ Item {
                 width: parent.width
                 spacing: 8
                 Repeater {
-                    model: tags.s.options
+                    // Counted too: choosing a chip keeps it, and its focus.
+                    model: tags.s.options.length
                     delegate: AppChip {
-                        required property var modelData
-                        objectName: "explore-facet-" + tags.s.key + "-" + modelData.value
-                        label: modelData.label
-                        selected: modelData.selected
-                        onPressed: sheet.draft.toggleTag(tags.s.key, modelData.value)
+                        required property int index
+                        readonly property var option: tags.s.options[index] || ({})
+                        objectName: "explore-facet-" + tags.s.key + "-" + option.value
+                        label: option.label || ""
+                        selected: option.selected === true
+                        onPressed: sheet.draft.toggleTag(tags.s.key, option.value)
                     }
                 }
             }

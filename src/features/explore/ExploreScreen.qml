@@ -99,6 +99,7 @@ RoutePageFrame {
 
         TextField {
             id: searchField
+            cursorDelegate: AppTextCursor {}
             objectName: "exploreSearchField"
             width: parent.width
             height: 44
@@ -377,9 +378,13 @@ RoutePageFrame {
                     items: visible ? page.screenState.items : []
                     onOpen: (i) => page.screenState.openItem(i)
                 }
+                // As wide as the layout's grid, centred; the cards fill it
+                // from its start, so a short last row (or a single result)
+                // begins where the rows above begin.
                 Grid {
                     objectName: "explore-results-grid"
                     visible: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab !== "artists"
+                    width: resultsColumn.grid.width
                     x: (parent.width - width) / 2
                     columns: Math.max(1, resultsColumn.grid.columns)
                     columnSpacing: 20

@@ -1,10 +1,15 @@
 #include "features/library/library_install.h"
 
+#include "app_localizations.h"
+#include "core/l10n/l10n_support.h"
+#include "core/navigation/router.h"
 #include "core/network/active_profile.h"
+#include "core/utils/async.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "features/auth/auth_support.h"
 #include "features/follows/follows_repository.h"
 #include "features/library/favorites.h"
+#include "features/library/library_save.h"
 #include "features/library/library_store.h"
 #include "features/library/playlists.h"
 #include "features/library/watchlist.h"
@@ -58,6 +63,17 @@ QCoro::Task<> mirrorAddition(chrome::Playlist playlist, QString itemId) {
 
 } // namespace
 
+void installPlaylistSignInGate() {
+    chrome::playlistSignInGate() = [] {
+        if (!libraryWriteNeedsSignIn(remotePlaylistService() != nullptr)) return false;
+        // The dialog is answered before any navigation: the router outlives it.
+        fireAndForget(promptLibrarySignIn(QPointer<QObject>(&appRouter()), {},
+                                          currentLocalizations().librarySignInPlaylists()),
+                      QStringLiteral("[library] "));
+        return true;
+    };
+}
+
 QCoro::Task<> installLibrary() {
     co_await initAppWatchlistRepository();
     co_await initAppFollowsRepository();
@@ -68,6 +84,7 @@ QCoro::Task<> installLibrary() {
     chrome::remotePlaylistMirror() = [](chrome::Playlist playlist, QString itemId) {
         return mirrorAddition(std::move(playlist), std::move(itemId));
     };
+    installPlaylistSignInGate();
     static PreferenceIdList watchlist(WatchlistService::kKeyPrefix);
     static PreferenceIdList favorites(FavoritesService::kKeyPrefix);
     installWatchlistPort(&watchlist);

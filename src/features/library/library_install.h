@@ -13,4 +13,8 @@ QCoro::Task<> installLibrary();
 // Binds the playlists to the preferences and the active profile.
 void hydrateLibraryPlaylists();
 
+// The kit's add-to-playlist sheet asks a guest to sign in first while the
+// playlists are kept on the service (part of installLibrary).
+void installPlaylistSignInGate();
+
 } // namespace vel

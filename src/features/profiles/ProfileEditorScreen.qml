@@ -61,10 +61,13 @@ CappedPageScaffold {
             KitText { text: L10n.profileName; font.weight: Font.DemiBold; opacity: 0.8 }
             TextField {
                 id: nameField
+                cursorDelegate: AppTextCursor {}
                 objectName: "profile-name"
                 KitTextScale.enabled: true
                 width: parent.width
-                focus: page.model.isNew
+                // A new profile starts on its name. Bound to the route, not to
+                // the model, whose every change would hand the focus back here.
+                focus: page.profileId === ""
                 maximumLength: 100
                 text: page.model.name
                 placeholderText: L10n.profileName

@@ -33,43 +33,15 @@ CappedPageScaffold {
             actionEnabled: true
             onAction: page.model.reload()
         }
-        // A guest is asked to sign in, as the library asks: a person glyph,
-        // the request and a primary "Sign In" without a glyph.
-        Column {
+        SignInRequest {
             objectName: "profiles-sign-in"
             anchors.centerIn: parent
             width: Math.min(parent.width - 32, 420)
             visible: page.model.status === "signIn"
-            spacing: 12
-            ProfileGlyph {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "personCircle"
-                size: 48
-            }
-            KitText {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: L10n.profileSignInTitle
-                font.pixelSize: KitMetrics.typography.titleMedium
-                font.weight: Font.DemiBold
-            }
-            KitText {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                opacity: 0.7
-                text: L10n.profileSignInMessage
-                font.pixelSize: KitMetrics.typography.bodyMedium
-            }
-            AppButton {
-                objectName: "profiles-sign-in-action"
-                anchors.horizontalCenter: parent.horizontalCenter
-                label: L10n.profileSignInAction
-                style: KitEnums.AppButtonStyle.primary
-                focus: page.model.status === "signIn"
-                onPressed: page.model.signIn()
-            }
+            title: L10n.profileSignInTitle
+            message: L10n.profileSignInMessage
+            actionLabel: L10n.profileSignInAction
+            onSignIn: page.model.signIn()
         }
         ListView {
             id: list

@@ -7,6 +7,8 @@ FocusScope {
     id: setupContent
 
     property AppModalRoute modalRoute: null
+    // The sheet opens with the keys here: digits or arrows typed at once count.
+    focus: true
 
     implicitWidth: body.implicitWidth
     implicitHeight: body.implicitHeight

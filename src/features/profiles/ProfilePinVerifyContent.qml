@@ -8,6 +8,8 @@ FocusScope {
     id: verifyContent
 
     property AppModalRoute modalRoute: null
+    // The sheet opens with the keys here: digits or arrows typed at once count.
+    focus: true
     property string message: ""
     property real lockMs: 0
 

@@ -9,6 +9,8 @@ FocusScope {
     id: sheet
 
     property AppModalRoute modalRoute: null
+    // The sheet opens with the keys here: digits or arrows typed at once count.
+    focus: true
     readonly property ProfileSwitcherModel model: ProfileSwitcherModel {
         onCloseRequested: if (sheet.modalRoute) sheet.modalRoute.pop(true)
     }
@@ -46,6 +48,7 @@ FocusScope {
             spacing: 20
             focus: true
             Repeater {
+                id: tileRepeater
                 model: sheet.model.profiles
                 delegate: MediaFocusable {
                     objectName: "profile-tile-" + modelData.id
@@ -56,15 +59,17 @@ FocusScope {
                     semanticLabel: L10n.texts.profileTileLabel(modelData.name)
                     Accessible.selected: modelData.active
                     onTapped: sheet.model.select(modelData.id)
-                    KeyNavigation.right: index + 1 < tiles.children.length ? tiles.children[index + 1] : null
-                    KeyNavigation.left: index > 0 ? tiles.children[index - 1] : null
+                    // The Flow's children end with the Repeater itself: ask
+                    // the Repeater, so the last tile has no neighbour after it.
+                    KeyNavigation.right: tileRepeater.itemAt(index + 1)
+                    KeyNavigation.left: tileRepeater.itemAt(index - 1)
                     KeyNavigation.down: manage
                     ArtworkImage {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 80
                         height: 80
                         circle: true
-                        artSeed: modelData.artSeed
+                        artSeed: modelData.avatarSeed
                         placeholderIcon: "person"
                     }
                     Rectangle {

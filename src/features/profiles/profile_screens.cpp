@@ -146,11 +146,9 @@ QCoro::Task<> ProfileManagementModel::load(quint64 generation) {
     bool needsSignIn = false;
     try {
         profiles = co_await appProfileRepository().list();
-    } catch (const ApiException &e) {
-        // A guest has no profiles to list: that is a sign-in request, not a
-        // broken connection.
-        needsSignIn = e.statusCode() == 401;
     } catch (...) {
+        // A guest has no profiles to list.
+        needsSignIn = failureNeedsSignIn(std::current_exception());
     }
     if (!alive || generation != m_generation) co_return;
     m_status = profiles ? QStringLiteral("ready") : needsSignIn ? QStringLiteral("signIn") : QStringLiteral("error");
@@ -159,9 +157,7 @@ QCoro::Task<> ProfileManagementModel::load(quint64 generation) {
     emit reloadFinished();
 }
 
-void ProfileManagementModel::signIn() {
-    goAuth(appRouter(), appHistory(), QStringLiteral("/login"), appRouter().location());
-}
+void ProfileManagementModel::signIn() { goSignInFromHere(); }
 
 void ProfileManagementModel::open(const QString &profileId) { fireAndForget(runOpen(profileId), kPrefix); }
 
@@ -408,7 +404,7 @@ QVariantList ProfileSwitcherModel::profiles() const {
     for (const Profile &p : m_profiles)
         out.push_back(QVariantMap{{QStringLiteral("id"), p.id},
                                   {QStringLiteral("name"), p.name},
-                                  {QStringLiteral("artSeed"), qint64(p.artSeed())},
+                                  {QStringLiteral("avatarSeed"), avatarArtSeed(p.avatarIndex)},
                                   {QStringLiteral("active"), p.id == active}});
     return out;
 }

@@ -166,7 +166,7 @@ class ProfileSwitcherModel : public QObject {
     QML_ELEMENT
     // "loading", "error", "ready"
     Q_PROPERTY(QString status READ status NOTIFY changed)
-    // [{id, name, artSeed, active}]
+    // [{id, name, avatarSeed, active}]; avatarSeed as the management rows draw it
     Q_PROPERTY(QVariantList profiles READ profiles NOTIFY changed)
 public:
     explicit ProfileSwitcherModel(QObject *parent = nullptr);

@@ -193,6 +193,7 @@ Flickable {
                 border.color: description.activeFocus ? Theme.primary : AppModalTokens.outline
                 TextEdit {
                     id: description
+                    cursorDelegate: AppTextCursor {}
                     objectName: "report-description"
                     KitTextScale.enabled: true
                     anchors.fill: parent

@@ -197,10 +197,8 @@ QCoro::Task<> MediaReportController::load() {
     bool needsSignIn = false;
     try {
         form = co_await m_repository.form(m_mediaId);
-    } catch (const ApiException &e) {
-        // A guest is asked to sign in, not told the connection failed.
-        needsSignIn = e.statusCode() == 401;
     } catch (...) {
+        needsSignIn = failureNeedsSignIn(std::current_exception());
     }
     if (!self || m_disposed) co_return;
     if (form) {
@@ -214,9 +212,7 @@ QCoro::Task<> MediaReportController::load() {
 
 void MediaReportController::reload() { fireAndForget(load(), QStringLiteral("[report] ")); }
 
-void MediaReportController::signIn() {
-    goAuth(appRouter(), appHistory(), QStringLiteral("/login"), appRouter().location());
-}
+void MediaReportController::signIn() { goSignInFromHere(); }
 
 void MediaReportController::selectCategory(const QString &key) {
     m_category = key;

@@ -29,6 +29,7 @@ FocusScope {
     }
     TextInput {
         id: input
+        cursorDelegate: AppTextCursor {}
         objectName: field.objectName + "-input"
         anchors.fill: parent
         anchors.leftMargin: 14

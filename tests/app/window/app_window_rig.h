@@ -3,6 +3,7 @@
 // waits until it is shown and active: keys then reach it as a person's do.
 // WindowKeys types into that window and tells where focus went.
 
+#include "core/l10n/app_language.h"
 #include "core/navigation/router.h"
 #include "core/widgets/focus/section_focus.h"
 #include "support/wait.h"
@@ -84,6 +85,21 @@ public:
         return QStringLiteral("location %1, focus on %2").arg(appRouter().location(), path.isEmpty() ? "nothing" : path);
     }
 
+    // where() for a failure message; valid until the next call.
+    const char *whereText() const {
+        m_whereText = where().toUtf8();
+        return m_whereText.constData();
+    }
+
+    // With VEL_JOURNEY_SHOTS set, the window is saved there as
+    // NAME-LANGUAGE-WIDTH.png, to be looked at.
+    void keepScreenshot(const QString &name) const {
+        const QString dir = qEnvironmentVariable("VEL_JOURNEY_SHOTS");
+        if (dir.isEmpty()) return;
+        m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4.png")
+                                        .arg(dir, name, appLanguage().code(), QString::number(m_window->width())));
+    }
+
     // A few frames drawn: what the last key or location started is built.
     bool settle(int frames = 3) { return waitForFrames(m_window, frames); }
 
@@ -108,6 +124,7 @@ public:
 
 private:
     QQuickWindow *m_window = nullptr;
+    mutable QByteArray m_whereText;
 };
 
 } // namespace vel::test

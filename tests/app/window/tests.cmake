@@ -6,3 +6,6 @@ vel_add_test(tst_keyboard_journey QUICK XVFB SOURCES app/window/tst_keyboard_jou
 vel_add_test(tst_keyboard_focus QUICK XVFB SOURCES app/window/tst_keyboard_focus.cpp TIMEOUT 300)
 # What floats over the pages of the real root window, in both languages and widths.
 vel_add_test(tst_shell_layers QUICK XVFB SOURCES app/window/tst_shell_layers.cpp TIMEOUT 420)
+# Where focus goes after moves that are not arrows, and what a guest is shown,
+# on the real root window in both languages.
+vel_add_test(tst_keyboard_pages QUICK XVFB SOURCES app/window/tst_keyboard_pages.cpp TIMEOUT 300)

@@ -59,11 +59,7 @@ class TestKeyboardFocus : public QObject {
     WindowKeys m_keys;
 
     QQuickItem *focused() const { return m_keys.focused(); }
-    const char *where() const {
-        static QByteArray text;
-        text = m_keys.where().toUtf8();
-        return text.constData();
-    }
+    const char *where() const { return m_keys.whereText(); }
     void key(int key) { m_keys.key(key); }
     bool settle() { return m_keys.settle(); }
     // An arrow, then the time a person takes to see where focus went: the
@@ -110,13 +106,7 @@ class TestKeyboardFocus : public QObject {
 
     // A picture of the window for a person to look at, when asked for:
     // `name`, the language and the width.
-    void keepScreenshot(const QString &name) {
-        const QString dir = qEnvironmentVariable("VEL_JOURNEY_SHOTS");
-        if (dir.isEmpty()) return;
-        const QString file = QStringLiteral("%1/%2-%3-%4.png")
-                                 .arg(dir, name, appLanguage().code(), QString::number(m_window->width()));
-        m_window->grabWindow().save(file);
-    }
+    void keepScreenshot(const QString &name) const { m_keys.keepScreenshot(name); }
 
     // Every case in both languages, wide and narrow.
     static void cases() {

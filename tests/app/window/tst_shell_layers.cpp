@@ -75,11 +75,7 @@ class TestShellLayers : public QObject {
     WindowKeys m_keys;
 
     QQuickItem *focused() const { return m_keys.focused(); }
-    const char *where() const {
-        static QByteArray text;
-        text = m_keys.where().toUtf8();
-        return text.constData();
-    }
+    const char *where() const { return m_keys.whereText(); }
     bool settle() { return m_keys.settle(); }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { m_keys.key(key, modifiers); }
     bool waitFor(const std::function<bool()> &condition) { return m_keys.waitFor(condition); }
@@ -109,12 +105,7 @@ class TestShellLayers : public QObject {
         return settle();
     }
 
-    void keepScreenshot(const QString &name) {
-        const QString dir = qEnvironmentVariable("VEL_JOURNEY_SHOTS");
-        if (dir.isEmpty()) return;
-        m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4.png")
-                                        .arg(dir, name, appLanguage().code(), QString::number(m_window->width())));
-    }
+    void keepScreenshot(const QString &name) const { m_keys.keepScreenshot(name); }
 
     static void cases() {
         QTest::addColumn<QString>("language");

@@ -206,6 +206,24 @@ private slots:
         QCOMPARE(m_asked.size(), 1);
     }
 
+    // One profile wears one avatar in the switcher and in Manage Profiles:
+    // both draw it from its avatar index.
+    void switcherAndManagementDrawTheSameAvatar() {
+        await(demoProfileRepository().update(QStringLiteral("p2"), 12, false, QStringLiteral("adult"), QStringLiteral("Omid")));
+        ProfileManagementModel management;
+        ProfileSwitcherModel switcher;
+        QVERIFY(QTest::qWaitFor([&] { return management.status() == QLatin1String("ready")
+                                             && switcher.status() == QLatin1String("ready"); }, test::kRealWaitMs));
+        const QVariantList rows = management.profiles();
+        const QVariantList tiles = switcher.profiles();
+        QCOMPARE(tiles.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const QVariantMap row = rows.at(i).toMap(), tile = tiles.at(i).toMap();
+            QCOMPARE(tile.value("id"), row.value("id"));
+            QCOMPARE(tile.value("avatarSeed"), row.value("avatarSeed"));
+        }
+    }
+
     void editor() {
         await(demoProfileRepository().update(QStringLiteral("p2"), 12, false, QStringLiteral("Adult"), QStringLiteral("Omid")));
         ProfileEditorModel editor;

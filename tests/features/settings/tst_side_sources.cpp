@@ -187,6 +187,27 @@ private slots:
         QVERIFY(!controller.failed());
     }
 
+    // A guest is answered 401 for the list: a sign-in request, not the error
+    // panel; a failure of another kind stays a failed load.
+    void aGuestIsAskedToSignInForTheDevices() {
+        ApiClient guest([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, m_emulator.apiBase(),
+                        {}, {}, [] { return QStringLiteral("p1"); });
+        RemoteDeviceRepository guestRepo(guest);
+        DevicesController asGuest(&guestRepo, nullptr);
+        QVERIFY(QTest::qWaitFor([&] { return !asGuest.loading(); }, kLoopbackWaitMs));
+        QVERIFY(asGuest.needsSignIn());
+        QVERIFY(!asGuest.failed());
+
+        HomeApi api(m_emulator);
+        RemoteDeviceRepository repo(api.client);
+        DevicesController signedIn(&repo, nullptr);
+        QVERIFY(QTest::qWaitFor([&] { return !signedIn.loading(); }, kLoopbackWaitMs));
+        m_hooks->answer(QStringLiteral("/devices"), 503, std::nullopt, "UNAVAILABLE", 0, 8);
+        (void)run(api, signedIn.load());
+        QVERIFY(signedIn.failed());
+        QVERIFY(!signedIn.needsSignIn());
+    }
+
     // ---- releases
 
     void releasesAreAnonymousAndLeaveOutUnusableFiles() {

@@ -15,7 +15,7 @@ FocusScope {
     property var backAction: null
     property bool initialFocus: false
     property bool inShell: true
-    default property alias body: bodyHolder.data
+    default property alias body: placement.content
     readonly property real columnWidth: ChromeRules.cappedColumnWidth(frame.contentItem.width)
 
     function goBack() {
@@ -29,13 +29,10 @@ FocusScope {
             scaffold.goBack()
         }
     }
-    Component.onCompleted: {
-        // Keys drive the interface: start on the page's first stop.
-        if (initialFocus && (InputModality.isKeyDriven || FormFactorScope.isTv)) {
-            const first = bodyHolder.nextItemInFocusChain(true)
-            if (first) first.forceActiveFocus()
-        }
-    }
+    // Places the first focus again, on the body's first stop, unless the
+    // user already holds one: for a page whose body arrives after a load
+    // that outlasted the frames the first placement waits.
+    function placeInitialFocus() { placement.start() }
 
     RoutePageFrame {
         id: frame
@@ -55,14 +52,23 @@ FocusScope {
                 id: header
                 width: parent.width
                 title: scaffold.title
-                focus: true
+                focus: !scaffold.initialFocus
                 onBack: scaffold.goBack()
             }
+            // With initial focus the body holds the page's focus from the
+            // start, and the placement puts it on the body's first stop once
+            // there is one; it never leaves the page for what floats over it.
             FocusScope {
                 id: bodyHolder
                 y: header.height
                 width: parent.width
                 height: parent.height - header.height
+                focus: scaffold.initialFocus
+                DpadInitialFocus {
+                    id: placement
+                    anchors.fill: parent
+                    active: scaffold.initialFocus
+                }
             }
         }
     }

@@ -77,4 +77,9 @@ std::optional<RemotePlaylistMirror> &remotePlaylistMirror() {
     return mirror;
 }
 
+std::optional<PlaylistSignInGate> &playlistSignInGate() {
+    static std::optional<PlaylistSignInGate> gate;
+    return gate;
+}
+
 } // namespace vel::chrome

@@ -106,4 +106,10 @@ void installPlaylistServicePort(PlaylistServicePort *service);
 using RemotePlaylistMirror = std::function<QCoro::Task<>(Playlist playlist, QString itemId)>;
 std::optional<RemotePlaylistMirror> &remotePlaylistMirror();
 
+// Asks a guest to sign in before a playlist is changed, where the playlists
+// are kept on the service; true when it asked (the change then does not
+// happen). Absent: nobody is asked.
+using PlaylistSignInGate = std::function<bool()>;
+std::optional<PlaylistSignInGate> &playlistSignInGate();
+
 } // namespace vel::chrome

@@ -164,6 +164,13 @@ void PageInitialFocusArea::setNavigator(QQuickItem *navigator) {
     emit navigatorChanged();
 }
 
+void PageInitialFocusArea::setActive(bool active) {
+    if (active == m_active) return;
+    m_active = active;
+    emit activeChanged();
+    if (m_complete && active) start();
+}
+
 void PageInitialFocusArea::componentComplete() {
     QQuickItem::componentComplete();
     m_complete = true;
@@ -182,7 +189,7 @@ void PageInitialFocusArea::schedule(int generation, int attempt) {
 
 void PageInitialFocusArea::place(int generation, int attempt) {
     PagePlacementInput input;
-    input.current = window() && isVisible() && generation == m_generation && m_current;
+    input.current = m_active && window() && isVisible() && generation == m_generation && m_current;
     if (!input.current) return;
     input.focusHeld = focusIsHeld(this, m_navigator);
     input.placementAllowed = dpadPlacementAllowed();

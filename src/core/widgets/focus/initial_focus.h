@@ -85,6 +85,9 @@ class PageInitialFocusArea : public QQuickItem {
     // focus left on another of its pages does not count as held.
     Q_PROPERTY(QQuickItem *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     Q_PROPERTY(int generation READ generation NOTIFY generationChanged)
+    // Whether the area places focus at all; a page frame that leaves its
+    // first focus to the user keeps the area and switches it off.
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 public:
     explicit PageInitialFocusArea(QQuickItem *parent = nullptr);
     ~PageInitialFocusArea() override;
@@ -98,6 +101,8 @@ public:
     QQuickItem *navigator() const { return m_navigator; }
     void setNavigator(QQuickItem *navigator);
     int generation() const { return m_generation; }
+    bool active() const { return m_active; }
+    void setActive(bool active);
 
     // A new placement; earlier pending ones die at their next frame.
     Q_INVOKABLE void start();
@@ -108,6 +113,7 @@ signals:
     void currentChanged();
     void navigatorChanged();
     void generationChanged();
+    void activeChanged();
     // Focus went to `item` (for tests and page logic).
     void placed(QQuickItem *item);
 
@@ -119,6 +125,7 @@ private:
     void place(int generation, int attempt);
 
     bool m_scrollIntoView = true;
+    bool m_active = true;
     QString m_routeKey;
     bool m_current = true;
     bool m_complete = false;

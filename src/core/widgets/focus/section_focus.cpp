@@ -384,6 +384,46 @@ void DpadTraversalItem::keyPressEvent(QKeyEvent *event) {
     event->setAccepted(inDirection(window()->activeFocusItem(), *direction, this));
 }
 
+namespace {
+
+// The item a move from `from` (the rectangle of `origin`, which is left out)
+// picks among the candidates below `scope`: the best in `direction`, or the
+// entry of its section when the move enters a section other than
+// `originSection`. Left and right moves that start in a section stay in it.
+QQuickItem *chooseIn(QQuickItem *scope, QQuickItem *origin, SectionFocusArea *originSection, const QRectF &from,
+                     TraversalDirection direction, bool inLineOnly) {
+    std::vector<TraversalCandidate> candidates;
+    std::vector<QQuickItem *> items;
+    std::vector<SectionFocusArea *> sections;
+    collectCandidates(scope, [&](QQuickItem *item) {
+        if (item == origin) return;
+        SectionFocusArea *section = SectionFocusArea::sectionOf(item);
+        int index = -1;
+        if (section) {
+            auto it = std::find(sections.begin(), sections.end(), section);
+            index = int(it - sections.begin());
+            if (it == sections.end()) sections.push_back(section);
+        }
+        candidates.push_back({sceneRect(item), index});
+        items.push_back(item);
+    });
+    const auto originIndex = int(std::find(sections.begin(), sections.end(), originSection) - sections.begin());
+    // The origin's own section has no other candidate here: an index
+    // nobody has keeps every other section out.
+    const int locked = originSection && DpadTraversalPolicy::locksSection(direction) ? originIndex : -1;
+    const auto best = DpadTraversalPolicy::bestCandidate(from, direction, candidates, locked, inLineOnly);
+    if (!best) return nullptr;
+    const int chosenSection = candidates[std::size_t(*best)].section;
+    const bool enters =
+        DpadTraversalPolicy::entersSection(originIndex < int(sections.size()) ? originIndex : -1, chosenSection);
+    if (enters) {
+        if (QQuickItem *entry = sections[std::size_t(chosenSection)]->entry()) return entry;
+    }
+    return items[std::size_t(*best)];
+}
+
+} // namespace
+
 bool DpadTraversalItem::inDirection(QQuickItem *origin, TraversalDirection direction, QQuickItem *root) {
     if (!origin) return false;
     if (!root) root = origin->window() ? origin->window()->contentItem() : nullptr;
@@ -393,54 +433,28 @@ bool DpadTraversalItem::inDirection(QQuickItem *origin, TraversalDirection direc
     if (originSection && !isAncestorOrSelf(root, originSection)) originSection = nullptr;
     const QRectF from = sceneRect(origin);
 
-    // The chosen item, or its section's entry when the move enters another section.
-    struct Choice {
-        QQuickItem *item = nullptr;
-        SectionFocusArea *entered = nullptr;
-    };
-    const auto choose = [&](QQuickItem *scope, bool inLineOnly) -> Choice {
-        std::vector<TraversalCandidate> candidates;
-        std::vector<QQuickItem *> items;
-        std::vector<SectionFocusArea *> sections;
-        collectCandidates(scope, [&](QQuickItem *item) {
-            if (item == origin) return;
-            SectionFocusArea *section = SectionFocusArea::sectionOf(item);
-            int index = -1;
-            if (section) {
-                auto it = std::find(sections.begin(), sections.end(), section);
-                index = int(it - sections.begin());
-                if (it == sections.end()) sections.push_back(section);
-            }
-            candidates.push_back({sceneRect(item), index});
-            items.push_back(item);
-        });
-        const auto originIndex = int(std::find(sections.begin(), sections.end(), originSection) - sections.begin());
-        // The origin's own section has no other candidate here: an index
-        // nobody has keeps every other section out.
-        const int locked = originSection && DpadTraversalPolicy::locksSection(direction) ? originIndex : -1;
-        const auto best = DpadTraversalPolicy::bestCandidate(from, direction, candidates, locked, inLineOnly);
-        if (!best) return {};
-        const int chosenSection = candidates[std::size_t(*best)].section;
-        const bool enters = DpadTraversalPolicy::entersSection(
-            originIndex < int(sections.size()) ? originIndex : -1, chosenSection);
-        return {items[std::size_t(*best)], enters ? sections[std::size_t(chosenSection)] : nullptr};
-    };
-
     // In line first, scope by scope outwards; then the nearest scope's best
     // off to the side.
     for (const bool inLineOnly : {true, false}) {
         for (QQuickItem *scope = scopeOf(origin, root); scope;) {
-            const Choice choice = choose(scope, inLineOnly);
-            if (choice.item) {
-                QQuickItem *target = choice.item;
-                if (choice.entered) {
-                    if (QQuickItem *entry = choice.entered->entry()) target = entry;
-                }
+            if (QQuickItem *target = chooseIn(scope, origin, originSection, from, direction, inLineOnly)) {
                 focusAndReveal(target);
                 return true;
             }
             if (scope == root || !scope->parentItem()) break;
             scope = scopeOf(scope->parentItem(), root);
+        }
+    }
+    return false;
+}
+
+bool DpadTraversalItem::into(QQuickItem *origin, TraversalDirection direction, QQuickItem *within) {
+    if (!origin || !within) return false;
+    const QRectF from = sceneRect(origin);
+    for (const bool inLineOnly : {true, false}) {
+        if (QQuickItem *target = chooseIn(within, origin, nullptr, from, direction, inLineOnly)) {
+            focusAndReveal(target);
+            return true;
         }
     }
     return false;
@@ -499,6 +513,35 @@ bool SectionFocus::stepAlong(QQuickItem *list, int key) const {
         if (!guard) return;
         if (QQuickItem *late = built()) focusAndReveal(late);
     });
+    return true;
+}
+
+bool SectionFocus::enter(QQuickItem *within, const QString &routeKey, int key) const {
+    if (!within || !within->window()) return false;
+    QQuickItem *origin = within->window()->activeFocusItem();
+    within->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem *focused = within->window()->activeFocusItem();
+    if (focused && focused != within && isAncestorOrSelf(within, focused) && isFocusCandidate(focused)) {
+        focusAndReveal(focused);
+        return true;
+    }
+    // The page was built again since it last held focus: its focus rests on
+    // a scope that shows nothing.
+    if (!routeKey.isEmpty()) {
+        if (const auto section = SectionFocusRegistry::instance().lastSectionOf(routeKey);
+            section && SectionFocusArea::restore(*section, within))
+            return true;
+    }
+    // Else what lies that way from where focus was, as an arrow would find it.
+    const auto direction = traversalDirectionForKey(key);
+    if (origin && !isAncestorOrSelf(within, origin) && direction && DpadTraversalItem::into(origin, *direction, within))
+        return true;
+    QQuickItem *first = nullptr;
+    collectCandidates(within, [&first](QQuickItem *item) {
+        if (!first) first = item;
+    });
+    if (!first) return false;
+    focusAndReveal(first);
     return true;
 }
 

@@ -9,6 +9,8 @@ import Velnoria.Core
 TextField {
     id: field
 
+    cursorDelegate: AppTextCursor {}
+
     property string semanticLabel: ""
     // The text shown while empty.
     property string hint: ""

@@ -41,6 +41,7 @@ Column {
 
         TextInput {
             id: field
+            cursorDelegate: AppTextCursor {}
             objectName: "playlist-name-field"
             anchors.fill: parent
             anchors.leftMargin: nameSheet.m.tilePaddingH

@@ -182,4 +182,15 @@ QString AddToPlaylistModel::createAndAdd(const QString &name) {
 
 QString AddToPlaylistModel::cleanName(const QString &text) { return text.trimmed(); }
 
+PlaylistSheetGate *PlaylistSheetGate::create(QQmlEngine *, QJSEngine *) {
+    static PlaylistSheetGate *gate = new PlaylistSheetGate();
+    QQmlEngine::setObjectOwnership(gate, QQmlEngine::CppOwnership);
+    return gate;
+}
+
+bool PlaylistSheetGate::askGuestToSignIn() {
+    const auto &gate = chrome::playlistSignInGate();
+    return gate && (*gate)();
+}
+
 } // namespace vel

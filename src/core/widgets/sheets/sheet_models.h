@@ -15,6 +15,8 @@
 //   subtitle, count, selected}], read once when the item is set), hasPlaylists;
 //   addTo(playlistId) and createAndAdd(name) -> the toast text;
 //   cleanName(text) -> the trimmed name ("" for none)
+// PlaylistSheetGate (QML singleton): askGuestToSignIn() -> true when a guest
+//   was asked to sign in instead of being shown the sheet
 
 #include "core/downloads/download_store.h"
 #include "core/settings/settings_enums.h"
@@ -126,6 +128,20 @@ private:
     chrome::PlaylistServicePort &m_playlists;
     QString m_itemId;
     QVariantList m_rows;
+};
+
+// Before the add-to-playlist sheet opens: a guest whose playlists would be
+// kept on the service is asked to sign in, as a guest's like or follow is.
+class PlaylistSheetGate : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    static PlaylistSheetGate *create(QQmlEngine *, QJSEngine *);
+    Q_INVOKABLE static bool askGuestToSignIn();
+
+private:
+    PlaylistSheetGate() = default;
 };
 
 } // namespace vel

@@ -1,0 +1,521 @@
+// Where focus goes on the real root window (Main.qml with the shell) after
+// moves that are not arrows, every step a key sent to the window: a slider
+// handle that keeps its arrows, a page opened from the
+// sidebar or the account hub, a sign-in page left by Escape, a level chosen
+// with Space, a PIN typed as the sheet opens, Pause turning into Resume; and
+// what a guest is shown instead of an error or a sheet meant for a member.
+// English and Persian.
+
+#include "app/app_fonts.h"
+#include "core/downloads/download_store.h"
+#include "core/focus/input_modality.h"
+#include "core/l10n/app_language.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "core/network/active_profile.h"
+#include "core/network/api_client.h"
+#include "core/widgets/chrome/chrome_ports.h"
+#include "core/widgets/focus/section_focus.h"
+#include "features/auth/auth_controller.h"
+#include "features/devices/user_device.h"
+#include "features/explore/search_facets_repository.h"
+#include "features/explore/search_results_repository.h"
+#include "features/library/library_install.h"
+#include "features/library/playlists.h"
+#include "features/profiles/profile.h"
+#include "features/profiles/profile_pin.h"
+#include "app_window_rig.h"
+#include "support/downloads_scene_rig.h"
+#include "support/emulator.h"
+#include "support/qml_warning_guard.h"
+#include "support/test_env.h"
+#include "support/wait.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+#include <memory>
+#include <utility>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+using namespace vel;
+using namespace vel::test;
+
+namespace {
+QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+// The first visible item below `root` (itself included) named `name`.
+QQuickItem *find(QQuickItem *root, const QString &name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name && root->isVisible()) return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *hit = find(child, name)) return hit;
+    return nullptr;
+}
+
+bool nameStartsWith(QQuickItem *item, const char *prefix) {
+    return item && item->objectName().startsWith(QLatin1String(prefix));
+}
+} // namespace
+
+class TestKeyboardPages : public QObject {
+    Q_OBJECT
+
+    Emulator m_emulator;
+    std::unique_ptr<ApiClient> m_guest;
+    std::unique_ptr<QmlWarningGuard> m_guard;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<DownloadsSceneRig> m_downloads;
+    QQuickWindow *m_window = nullptr;
+    WindowKeys m_keys;
+
+    QQuickItem *focused() const { return m_keys.focused(); }
+    const char *where() const { return m_keys.whereText(); }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { m_keys.key(key, modifiers); }
+    bool settle() { return m_keys.settle(); }
+    // Typed the way a person types: one key at a time.
+    void type(const QString &text) {
+        for (const QChar c : text) QTest::keyClick(m_window, c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+    bool waitFor(const std::function<bool()> &condition) { return m_keys.waitFor(condition); }
+    QQuickItem *item(const QString &name) const { return find(m_window->contentItem(), name); }
+    bool tabToName(const QString &name) {
+        return m_keys.tabTo([&](QQuickItem *f) { return named(f, qPrintable(name)) != nullptr; });
+    }
+    bool focusedIs(const char *name) const { return focused() && named(focused(), name) != nullptr; }
+    // The item holding focus shows it: its highlight, or the ring of a kit button.
+    static bool showsFocus(QQuickItem *f) {
+        if (!f || !f->hasActiveFocus()) return false;
+        // A text field shows its caret and its focused border.
+        if (f->inherits("QQuickTextInput")) return true;
+        for (const char *flag : {"focusHighlight", "highlight"}) {
+            const QVariant v = f->property(flag);
+            if (v.isValid()) return v.toBool();
+        }
+        return false;
+    }
+
+    // The fake engine only records pauses and resumes: report each one back
+    // the way the engine does once it took effect.
+    void answerEngine() {
+        FakeDownloadEngine &engine = m_downloads->engine();
+        for (const QString &id : std::exchange(engine.paused, {})) engine.sendStatus(id, EngineTaskStatus::paused);
+        for (const QString &id : std::exchange(engine.resumed, {})) engine.sendStatus(id, EngineTaskStatus::running);
+    }
+
+    static bool rtl() { return appLanguage().code() == QLatin1String("fa"); }
+
+    // The language and the window size of a case, on a page built anew.
+    bool start(const QString &language, QSize size, const QString &location) {
+        appLanguage().setCode(language);
+        m_window->resize(size);
+        appRouter().go(QStringLiteral("/settings"));
+        if (!settle()) return false;
+        appRouter().go(location);
+        return settle();
+    }
+
+    void keepScreenshot(const QString &name) const { m_keys.keepScreenshot(name); }
+
+    static void languages() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English") << "en" << QSize(1280, 800);
+        QTest::newRow("Persian") << "fa" << QSize(1280, 800);
+    }
+    static void languagesAndWidths() {
+        languages();
+        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+    }
+
+    void signIn() {
+        if (demoAuthController().signedIn()) return;
+        QVERIFY(waitForOrThrow(demoAuthController().login(QStringLiteral("keys@example.com"), QStringLiteral("keys-pass-1"))));
+    }
+    void signOut() {
+        if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
+    }
+
+private slots:
+    void initTestCase() {
+        loadAppFonts();
+        QString error;
+        QVERIFY2(m_emulator.start(&error), qPrintable(error));
+        m_guest = std::make_unique<ApiClient>(
+            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, m_emulator.apiBase(), [] {},
+            [] { return std::optional<QString>(); }, [] { return QString(); });
+        installAppSearchResultsRepository(std::make_unique<RemoteSearchResultsRepository>(*m_guest));
+        installAppSearchFacetsRepository(std::make_unique<RemoteSearchFacetsRepository>(*m_guest));
+        // A guest facing the service: devices and playlists answer 401.
+        installAppDeviceRepository(std::make_unique<RemoteDeviceRepository>(*m_guest));
+        setRemotePlaylistService(std::make_unique<RemotePlaylistService>(*m_guest));
+        installPlaylistSignInGate();
+        static AuthSessionPort session(demoAuthController());
+        chrome::installSessionPort(&session);
+        // Downloads in every state.
+        m_downloads = std::make_unique<DownloadsSceneRig>();
+        m_downloads->populate();
+        installDownloadStore(&m_downloads->store());
+
+        appHistory().attach(&appRouter());
+        m_guard = std::make_unique<QmlWarningGuard>();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = showAppWindow(*m_engine, QStringLiteral("/"));
+        QVERIFY2(m_window, "the app window did not open, show and take the keys");
+        m_keys.setWindow(m_window);
+        QVERIFY2(settle(), "the first page never drew");
+    }
+
+    void cleanupTestCase() {
+        m_engine.reset();
+        m_guard.reset();
+        installDownloadStore(nullptr);
+        chrome::playlistSignInGate().reset();
+        setRemotePlaylistService(nullptr);
+        installAppDeviceRepository(nullptr);
+        chrome::installSessionPort(nullptr);
+        appHistory().attach(nullptr);
+        appLanguage().setCode(QStringLiteral("en"));
+    }
+
+
+    // The filter sheet's year slider: Tab to its upper handle, then the arrow
+    // toward the lower years three times and back once. Each arrow moves the
+    // focused handle one year and it keeps the focus; Tab then leaves it.
+    void yearSliderKeepsItsArrows_data() { languages(); }
+    void yearSliderKeepsItsArrows() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/explore?tab=movies&q=a")));
+        QVERIFY2(tabToName(QStringLiteral("explore-filters-button")), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return named(focused(), "app-sheet") != nullptr; }), where());
+        QVERIFY(settle());
+        QQuickItem *slider = nullptr;
+        QObject *upper = nullptr;
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *f) {
+                     slider = named(f, "range-slider");
+                     if (!slider || !named(f, "explore-year-slider")) return false;
+                     upper = slider->property("second").value<QObject *>();
+                     return upper && upper->property("handle").value<QQuickItem *>() == f;
+                 }),
+                 where());
+        QQuickItem *handle = focused();
+        const int max = int(slider->property("to").toReal());
+        QCOMPARE(int(upper->property("value").toReal()), max);
+        // Toward the lower years: left in English, right in Persian, where
+        // the slider runs from the right.
+        const int down = rtl() ? Qt::Key_Right : Qt::Key_Left;
+        const int up = rtl() ? Qt::Key_Left : Qt::Key_Right;
+        for (int step = 1; step <= 3; ++step) {
+            key(down);
+            QVERIFY(settle());
+            QVERIFY2(focused() == handle, where());
+            QCOMPARE(int(upper->property("value").toReal()), max - step);
+        }
+        key(up);
+        QVERIFY(settle());
+        QVERIFY2(focused() == handle, where());
+        QCOMPARE(int(upper->property("value").toReal()), max - 2);
+        // The focused handle shows its ring.
+        QObject *border = handle->property("border").value<QObject *>();
+        QVERIFY(border && border->property("width").toReal() > 0);
+        keepScreenshot(QStringLiteral("year-slider"));
+        key(Qt::Key_Tab);
+        QVERIFY(settle());
+        QVERIFY2(focused() != handle && named(focused(), "app-sheet"), where());
+        key(Qt::Key_Escape);
+        QVERIFY(waitFor([this] { return !item(QStringLiteral("app-sheet")); }));
+    }
+
+
+    // A guest's devices page: the service answers 401, which asks to sign in
+    // (as the profile list does) instead of blaming the connection; its
+    // button takes the keys to the sign-in page, which comes back here.
+    void guestDevicesAskToSignIn_data() { languagesAndWidths(); }
+    void guestDevicesAskToSignIn() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/devices")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("devices-sign-in-action")) != nullptr; }), where());
+        QVERIFY2(!item(QStringLiteral("stateAction")), "a guest is offered Retry");
+        QVERIFY2(tabToName(QStringLiteral("devices-sign-in-action")), where());
+        QVERIFY2(showsFocus(focused()), where());
+        keepScreenshot(QStringLiteral("devices-guest"));
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/login"); }), where());
+        QCOMPARE(appRouter().queryValue(QStringLiteral("from")), QStringLiteral("/devices"));
+    }
+
+    // Enter on the sidebar's Home, then the arrow toward the content: focus
+    // enters the page at once and shows there.
+    void arrowFromSidebarEntersThePage_data() { languages(); }
+    void arrowFromSidebarEntersThePage() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/explore")));
+        QVERIFY2(tabToName(QStringLiteral("nav-sidebar-entry-0")), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/"); }), where());
+        QVERIFY(settle());
+        QVERIFY2(named(focused(), "shell-sidebar"), where());
+        key(rtl() ? Qt::Key_Left : Qt::Key_Right);
+        QVERIFY2(waitFor([this] {
+                     QQuickItem *f = focused();
+                     return f && named(f, "shell-content") && f->objectName() != QLatin1String("shell-content") &&
+                            (showsFocus(f) || f->property("highlighted").toBool());
+                 }),
+                 where());
+    }
+
+    // The sidebar's Log in and Register open their page with the page they
+    // were pressed on as its return; Escape leaves the way the close button
+    // does, back to that page (Explore here), whose history entry the
+    // sign-in page took over.
+    void signInPagesLeaveToWhereTheyCameFrom_data() { languages(); }
+    void signInPagesLeaveToWhereTheyCameFrom() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        for (const char *card : {"account-card-register", "account-card-login"}) {
+            QVERIFY(start(language, size, QStringLiteral("/explore")));
+            QVERIFY2(tabToName(QString::fromLatin1(card)), where());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([] { return appRouter().path() != QLatin1String("/explore"); }), where());
+            QVERIFY(settle());
+            QVERIFY2(named(focused(), "shell-content"), where());
+            key(Qt::Key_Escape);
+            QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/explore"); }), where());
+        }
+    }
+
+    // A guest's "Add to playlist" on a track row asks to sign in, as a like
+    // does, instead of offering the sheet with "New playlist".
+    void guestAddToPlaylistAsksToSignIn_data() { languages(); }
+    void guestAddToPlaylistAsksToSignIn() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/album/al1")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("track-add")) != nullptr; }), where());
+        QVERIFY2(tabToName(QStringLiteral("track-add")), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("app-dialog")) != nullptr; }), where());
+        QVERIFY(settle());
+        QVERIFY2(!item(QStringLiteral("app-sheet")), "a guest was shown the playlist sheet");
+        QVERIFY2(named(focused(), "app-dialog"), where());
+        keepScreenshot(QStringLiteral("guest-playlist"));
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-dialog")); }), where());
+    }
+
+
+    // Pages opened from the account hub, and the list the editor's Save
+    // leads back to, put focus on their first stop in the page (never on
+    // what floats over the pages), and the next Tab goes on in the page.
+    void hubPagesTakeTheFocus_data() { languages(); }
+    void hubPagesTakeTheFocus() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn();
+        const auto inBody = [](QQuickItem *f) {
+            return f && named(f, "capped-column") && f->objectName() != QLatin1String("page-back-button") && showsFocus(f);
+        };
+        const auto expectBodyFocus = [&]() -> bool {
+            if (!waitFor([&] { return inBody(focused()); })) return false;
+            key(Qt::Key_Tab);
+            return settle() && named(focused(), "capped-column") != nullptr;
+        };
+        for (const char *row : {"account-edit-action", "hub-manage-profiles"}) {
+            QVERIFY(start(language, size, QStringLiteral("/auth")));
+            QVERIFY2(tabToName(QString::fromLatin1(row)), where());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([] { return appRouter().path() != QLatin1String("/auth"); }), where());
+            QVERIFY2(expectBodyFocus(), where());
+            keepScreenshot(QStringLiteral("hub-") + QString::fromLatin1(row));
+        }
+        // Add Profile, a name, Save: back on the list, focus is on it again.
+        QVERIFY2(tabToName(QStringLiteral("profile-add")), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/profiles/new"); }), where());
+        QVERIFY2(waitFor([this] { return focusedIs("profile-name"); }), where());
+        type(QStringLiteral("Kim"));
+        QVERIFY2(tabToName(QStringLiteral("profile-save")), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/profiles"); }), where());
+        QVERIFY2(expectBodyFocus(), where());
+        demoProfileRepository().reset();
+    }
+
+    // On a new profile's page a content level chosen with Space keeps the
+    // focus (and shows it), so the next keys still reach the page.
+    void levelChosenBySpaceKeepsFocus_data() { languages(); }
+    void levelChosenBySpaceKeepsFocus() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn();
+        QVERIFY(start(language, size, QStringLiteral("/profiles/new")));
+        QVERIFY2(waitFor([this] { return focusedIs("profile-name"); }), where());
+        QVERIFY2(tabToName(QStringLiteral("level-teen")), where());
+        key(Qt::Key_Space);
+        QVERIFY(settle());
+        QVERIFY2(focusedIs("level-teen") && showsFocus(focused()), where());
+        QVERIFY(item(QStringLiteral("exit-pin-tile")));
+        keepScreenshot(QStringLiteral("profile-level"));
+        key(Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(settle());
+        QVERIFY2(named(focused(), "profile-levels") && !focusedIs("level-teen"), where());
+    }
+
+    // The profile switcher: the forward arrow walks the tiles and the last
+    // one shows its focus like the others.
+    void switcherArrowsReachTheLastTile_data() { languages(); }
+    void switcherArrowsReachTheLastTile() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn();
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(tabToName(QStringLiteral("hub-switch-profile")), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIs("profile-tile-p1"); }), where());
+        const int forward = rtl() ? Qt::Key_Left : Qt::Key_Right;
+        for (const char *tile : {"profile-tile-p2", "profile-tile-p3"}) {
+            key(forward);
+            QVERIFY(settle());
+            QVERIFY2(focusedIs(tile) && showsFocus(focused()), where());
+        }
+        keepScreenshot(QStringLiteral("switcher-last-tile"));
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([this] { return !item(QStringLiteral("profile-tiles")); }), where());
+    }
+
+    // Leaving the kids profile asks for the exit PIN: the pad takes the
+    // digits typed as soon as the sheet shows.
+    void pinSheetTakesDigitsAtOnce_data() { languages(); }
+    void pinSheetTakesDigitsAtOnce() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn();
+        waitForOrThrow(setProfileSwitchPin(QStringLiteral("1234")));
+        activeProfileId().setValue(QStringLiteral("p3"));
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(tabToName(QStringLiteral("hub-switch-profile")), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIs("profile-tile-p1"); }), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("pin-keypad")) != nullptr; }), where());
+        type(QStringLiteral("1234"));
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/profile/p1"); }), where());
+        QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
+        waitForOrThrow(clearProfileSwitchPin());
+    }
+
+    // On the downloads page Enter on Pause leaves the focus on the button in
+    // its place, now Resume, so a second Enter resumes; Pause all and Resume
+    // all hand the focus to each other.
+    void pauseAndResumeKeepFocus_data() { languages(); }
+    void pauseAndResumeKeepFocus() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/downloads")));
+        const auto onEpisode = [](QQuickItem *f) {
+            return nameStartsWith(f, "download-pause-ep2") || nameStartsWith(f, "download-resume-ep2");
+        };
+        QVERIFY2(m_keys.tabTo(onEpisode), where());
+        for (int press = 0; press < 2; ++press) {
+            const QString before = focused()->objectName();
+            const QString after = before.contains(QLatin1String("pause")) ? QStringLiteral("download-resume-ep2")
+                                                                           : QStringLiteral("download-pause-ep2");
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([&] {
+                         answerEngine();
+                         return focused() && focused()->objectName() == after && showsFocus(focused());
+                     }),
+                     where());
+        }
+        const auto onBulk = [](QQuickItem *f) {
+            return nameStartsWith(f, "downloads-pause-all") || nameStartsWith(f, "downloads-resume-all");
+        };
+        QVERIFY2(m_keys.pressUntil(onBulk, Qt::Key_Tab, Qt::ShiftModifier), where());
+        for (int press = 0; press < 2; ++press) {
+            const QString before = focused()->objectName();
+            const QString after = before.contains(QLatin1String("pause")) ? QStringLiteral("downloads-resume-all")
+                                                                           : QStringLiteral("downloads-pause-all");
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([&] {
+                         answerEngine();
+                         return focused() && focused()->objectName() == after && showsFocus(focused());
+                     }),
+                     where());
+        }
+        keepScreenshot(QStringLiteral("downloads-bulk"));
+    }
+
+
+    // A search with a single result shows its card where the first card of
+    // a full row stands: at the start of the row, not in its middle.
+    void singleResultStandsAtTheRowStart_data() { languages(); }
+    void singleResultStandsAtTheRowStart() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const auto firstCard = [this]() -> QQuickItem * {
+            QQuickItem *grid = item(QStringLiteral("explore-results-grid"));
+            if (!grid) return nullptr;
+            QQuickItem *first = nullptr;
+            const auto cards = grid->childItems();
+            for (QQuickItem *card : cards) {
+                if (!card->isVisible() || card->width() <= 0) continue;
+                // The first in reading order: the top row's leftmost, or
+                // rightmost in Persian.
+                if (!first || card->y() < first->y() ||
+                    (card->y() == first->y() && (rtl() ? card->x() > first->x() : card->x() < first->x())))
+                    first = card;
+            }
+            return first;
+        };
+        const auto cardsShown = [this]() {
+            QQuickItem *grid = item(QStringLiteral("explore-results-grid"));
+            int n = 0;
+            if (grid)
+                for (QQuickItem *card : grid->childItems()) n += card->isVisible() && card->width() > 0;
+            return n;
+        };
+        QVERIFY(start(language, size, QStringLiteral("/explore?tab=movies&q=a")));
+        QVERIFY2(waitFor([&] { return cardsShown() > 2; }), "a broad search found fewer than three films");
+        const QRectF full = sceneRect(firstCard());
+        QVERIFY(start(language, size, QStringLiteral("/explore?tab=movies&q=lighthouse")));
+        QVERIFY2(waitFor([&] { return cardsShown() == 1; }), "the search for one film did not find just it");
+        QVERIFY(settle());
+        const QRectF single = sceneRect(firstCard());
+        QCOMPARE(single.top(), full.top());
+        QCOMPARE(rtl() ? single.right() : single.left(), rtl() ? full.right() : full.left());
+        keepScreenshot(QStringLiteral("single-result"));
+    }
+
+    void init() { m_guard->clear(); }
+    void cleanup() {
+        signOut();
+        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+    }
+};
+
+int main(int argc, char **argv) {
+    vel::test::prepareEnvironment();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Velnoria"));
+    vel::InputModality::instance();
+    vel::appLanguage().setCode(QStringLiteral("en"));
+    TestKeyboardPages tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_keyboard_pages.moc"
