@@ -122,6 +122,32 @@ public:
 
     bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, kRealWaitMs); }
 
+    // The language and the window size of a case, on a page built anew (by
+    // way of another page, so nothing of the previous case's page is kept).
+    bool start(const QString &language, QSize size, const QString &location, int settles = 1) {
+        appLanguage().setCode(language);
+        m_window->resize(size);
+        appRouter().go(QStringLiteral("/settings"));
+        if (!settle()) return false;
+        appRouter().go(location);
+        for (int i = 0; i < settles; ++i)
+            if (!settle()) return false;
+        return true;
+    }
+    static bool rtl() { return appLanguage().code() == QLatin1String("fa"); }
+
+    // The data rows of a case run in both languages, wide, and narrow too
+    // when asked.
+    static void addLanguageRows(bool narrowToo) {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English, wide") << "en" << QSize(1280, 800);
+        QTest::newRow("Persian, wide") << "fa" << QSize(1280, 800);
+        if (!narrowToo) return;
+        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+    }
+
 private:
     QQuickWindow *m_window = nullptr;
     mutable QByteArray m_whereText;

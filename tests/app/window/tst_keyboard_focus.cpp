@@ -69,14 +69,8 @@ class TestKeyboardFocus : public QObject {
         return settle() && m_keys.waitFor([this] { return focused() && shown(focused()); });
     }
 
-    // The language and the window size of a case, on a page built anew.
     bool start(const QString &language, QSize size, const QString &location) {
-        appLanguage().setCode(language);
-        m_window->resize(size);
-        appRouter().go(QStringLiteral("/settings"));
-        if (!settle()) return false;
-        appRouter().go(location);
-        return settle();
+        return m_keys.start(language, size, location);
     }
     // Onto Home's first rail the way a person gets there from wherever Home
     // put focus back: into the page, up to the hero, one down.
@@ -100,7 +94,7 @@ class TestKeyboardFocus : public QObject {
         }
         return focused() && reached(focused());
     }
-    static bool rtl() { return appLanguage().code() == QLatin1String("fa"); }
+    static bool rtl() { return WindowKeys::rtl(); }
     static int forward() { return rtl() ? Qt::Key_Left : Qt::Key_Right; }
     static int towardSidebar() { return rtl() ? Qt::Key_Right : Qt::Key_Left; }
 
@@ -109,14 +103,7 @@ class TestKeyboardFocus : public QObject {
     void keepScreenshot(const QString &name) const { m_keys.keepScreenshot(name); }
 
     // Every case in both languages, wide and narrow.
-    static void cases() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("English, wide") << "en" << QSize(1280, 800);
-        QTest::newRow("Persian, wide") << "fa" << QSize(1280, 800);
-        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
-        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
-    }
+    static void cases() { WindowKeys::addLanguageRows(true); }
 
 private slots:
     void initTestCase() {

@@ -111,31 +111,16 @@ class TestKeyboardPages : public QObject {
         for (const QString &id : std::exchange(engine.resumed, {})) engine.sendStatus(id, EngineTaskStatus::running);
     }
 
-    static bool rtl() { return appLanguage().code() == QLatin1String("fa"); }
+    static bool rtl() { return WindowKeys::rtl(); }
 
-    // The language and the window size of a case, on a page built anew.
     bool start(const QString &language, QSize size, const QString &location) {
-        appLanguage().setCode(language);
-        m_window->resize(size);
-        appRouter().go(QStringLiteral("/settings"));
-        if (!settle()) return false;
-        appRouter().go(location);
-        return settle();
+        return m_keys.start(language, size, location);
     }
 
     void keepScreenshot(const QString &name) const { m_keys.keepScreenshot(name); }
 
-    static void languages() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("English") << "en" << QSize(1280, 800);
-        QTest::newRow("Persian") << "fa" << QSize(1280, 800);
-    }
-    static void languagesAndWidths() {
-        languages();
-        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
-        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
-    }
+    static void languages() { WindowKeys::addLanguageRows(false); }
+    static void languagesAndWidths() { WindowKeys::addLanguageRows(true); }
 
     void signIn() {
         if (demoAuthController().signedIn()) return;

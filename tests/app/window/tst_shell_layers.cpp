@@ -81,14 +81,8 @@ class TestShellLayers : public QObject {
     bool waitFor(const std::function<bool()> &condition) { return m_keys.waitFor(condition); }
     static bool named(QQuickItem *item, const char *name) { return vel::test::named(item, name) != nullptr; }
 
-    // The language and the window size of a case, on a page built anew.
     bool start(const QString &language, QSize size, const QString &location) {
-        appLanguage().setCode(language);
-        m_window->resize(size);
-        appRouter().go(QStringLiteral("/settings"));
-        if (!settle()) return false;
-        appRouter().go(location);
-        return settle() && settle();
+        return m_keys.start(language, size, location, 2);
     }
 
     // Plays the page's item by keys: Tab to its Play button and Enter; a
@@ -107,14 +101,7 @@ class TestShellLayers : public QObject {
 
     void keepScreenshot(const QString &name) const { m_keys.keepScreenshot(name); }
 
-    static void cases() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("English, wide") << "en" << QSize(1280, 800);
-        QTest::newRow("Persian, wide") << "fa" << QSize(1280, 800);
-        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
-        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
-    }
+    static void cases() { WindowKeys::addLanguageRows(true); }
 
 private slots:
     void initTestCase() {
