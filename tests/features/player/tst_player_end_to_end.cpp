@@ -89,7 +89,8 @@ private slots:
         QVERIFY(bodies.contains(PlayerOverlayModel::Body::Pending));
         QCOMPARE(rig.model->body(), PlayerOverlayModel::Body::Video);
         QCOMPARE(rig.model->qualityOptions().size(), 3);
-        QCOMPARE(rig.model->subtitleOptions(), (QVariantList{QStringLiteral("en"), QStringLiteral("fa")}));
+        // The manifest's "en" and "fa" tracks, named in the interface language.
+        QCOMPARE(rig.model->subtitleOptions(), (QVariantList{QStringLiteral("English"), QStringLiteral("Persian")}));
         QVERIFY(rig.model->videoController() != nullptr);
         QVERIFY(!rig.model->showError());
         // The English subtitle's line reaches the view as text; libmpv does not draw it.
