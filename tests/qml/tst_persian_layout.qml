@@ -27,6 +27,10 @@ Item {
         DownloadsSceneRig { wifi: 1 }
     }
     Component {
+        id: metaComponent
+        MetaLine { width: 600; parts: ["2021", "Drama"] }
+    }
+    Component {
         id: pageComponent
         DownloadsScreen { anchors.fill: parent; inShell: false }
     }
@@ -58,6 +62,21 @@ Item {
             while (ModalController.top) ModalController.dismissTop()
             tryCompare(ModalController, "count", 0)
             testLanguage.set("en")
+        }
+
+        // A facts line on a wide column starts where the reader starts.
+        function test_metaLineStandsAtTheStart_data() {
+            return [{ tag: "en", language: "en", fromRight: false }, { tag: "fa", language: "fa", fromRight: true }]
+        }
+        function test_metaLineStandsAtTheStart(data) {
+            testLanguage.set(data.language)
+            const meta = createTemporaryObject(metaComponent, holder)
+            waitForRendering(meta)
+            const line = scene.find(meta, "meta-line")
+            verify(line.width > 0 && line.width < meta.width)
+            const left = line.mapToItem(meta, 0, 0).x
+            if (data.fromRight) fuzzyCompare(left + line.width, meta.width, 0.5)
+            else fuzzyCompare(left, 0, 0.5)
         }
 
         function test_downloadProgressFillsFromTheStart_data() {

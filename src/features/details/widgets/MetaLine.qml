@@ -20,6 +20,8 @@ Item {
     visible: shown
 
     Row {
+        // At the start of a line wider than the text: the right in Persian.
+        anchors.left: parent.left
         height: parent.height
         spacing: 8
         KitText {
