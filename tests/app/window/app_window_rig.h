@@ -4,8 +4,10 @@
 // WindowKeys types into that window and tells where focus went.
 
 #include "core/l10n/app_language.h"
+#include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
 #include "core/widgets/focus/section_focus.h"
+#include "support/qml_warning_guard.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace vel::test {
 
@@ -152,5 +155,24 @@ private:
     QQuickWindow *m_window = nullptr;
     mutable QByteArray m_whereText;
 };
+
+// The app's window for a whole test case: history follows the router, a QML
+// warning fails the test, and the window is shown at "/" and drawn once with
+// `keys` typing into it. Null when it did not open or never drew.
+inline QQuickWindow *openKeyedAppWindow(std::unique_ptr<QmlWarningGuard> &guard,
+                                        std::unique_ptr<QQmlApplicationEngine> &engine, WindowKeys &keys) {
+    appHistory().attach(&appRouter());
+    guard = std::make_unique<QmlWarningGuard>();
+    engine = std::make_unique<QQmlApplicationEngine>();
+    QQuickWindow *window = showAppWindow(*engine, QStringLiteral("/"));
+    if (!window) return nullptr;
+    keys.setWindow(window);
+    return keys.settle() ? window : nullptr;
+}
+inline void closeKeyedAppWindow(std::unique_ptr<QmlWarningGuard> &guard, std::unique_ptr<QQmlApplicationEngine> &engine) {
+    engine.reset();
+    guard.reset();
+    appHistory().attach(nullptr);
+}
 
 } // namespace vel::test

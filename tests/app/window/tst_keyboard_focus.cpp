@@ -115,19 +115,12 @@ private slots:
             [] { return std::optional<QString>(); }, [] { return QString(); });
         installAppSearchResultsRepository(std::make_unique<RemoteSearchResultsRepository>(*m_client));
         installAppSearchFacetsRepository(std::make_unique<RemoteSearchFacetsRepository>(*m_client));
-        appHistory().attach(&appRouter());
-        m_guard = std::make_unique<QmlWarningGuard>();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = showAppWindow(*m_engine, QStringLiteral("/"));
-        QVERIFY2(m_window, "the app window did not open, show and take the keys");
-        m_keys.setWindow(m_window);
-        QVERIFY2(settle(), "the first page never drew");
+        m_window = test::openKeyedAppWindow(m_guard, m_engine, m_keys);
+        QVERIFY2(m_window, "the app window did not open, show, take the keys and draw");
     }
 
     void cleanupTestCase() {
-        m_engine.reset();
-        m_guard.reset();
-        appHistory().attach(nullptr);
+        test::closeKeyedAppWindow(m_guard, m_engine);
         appLanguage().setCode(QStringLiteral("en"));
     }
 

@@ -64,21 +64,14 @@ private slots:
         loadAppFonts();
         useRealPlaybackEngine();
         playbackDefaults().realEngineAudioOutput = QStringLiteral("null");
-        appHistory().attach(&appRouter());
-        m_guard = std::make_unique<QmlWarningGuard>();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = test::showAppWindow(*m_engine, QStringLiteral("/"));
-        QVERIFY2(m_window, "the app window did not open, show and take the keys");
-        m_keys.setWindow(m_window);
-        QVERIFY2(settle(), "the first page never drew");
+        m_window = test::openKeyedAppWindow(m_guard, m_engine, m_keys);
+        QVERIFY2(m_window, "the app window did not open, show, take the keys and draw");
     }
 
     void cleanupTestCase() {
         demoPlayerOverlay().close();
         demoPlayback().closeSession();
-        m_engine.reset();
-        m_guard.reset();
-        appHistory().attach(nullptr);
+        test::closeKeyedAppWindow(m_guard, m_engine);
     }
 
     // A failed run leaves nothing open for the next one.

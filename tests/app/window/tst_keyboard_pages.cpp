@@ -151,24 +151,17 @@ private slots:
         m_downloads->populate();
         installDownloadStore(&m_downloads->store());
 
-        appHistory().attach(&appRouter());
-        m_guard = std::make_unique<QmlWarningGuard>();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = showAppWindow(*m_engine, QStringLiteral("/"));
-        QVERIFY2(m_window, "the app window did not open, show and take the keys");
-        m_keys.setWindow(m_window);
-        QVERIFY2(settle(), "the first page never drew");
+        m_window = test::openKeyedAppWindow(m_guard, m_engine, m_keys);
+        QVERIFY2(m_window, "the app window did not open, show, take the keys and draw");
     }
 
     void cleanupTestCase() {
-        m_engine.reset();
-        m_guard.reset();
+        test::closeKeyedAppWindow(m_guard, m_engine);
         installDownloadStore(nullptr);
         chrome::playlistSignInGate().reset();
         setRemotePlaylistService(nullptr);
         installAppDeviceRepository(nullptr);
         chrome::installSessionPort(nullptr);
-        appHistory().attach(nullptr);
         appLanguage().setCode(QStringLiteral("en"));
     }
 
