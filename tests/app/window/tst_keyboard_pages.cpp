@@ -398,6 +398,20 @@ private slots:
     // On the downloads page Enter on Pause leaves the focus on the button in
     // its place, now Resume, so a second Enter resumes; Pause all and Resume
     // all hand the focus to each other.
+    // An episode's download button, reached by keys, shows that it has the
+    // focus.
+    void episodeDownloadShowsItsRing_data() { languagesAndWidths(); }
+    void episodeDownloadShowsItsRing() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/series/sr1")));
+        QVERIFY2(tabToName(QStringLiteral("episodeDownload")), where());
+        QVERIFY2(waitFor([&] { return showsFocus(focused()); }), where());
+        // The ring fills the button: a button of no size shows none.
+        QVERIFY2(focused()->width() >= 24 && focused()->height() >= 24, where());
+        keepScreenshot(QStringLiteral("episode-download"));
+    }
+
     void pauseAndResumeKeepFocus_data() { languages(); }
     void pauseAndResumeKeepFocus() {
         QFETCH(QString, language);

@@ -113,8 +113,8 @@ MediaFocusable {
         id: download
         anchors.right: parent.right
         y: 8
-        width: item ? item.width : 0
-        height: item ? item.height : 0
+        // No size of its own: a Loader with one resizes its button to it,
+        // and a button of no size draws no focus ring.
         sourceComponent: tile.downloadsDisabled ? disabledButton
                        : typeof tile.downloadAction === "function" ? downloadIconButton : null
     }
