@@ -1,5 +1,7 @@
 #include "core/format/digits.h"
 
+#include "core/format/bidi.h"
+
 #include <QLocale>
 
 namespace vel {
@@ -42,13 +44,19 @@ QString seasonEpisodeCode(int season, int episode, const QString &localeName) {
 QString localizeSubtitleDigits(const QString &text, MediaKind kind, const QString &localeName) {
     switch (kind) {
     case MediaKind::Movie:
-    case MediaKind::Series: return localizeDigits(text, localeName);
+    case MediaKind::Series: break;
     case MediaKind::Song:
     case MediaKind::Album:
     case MediaKind::Podcast:
-    case MediaKind::Artist: break;
+    case MediaKind::Artist: return text;
     }
-    return text;
+    const QString localized = localizeDigits(text, localeName);
+    // The service joins a genre and a year or a season count with " · ". Once
+    // the digits are Persian, the English genre beside them pulls the whole
+    // line into left-to-right order; each part isolated keeps its place.
+    static const QString separator = QStringLiteral(" \u00B7 ");
+    if (localized == text || !isRightToLeftLanguage(localeName) || !localized.contains(separator)) return localized;
+    return joinIsolated(localized.split(separator), separator, localeName);
 }
 
 } // namespace vel

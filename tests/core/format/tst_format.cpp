@@ -87,23 +87,32 @@ void TestFormat::seasonEpisodeCode() {
 }
 
 void TestFormat::localizeSubtitleDigits_data() {
+    QTest::addColumn<QString>("text");
     QTest::addColumn<MediaKind>("kind");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("movie fa") << MediaKind::Movie << fa << u"۲۰۱۹"_s;
-    QTest::newRow("series fa") << MediaKind::Series << fa << u"۲۰۱۹"_s;
-    QTest::newRow("song fa") << MediaKind::Song << fa << "2019";
-    QTest::newRow("album fa") << MediaKind::Album << fa << "2019";
-    QTest::newRow("podcast fa") << MediaKind::Podcast << fa << "2019";
-    QTest::newRow("artist fa") << MediaKind::Artist << fa << "2019";
-    QTest::newRow("movie en") << MediaKind::Movie << en << "2019";
+    QTest::newRow("movie fa") << "2019" << MediaKind::Movie << fa << u"۲۰۱۹"_s;
+    QTest::newRow("series fa") << "2019" << MediaKind::Series << fa << u"۲۰۱۹"_s;
+    QTest::newRow("song fa") << "2019" << MediaKind::Song << fa << "2019";
+    QTest::newRow("album fa") << "2019" << MediaKind::Album << fa << "2019";
+    QTest::newRow("podcast fa") << "2019" << MediaKind::Podcast << fa << "2019";
+    QTest::newRow("artist fa") << "2019" << MediaKind::Artist << fa << "2019";
+    QTest::newRow("movie en") << "2019" << MediaKind::Movie << en << "2019";
+    // An English genre beside Persian digits: each part isolated, so the
+    // genre stays first in reading order.
+    QTest::newRow("genre and year fa") << u"Drama · 2020"_s << MediaKind::Movie << fa
+                                       << u"\u200F\u2067Drama\u2069 · \u2067۲۰۲۰\u2069"_s;
+    QTest::newRow("genre and year en") << u"Drama · 2020"_s << MediaKind::Movie << en << u"Drama · 2020"_s;
+    QTest::newRow("no digits fa") << u"Drama · Crime"_s << MediaKind::Series << fa << u"Drama · Crime"_s;
+    QTest::newRow("song line fa") << u"Artist · 2020"_s << MediaKind::Song << fa << u"Artist · 2020"_s;
 }
 
 void TestFormat::localizeSubtitleDigits() {
+    QFETCH(QString, text);
     QFETCH(MediaKind, kind);
     QFETCH(QString, locale);
     QFETCH(QString, expected);
-    QCOMPARE(vel::localizeSubtitleDigits(QStringLiteral("2019"), kind, locale), expected);
+    QCOMPARE(vel::localizeSubtitleDigits(text, kind, locale), expected);
 }
 
 void TestFormat::gregorianToJalali_data() {
