@@ -12,6 +12,11 @@ FocusScope {
     // Route name → page Component (AppView.qml has one for every in-shell route).
     property var pages: ({})
 
+    // The first location in the compact layout: the tab bar takes the focus
+    // while nothing else has it, until the next key (a wide layout's hidden
+    // tab bar is passed over; the sidebar does the same there).
+    Component.onCompleted: ProvisionalFocus.placeWhenUnclaimed(tabBar, 2)
+
     readonly property ShellController controller: ShellController {
         id: ctl
         windowWidth: shell.width

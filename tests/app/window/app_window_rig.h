@@ -22,9 +22,14 @@
 
 namespace vel::test {
 
-inline QQuickWindow *showAppWindow(QQmlApplicationEngine &engine, const QString &location) {
+inline QQuickWindow *showAppWindow(QQmlApplicationEngine &engine, const QString &location, QSize size = {}) {
     engine.addImportPath(QStringLiteral(":/"));
-    engine.setInitialProperties({{QStringLiteral("initialLocation"), location}});
+    QVariantMap properties{{QStringLiteral("initialLocation"), location}};
+    if (size.isValid()) {
+        properties.insert(QStringLiteral("width"), size.width());
+        properties.insert(QStringLiteral("height"), size.height());
+    }
+    engine.setInitialProperties(properties);
     engine.load(QUrl(QStringLiteral("qrc:/Velnoria/app/Main.qml")));
     if (engine.rootObjects().isEmpty()) return nullptr;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
@@ -157,14 +162,16 @@ private:
 };
 
 // The app's window for a whole test case: history follows the router, a QML
-// warning fails the test, and the window is shown at "/" and drawn once with
-// `keys` typing into it. Null when it did not open or never drew.
+// warning fails the test, and the window is shown at `location` (of its own
+// size unless given) and drawn once with `keys` typing into it. Null when it
+// did not open or never drew.
 inline QQuickWindow *openKeyedAppWindow(std::unique_ptr<QmlWarningGuard> &guard,
-                                        std::unique_ptr<QQmlApplicationEngine> &engine, WindowKeys &keys) {
+                                        std::unique_ptr<QQmlApplicationEngine> &engine, WindowKeys &keys,
+                                        const QString &location = QStringLiteral("/"), QSize size = {}) {
     appHistory().attach(&appRouter());
     guard = std::make_unique<QmlWarningGuard>();
     engine = std::make_unique<QQmlApplicationEngine>();
-    QQuickWindow *window = showAppWindow(*engine, QStringLiteral("/"));
+    QQuickWindow *window = showAppWindow(*engine, location, size);
     if (!window) return nullptr;
     keys.setWindow(window);
     return keys.settle() ? window : nullptr;

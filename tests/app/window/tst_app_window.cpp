@@ -1,11 +1,14 @@
 // The real root window (Main.qml with the shell) over the sample sources,
+// opened narrow on a page that leaves its first focus to the person, then
 // walked through the pages a new user opens first and steered by keys sent to
-// the window: the walk prints no QML warning.
+// the window: the tab bar holds the first focus, and the walk prints no QML
+// warning.
 
 #include "app/app_fonts.h"
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
+#include "core/widgets/focus/initial_focus.h"
 #include "app_window_rig.h"
 #include "support/qml_warning_guard.h"
 #include "support/test_env.h"
@@ -58,7 +61,7 @@ private slots:
         appHistory().attach(&appRouter());
         m_guard = std::make_unique<QmlWarningGuard>();
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = test::showAppWindow(*m_engine, QStringLiteral("/"));
+        m_window = test::showAppWindow(*m_engine, QStringLiteral("/devices"), QSize(560, 800));
         QVERIFY2(m_window, "the app window did not open, show and take the keys");
         QVERIFY2(settle(), "the first page never drew");
     }
@@ -70,6 +73,24 @@ private slots:
     }
 
     void init() { m_guard->clear(); }
+
+    // The first location, narrow, on a page that places no focus of its own:
+    // the tab bar holds the focus, provisionally until a key, and Tab goes on
+    // from it.
+    void aNarrowStartFocusesTheTabBar() {
+        QQuickItem *tabBar = nullptr;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     tabBar = named(m_window->activeFocusItem(), "shell-tab-bar");
+                     return tabBar != nullptr;
+                 }, kPageWaitMs),
+                 "the tab bar never took the first focus");
+        QVERIFY(ProvisionalFocus::instance().filled());
+        key(Qt::Key_Tab);
+        QVERIFY(settle());
+        QVERIFY(!ProvisionalFocus::instance().filled());
+        QQuickItem *focused = m_window->activeFocusItem();
+        QVERIFY2(focused && focused != m_window->contentItem(), "Tab lost the focus");
+    }
 
     void aWalkPrintsNoQmlWarning_data() {
         QTest::addColumn<QString>("language");

@@ -67,6 +67,19 @@ void ProvisionalFocus::clearProvisional() {
     emit changed();
 }
 
+void ProvisionalFocus::placeWhenUnclaimed(QQuickItem *item, int frames) {
+    if (!item) return;
+    if (frames > 0) {
+        afterNextFrame(item, [this, guard = QPointer<QQuickItem>(item), frames] {
+            if (guard) placeWhenUnclaimed(guard, frames - 1);
+        });
+        return;
+    }
+    if (!item->isVisible() || !item->isEnabled() || focusClaimed(item->window())) return;
+    item->forceActiveFocus(Qt::OtherFocusReason);
+    markProvisional(item);
+}
+
 bool ProvisionalFocus::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) clearProvisional();
     return QObject::eventFilter(watched, event);

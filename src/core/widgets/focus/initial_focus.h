@@ -42,6 +42,9 @@ public:
     Q_INVOKABLE void markProvisional(QQuickItem *item);
     // Empties the slot and stops the key watch; nothing when empty.
     Q_INVOKABLE void clearProvisional();
+    // After `frames` frames, focuses `item` and marks it provisional, but only
+    // while it is shown and nothing else holds focus.
+    Q_INVOKABLE void placeWhenUnclaimed(QQuickItem *item, int frames);
 
 signals:
     void changed();
