@@ -115,7 +115,9 @@ private slots:
             // those are whole), so a slow disk cannot leave every kill before it.
             if (killThisRound) {
                 QSet<QString> resumable;
-                QTest::qWaitFor([&] {
+                // The wait only aims the kill at an interesting moment; when
+                // none comes in time the process is killed where it stands.
+                static_cast<void>(QTest::qWaitFor([&] {
                     if (process.state() != QProcess::Running) return true;
                     while (process.canReadLine()) {
                         const QString line = QString::fromUtf8(process.readLine()).trimmed();
@@ -128,7 +130,7 @@ private slots:
                         if (resumable.contains(files[i])) return true;
                     }
                     return !singleLeft && !resumable.isEmpty();
-                }, 60000);
+                }, 60000));
             }
             const int wait = killThisRound ? int(random.bounded(50, 1200)) : 60'000;
             if (process.waitForFinished(wait)) {

@@ -376,7 +376,7 @@ private slots:
         rig.boot();
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("ok"), QStringLiteral("ok.bin")))));
         QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("ok")), std::optional(TransferStatus::complete), test::kRealWaitMs);
-        for (const QString id : {QStringLiteral("gone1"), QStringLiteral("gone2")}) {
+        for (const QString &id : {QStringLiteral("gone1"), QStringLiteral("gone2")}) {
             QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(id, QStringLiteral("missing.bin")))));
             QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(id), std::optional(TransferStatus::notFound), test::kRealWaitMs);
         }

@@ -208,7 +208,7 @@ private slots:
         QVERIFY(model.signedIn());
 
         QSignalSpy counted(&model, &MoreSheetModel::activeDownloadsChanged);
-        for (const QString id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+        for (const QString &id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
             test::waitForOrThrow(downloads.del(id));
         }
         QTRY_COMPARE(model.activeDownloads(), 0);
