@@ -155,6 +155,26 @@ Item {
             verify(poster.Accessible.name.startsWith("<b>Bold</b> & <i>co</i>، "))
         }
 
+        function test_metaLineChainsItsParts() {
+            // The eye, the count, the separator and the date follow one
+            // another from the reading side; the date takes what is left.
+            const meta = findChild(poster, "cardMeta")
+            const views = findChild(poster, "cardViews")
+            const date = findChild(poster, "cardDate")
+            let v = views.mapToItem(meta, 0, 0)
+            let d = date.mapToItem(meta, 0, 0)
+            verify(v.x > 0)
+            verify(d.x > v.x + views.width)
+            fuzzyCompare(d.x + date.width, meta.width, 0.5)
+            testLanguage.set("fa")
+            waitForRendering(scene)
+            v = views.mapToItem(meta, 0, 0)
+            d = date.mapToItem(meta, 0, 0)
+            verify(v.x + views.width < meta.width)
+            verify(d.x + date.width < v.x)
+            fuzzyCompare(d.x, 0, 0.5)
+        }
+
         function test_pressDimsAndEnterTaps() {
             tapSpy.clear()
             mousePress(bare, 70, 70)

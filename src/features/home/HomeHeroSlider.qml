@@ -23,6 +23,14 @@ FocusScope {
     // The fractional page on screen; settles on the state's current page.
     property real position: sliderState.currentPage
     readonly property bool highlighted: activeFocus && InputModality.isKeyDriven
+    // The peek cards' focus rings are built the first time the keyboard
+    // reaches the carousel, then kept: a Home the keyboard never takes
+    // there builds none. They are armed a turn later, so that first ring
+    // fades in as a ring already built does.
+    property bool ringsWanted: false
+    property bool ringsArmed: false
+    onHighlightedChanged: if (highlighted && !ringsWanted) { ringsWanted = true; armRings.start() }
+    Timer { id: armRings; interval: 0; onTriggered: slider.ringsArmed = true }
 
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
@@ -200,14 +208,17 @@ FocusScope {
                     color: "black"
                     opacity: slider.sliderState.veilAt(card.distance)
                 }
-                Rectangle {
+                Loader {
                     anchors.fill: parent
-                    radius: 16
-                    color: "transparent"
-                    border.width: 3
-                    border.color: slider.highlighted && card.modelData === slider.sliderState.currentPage
-                                  ? "white" : "transparent"
-                    Behavior on border.color { ColorAnimation { duration: 150 } }
+                    active: slider.ringsWanted
+                    sourceComponent: Rectangle {
+                        radius: 16
+                        color: "transparent"
+                        border.width: 3
+                        border.color: slider.ringsArmed && slider.highlighted
+                                      && card.modelData === slider.sliderState.currentPage ? "white" : "transparent"
+                        Behavior on border.color { ColorAnimation { duration: 150 } }
+                    }
                 }
             }
         }

@@ -83,9 +83,17 @@ Item {
                         color: "white"
                         opacity: hit.pressed ? Theme.pressedOpacity : 1
                     }
-                    FocusFrameOverlay {
-                        shown: slot.activeFocus && InputModality.isKeyDriven
-                        radius: width / 2
+                    // Built the first time the keyboard reaches the button,
+                    // then kept; beneath the glyph, as the frame's own z asks.
+                    readonly property bool highlight: slot.activeFocus && InputModality.isKeyDriven
+                    property bool frameWanted: false
+                    onHighlightChanged: if (highlight) frameWanted = true
+                    Loader {
+                        anchors.fill: parent
+                        z: -1
+                        active: slot.frameWanted
+                        sourceComponent: FocusFrameOverlay { radius: width / 2 }
+                        onLoaded: item.shown = Qt.binding(() => slot.highlight)
                     }
                     Loader {
                         anchors.fill: parent

@@ -99,46 +99,55 @@ MediaFocusable {
         height: FocusKit.metaHeight(card.shape, card.textScale)
         Accessible.ignored: true
 
-        MediaGlyph {
-            id: eye
-            visible: metaRow.hasViews
+        // The count, its eye and the separator, built only for an item
+        // that has a count: most rails show dates alone.
+        Loader {
+            id: viewsPart
+            active: metaRow.hasViews
             anchors.left: parent.left
-            name: "eye"
-            size: FocusKit.metrics.metaIconSize
-            height: Math.max(metaRow.height, views.height)
-            color: card.secondaryColor
-        }
-        KitText {
-            id: views
-            objectName: "cardViews"
-            visible: metaRow.hasViews
-            anchors.left: eye.right
-            anchors.leftMargin: FocusKit.metrics.metaIconGap
-            width: Math.ceil(implicitWidth)
-            height: Math.ceil(implicitHeight)
-            text: card.meta.views
-            color: card.secondaryColor
-            font.pixelSize: FocusKit.metrics.metaFontSize
-            lineHeight: FocusKit.metrics.metaLineHeight
-            maximumLineCount: 1
-        }
-        KitText {
-            id: separator
-            visible: metaRow.hasViews && metaRow.hasDate
-            anchors.left: views.right
-            width: Math.ceil(implicitWidth)
-            height: Math.ceil(implicitHeight)
-            text: L10n.kitFocusMetaSeparator
-            color: card.secondaryColor
-            font.pixelSize: FocusKit.metrics.metaFontSize
-            lineHeight: FocusKit.metrics.metaLineHeight
+            height: metaRow.height
+            sourceComponent: Item {
+                implicitWidth: eye.width + views.anchors.leftMargin + views.width + separator.width
+
+                MediaGlyph {
+                    id: eye
+                    anchors.left: parent.left
+                    name: "eye"
+                    size: FocusKit.metrics.metaIconSize
+                    height: Math.max(metaRow.height, views.height)
+                    color: card.secondaryColor
+                }
+                KitText {
+                    id: views
+                    objectName: "cardViews"
+                    anchors.left: eye.right
+                    anchors.leftMargin: FocusKit.metrics.metaIconGap
+                    width: Math.ceil(implicitWidth)
+                    height: Math.ceil(implicitHeight)
+                    text: card.meta.views
+                    color: card.secondaryColor
+                    font.pixelSize: FocusKit.metrics.metaFontSize
+                    lineHeight: FocusKit.metrics.metaLineHeight
+                    maximumLineCount: 1
+                }
+                KitText {
+                    id: separator
+                    visible: metaRow.hasDate
+                    anchors.left: views.right
+                    width: Math.ceil(implicitWidth)
+                    height: Math.ceil(implicitHeight)
+                    text: L10n.kitFocusMetaSeparator
+                    color: card.secondaryColor
+                    font.pixelSize: FocusKit.metrics.metaFontSize
+                    lineHeight: FocusKit.metrics.metaLineHeight
+                }
+            }
         }
         KitText {
             objectName: "cardDate"
             visible: metaRow.hasDate
-            anchors.left: metaRow.hasViews ? separator.right : parent.left
-            width: Math.max(0, metaRow.width - (metaRow.hasViews ? eye.width + views.anchors.leftMargin + views.width
-                                                                  + separator.width : 0))
+            anchors.left: metaRow.hasViews ? viewsPart.right : parent.left
+            width: Math.max(0, metaRow.width - (metaRow.hasViews ? viewsPart.width : 0))
             height: Math.ceil(implicitHeight)
             text: card.meta.date
             color: card.secondaryColor

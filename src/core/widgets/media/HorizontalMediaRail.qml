@@ -111,7 +111,9 @@ SectionFocusScope {
         // finds the next card to move to.
         cacheBuffer: Math.max(width / 2, 400)
 
-        delegate: SectionFocusItem {
+        // Only names its card, which owns its focus: the bare marker, with
+        // none of a focus item's own frame, keys and label, for every cell.
+        delegate: SectionItemMarker {
             id: cell
             required property int index
             property bool pooled: false
@@ -120,7 +122,6 @@ SectionFocusScope {
             property Item card: null
             property Component builder: rail.itemBuilder
             property bool completed: false
-            plain: true
             itemKey: rail.itemKeys[index] !== undefined ? String(rail.itemKeys[index]) : String(index)
             width: card ? card.width : 0
             height: list.height
