@@ -1,4 +1,5 @@
 #include "core/playback/mpv_engine.h"
+#include "core/platform/heap_release.h"
 
 #include "core/network/service_ca_bundle.h"
 #include "core/utils/async.h"
@@ -601,6 +602,8 @@ QCoro::Task<> MpvEngine::loadSource(MediaSource source, Micros startAt) {
     }
     co_await opened;
     ensureAlive(self);
+    // The file before this one, its cache and its decoders are gone now.
+    heapTrimmer().request();
 }
 
 QCoro::Task<> MpvEngine::play() {
