@@ -43,7 +43,7 @@ Micros secondsToMicros(double seconds) { return Micros(std::llround(seconds * 1e
 
 // A film's stream reads ahead a bounded time rather than the whole byte
 // budget: at 1080p rates the budget alone is most of a minute held in memory,
-// and half of that is ample for a stream to ride out a slow patch.
+// where a third of a minute is ample for a stream to ride out a slow patch.
 QList<QByteArray> videoFileOptions() {
     return {QByteArrayLiteral("cache-secs=") + QByteArray::number(MpvEngine::kVideoReadAheadSeconds)};
 }
