@@ -16,6 +16,7 @@
 #include "core/navigation/router.h"
 #include "core/network/api_config.h"
 #include "core/network/service_ca_bundle.h"
+#include "core/platform/heap_release.h"
 #include "core/platform/platform_appearance.h"
 #include "core/platform/single_instance.h"
 #include "core/platform/ui/window_fullscreen_port.h"
@@ -106,6 +107,9 @@ int run(int &argc, char **argv) {
     // Created now so it sees the first input event.
     vel::InputModality::instance();
     vel::appRouter().go(initialLocation);
+    // A page or the full player that goes frees its items over a few turns;
+    // once that settles, the allocator gives the pages back.
+    QObject::connect(&vel::appRouter(), &vel::Router::locationChanged, &app, [] { vel::heapTrimmer().request(); });
     auto applyLanguage = [persianFamily] {
         const bool persian = vel::appLanguage().isPersian();
         QGuiApplication::setLayoutDirection(persian ? Qt::RightToLeft : Qt::LeftToRight);

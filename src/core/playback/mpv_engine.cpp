@@ -1,4 +1,5 @@
 #include "core/playback/mpv_engine.h"
+#include "core/platform/heap_release.h"
 
 #include "core/network/service_ca_bundle.h"
 #include "core/utils/async.h"
@@ -39,6 +40,17 @@ constexpr int kSeekRestartWaitMs = 10000;
 constexpr int kPositionReportMs = 250;
 
 Micros secondsToMicros(double seconds) { return Micros(std::llround(seconds * 1e6)); }
+
+// A film's stream reads ahead a bounded time rather than the whole byte
+// budget: at 1080p rates the budget alone is most of a minute held in memory,
+// where a third of a minute is ample for a stream to ride out a slow patch.
+QList<QByteArray> videoFileOptions() {
+    return {QByteArrayLiteral("cache-secs=") + QByteArray::number(MpvEngine::kVideoReadAheadSeconds)};
+}
+
+// A song or an episode of a podcast is only heard: a picture inside the file
+// (a cover) is neither decoded nor kept, the player shows the catalogue's.
+QList<QByteArray> audioFileOptions() { return {QByteArrayLiteral("vid=no")}; }
 
 QByteArray secondsText(Micros position) {
     return QByteArray::number(static_cast<double>(position.count()) / 1e6, 'f', 6);
@@ -158,6 +170,12 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
         {"demuxer-max-bytes", "32MiB"},
         {"demuxer-max-back-bytes", "16MiB"},
         {"prefetch-playlist", "no"},
+        // libmpv's own scripts (statistics, console, conditional profiles)
+        // answer key bindings that are off here; each would keep a Lua
+        // interpreter and its thread for nothing.
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
     };
     for (const auto &[name, value] : settings) {
         if (value.isEmpty()) continue;
@@ -569,7 +587,9 @@ QCoro::Task<> MpvEngine::loadSource(MediaSource source, Micros startAt) {
     QList<QByteArray> args{QByteArrayLiteral("loadfile"), target, QByteArrayLiteral("replace")};
     // The start as an option of the file, so libmpv opens it there instead of
     // showing the beginning first.
-    if (startAt > Micros(0)) args.append(QByteArrayLiteral("start=") + secondsText(startAt));
+    QList<QByteArray> fileOptions = source.videoUrl() ? videoFileOptions() : audioFileOptions();
+    if (startAt > Micros(0)) fileOptions.append(QByteArrayLiteral("start=") + secondsText(startAt));
+    args.append(fileOptions.join(','));
     const Issued issued = issueCommand(args);
     m_load = PendingLoad{generation, issued.id, -1, false, SharedFuture<void>()};
     const SharedFuture<void> opened = m_load->opened;
@@ -582,6 +602,8 @@ QCoro::Task<> MpvEngine::loadSource(MediaSource source, Micros startAt) {
     }
     co_await opened;
     ensureAlive(self);
+    // The file before this one, its cache and its decoders are gone now.
+    heapTrimmer().request();
 }
 
 QCoro::Task<> MpvEngine::play() {

@@ -93,6 +93,9 @@ public:
         bool allowGeneratedSources = false;
     };
 
+    // How far ahead of the position a video stream is read into memory.
+    static constexpr int kVideoReadAheadSeconds = 20;
+
     explicit MpvEngine(QObject *parent = nullptr);
     explicit MpvEngine(Options options, QObject *parent = nullptr);
     ~MpvEngine() override;

@@ -112,6 +112,27 @@ private slots:
         QCOMPARE(engine->videoController(), engine->videoController());
     }
 
+    // What is only heard decodes no picture, even from a file that holds
+    // one; a film keeps its video and reads ahead a bounded time. The
+    // settings belong to the file: the next load does not inherit them.
+    void fileSettingsFollowTheKind() {
+        const QUrl film = mediaFile(QStringLiteral("video_480p.mp4"));
+        const std::optional<QString> defaultReadAhead = engine->propertyText(QStringLiteral("cache-secs"));
+        QVERIFY(defaultReadAhead.has_value());
+        finish(engine->load(audio(film), 0s));
+        QCOMPARE(engine->propertyText(QStringLiteral("vid")), std::optional<QString>(QStringLiteral("no")));
+        QCOMPARE(engine->propertyText(QStringLiteral("current-tracks/video/id")), std::nullopt);
+        QVERIFY(engine->propertyText(QStringLiteral("current-tracks/audio/id")).has_value());
+
+        finish(engine->load(video(film), 0s));
+        QCOMPARE(engine->propertyText(QStringLiteral("current-tracks/video/id")), std::optional<QString>(QStringLiteral("1")));
+        QCOMPARE(engine->propertyText(QStringLiteral("cache-secs")),
+                 std::optional<QString>(QString::number(MpvEngine::kVideoReadAheadSeconds) + QStringLiteral(".000000")));
+
+        finish(engine->load(audio(mediaFile(QStringLiteral("track1.m4a"))), 0s));
+        QCOMPARE(engine->propertyText(QStringLiteral("cache-secs")), defaultReadAhead);
+    }
+
     void seekLandsNearItsTarget_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("isVideo");
