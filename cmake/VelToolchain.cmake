@@ -114,21 +114,48 @@ function(vel_unity_build target)
 endfunction()
 
 # Gives `target`'s QML files a qmlcachegen whose output is the same on every
-# run (see vel_qmlcachegen.sh.in), so the compiled QML hits the compiler cache.
-# Call before qt_add_qml_module: the tool is chosen as its files are added.
+# run and in every clone, kept by content in the compiler cache's folder (see
+# vel_qmlcachegen.py.in), so a fresh clone neither runs qmlcachegen nor
+# compiles its output again. Call before qt_add_qml_module: the tool is chosen
+# as its files are added.
+set(VEL_QMLCACHEGEN_CACHE_KB 262144 CACHE STRING
+    "Size in KiB past which the cache of qmlcachegen's output drops its least recently used entries")
 function(vel_stable_qmlcachegen target)
-  get_target_property(_tool Qt6::qmlcachegen IMPORTED_LOCATION)
-  if(NOT _tool)
-    get_target_property(_tool Qt6::qmlcachegen IMPORTED_LOCATION_NONE)
+  set(_wrapper "${CMAKE_BINARY_DIR}/vel-qmlcachegen")
+  vel_configure_qmlcachegen("${_wrapper}" "${VEL_CCACHE_BASEDIR}")
+  if(EXISTS "${_wrapper}")
+    set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_EXECUTABLE "${_wrapper}")
   endif()
-  if(NOT _tool)
+endfunction()
+
+# Writes the qmlcachegen wrapper to `path`, with `base` as the folder whose
+# paths its cache keys hold relative; writes nothing without a qmlcachegen.
+function(vel_configure_qmlcachegen path base)
+  get_target_property(VEL_QT_QMLCACHEGEN Qt6::qmlcachegen IMPORTED_LOCATION)
+  if(NOT VEL_QT_QMLCACHEGEN)
+    get_target_property(VEL_QT_QMLCACHEGEN Qt6::qmlcachegen IMPORTED_LOCATION_NONE)
+  endif()
+  if(NOT VEL_QT_QMLCACHEGEN)
     return()
   endif()
-  set(VEL_QT_QMLCACHEGEN "${_tool}")
-  set(_wrapper "${CMAKE_BINARY_DIR}/vel-qmlcachegen")
-  configure_file("${PROJECT_SOURCE_DIR}/cmake/vel_qmlcachegen.sh.in" "${_wrapper}" @ONLY
+  # The interpreter itself rather than a launcher script in front of it: the
+  # wrapper runs once for every QML file.
+  if(NOT VEL_QMLCACHEGEN_PYTHON_OF STREQUAL Python3_EXECUTABLE)
+    execute_process(COMMAND "${Python3_EXECUTABLE}" -c "import sys; print(sys.executable)"
+                    OUTPUT_VARIABLE _python OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0 OR NOT EXISTS "${_python}")
+      set(_python "${Python3_EXECUTABLE}")
+    endif()
+    set(VEL_QMLCACHEGEN_PYTHON "${_python}" CACHE INTERNAL "")
+    set(VEL_QMLCACHEGEN_PYTHON_OF "${Python3_EXECUTABLE}" CACHE INTERNAL "")
+  endif()
+  set(VEL_QMLCACHEGEN_BASEDIR "${base}")
+  set(VEL_QT_QML_DIR "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}")
+  if(NOT VEL_CCACHE)
+    set(VEL_CCACHE "")
+  endif()
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/vel_qmlcachegen.py.in" "${path}" @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_EXECUTABLE "${_wrapper}")
 endfunction()
 
 # A build of everything (libraries, app, emulator, tests) under the compiler's
