@@ -145,6 +145,19 @@ moc|thing.h|s/int size() const;/int size() const;\n    Q_INVOKABLE void grow();/
 moc|sizes.h|s/CONSTANT/FINAL CONSTANT/
 CASES
 
+# The loader qmlcachegen writes for the module takes its files from a
+# response file, which is part of the key too.
+loader() {
+  ( cd "$two" && ./vel-qmlcachegen --resource-name qmlcache_fix --resource "$two/module/fix.qrc" \
+      -o "$two/out/loader.cpp" "@$two/module/files.rsp" ) || fail "the loader failed"
+}
+printf '%s\n' "$two/module/Fix/Main.qml" > "$two/module/files.rsp"
+loader; [ "$(last qmlcachegen "$two")" = miss ] || fail "the first loader was a hit"
+printf '%s\n' "$two/module/Fix/Other.qml" > "$two/module/files.rsp"
+loader; [ "$(last qmlcachegen "$two")" = miss ] || fail "a loader for other files was a hit"
+grep -q Other "$two/out/loader.cpp" || fail "the loader lacks the file its list names now"
+ok
+
 # A damaged entry is a miss, then mended.
 for entry in $(find "$CCACHE_DIR/vel-qmlcachegen" "$CCACHE_DIR/vel-moc" -type f); do
   printf 'junk' >> "$entry"
