@@ -113,22 +113,78 @@ function(vel_unity_build target)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
-# Gives `target`'s QML files a qmlcachegen whose output is the same on every
-# run (see vel_qmlcachegen.sh.in), so the compiled QML hits the compiler cache.
-# Call before qt_add_qml_module: the tool is chosen as its files are added.
+# Qt's code generators, qmlcachegen and moc, run through a wrapper that keeps
+# their output by content in the compiler cache's folder
+# (vel_toolcache.py.in), so a fresh clone neither runs them nor compiles
+# their output again; qmlcachegen's output is also made the same on every
+# run and in every clone.
+set(VEL_TOOLCACHE_KB 262144 CACHE STRING
+    "Size in KiB past which each generator's cache drops its least recently used entries")
+
+# Gives `target`'s QML files the wrapped qmlcachegen. Call before
+# qt_add_qml_module: the tool is chosen as its files are added.
 function(vel_stable_qmlcachegen target)
-  get_target_property(_tool Qt6::qmlcachegen IMPORTED_LOCATION)
-  if(NOT _tool)
-    get_target_property(_tool Qt6::qmlcachegen IMPORTED_LOCATION_NONE)
+  set(_wrapper "${CMAKE_BINARY_DIR}/vel-qmlcachegen")
+  vel_configure_toolcache("${_wrapper}" qmlcachegen "${VEL_CCACHE_BASEDIR}")
+  if(EXISTS "${_wrapper}")
+    set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_EXECUTABLE "${_wrapper}")
   endif()
-  if(NOT _tool)
+endfunction()
+
+# Gives every target below `dir` that runs moc the wrapped moc. Call once all
+# targets are made.
+function(vel_cached_moc dir)
+  set(_wrapper "${CMAKE_BINARY_DIR}/vel-moc")
+  if(dir STREQUAL CMAKE_SOURCE_DIR)
+    vel_configure_toolcache("${_wrapper}" moc "${VEL_CCACHE_BASEDIR}")
+  endif()
+  if(NOT EXISTS "${_wrapper}")
     return()
   endif()
-  set(VEL_QT_QMLCACHEGEN "${_tool}")
-  set(_wrapper "${CMAKE_BINARY_DIR}/vel-qmlcachegen")
-  configure_file("${PROJECT_SOURCE_DIR}/cmake/vel_qmlcachegen.sh.in" "${_wrapper}" @ONLY
+  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t IN LISTS _targets)
+    get_target_property(_automoc ${_t} AUTOMOC)
+    get_target_property(_moc ${_t} AUTOMOC_EXECUTABLE)
+    if(_automoc AND NOT _moc)
+      set_target_properties(${_t} PROPERTIES AUTOMOC_EXECUTABLE "${_wrapper}")
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(_d IN LISTS _subdirs)
+    vel_cached_moc("${_d}")
+  endforeach()
+endfunction()
+
+# Writes the wrapper of `kind` (qmlcachegen or moc) to `path`, with `base` as
+# the folder whose paths its cache holds relative; writes nothing without
+# that tool.
+function(vel_configure_toolcache path kind base)
+  get_target_property(VEL_TOOLCACHE_TOOL Qt6::${kind} IMPORTED_LOCATION)
+  if(NOT VEL_TOOLCACHE_TOOL)
+    get_target_property(VEL_TOOLCACHE_TOOL Qt6::${kind} IMPORTED_LOCATION_NONE)
+  endif()
+  if(NOT VEL_TOOLCACHE_TOOL)
+    return()
+  endif()
+  # The interpreter itself rather than a launcher script in front of it: the
+  # wrapper runs once for every generated file.
+  if(NOT VEL_TOOLCACHE_PYTHON_OF STREQUAL Python3_EXECUTABLE)
+    execute_process(COMMAND "${Python3_EXECUTABLE}" -c "import sys; print(sys.executable)"
+                    OUTPUT_VARIABLE _python OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0 OR NOT EXISTS "${_python}")
+      set(_python "${Python3_EXECUTABLE}")
+    endif()
+    set(VEL_TOOLCACHE_PYTHON "${_python}" CACHE INTERNAL "")
+    set(VEL_TOOLCACHE_PYTHON_OF "${Python3_EXECUTABLE}" CACHE INTERNAL "")
+  endif()
+  set(VEL_TOOLCACHE_KIND ${kind})
+  set(VEL_TOOLCACHE_BASEDIR "${base}")
+  set(VEL_QT_QML_DIR "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}")
+  if(NOT VEL_CCACHE)
+    set(VEL_CCACHE "")
+  endif()
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/vel_toolcache.py.in" "${path}" @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_EXECUTABLE "${_wrapper}")
 endfunction()
 
 # A build of everything (libraries, app, emulator, tests) under the compiler's
