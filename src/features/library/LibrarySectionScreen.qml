@@ -247,6 +247,7 @@ RoutePageFrame {
                     color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.16)
                 }
                 LibraryListRow {
+                    id: sectionRow
                     visible: !page.continueSection
                     x: page.pad
                     width: parent.width - 2 * page.pad
@@ -260,7 +261,8 @@ RoutePageFrame {
                     artworkUrl: cell.artworkUrl !== undefined && cell.artworkUrl !== null ? String(cell.artworkUrl) : ""
                     artwork: page.section === "playlists" ? playlistArt : null
                     onTapped: page.openEntry(cell.index)
-                    onMore: if (page.section === "playlists") page.openPlaylistOptions(cell.index)
+                    onMore: page.section === "playlists" ? page.openPlaylistOptions(cell.index)
+                          : MediaPreviewSheet.showMediaPreview(sectionRow, controller.itemsForPreview(), cell.index)
                     Component {
                         id: playlistArt
                         PlaylistArtwork {
@@ -360,9 +362,7 @@ RoutePageFrame {
                     focus: true
                     playEnabled: card.mediaItem.kind === 0 || card.mediaItem.kind === 1
                     previewEnabled: true
-                    // The section's model holds entries, not a list of items:
-                    // the preview plays the card's item alone.
-                    onPreviewRequested: MediaPreviewSheet.showMediaPreview(sectionCard, [card.mediaItem], 0)
+                    onPreviewRequested: MediaPreviewSheet.showMediaPreview(sectionCard, controller.itemsForPreview(), card.index)
                     onTapped: page.openEntry(card.index)
                 }
             }

@@ -60,6 +60,16 @@ inline QQuickItem *named(QQuickItem *item, const char *objectName) {
     return ancestor(item, [&](QQuickItem *p) { return p->objectName() == QLatin1String(objectName); });
 }
 
+// The first visible item below `root` (itself included) named `name`.
+inline QQuickItem *findShown(QQuickItem *root, const QString &name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name && root->isVisible()) return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *hit = findShown(child, name)) return hit;
+    return nullptr;
+}
+
 // The cell of a rail that holds a focused card, or null off a rail.
 inline SectionItemMarker *railCell(QQuickItem *item) {
     if (!item || !named(item, "railList")) return nullptr;

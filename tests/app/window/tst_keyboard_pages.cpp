@@ -50,16 +50,6 @@ using namespace vel::test;
 namespace {
 QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
-// The first visible item below `root` (itself included) named `name`.
-QQuickItem *find(QQuickItem *root, const QString &name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name && root->isVisible()) return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children)
-        if (QQuickItem *hit = find(child, name)) return hit;
-    return nullptr;
-}
-
 bool nameStartsWith(QQuickItem *item, const char *prefix) {
     return item && item->objectName().startsWith(QLatin1String(prefix));
 }
@@ -86,7 +76,7 @@ class TestKeyboardPages : public QObject {
         QCoreApplication::processEvents();
     }
     bool waitFor(const std::function<bool()> &condition) { return m_keys.waitFor(condition); }
-    QQuickItem *item(const QString &name) const { return find(m_window->contentItem(), name); }
+    QQuickItem *item(const QString &name) const { return findShown(m_window->contentItem(), name); }
     bool tabToName(const QString &name) {
         return m_keys.tabTo([&](QQuickItem *f) { return named(f, qPrintable(name)) != nullptr; });
     }

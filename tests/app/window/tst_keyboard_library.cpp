@@ -1,0 +1,337 @@
+// A signed-in member's library by keys alone on the real root window
+// (Main.qml with the shell), every step a key sent to the window: rows opened
+// by Enter and left by Escape with focus back on the row, row menus opened by
+// the context-menu key, playlists made, renamed and deleted through their
+// sheets, tracks added to and removed from a playlist. Focus stays inside an
+// open sheet or dialog, comes back to what opened it, and is never lost when
+// the row it stood on goes away. English and Persian, wide and narrow.
+
+#include "app/app_fonts.h"
+#include "core/focus/input_modality.h"
+#include "core/l10n/app_language.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "core/widgets/chrome/chrome_ports.h"
+#include "core/widgets/focus/section_focus.h"
+#include "core/widgets/modals/modal_controller.h"
+#include "features/auth/auth_controller.h"
+#include "features/library/playlists.h"
+#include "app_window_rig.h"
+#include "support/qml_warning_guard.h"
+#include "support/test_env.h"
+#include "support/wait.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+using namespace vel;
+using namespace vel::test;
+
+namespace {
+// The key of the row (a marked list or group entry) holding `item`, or "".
+QString rowKey(QQuickItem *item) {
+    SectionItemMarker *marker = item ? SectionItemMarker::markerOf(item) : nullptr;
+    return marker ? marker->itemKey() : QString();
+}
+} // namespace
+
+class TestKeyboardLibrary : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QmlWarningGuard> m_guard;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    WindowKeys m_keys;
+
+    QQuickItem *focused() const { return m_keys.focused(); }
+    const char *where() const { return m_keys.whereText(); }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { m_keys.key(key, modifiers); }
+    bool settle() { return m_keys.settle(); }
+    bool waitFor(const std::function<bool()> &condition) { return m_keys.waitFor(condition); }
+    QQuickItem *item(const QString &name) const { return findShown(m_window->contentItem(), name); }
+    bool focusedIn(const char *name) const { return focused() && named(focused(), name) != nullptr; }
+    void type(const QString &text) {
+        for (const QChar c : text) QTest::keyClick(m_window, c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+    bool start(const QString &language, QSize size, const QString &location) {
+        return m_keys.start(language, size, location);
+    }
+    // No modal open, drawn.
+    bool modalsClosed() {
+        return waitFor([this] { return !item(QStringLiteral("app-sheet")) && !item(QStringLiteral("app-dialog")); }) &&
+               settle();
+    }
+    // Focus on a row of the list `list`; its key, "" when not.
+    QString rowIn(const char *list) const {
+        return focused() && named(focused(), list) ? rowKey(focused()) : QString();
+    }
+    // The dialog's last (confirming) action, by keys.
+    bool tabToConfirm() {
+        return m_keys.tabTo([](QQuickItem *f) {
+            QQuickItem *area = f->parentItem();
+            return named(f, "app-dialog") && area && area->property("count").isValid() &&
+                   f->property("index").toInt() == area->property("count").toInt() - 1;
+        });
+    }
+    bool tabToName(const char *name) {
+        return m_keys.tabTo([name](QQuickItem *f) { return named(f, name) != nullptr; });
+    }
+
+    static QString seedPlaylist(const QString &name, const QStringList &items) {
+        const Playlist playlist = demoPlaylistService().create(name);
+        for (const QString &id : items) demoPlaylistService().addItem(playlist.id, id);
+        return playlist.id;
+    }
+    static void clearPlaylists() {
+        for (const Playlist &p : demoPlaylistService().playlists()) demoPlaylistService().del(p.id);
+    }
+
+private slots:
+    void initTestCase() {
+        loadAppFonts();
+        static AuthSessionPort session(demoAuthController());
+        chrome::installSessionPort(&session);
+        m_window = test::openKeyedAppWindow(m_guard, m_engine, m_keys);
+        QVERIFY2(m_window, "the app window did not open, show, take the keys and draw");
+        QVERIFY(waitForOrThrow(demoAuthController().login(QStringLiteral("keys@example.com"), QStringLiteral("keys-pass-1"))));
+    }
+
+    void cleanupTestCase() {
+        clearPlaylists();
+        if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
+        test::closeKeyedAppWindow(m_guard, m_engine);
+        chrome::installSessionPort(nullptr);
+        appLanguage().setCode(QStringLiteral("en"));
+    }
+
+    void init() {
+        m_guard->clear();
+        clearPlaylists();
+    }
+    void cleanup() {
+        for (int i = 0; i < 5 && ModalController::instance().dismissTop(); ++i) {}
+        settle();
+        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+    }
+
+    // The playlists: Down to the second row, Enter opens it, Escape comes
+    // back with focus on that row again.
+    void playlistRowOpensAndComesBack_data() { WindowKeys::addLanguageRows(true); }
+    void playlistRowOpensAndComesBack() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1")});
+        const QString second = seedPlaylist(QStringLiteral("Evening"), {QStringLiteral("sg2")});
+        seedPlaylist(QStringLiteral("Night"), {QStringLiteral("sg3")});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
+        const QString first = rowIn("library-section-list");
+        key(Qt::Key_Down);
+        QVERIFY(settle());
+        const QString moved = rowIn("library-section-list");
+        QVERIFY2(!moved.isEmpty() && moved != first, where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([&] { return appRouter().path() == QStringLiteral("/library/playlist/") + moved; }), where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/library/playlists"); }), where());
+        QVERIFY2(waitFor([&] { return rowIn("library-section-list") == moved; }), where());
+        QVERIFY2(focused()->property("highlight").toBool(), where());
+        Q_UNUSED(second);
+    }
+
+    // A playlist row's menu by the context-menu key: the options sheet holds
+    // the focus, Escape gives it back to the row; Rename types a new name
+    // over the old and focus comes back to the row.
+    void playlistMenuRenames_data() { WindowKeys::addLanguageRows(true); }
+    void playlistMenuRenames() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString id = seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1")});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        key(Qt::Key_Escape);
+        QVERIFY(modalsClosed());
+        QVERIFY2(rowIn("library-section-list") == id, where());
+
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        QVERIFY2(tabToName("playlist-option-rename"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("playlist-name-field"); }), where());
+        QCOMPARE(focused()->property("text").toString(), QStringLiteral("Morning"));
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("Dawn"));
+        key(Qt::Key_Return);
+        QVERIFY(modalsClosed());
+        QCOMPARE(demoPlaylistService().byId(id)->name, QStringLiteral("Dawn"));
+        QVERIFY2(waitFor([&] { return rowIn("library-section-list") == id; }), where());
+    }
+
+    // Deleting by keys: the confirmation's Delete removes the row and focus
+    // goes to a row that is left; after the last one the empty
+    // block's action holds it.
+    void playlistsDeletedToEmpty_data() { WindowKeys::addLanguageRows(true); }
+    void playlistsDeletedToEmpty() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        seedPlaylist(QStringLiteral("Morning"), {});
+        seedPlaylist(QStringLiteral("Evening"), {});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
+        for (int left = 2; left > 0; --left) {
+            const QString doomed = rowIn("library-section-list");
+            QVERIFY2(!doomed.isEmpty(), where());
+            key(Qt::Key_Menu);
+            QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+            QVERIFY2(tabToName("playlist-option-delete"), where());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([this] { return focusedIn("app-dialog"); }), where());
+            // Escape cancels the confirmation and leaves the sheet open.
+            key(Qt::Key_Escape);
+            QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-dialog")) && focusedIn("app-sheet"); }), where());
+            QVERIFY2(tabToName("playlist-option-delete"), where());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([this] { return focusedIn("app-dialog"); }), where());
+            QVERIFY2(tabToConfirm(), where());
+            key(Qt::Key_Return);
+            QVERIFY(modalsClosed());
+            QVERIFY(!demoPlaylistService().byId(doomed));
+            if (left > 1) {
+                QVERIFY2(waitFor([&] {
+                             const QString now = rowIn("library-section-list");
+                             return !now.isEmpty() && now != doomed && focused()->property("highlight").toBool();
+                         }),
+                         where());
+            }
+        }
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("library-section-empty")) != nullptr; }), where());
+        QVERIFY2(waitFor([this] { return focusedIn("library-section-empty") || focusedIn("library-new-playlist"); }),
+                 where());
+        m_keys.keepScreenshot(QStringLiteral("playlists-empty"));
+    }
+
+    // New playlist from the header: Escape on the name sheet cancels with
+    // focus back on the button; a name and Enter add the row.
+    void newPlaylistByKeys_data() { WindowKeys::addLanguageRows(false); }
+    void newPlaylistByKeys() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        seedPlaylist(QStringLiteral("Morning"), {});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(tabToName("library-new-playlist"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("playlist-name-field"); }), where());
+        key(Qt::Key_Escape);
+        QVERIFY(modalsClosed());
+        QVERIFY2(focusedIn("library-new-playlist"), where());
+        QCOMPARE(demoPlaylistService().playlists().size(), 1);
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("playlist-name-field"); }), where());
+        type(QStringLiteral("Road"));
+        key(Qt::Key_Return);
+        QVERIFY(modalsClosed());
+        QCOMPARE(demoPlaylistService().playlists().size(), 2);
+        QVERIFY2(waitFor([this] { return focusedIn("library-new-playlist"); }), where());
+    }
+
+    // A playlist's tracks: the row menu's Remove, confirmed, takes the row
+    // away with focus on a row that is left; Add to Playlist from
+    // the menu adds it to another playlist with focus back on the row.
+    void playlistTracksByKeys_data() { WindowKeys::addLanguageRows(true); }
+    void playlistTracksByKeys() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString id =
+            seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1"), QStringLiteral("sg2"), QStringLiteral("sg3")});
+        const QString other = seedPlaylist(QStringLiteral("Other"), {});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlist/") + id));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return rowIn("playlist-rows") == QLatin1String("sg1"); }), where());
+
+        // Add to Playlist: the action sheet's first row, then the other
+        // playlist in the picker.
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        key(Qt::Key_Escape);
+        QVERIFY(modalsClosed());
+        QVERIFY2(rowIn("playlist-rows") == QLatin1String("sg1"), where());
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("playlist-list"); }), where());
+        QVERIFY2(m_keys.pressUntil([&](QQuickItem *f) { return rowKey(f) == other; }, Qt::Key_Down), where());
+        key(Qt::Key_Return);
+        QVERIFY(modalsClosed());
+        QCOMPARE(demoPlaylistService().byId(other)->itemIds, QStringList{QStringLiteral("sg1")});
+        QVERIFY2(waitFor([this] { return rowIn("playlist-rows") == QLatin1String("sg1"); }), where());
+
+        // Remove: the menu's second row, confirmed.
+        key(Qt::Key_Down);
+        QVERIFY(settle());
+        QVERIFY2(rowIn("playlist-rows") == QLatin1String("sg2"), where());
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("app-dialog"); }), where());
+        QVERIFY2(tabToConfirm(), where());
+        key(Qt::Key_Return);
+        QVERIFY(modalsClosed());
+        QCOMPARE(demoPlaylistService().byId(id)->itemIds, (QStringList{QStringLiteral("sg1"), QStringLiteral("sg3")}));
+        QVERIFY2(waitFor([this] {
+                     const QString now = rowIn("playlist-rows");
+                     return !now.isEmpty() && now != QLatin1String("sg2") && focused()->property("highlight").toBool();
+                 }),
+                 where());
+        m_keys.keepScreenshot(QStringLiteral("playlist-removed"));
+    }
+
+    // Liked songs: the row menu opens the song's preview, Escape gives focus
+    // back to the row; Enter opens the song and Escape comes back to it.
+    void likedSongRow_data() { WindowKeys::addLanguageRows(true); }
+    void likedSongRow() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/library/likes?kind=song")));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
+        const QString row = rowIn("library-section-list");
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        m_keys.keepScreenshot(QStringLiteral("liked-song-menu"));
+        key(Qt::Key_Escape);
+        QVERIFY(modalsClosed());
+        QVERIFY2(rowIn("library-section-list") == row, where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path().startsWith(QLatin1String("/track/")); }), where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/library/likes"); }), where());
+        QVERIFY2(waitFor([&] { return rowIn("library-section-list") == row; }), where());
+    }
+};
+
+int main(int argc, char **argv) {
+    vel::test::prepareEnvironment();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Velnoria"));
+    vel::InputModality::instance();
+    vel::appLanguage().setCode(QStringLiteral("en"));
+    TestKeyboardLibrary tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_keyboard_library.moc"
