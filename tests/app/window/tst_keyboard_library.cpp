@@ -37,6 +37,10 @@ using namespace vel;
 using namespace vel::test;
 
 namespace {
+// Drawn with a size: a column leaves out an item of none, which keys can
+// still reach.
+bool drawn(const QQuickItem *item) { return item->width() > 0 && item->height() > 0; }
+
 // The key of the row (a marked list or group entry) holding `item`, or "".
 QString rowKey(QQuickItem *item) {
     SectionItemMarker *marker = item ? SectionItemMarker::markerOf(item) : nullptr;
@@ -44,25 +48,9 @@ QString rowKey(QQuickItem *item) {
 }
 } // namespace
 
-class TestKeyboardLibrary : public QObject {
+class TestKeyboardLibrary : public QObject, public KeyedWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<QmlWarningGuard> m_guard;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
-    WindowKeys m_keys;
-
-    QQuickItem *focused() const { return m_keys.focused(); }
-    const char *where() const { return m_keys.whereText(); }
-    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { m_keys.key(key, modifiers); }
-    bool settle() { return m_keys.settle(); }
-    bool waitFor(const std::function<bool()> &condition) { return m_keys.waitFor(condition); }
-    QQuickItem *item(const QString &name) const { return findShown(m_window->contentItem(), name); }
-    bool focusedIn(const char *name) const { return focused() && named(focused(), name) != nullptr; }
-    void type(const QString &text) {
-        for (const QChar c : text) QTest::keyClick(m_window, c.toLatin1());
-        QCoreApplication::processEvents();
-    }
     bool start(const QString &language, QSize size, const QString &location) {
         return m_keys.start(language, size, location);
     }
@@ -83,9 +71,6 @@ class TestKeyboardLibrary : public QObject {
                    f->property("index").toInt() == area->property("count").toInt() - 1;
         });
     }
-    bool tabToName(const char *name) {
-        return m_keys.tabTo([name](QQuickItem *f) { return named(f, name) != nullptr; });
-    }
 
     static QString seedPlaylist(const QString &name, const QStringList &items) {
         const Playlist playlist = demoPlaylistService().create(name);
@@ -101,15 +86,14 @@ private slots:
         loadAppFonts();
         static AuthSessionPort session(demoAuthController());
         chrome::installSessionPort(&session);
-        m_window = test::openKeyedAppWindow(m_guard, m_engine, m_keys);
-        QVERIFY2(m_window, "the app window did not open, show, take the keys and draw");
+        QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
         QVERIFY(waitForOrThrow(demoAuthController().login(QStringLiteral("keys@example.com"), QStringLiteral("keys-pass-1"))));
     }
 
     void cleanupTestCase() {
         clearPlaylists();
         if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
-        test::closeKeyedAppWindow(m_guard, m_engine);
+        closeWindow();
         chrome::installSessionPort(nullptr);
         appLanguage().setCode(QStringLiteral("en"));
     }
@@ -122,6 +106,41 @@ private slots:
         for (int i = 0; i < 5 && ModalController::instance().dismissTop(); ++i) {}
         settle();
         QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+    }
+
+    // The hub: each category opened by Enter, its page's first row or card
+    // reached by Tab and opened too, and Escape twice back on the category.
+    void hubCategoriesOpenAndComeBack_data() { WindowKeys::addLanguageRows(true); }
+    void hubCategoriesOpenAndComeBack() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1")});
+        for (const char *category : {"library-category-playlists", "library-category-songs", "library-category-artists",
+                                     "library-category-my-list"}) {
+            QVERIFY(start(language, size, QStringLiteral("/library")));
+            QVERIFY2(tabToName(category), where());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([] { return appRouter().path() != QLatin1String("/library"); }), where());
+            const QString section = appRouter().location();
+            QVERIFY(settle());
+            // Into the page's content: its first row or card.
+            QVERIFY2(m_keys.tabTo([](QQuickItem *f) {
+                         return !rowKey(f).isEmpty() && (named(f, "library-section-list") || named(f, "library-section-grid") ||
+                                                         named(f, "followed-artists-list"));
+                     }),
+                     where());
+            const QString row = rowKey(focused());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([&] { return appRouter().location() != section; }), where());
+            QVERIFY(settle());
+            key(Qt::Key_Escape);
+            QVERIFY2(waitFor([&] { return appRouter().location() == section; }), where());
+            QVERIFY2(waitFor([&] { return rowKey(focused()) == row && focused()->property("highlight").toBool(); }),
+                     where());
+            key(Qt::Key_Escape);
+            QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/library"); }), where());
+            QVERIFY2(waitFor([&] { return focusedIn(category); }), where());
+        }
     }
 
     // The playlists: Down to the second row, Enter opens it, Escape comes
@@ -168,7 +187,7 @@ private slots:
 
         key(Qt::Key_Menu);
         QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
-        QVERIFY2(tabToName("playlist-option-rename"), where());
+        QVERIFY2(tabToName("playlist-option-rename") && drawn(focused()), where());
         key(Qt::Key_Return);
         QVERIFY2(waitFor([this] { return focusedIn("playlist-name-field"); }), where());
         QCOMPARE(focused()->property("text").toString(), QStringLiteral("Morning"));
@@ -196,13 +215,13 @@ private slots:
             QVERIFY2(!doomed.isEmpty(), where());
             key(Qt::Key_Menu);
             QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
-            QVERIFY2(tabToName("playlist-option-delete"), where());
+            QVERIFY2(tabToName("playlist-option-delete") && drawn(focused()), where());
             key(Qt::Key_Return);
             QVERIFY2(waitFor([this] { return focusedIn("app-dialog"); }), where());
             // Escape cancels the confirmation and leaves the sheet open.
             key(Qt::Key_Escape);
             QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-dialog")) && focusedIn("app-sheet"); }), where());
-            QVERIFY2(tabToName("playlist-option-delete"), where());
+            QVERIFY2(tabToName("playlist-option-delete") && drawn(focused()), where());
             key(Qt::Key_Return);
             QVERIFY2(waitFor([this] { return focusedIn("app-dialog"); }), where());
             QVERIFY2(tabToConfirm(), where());
@@ -224,12 +243,12 @@ private slots:
     }
 
     // New playlist from the header: Escape on the name sheet cancels with
-    // focus back on the button; a name and Enter add the row.
+    // focus back on the button; a name and Enter add the first row
+    // to the empty list.
     void newPlaylistByKeys_data() { WindowKeys::addLanguageRows(false); }
     void newPlaylistByKeys() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        seedPlaylist(QStringLiteral("Morning"), {});
         QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
         QVERIFY2(tabToName("library-new-playlist"), where());
         key(Qt::Key_Return);
@@ -237,14 +256,20 @@ private slots:
         key(Qt::Key_Escape);
         QVERIFY(modalsClosed());
         QVERIFY2(focusedIn("library-new-playlist"), where());
-        QCOMPARE(demoPlaylistService().playlists().size(), 1);
+        QVERIFY(demoPlaylistService().playlists().isEmpty());
         key(Qt::Key_Return);
         QVERIFY2(waitFor([this] { return focusedIn("playlist-name-field"); }), where());
         type(QStringLiteral("Road"));
         key(Qt::Key_Return);
         QVERIFY(modalsClosed());
-        QCOMPARE(demoPlaylistService().playlists().size(), 2);
-        QVERIFY2(waitFor([this] { return focusedIn("library-new-playlist"); }), where());
+        QCOMPARE(demoPlaylistService().playlists().size(), 1);
+        // The list loads again with the new row: focus shows on the button
+        // or on the list's current row, never nowhere.
+        QVERIFY2(waitFor([this] {
+                     return (focusedIn("library-new-playlist") || !rowIn("library-section-list").isEmpty()) &&
+                            showsFocus(focused());
+                 }),
+                 where());
     }
 
     // A playlist's tracks: the row menu's Remove, confirmed, takes the row
@@ -298,6 +323,30 @@ private slots:
         m_keys.keepScreenshot(QStringLiteral("playlist-removed"));
     }
 
+    // A playlist deleted from its own page's options: the list of playlists
+    // follows, with focus shown in it.
+    void playlistDeletedFromItsPage_data() { WindowKeys::addLanguageRows(false); }
+    void playlistDeletedFromItsPage() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        seedPlaylist(QStringLiteral("Evening"), {});
+        const QString id = seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1")});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlist/") + id));
+        QVERIFY2(tabToName("playlist-options"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        // Open is not offered on the playlist's own page.
+        QVERIFY(!item(QStringLiteral("playlist-option-open")));
+        QVERIFY2(tabToName("playlist-option-delete") && drawn(focused()), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("app-dialog"); }), where());
+        QVERIFY2(tabToConfirm(), where());
+        key(Qt::Key_Return);
+        QVERIFY(modalsClosed());
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/library/playlists"); }), where());
+        QVERIFY2(waitFor([this] { return focusedIn("shell-content") && showsFocus(focused()); }), where());
+    }
+
     // Liked songs: the row menu opens the song's preview, Escape gives focus
     // back to the row; Enter opens the song and Escape comes back to it.
     void likedSongRow_data() { WindowKeys::addLanguageRows(true); }
@@ -322,16 +371,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv) {
-    vel::test::prepareEnvironment();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Velnoria"));
-    vel::InputModality::instance();
-    vel::appLanguage().setCode(QStringLiteral("en"));
-    TestKeyboardLibrary tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardLibrary)
 
 #include "tst_keyboard_library.moc"

@@ -81,17 +81,6 @@ class TestKeyboardPages : public QObject {
         return m_keys.tabTo([&](QQuickItem *f) { return named(f, qPrintable(name)) != nullptr; });
     }
     bool focusedIs(const char *name) const { return focused() && named(focused(), name) != nullptr; }
-    // The item holding focus shows it: its highlight, or the ring of a kit button.
-    static bool showsFocus(QQuickItem *f) {
-        if (!f || !f->hasActiveFocus()) return false;
-        // A text field shows its caret and its focused border.
-        if (f->inherits("QQuickTextInput")) return true;
-        for (const char *flag : {"focusHighlight", "highlight"}) {
-            const QVariant v = f->property(flag);
-            if (v.isValid()) return v.toBool();
-        }
-        return false;
-    }
 
     // The fake engine only records pauses and resumes: report each one back
     // the way the engine does once it took effect.
