@@ -39,7 +39,7 @@ using namespace vel::test;
 namespace {
 // Drawn with a size: a column leaves out an item of none, which keys can
 // still reach.
-bool drawn(const QQuickItem *item) { return item->width() > 0 && item->height() > 0; }
+bool drawn(const QQuickItem *item) { return item && item->width() > 0 && item->height() > 0; }
 
 // The key of the row (a marked list or group entry) holding `item`, or "".
 QString rowKey(QQuickItem *item) {

@@ -155,19 +155,19 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QSize, size);
         QVERIFY2(playFrom(language, size, QStringLiteral("/series/sr1")), where());
-        const QString first = demoPlayback().currentItemId();
+        const QString first = demoPlayback().currentItem().id();
         key(Qt::Key_Space);
         QVERIFY2(waitFor([] { return !demoPlayback().isPlaying(); }), where());
         QVERIFY2(waitFor([this] { return chromeShown(); }), where());
         QVERIFY2(tabToName("transport-next"), where());
         key(Qt::Key_Return);
-        QVERIFY2(waitFor([&] { return demoPlayback().currentItemId() != first && demoPlayback().isPlaying(); }), where());
+        QVERIFY2(waitFor([&] { return demoPlayback().currentItem().id() != first && demoPlayback().isPlaying(); }), where());
         QVERIFY2(waitFor([this] { return chromeShown() && focusedIn("video-controls-overlay") && showsFocus(); }), where());
         key(Qt::Key_Space);
         QVERIFY2(waitFor([] { return !demoPlayback().isPlaying(); }), where());
         QVERIFY2(tabToName("transport-previous"), where());
         key(Qt::Key_Return);
-        QVERIFY2(waitFor([&] { return demoPlayback().currentItemId() == first; }), where());
+        QVERIFY2(waitFor([&] { return demoPlayback().currentItem().id() == first; }), where());
         QVERIFY2(waitFor([this] { return focusedIn("video-controls-overlay") && showsFocus(); }), where());
         m_keys.keepScreenshot(QStringLiteral("episode-previous"));
     }
