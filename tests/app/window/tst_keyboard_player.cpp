@@ -14,7 +14,9 @@
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/playback_defaults.h"
 #include "core/playback/session/player_overlay_controller.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "core/widgets/modals/modal_controller.h"
+#include "features/auth/auth_controller.h"
 #include "app_window_rig.h"
 #include "support/qml_warning_guard.h"
 #include "support/test_env.h"
@@ -65,13 +67,19 @@ private slots:
         loadAppFonts();
         useRealPlaybackEngine();
         playbackDefaults().realEngineAudioOutput = QStringLiteral("null");
+        // A member: a guest's Play on a film only says the profile could not be checked.
+        static AuthSessionPort session(demoAuthController());
+        chrome::installSessionPort(&session);
         QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
+        QVERIFY(waitForOrThrow(demoAuthController().login(QStringLiteral("keys@example.com"), QStringLiteral("keys-pass-1"))));
     }
 
     void cleanupTestCase() {
         demoPlayerOverlay().close();
         demoPlayback().closeSession();
+        if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
         closeWindow();
+        chrome::installSessionPort(nullptr);
         appLanguage().setCode(QStringLiteral("en"));
     }
 
