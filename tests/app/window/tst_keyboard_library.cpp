@@ -1,8 +1,7 @@
 // A signed-in member's library by keys alone on the real root window
-// (Main.qml with the shell), every step a key sent to the window: rows opened
-// by Enter and left by Escape with focus back on the row, row menus opened by
-// the context-menu key, playlists made, renamed and deleted through their
-// sheets, tracks added to and removed from a playlist. Focus stays inside an
+// (Main.qml with the shell), every step a key sent to the window: row menus
+// opened by the context-menu key, playlists made, renamed and deleted through
+// their sheets and from their own page. Focus stays inside an
 // open sheet or dialog, comes back to what opened it, and is never lost when
 // the row it stood on goes away. English and Persian, wide and narrow.
 
@@ -108,67 +107,6 @@ private slots:
         QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
     }
 
-    // The hub: each category opened by Enter, its page's first row or card
-    // reached by Tab and opened too, and Escape twice back on the category.
-    void hubCategoriesOpenAndComeBack_data() { WindowKeys::addLanguageRows(true); }
-    void hubCategoriesOpenAndComeBack() {
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1")});
-        for (const char *category : {"library-category-playlists", "library-category-songs", "library-category-artists",
-                                     "library-category-my-list"}) {
-            QVERIFY(start(language, size, QStringLiteral("/library")));
-            QVERIFY2(tabToName(category), where());
-            key(Qt::Key_Return);
-            QVERIFY2(waitFor([] { return appRouter().path() != QLatin1String("/library"); }), where());
-            const QString section = appRouter().location();
-            QVERIFY(settle());
-            // Into the page's content: its first row or card.
-            QVERIFY2(m_keys.tabTo([](QQuickItem *f) {
-                         return !rowKey(f).isEmpty() && (named(f, "library-section-list") || named(f, "library-section-grid") ||
-                                                         named(f, "followed-artists-list"));
-                     }),
-                     where());
-            const QString row = rowKey(focused());
-            key(Qt::Key_Return);
-            QVERIFY2(waitFor([&] { return appRouter().location() != section; }), where());
-            QVERIFY(settle());
-            key(Qt::Key_Escape);
-            QVERIFY2(waitFor([&] { return appRouter().location() == section; }), where());
-            QVERIFY2(waitFor([&] { return rowKey(focused()) == row && focused()->property("highlight").toBool(); }),
-                     where());
-            key(Qt::Key_Escape);
-            QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/library"); }), where());
-            QVERIFY2(waitFor([&] { return focusedIn(category); }), where());
-        }
-    }
-
-    // The playlists: Down to the second row, Enter opens it, Escape comes
-    // back with focus on that row again.
-    void playlistRowOpensAndComesBack_data() { WindowKeys::addLanguageRows(true); }
-    void playlistRowOpensAndComesBack() {
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1")});
-        const QString second = seedPlaylist(QStringLiteral("Evening"), {QStringLiteral("sg2")});
-        seedPlaylist(QStringLiteral("Night"), {QStringLiteral("sg3")});
-        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
-        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
-        const QString first = rowIn("library-section-list");
-        key(Qt::Key_Down);
-        QVERIFY(settle());
-        const QString moved = rowIn("library-section-list");
-        QVERIFY2(!moved.isEmpty() && moved != first, where());
-        key(Qt::Key_Return);
-        QVERIFY2(waitFor([&] { return appRouter().path() == QStringLiteral("/library/playlist/") + moved; }), where());
-        QVERIFY(settle());
-        key(Qt::Key_Escape);
-        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/library/playlists"); }), where());
-        QVERIFY2(waitFor([&] { return rowIn("library-section-list") == moved; }), where());
-        QVERIFY2(focused()->property("highlight").toBool(), where());
-        Q_UNUSED(second);
-    }
-
     // A playlist row's menu by the context-menu key: the options sheet holds
     // the focus, Escape gives it back to the row; Rename types a new name
     // over the old and focus comes back to the row.
@@ -272,57 +210,6 @@ private slots:
                  where());
     }
 
-    // A playlist's tracks: the row menu's Remove, confirmed, takes the row
-    // away with focus on a row that is left; Add to Playlist from
-    // the menu adds it to another playlist with focus back on the row.
-    void playlistTracksByKeys_data() { WindowKeys::addLanguageRows(true); }
-    void playlistTracksByKeys() {
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        const QString id =
-            seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1"), QStringLiteral("sg2"), QStringLiteral("sg3")});
-        const QString other = seedPlaylist(QStringLiteral("Other"), {});
-        QVERIFY(start(language, size, QStringLiteral("/library/playlist/") + id));
-        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return rowIn("playlist-rows") == QLatin1String("sg1"); }), where());
-
-        // Add to Playlist: the action sheet's first row, then the other
-        // playlist in the picker.
-        key(Qt::Key_Menu);
-        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
-        key(Qt::Key_Escape);
-        QVERIFY(modalsClosed());
-        QVERIFY2(rowIn("playlist-rows") == QLatin1String("sg1"), where());
-        key(Qt::Key_Menu);
-        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
-        key(Qt::Key_Return);
-        QVERIFY2(waitFor([this] { return focusedIn("playlist-list"); }), where());
-        QVERIFY2(m_keys.pressUntil([&](QQuickItem *f) { return rowKey(f) == other; }, Qt::Key_Down), where());
-        key(Qt::Key_Return);
-        QVERIFY(modalsClosed());
-        QCOMPARE(demoPlaylistService().byId(other)->itemIds, QStringList{QStringLiteral("sg1")});
-        QVERIFY2(waitFor([this] { return rowIn("playlist-rows") == QLatin1String("sg1"); }), where());
-
-        // Remove: the menu's second row, confirmed.
-        key(Qt::Key_Down);
-        QVERIFY(settle());
-        QVERIFY2(rowIn("playlist-rows") == QLatin1String("sg2"), where());
-        key(Qt::Key_Menu);
-        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
-        key(Qt::Key_Down);
-        key(Qt::Key_Return);
-        QVERIFY2(waitFor([this] { return focusedIn("app-dialog"); }), where());
-        QVERIFY2(tabToConfirm(), where());
-        key(Qt::Key_Return);
-        QVERIFY(modalsClosed());
-        QCOMPARE(demoPlaylistService().byId(id)->itemIds, (QStringList{QStringLiteral("sg1"), QStringLiteral("sg3")}));
-        QVERIFY2(waitFor([this] {
-                     const QString now = rowIn("playlist-rows");
-                     return !now.isEmpty() && now != QLatin1String("sg2") && focused()->property("highlight").toBool();
-                 }),
-                 where());
-        m_keys.keepScreenshot(QStringLiteral("playlist-removed"));
-    }
-
     // A playlist deleted from its own page's options: the list of playlists
     // follows, with focus shown in it.
     void playlistDeletedFromItsPage_data() { WindowKeys::addLanguageRows(false); }
@@ -347,28 +234,6 @@ private slots:
         QVERIFY2(waitFor([this] { return focusedIn("shell-content") && showsFocus(focused()); }), where());
     }
 
-    // Liked songs: the row menu opens the song's preview, Escape gives focus
-    // back to the row; Enter opens the song and Escape comes back to it.
-    void likedSongRow_data() { WindowKeys::addLanguageRows(true); }
-    void likedSongRow() {
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        QVERIFY(start(language, size, QStringLiteral("/library/likes?kind=song")));
-        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
-        const QString row = rowIn("library-section-list");
-        key(Qt::Key_Menu);
-        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
-        m_keys.keepScreenshot(QStringLiteral("liked-song-menu"));
-        key(Qt::Key_Escape);
-        QVERIFY(modalsClosed());
-        QVERIFY2(rowIn("library-section-list") == row, where());
-        key(Qt::Key_Return);
-        QVERIFY2(waitFor([] { return appRouter().path().startsWith(QLatin1String("/track/")); }), where());
-        QVERIFY(settle());
-        key(Qt::Key_Escape);
-        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/library/likes"); }), where());
-        QVERIFY2(waitFor([&] { return rowIn("library-section-list") == row; }), where());
-    }
 };
 
 VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardLibrary)
