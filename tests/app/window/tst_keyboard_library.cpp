@@ -71,6 +71,16 @@ class TestKeyboardLibrary : public QObject, public KeyedWindowFixture {
         });
     }
 
+    // From the open options sheet: Delete, then the dialog's confirming
+    // action, all by keys, until no modal is left.
+    bool deleteFromSheet() {
+        if (!tabToName("playlist-option-delete") || !drawn(focused())) return false;
+        key(Qt::Key_Return);
+        if (!waitFor([this] { return focusedIn("app-dialog"); }) || !tabToConfirm()) return false;
+        key(Qt::Key_Return);
+        return modalsClosed();
+    }
+
     static QString seedPlaylist(const QString &name, const QStringList &items) {
         const Playlist playlist = demoPlaylistService().create(name);
         for (const QString &id : items) demoPlaylistService().addItem(playlist.id, id);
@@ -159,12 +169,7 @@ private slots:
             // Escape cancels the confirmation and leaves the sheet open.
             key(Qt::Key_Escape);
             QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-dialog")) && focusedIn("app-sheet"); }), where());
-            QVERIFY2(tabToName("playlist-option-delete") && drawn(focused()), where());
-            key(Qt::Key_Return);
-            QVERIFY2(waitFor([this] { return focusedIn("app-dialog"); }), where());
-            QVERIFY2(tabToConfirm(), where());
-            key(Qt::Key_Return);
-            QVERIFY(modalsClosed());
+            QVERIFY2(deleteFromSheet(), where());
             QVERIFY(!demoPlaylistService().byId(doomed));
             if (left > 1) {
                 QVERIFY2(waitFor([&] {
@@ -224,12 +229,7 @@ private slots:
         QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
         // Open is not offered on the playlist's own page.
         QVERIFY(!item(QStringLiteral("playlist-option-open")));
-        QVERIFY2(tabToName("playlist-option-delete") && drawn(focused()), where());
-        key(Qt::Key_Return);
-        QVERIFY2(waitFor([this] { return focusedIn("app-dialog"); }), where());
-        QVERIFY2(tabToConfirm(), where());
-        key(Qt::Key_Return);
-        QVERIFY(modalsClosed());
+        QVERIFY2(deleteFromSheet(), where());
         QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/library/playlists"); }), where());
         QVERIFY2(waitFor([this] { return focusedIn("shell-content") && showsFocus(focused()); }), where());
     }
