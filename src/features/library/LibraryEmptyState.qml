@@ -16,6 +16,13 @@ Item {
     property bool primary: false
     signal action()
 
+    // Puts the focus on the action; false when there is none.
+    function focusAction() {
+        if (!button.visible) return false
+        button.forceActiveFocus()
+        return true
+    }
+
     implicitHeight: column.implicitHeight + 80
     width: parent ? parent.width : 0
     height: implicitHeight

@@ -56,6 +56,9 @@ RoutePageFrame {
                 windowWidth: page.width
                 playlistsCount: hub.playlistsCount
                 playlistsCountText: hub.digits(String(hub.playlistsCount))
+                // Built again on the way back from a category, the hub
+                // enters the section it was left in at the item it left.
+                routeKey: "library-hub"
                 focus: true
                 onSelected: (id) => hub.openCategory(id)
             }
@@ -119,6 +122,7 @@ RoutePageFrame {
                     }
                     SectionFocusScope {
                         sectionId: "library-hub:continue"
+                        routeKey: "library-hub"
                         width: parent.width
                         height: page.recentWidth * 9 / 16 + 60
                         ListView {
@@ -207,6 +211,7 @@ RoutePageFrame {
                         x: page.pad
                         width: parent.width - 2 * page.pad
                         sectionId: "library-hub:my-list"
+                        routeKey: "library-hub"
                         items: hub.myList
                         maxRows: 2
                         onOpen: (index) => hub.openMyListItem(index)

@@ -60,6 +60,12 @@ RoutePageFrame {
         if (section === "playlists") Navigation.go("/library/playlist/" + Router.encodeSegment(controller.itemAt(row).id))
         else Navigation.openMediaItem(controller.itemAt(row))
     }
+    // The last row gone (deleted from its menu) leaves the focus on the list
+    // itself, where it shows nowhere: the block shown in its place takes it.
+    function takeFocusFromList(block) {
+        const f = page.Window.activeFocusItem
+        if (f && (f.objectName === "library-section-list" || f.objectName === "library-section-grid")) block.focusAction()
+    }
     function openPlaylistOptions(row) {
         const item = controller.itemAt(row)
         PlaylistOptionsSheet.show(item.id, item.title, true, function () { controller.reload() })
@@ -151,7 +157,9 @@ RoutePageFrame {
     Component {
         id: emptyBlock
         LibraryEmptyState {
+            id: emptyState
             objectName: "library-section-empty"
+            Component.onCompleted: Qt.callLater(page.takeFocusFromList, emptyState)
             readonly property var spec: ({
                 "continue-watching": ["playCircle", L10n.libraryEmptyContinueTitle, L10n.libraryEmptyContinueMessage],
                 "watch-later": ["bookmark", L10n.libraryEmptyMyListTitle, L10n.libraryEmptyMyListMessage],
@@ -173,7 +181,9 @@ RoutePageFrame {
     Component {
         id: noResults
         LibraryEmptyState {
+            id: noResultsState
             objectName: "library-section-no-results"
+            Component.onCompleted: Qt.callLater(page.takeFocusFromList, noResultsState)
             icon: "filter"
             title: L10n.libraryNoResults
             message: L10n.libraryNothingHere
@@ -184,11 +194,19 @@ RoutePageFrame {
     }
 
     // One lazy list (or grid) that carries the header, the bar and the states
-    // in its header, so only the rows on screen are built.
-    Loader {
+    // in its header, so only the rows on screen are built. The rows are one
+    // focus section that the page, built again on the way back from a row,
+    // enters at the row it left.
+    SectionFocusScope {
         anchors.fill: parent
-        sourceComponent: page.gridMode ? gridView : listView
+        sectionId: "library-section:" + page.section
+        routeKey: "library-section:" + page.section
         focus: true
+        Loader {
+            anchors.fill: parent
+            sourceComponent: page.gridMode ? gridView : listView
+            focus: true
+        }
     }
     Component {
         id: listView
@@ -247,6 +265,7 @@ RoutePageFrame {
                     color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.16)
                 }
                 LibraryListRow {
+                    id: sectionRow
                     visible: !page.continueSection
                     x: page.pad
                     width: parent.width - 2 * page.pad
@@ -260,7 +279,8 @@ RoutePageFrame {
                     artworkUrl: cell.artworkUrl !== undefined && cell.artworkUrl !== null ? String(cell.artworkUrl) : ""
                     artwork: page.section === "playlists" ? playlistArt : null
                     onTapped: page.openEntry(cell.index)
-                    onMore: if (page.section === "playlists") page.openPlaylistOptions(cell.index)
+                    onMore: page.section === "playlists" ? page.openPlaylistOptions(cell.index)
+                          : MediaPreviewSheet.showMediaPreview(sectionRow, controller.itemsForPreview(), cell.index)
                     Component {
                         id: playlistArt
                         PlaylistArtwork {
@@ -360,9 +380,7 @@ RoutePageFrame {
                     focus: true
                     playEnabled: card.mediaItem.kind === 0 || card.mediaItem.kind === 1
                     previewEnabled: true
-                    // The section's model holds entries, not a list of items:
-                    // the preview plays the card's item alone.
-                    onPreviewRequested: MediaPreviewSheet.showMediaPreview(sectionCard, [card.mediaItem], 0)
+                    onPreviewRequested: MediaPreviewSheet.showMediaPreview(sectionCard, controller.itemsForPreview(), card.index)
                     onTapped: page.openEntry(card.index)
                 }
             }

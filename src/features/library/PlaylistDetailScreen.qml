@@ -9,6 +9,9 @@ RoutePageFrame {
 
     readonly property real pad: Theme.horizontalPaddingFor(width)
     readonly property bool wide: width >= 600
+    // Built again on the way back from a track, the page enters the section
+    // it was left in at the item it was left on.
+    readonly property string routeKey: "library-playlist:" + detail.playlistId
 
     title: detail.found ? detail.name : L10n.libraryTitle
 
@@ -141,6 +144,7 @@ RoutePageFrame {
                         Item { width: 1; height: 14 }
                         SectionFocusScope {
                             sectionId: "library:playlist:" + detail.playlistId + ":actions"
+                            routeKey: page.routeKey
                             width: parent.width
                             height: 44
                             Row {
@@ -180,6 +184,7 @@ RoutePageFrame {
                 objectName: "playlist-rows"
                 visible: detail.found && detail.rows.length > 0
                 sectionId: "library:playlist:" + detail.playlistId
+                routeKey: page.routeKey
                 x: page.pad
                 width: parent.width - 2 * page.pad
                 height: visible ? rowColumn.height : 0

@@ -60,21 +60,28 @@ Column {
 
     SheetGroup {
         width: sheet.width
+        // The rows need their width: a column leaves out a row of none, and
+        // the sheet would open empty.
         SheetListTile {
             objectName: "playlist-option-open"
+            width: parent.width
             visible: sheet.showOpen
+            focus: sheet.showOpen
             title: L10n.libraryOpen
             icon: "play"
             onTapped: sheet.open()
         }
         SheetListTile {
             objectName: "playlist-option-rename"
+            width: parent.width
+            focus: !sheet.showOpen
             title: L10n.libraryRename
             icon: "settings"
             onTapped: sheet.rename()
         }
         SheetListTile {
             objectName: "playlist-option-delete"
+            width: parent.width
             title: L10n.libraryDelete
             icon: "delete"
             destructive: true

@@ -3,20 +3,24 @@
 // waits until it is shown and active: keys then reach it as a person's do.
 // WindowKeys types into that window and tells where focus went.
 
+#include "core/focus/input_modality.h"
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
 #include "core/widgets/focus/section_focus.h"
 #include "support/qml_warning_guard.h"
+#include "support/test_env.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QUrl>
 
+#include <clocale>
 #include <functional>
 #include <memory>
 
@@ -63,6 +67,28 @@ inline QQuickItem *ancestor(QQuickItem *item, const std::function<bool(QQuickIte
 }
 inline QQuickItem *named(QQuickItem *item, const char *objectName) {
     return ancestor(item, [&](QQuickItem *p) { return p->objectName() == QLatin1String(objectName); });
+}
+
+// The first visible item below `root` (itself included) named `name`.
+inline QQuickItem *findShown(QQuickItem *root, const QString &name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name && root->isVisible()) return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *hit = findShown(child, name)) return hit;
+    return nullptr;
+}
+
+// The item holding focus shows it: its highlight, or the ring of a kit button.
+inline bool showsFocus(QQuickItem *f) {
+    if (!f || !f->hasActiveFocus()) return false;
+    // A text field shows its caret and its focused border.
+    if (f->inherits("QQuickTextInput")) return true;
+    for (const char *flag : {"focusHighlight", "highlight"}) {
+        const QVariant v = f->property(flag);
+        if (v.isValid()) return v.toBool();
+    }
+    return false;
 }
 
 // The cell of a rail that holds a focused card, or null off a rail.
@@ -182,4 +208,54 @@ inline void closeKeyedAppWindow(std::unique_ptr<QmlWarningGuard> &guard, std::un
     appHistory().attach(nullptr);
 }
 
+
+// What a keyboard test of the app's window keeps (the window, the keys typed
+// into it, the QML warning guard) and short ways to ask where focus went.
+class KeyedWindowFixture {
+protected:
+    std::unique_ptr<QmlWarningGuard> m_guard;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    WindowKeys m_keys;
+
+    bool openWindow() {
+        m_window = openKeyedAppWindow(m_guard, m_engine, m_keys);
+        return m_window != nullptr;
+    }
+    void closeWindow() { closeKeyedAppWindow(m_guard, m_engine); }
+
+    QQuickItem *focused() const { return m_keys.focused(); }
+    const char *where() const { return m_keys.whereText(); }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { m_keys.key(key, modifiers); }
+    bool settle() { return m_keys.settle(); }
+    bool waitFor(const std::function<bool()> &condition) { return m_keys.waitFor(condition); }
+    QQuickItem *item(const QString &name) const { return findShown(m_window->contentItem(), name); }
+    bool focusedIn(const char *name) const { return focused() && named(focused(), name) != nullptr; }
+    bool tabToName(const char *name) {
+        return m_keys.tabTo([name](QQuickItem *f) { return named(f, name) != nullptr; });
+    }
+    // Typed the way a person types: one key at a time.
+    void type(const QString &text) {
+        for (const QChar c : text) QTest::keyClick(m_window, c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+};
+
 } // namespace vel::test
+
+// The main of a keyboard test of the app's window: the scene graph on
+// OpenGL (the video item needs it), numbers read the way libmpv reads them,
+// keyboard use tracked from the first key, English to start with.
+#define VEL_KEYED_WINDOW_TEST_MAIN(TestClass)                      \
+    int main(int argc, char **argv) {                              \
+        vel::test::prepareEnvironment();                           \
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL); \
+        QGuiApplication app(argc, argv);                           \
+        app.setApplicationName(QStringLiteral("Velnoria"));        \
+        std::setlocale(LC_NUMERIC, "C");                           \
+        vel::InputModality::instance();                            \
+        vel::appLanguage().setCode(QStringLiteral("en"));          \
+        TestClass tc;                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                 \
+        return QTest::qExec(&tc, argc, argv);                      \
+    }

@@ -9,3 +9,6 @@ vel_add_test(tst_shell_layers QUICK XVFB SOURCES app/window/tst_shell_layers.cpp
 # Where focus goes after moves that are not arrows, and what a guest is shown,
 # on the real root window in both languages.
 vel_add_test(tst_keyboard_pages QUICK XVFB SOURCES app/window/tst_keyboard_pages.cpp TIMEOUT 300)
+# A signed-in member's library and playlists by keys on the real root window,
+# in both languages and widths.
+vel_add_test(tst_keyboard_library QUICK XVFB SOURCES app/window/tst_keyboard_library.cpp TIMEOUT 300)

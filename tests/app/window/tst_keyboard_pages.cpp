@@ -50,16 +50,6 @@ using namespace vel::test;
 namespace {
 QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
-// The first visible item below `root` (itself included) named `name`.
-QQuickItem *find(QQuickItem *root, const QString &name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name && root->isVisible()) return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children)
-        if (QQuickItem *hit = find(child, name)) return hit;
-    return nullptr;
-}
-
 bool nameStartsWith(QQuickItem *item, const char *prefix) {
     return item && item->objectName().startsWith(QLatin1String(prefix));
 }
@@ -86,22 +76,11 @@ class TestKeyboardPages : public QObject {
         QCoreApplication::processEvents();
     }
     bool waitFor(const std::function<bool()> &condition) { return m_keys.waitFor(condition); }
-    QQuickItem *item(const QString &name) const { return find(m_window->contentItem(), name); }
+    QQuickItem *item(const QString &name) const { return findShown(m_window->contentItem(), name); }
     bool tabToName(const QString &name) {
         return m_keys.tabTo([&](QQuickItem *f) { return named(f, qPrintable(name)) != nullptr; });
     }
     bool focusedIs(const char *name) const { return focused() && named(focused(), name) != nullptr; }
-    // The item holding focus shows it: its highlight, or the ring of a kit button.
-    static bool showsFocus(QQuickItem *f) {
-        if (!f || !f->hasActiveFocus()) return false;
-        // A text field shows its caret and its focused border.
-        if (f->inherits("QQuickTextInput")) return true;
-        for (const char *flag : {"focusHighlight", "highlight"}) {
-            const QVariant v = f->property(flag);
-            if (v.isValid()) return v.toBool();
-        }
-        return false;
-    }
 
     // The fake engine only records pauses and resumes: report each one back
     // the way the engine does once it took effect.

@@ -26,6 +26,20 @@ SectionItemMarker {
     Accessible.ignored: plain
     Accessible.onPressAction: if (!sectionItem.plain) sectionItem.activated()
 
+    // A plain item never keeps the focus itself (a list that makes it its
+    // current item gives it the focus): the child that owns it takes it,
+    // where it shows.
+    onActiveFocusChanged: {
+        if (!activeFocus || !plain) return
+        for (let i = 0; i < holder.children.length; ++i) {
+            const child = holder.children[i]
+            if (child.visible && child.enabled && child.activeFocusOnTab) {
+                child.forceActiveFocus()
+                return
+            }
+        }
+    }
+
     Keys.onPressed: (event) => {
         if (!sectionItem.plain && DpadKeys.isActivateKey(event.key)) {
             event.accepted = true

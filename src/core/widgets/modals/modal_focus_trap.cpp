@@ -1,9 +1,12 @@
 #include "core/widgets/modals/modal_focus_trap.h"
 
+#include "core/widgets/focus/section_focus.h"
+
 #include <QKeyEvent>
 #include <QQuickWindow>
 
 #include <unordered_set>
+#include <utility>
 
 namespace vel {
 
@@ -29,15 +32,41 @@ void ModalFocusTrap::setScope(QQuickItem *scope) {
     if (scope == m_scope) return;
     QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
     // Remember the page's focus when the first modal opens, not a modal's.
-    if (!m_scope && scope) m_restore = focused;
+    if (!m_scope && scope) {
+        m_restore = focused;
+        const SectionFocusArea *section = focused ? SectionFocusArea::sectionOf(focused) : nullptr;
+        m_restoreSection = section ? section->sectionId() : QString();
+        m_restoreScopes.clear();
+        for (QQuickItem *p = focused ? focused->parentItem() : nullptr; p; p = p->parentItem())
+            if (p->flags() & QQuickItem::ItemIsFocusScope) m_restoreScopes.append(p);
+    }
     m_scope = scope;
     emit scopeChanged();
     if (m_scope) {
         if (!inScope(focused)) m_scope->forceActiveFocus(Qt::PopupFocusReason);
-    } else if (m_restore) {
-        QPointer<QQuickItem> restore = m_restore;
-        m_restore.clear();
-        if (restore->isVisible() && restore->isEnabled()) restore->forceActiveFocus(Qt::PopupFocusReason);
+    } else {
+        restoreFocus();
+    }
+}
+
+void ModalFocusTrap::restoreFocus() {
+    const QPointer<QQuickItem> restore = std::exchange(m_restore, nullptr);
+    const QList<QPointer<QQuickItem>> scopes = std::exchange(m_restoreScopes, {});
+    const auto usable = [](QQuickItem *item) { return item && item->isVisible() && item->isEnabled(); };
+    if (usable(restore)) {
+        restore->forceActiveFocus(Qt::PopupFocusReason);
+        return;
+    }
+    // Built again meanwhile (a list's header when its first row came): the
+    // section of the same name enters at the item it last had.
+    const QString section = std::exchange(m_restoreSection, QString());
+    if (!restore && !section.isEmpty() && SectionFocusArea::restore(section, nullptr)) return;
+    // A scope hands the focus on to its own focus child (a list to its
+    // current row), or keeps it where the next key still reaches the page.
+    for (const QPointer<QQuickItem> &scope : scopes) {
+        if (!usable(scope)) continue;
+        scope->forceActiveFocus(Qt::PopupFocusReason);
+        return;
     }
 }
 

@@ -4,7 +4,9 @@
 // window's key events and, while a modal is open, moves Tab and Shift+Tab
 // only between the focusable items of that modal, wrapping at its ends. It
 // also moves focus into each modal that comes to the top and gives it back to
-// the item that had it before the first modal opened.
+// the item that had it before the first modal opened; when that item is gone
+// by then, to the focus section of its name built anew, else (a deleted row,
+// a control bar that hid) to the nearest focus scope around it still shown.
 //
 // QML: `ModalFocusTrap { scope: topLayer; onEscapeOutside: ... }`
 
@@ -42,9 +44,14 @@ protected:
 private:
     bool inScope(QQuickItem *item) const;
     void watchWindow(QQuickWindow *window);
+    void restoreFocus();
 
     QPointer<QQuickItem> m_scope;
     QPointer<QQuickItem> m_restore;
+    // The focus section of m_restore, and the focus scopes around it,
+    // nearest first.
+    QString m_restoreSection;
+    QList<QPointer<QQuickItem>> m_restoreScopes;
     QPointer<QQuickWindow> m_window;
 };
 

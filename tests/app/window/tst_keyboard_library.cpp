@@ -1,0 +1,241 @@
+// A signed-in member's library by keys alone on the real root window
+// (Main.qml with the shell), every step a key sent to the window: row menus
+// opened by the context-menu key, playlists made, renamed and deleted through
+// their sheets and from their own page. Focus stays inside an
+// open sheet or dialog, comes back to what opened it, and is never lost when
+// the row it stood on goes away. English and Persian, wide and narrow.
+
+#include "app/app_fonts.h"
+#include "core/focus/input_modality.h"
+#include "core/l10n/app_language.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "core/widgets/chrome/chrome_ports.h"
+#include "core/widgets/focus/section_focus.h"
+#include "core/widgets/modals/modal_controller.h"
+#include "features/auth/auth_controller.h"
+#include "features/library/playlists.h"
+#include "app_window_rig.h"
+#include "support/qml_warning_guard.h"
+#include "support/test_env.h"
+#include "support/wait.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+using namespace vel;
+using namespace vel::test;
+
+namespace {
+// Drawn with a size: a column leaves out an item of none, which keys can
+// still reach.
+bool drawn(const QQuickItem *item) { return item && item->width() > 0 && item->height() > 0; }
+
+// The key of the row (a marked list or group entry) holding `item`, or "".
+QString rowKey(QQuickItem *item) {
+    SectionItemMarker *marker = item ? SectionItemMarker::markerOf(item) : nullptr;
+    return marker ? marker->itemKey() : QString();
+}
+} // namespace
+
+class TestKeyboardLibrary : public QObject, public KeyedWindowFixture {
+    Q_OBJECT
+
+    bool start(const QString &language, QSize size, const QString &location) {
+        return m_keys.start(language, size, location);
+    }
+    // No modal open, drawn.
+    bool modalsClosed() {
+        return waitFor([this] { return !item(QStringLiteral("app-sheet")) && !item(QStringLiteral("app-dialog")); }) &&
+               settle();
+    }
+    // Focus on a row of the list `list`; its key, "" when not.
+    QString rowIn(const char *list) const {
+        return focused() && named(focused(), list) ? rowKey(focused()) : QString();
+    }
+    // The dialog's last (confirming) action, by keys.
+    bool tabToConfirm() {
+        return m_keys.tabTo([](QQuickItem *f) {
+            QQuickItem *area = f->parentItem();
+            return named(f, "app-dialog") && area && area->property("count").isValid() &&
+                   f->property("index").toInt() == area->property("count").toInt() - 1;
+        });
+    }
+
+    // From the open options sheet: Delete, then the dialog's confirming
+    // action, all by keys, until no modal is left.
+    bool deleteFromSheet() {
+        if (!tabToName("playlist-option-delete") || !drawn(focused())) return false;
+        key(Qt::Key_Return);
+        if (!waitFor([this] { return focusedIn("app-dialog"); }) || !tabToConfirm()) return false;
+        key(Qt::Key_Return);
+        return modalsClosed();
+    }
+
+    static QString seedPlaylist(const QString &name, const QStringList &items) {
+        const Playlist playlist = demoPlaylistService().create(name);
+        for (const QString &id : items) demoPlaylistService().addItem(playlist.id, id);
+        return playlist.id;
+    }
+    static void clearPlaylists() {
+        for (const Playlist &p : demoPlaylistService().playlists()) demoPlaylistService().del(p.id);
+    }
+
+private slots:
+    void initTestCase() {
+        loadAppFonts();
+        static AuthSessionPort session(demoAuthController());
+        chrome::installSessionPort(&session);
+        QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
+        QVERIFY(waitForOrThrow(demoAuthController().login(QStringLiteral("keys@example.com"), QStringLiteral("keys-pass-1"))));
+    }
+
+    void cleanupTestCase() {
+        clearPlaylists();
+        if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
+        closeWindow();
+        chrome::installSessionPort(nullptr);
+        appLanguage().setCode(QStringLiteral("en"));
+    }
+
+    void init() {
+        m_guard->clear();
+        clearPlaylists();
+    }
+    void cleanup() {
+        for (int i = 0; i < 5 && ModalController::instance().dismissTop(); ++i) {}
+        settle();
+        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+    }
+
+    // A playlist row's menu by the context-menu key: the options sheet holds
+    // the focus, Escape gives it back to the row; Rename types a new name
+    // over the old and focus comes back to the row.
+    void playlistMenuRenames_data() { WindowKeys::addLanguageRows(true); }
+    void playlistMenuRenames() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString id = seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1")});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        key(Qt::Key_Escape);
+        QVERIFY(modalsClosed());
+        QVERIFY2(rowIn("library-section-list") == id, where());
+
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        QVERIFY2(tabToName("playlist-option-rename") && drawn(focused()), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("playlist-name-field"); }), where());
+        QCOMPARE(focused()->property("text").toString(), QStringLiteral("Morning"));
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("Dawn"));
+        key(Qt::Key_Return);
+        QVERIFY(modalsClosed());
+        QCOMPARE(demoPlaylistService().byId(id)->name, QStringLiteral("Dawn"));
+        QVERIFY2(waitFor([&] { return rowIn("library-section-list") == id; }), where());
+    }
+
+    // Deleting by keys: the confirmation's Delete removes the row and focus
+    // goes to a row that is left; after the last one the empty
+    // block's action holds it.
+    void playlistsDeletedToEmpty_data() { WindowKeys::addLanguageRows(true); }
+    void playlistsDeletedToEmpty() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        seedPlaylist(QStringLiteral("Morning"), {});
+        seedPlaylist(QStringLiteral("Evening"), {});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
+        for (int left = 2; left > 0; --left) {
+            const QString doomed = rowIn("library-section-list");
+            QVERIFY2(!doomed.isEmpty(), where());
+            key(Qt::Key_Menu);
+            QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+            QVERIFY2(tabToName("playlist-option-delete") && drawn(focused()), where());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([this] { return focusedIn("app-dialog"); }), where());
+            // Escape cancels the confirmation and leaves the sheet open.
+            key(Qt::Key_Escape);
+            QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-dialog")) && focusedIn("app-sheet"); }), where());
+            QVERIFY2(deleteFromSheet(), where());
+            QVERIFY(!demoPlaylistService().byId(doomed));
+            if (left > 1) {
+                QVERIFY2(waitFor([&] {
+                             const QString now = rowIn("library-section-list");
+                             return !now.isEmpty() && now != doomed && focused()->property("highlight").toBool();
+                         }),
+                         where());
+            }
+        }
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("library-section-empty")) != nullptr; }), where());
+        QVERIFY2(waitFor([this] { return focusedIn("library-section-empty") || focusedIn("library-new-playlist"); }),
+                 where());
+        m_keys.keepScreenshot(QStringLiteral("playlists-empty"));
+    }
+
+    // New playlist from the header: Escape on the name sheet cancels with
+    // focus back on the button; a name and Enter add the first row
+    // to the empty list.
+    void newPlaylistByKeys_data() { WindowKeys::addLanguageRows(false); }
+    void newPlaylistByKeys() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(tabToName("library-new-playlist"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("playlist-name-field"); }), where());
+        key(Qt::Key_Escape);
+        QVERIFY(modalsClosed());
+        QVERIFY2(focusedIn("library-new-playlist"), where());
+        QVERIFY(demoPlaylistService().playlists().isEmpty());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("playlist-name-field"); }), where());
+        type(QStringLiteral("Road"));
+        key(Qt::Key_Return);
+        QVERIFY(modalsClosed());
+        QCOMPARE(demoPlaylistService().playlists().size(), 1);
+        // The list loads again with the new row: focus shows on the button
+        // or on the list's current row, never nowhere.
+        QVERIFY2(waitFor([this] {
+                     return (focusedIn("library-new-playlist") || !rowIn("library-section-list").isEmpty()) &&
+                            showsFocus(focused());
+                 }),
+                 where());
+    }
+
+    // A playlist deleted from its own page's options: the list of playlists
+    // follows, with focus shown in it.
+    void playlistDeletedFromItsPage_data() { WindowKeys::addLanguageRows(false); }
+    void playlistDeletedFromItsPage() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        seedPlaylist(QStringLiteral("Evening"), {});
+        const QString id = seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1")});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlist/") + id));
+        QVERIFY2(tabToName("playlist-options"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        // Open is not offered on the playlist's own page.
+        QVERIFY(!item(QStringLiteral("playlist-option-open")));
+        QVERIFY2(deleteFromSheet(), where());
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/library/playlists"); }), where());
+        QVERIFY2(waitFor([this] { return focusedIn("shell-content") && showsFocus(focused()); }), where());
+    }
+
+};
+
+VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardLibrary)
+
+#include "tst_keyboard_library.moc"
