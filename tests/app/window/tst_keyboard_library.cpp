@@ -234,6 +234,26 @@ private slots:
         QVERIFY2(waitFor([this] { return focusedIn("shell-content") && showsFocus(focused()); }), where());
     }
 
+    void likedSongRow_data() { WindowKeys::addLanguageRows(true); }
+    void likedSongRow() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/library/likes?kind=song")));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
+        const QString row = rowIn("library-section-list");
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        m_keys.keepScreenshot(QStringLiteral("liked-song-menu"));
+        key(Qt::Key_Escape);
+        QVERIFY(modalsClosed());
+        QVERIFY2(rowIn("library-section-list") == row, where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path().startsWith(QLatin1String("/track/")); }), where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/library/likes"); }), where());
+        QVERIFY2(waitFor([&] { return rowIn("library-section-list") == row; }), where());
+    }
 };
 
 VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardLibrary)

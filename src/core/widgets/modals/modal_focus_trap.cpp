@@ -24,8 +24,19 @@ void ModalFocusTrap::itemChange(ItemChange change, const ItemChangeData &value) 
 void ModalFocusTrap::watchWindow(QQuickWindow *window) {
     if (window == m_window) return;
     if (m_window) m_window->removeEventFilter(this);
+    disconnect(m_focusWatch);
     m_window = window;
-    if (m_window) m_window->installEventFilter(this);
+    if (!m_window) return;
+    m_window->installEventFilter(this);
+    m_focusWatch = connect(m_window, &QQuickWindow::activeFocusItemChanged, this, [this] {
+        QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+        if (focused && !inModals(focused)) m_lastOutside = focused;
+    });
+}
+
+bool ModalFocusTrap::inModals(QQuickItem *item) const {
+    QQuickItem *host = parentItem();
+    return item && host && (item == host || host->isAncestorOf(item));
 }
 
 void ModalFocusTrap::setScope(QQuickItem *scope) {
@@ -33,11 +44,12 @@ void ModalFocusTrap::setScope(QQuickItem *scope) {
     QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
     // Remember the page's focus when the first modal opens, not a modal's.
     if (!m_scope && scope) {
-        m_restore = focused;
-        const SectionFocusArea *section = focused ? SectionFocusArea::sectionOf(focused) : nullptr;
+        QQuickItem *origin = inModals(focused) ? m_lastOutside.data() : focused;
+        m_restore = origin;
+        const SectionFocusArea *section = origin ? SectionFocusArea::sectionOf(origin) : nullptr;
         m_restoreSection = section ? section->sectionId() : QString();
         m_restoreScopes.clear();
-        for (QQuickItem *p = focused ? focused->parentItem() : nullptr; p; p = p->parentItem())
+        for (QQuickItem *p = origin ? origin->parentItem() : nullptr; p; p = p->parentItem())
             if (p->flags() & QQuickItem::ItemIsFocusScope) m_restoreScopes.append(p);
     }
     m_scope = scope;

@@ -43,6 +43,8 @@ protected:
 
 private:
     bool inScope(QQuickItem *item) const;
+    // Inside the host of the modals (this item's parent).
+    bool inModals(QQuickItem *item) const;
     void watchWindow(QQuickWindow *window);
     void restoreFocus();
 
@@ -53,6 +55,10 @@ private:
     QString m_restoreSection;
     QList<QPointer<QQuickItem>> m_restoreScopes;
     QPointer<QQuickWindow> m_window;
+    // The last item outside the modals that held the focus: a sheet's
+    // content may take the focus as it is built, before it becomes the scope.
+    QPointer<QQuickItem> m_lastOutside;
+    QMetaObject::Connection m_focusWatch;
 };
 
 } // namespace vel
