@@ -59,6 +59,11 @@ inline bool waitForFrames(QQuickWindow *window, int frames, int limitMs = kRealW
     return true;
 }
 
+// Where `item` lies in the window.
+inline QRectF sceneRect(const QQuickItem *item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
 // The nearest item at or above `item` that `match` accepts.
 inline QQuickItem *ancestor(QQuickItem *item, const std::function<bool(QQuickItem *)> &match) {
     for (QQuickItem *p = item; p; p = p->parentItem())

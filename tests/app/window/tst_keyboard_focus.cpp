@@ -37,7 +37,6 @@ using namespace vel::test;
 
 namespace {
 int cellIndex(QQuickItem *item) { return railCell(item) ? railCell(item)->property("index").toInt() : -1; }
-QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 // Whether a person sees `item`: its middle inside the window and every
 // clipping view around it (a slider's handle may stand out of its sheet).
 bool shown(QQuickItem *item) {

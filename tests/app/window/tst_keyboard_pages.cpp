@@ -48,7 +48,6 @@ using namespace vel;
 using namespace vel::test;
 
 namespace {
-QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 bool nameStartsWith(QQuickItem *item, const char *prefix) {
     return item && item->objectName().startsWith(QLatin1String(prefix));

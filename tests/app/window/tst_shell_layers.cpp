@@ -36,7 +36,6 @@ using namespace vel;
 using namespace vel::test;
 
 namespace {
-QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 // Every item drawn under `root`, `root` included.
 QList<QQuickItem *> drawnUnder(QQuickItem *root) {
