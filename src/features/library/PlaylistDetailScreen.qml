@@ -20,6 +20,19 @@ RoutePageFrame {
         playlistId: Router.params.id !== undefined ? String(Router.params.id) : ""
     }
 
+    // With nothing to play, Play and Shuffle are off and the focus given to
+    // their row rests on nothing: it goes on to the rows, or to the empty
+    // block's action.
+    function passFocusFromActions() {
+        if (page.Window.activeFocusItem !== actions) return
+        if (detail.rows.length > 0) rows.forceActiveFocus()
+        else if (detail.found) emptyBlock.focusAction()
+    }
+    Connections {
+        target: detail
+        function onChanged() { Qt.callLater(page.passFocusFromActions) }
+    }
+
     function openOptions() {
         PlaylistOptionsSheet.show(detail.playlistId, detail.name, false, function () {
             Navigation.go("/library/playlists")
@@ -143,8 +156,12 @@ RoutePageFrame {
                         }
                         Item { width: 1; height: 14 }
                         SectionFocusScope {
+                            id: actions
                             sectionId: "library:playlist:" + detail.playlistId + ":actions"
                             routeKey: page.routeKey
+                            // Play is the page's first focus.
+                            focus: true
+                            onActiveFocusChanged: if (activeFocus) Qt.callLater(page.passFocusFromActions)
                             width: parent.width
                             height: 44
                             Row {
@@ -232,6 +249,7 @@ RoutePageFrame {
                 }
             }
             LibraryEmptyState {
+                id: emptyBlock
                 objectName: "playlist-empty"
                 visible: detail.found && detail.rows.length === 0
                 icon: "musicNotes"

@@ -74,13 +74,17 @@ void installPlaylistSignInGate() {
     };
 }
 
+void installPlaylistSheetPort() {
+    static LibraryPlaylistPort port(demoPlaylistService());
+    chrome::installPlaylistServicePort(&port);
+}
+
 QCoro::Task<> installLibrary() {
     co_await initAppWatchlistRepository();
     co_await initAppFollowsRepository();
     co_await initAppFavoritesRepository();
     co_await initAppPlaylistRepository();
-    static LibraryPlaylistPort port(demoPlaylistService());
-    chrome::installPlaylistServicePort(&port);
+    installPlaylistSheetPort();
     chrome::remotePlaylistMirror() = [](chrome::Playlist playlist, QString itemId) {
         return mirrorAddition(std::move(playlist), std::move(itemId));
     };

@@ -13,6 +13,9 @@ QCoro::Task<> installLibrary();
 // Binds the playlists to the preferences and the active profile.
 void hydrateLibraryPlaylists();
 
+// The kit's add-to-playlist sheet reads and fills the local playlists (part
+// of installLibrary).
+void installPlaylistSheetPort();
 // The kit's add-to-playlist sheet asks a guest to sign in first while the
 // playlists are kept on the service (part of installLibrary).
 void installPlaylistSignInGate();

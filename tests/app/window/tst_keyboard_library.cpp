@@ -1,7 +1,9 @@
 // A signed-in member's library by keys alone on the real root window
-// (Main.qml with the shell), every step a key sent to the window: row menus
-// opened by the context-menu key, playlists made, renamed and deleted through
-// their sheets and from their own page. Focus stays inside an
+// (Main.qml with the shell), every step a key sent to the window: rows opened
+// by Enter and left by Escape with focus back on the row, row menus opened by
+// the context-menu key, playlists made, renamed and deleted through their
+// sheets and from their own page, tracks added to and removed from a
+// playlist. Focus stays inside an
 // open sheet or dialog, comes back to what opened it, and is never lost when
 // the row it stood on goes away. English and Persian, wide and narrow.
 
@@ -14,6 +16,9 @@
 #include "core/widgets/focus/section_focus.h"
 #include "core/widgets/modals/modal_controller.h"
 #include "features/auth/auth_controller.h"
+#include "features/follows/follows_controller.h"
+#include "features/follows/follows_repository.h"
+#include "features/library/library_install.h"
 #include "features/library/playlists.h"
 #include "app_window_rig.h"
 #include "support/qml_warning_guard.h"
@@ -95,6 +100,7 @@ private slots:
         loadAppFonts();
         static AuthSessionPort session(demoAuthController());
         chrome::installSessionPort(&session);
+        installPlaylistSheetPort();
         QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
         QVERIFY(waitForOrThrow(demoAuthController().login(QStringLiteral("keys@example.com"), QStringLiteral("keys-pass-1"))));
     }
@@ -104,6 +110,7 @@ private slots:
         if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
         closeWindow();
         chrome::installSessionPort(nullptr);
+        chrome::installPlaylistServicePort(nullptr);
         appLanguage().setCode(QStringLiteral("en"));
     }
 
@@ -115,6 +122,154 @@ private slots:
         for (int i = 0; i < 5 && ModalController::instance().dismissTop(); ++i) {}
         settle();
         QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+    }
+
+    // The hub: each category opened by Enter, its page's first row or card
+    // reached by Tab and opened too, and Escape twice back on the category.
+    void hubCategoriesOpenAndComeBack_data() { WindowKeys::addLanguageRows(true); }
+    void hubCategoriesOpenAndComeBack() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1")});
+        for (const char *category : {"library-category-playlists", "library-category-songs", "library-category-artists",
+                                     "library-category-my-list"}) {
+            // The sample library's liked songs give way to a stored list, so
+            // the followed artist is there only while its category is walked.
+            const bool artists = qstrcmp(category, "library-category-artists") == 0;
+            waitForOrThrow(artists ? appFollowsRepository().follow(QStringLiteral("ar1"))
+                                   : appFollowsRepository().unfollow(QStringLiteral("ar1")));
+            waitForOrThrow(appFollowsController().refresh());
+            QVERIFY(start(language, size, QStringLiteral("/library")));
+            QVERIFY2(tabToName(category), where());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([] { return appRouter().path() != QLatin1String("/library"); }), where());
+            const QString section = appRouter().location();
+            QVERIFY(settle());
+            // Into the page's content: its first row or card.
+            QVERIFY2(m_keys.tabTo([](QQuickItem *f) {
+                         // A row itself: not the list header's back button, not a
+                         // button inside the row.
+                         return !rowKey(f).isEmpty() && rowKey(f) != QLatin1String("back") &&
+                                f->property("highlight").isValid() &&
+                                (named(f, "library-section-list") || named(f, "library-section-grid") ||
+                                 named(f, "followed-artists-list"));
+                     }),
+                     where());
+            const QString row = rowKey(focused());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([&] { return appRouter().location() != section; }), where());
+            QVERIFY(settle());
+            key(Qt::Key_Escape);
+            QVERIFY2(waitFor([&] { return appRouter().location() == section; }), where());
+            QVERIFY2(waitFor([&] { return rowKey(focused()) == row && focused()->property("highlight").toBool(); }),
+                     where());
+            key(Qt::Key_Escape);
+            QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/library"); }), where());
+            QVERIFY2(waitFor([&] { return focusedIn(category); }), where());
+        }
+    }
+
+    // The playlists: Down to the second row, Enter opens it, Escape comes
+    // back with focus on that row again.
+    void playlistRowOpensAndComesBack_data() { WindowKeys::addLanguageRows(true); }
+    void playlistRowOpensAndComesBack() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1")});
+        const QString second = seedPlaylist(QStringLiteral("Evening"), {QStringLiteral("sg2")});
+        seedPlaylist(QStringLiteral("Night"), {QStringLiteral("sg3")});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
+        const QString first = rowIn("library-section-list");
+        key(Qt::Key_Down);
+        QVERIFY(settle());
+        const QString moved = rowIn("library-section-list");
+        QVERIFY2(!moved.isEmpty() && moved != first, where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([&] { return appRouter().path() == QStringLiteral("/library/playlist/") + moved; }), where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/library/playlists"); }), where());
+        QVERIFY2(waitFor([&] { return rowIn("library-section-list") == moved; }), where());
+        QVERIFY2(focused()->property("highlight").toBool(), where());
+        Q_UNUSED(second);
+    }
+
+    // A playlist's tracks: the row menu's Remove, confirmed, takes the row
+    // away with focus on a row that is left; Add to Playlist from
+    // the menu adds it to another playlist with focus back on the row.
+    void playlistTracksByKeys_data() { WindowKeys::addLanguageRows(true); }
+    void playlistTracksByKeys() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString id =
+            seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1"), QStringLiteral("sg2"), QStringLiteral("sg3")});
+        const QString other = seedPlaylist(QStringLiteral("Other"), {});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlist/") + id));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return rowIn("playlist-rows") == QLatin1String("sg1"); }), where());
+
+        // Add to Playlist: the action sheet's first row, then the other
+        // playlist in the picker.
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        key(Qt::Key_Escape);
+        QVERIFY(modalsClosed());
+        QVERIFY2(rowIn("playlist-rows") == QLatin1String("sg1"), where());
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        // The list of playlists takes the focus.
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("playlist-list"); }), where());
+        m_keys.keepScreenshot(QStringLiteral("add-to-playlist"));
+        QVERIFY2(m_keys.pressUntil([&](QQuickItem *f) { return named(f, "playlist-list") && rowKey(f) == other; },
+                                   Qt::Key_Down),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY(modalsClosed());
+        QCOMPARE(demoPlaylistService().byId(other)->itemIds, QStringList{QStringLiteral("sg1")});
+        QVERIFY2(waitFor([this] { return rowIn("playlist-rows") == QLatin1String("sg1"); }), where());
+
+        // Remove: the menu's second row, confirmed.
+        key(Qt::Key_Down);
+        QVERIFY(settle());
+        QVERIFY2(rowIn("playlist-rows") == QLatin1String("sg2"), where());
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("app-dialog"); }), where());
+        QVERIFY2(tabToConfirm(), where());
+        key(Qt::Key_Return);
+        QVERIFY(modalsClosed());
+        QCOMPARE(demoPlaylistService().byId(id)->itemIds, (QStringList{QStringLiteral("sg1"), QStringLiteral("sg3")}));
+        QVERIFY2(waitFor([this] {
+                     const QString now = rowIn("playlist-rows");
+                     return !now.isEmpty() && now != QLatin1String("sg2") && focused()->property("highlight").toBool();
+                 }),
+                 where());
+        m_keys.keepScreenshot(QStringLiteral("playlist-removed"));
+    }
+
+    // A playlist's page opened by keys puts the focus on Play; an empty one,
+    // where Play is off, on the action of its empty block.
+    void playlistPageFirstFocus_data() { WindowKeys::addLanguageRows(false); }
+    void playlistPageFirstFocus() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString full = seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1")});
+        const QString empty = seedPlaylist(QStringLiteral("Evening"), {});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
+        for (const QString &id : {full, empty}) {
+            QVERIFY2(m_keys.pressUntil([&](QQuickItem *) { return rowIn("library-section-list") == id; }, Qt::Key_Down),
+                     where());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([&] { return appRouter().path() == QStringLiteral("/library/playlist/") + id; }), where());
+            const char *first = id == full ? "playlist-play" : "library-empty-action";
+            QVERIFY2(waitFor([&] { return focusedIn(first) && showsFocus(focused()); }), where());
+            key(Qt::Key_Escape);
+            QVERIFY2(waitFor([&] { return rowIn("library-section-list") == id; }), where());
+        }
     }
 
     // A playlist row's menu by the context-menu key: the options sheet holds

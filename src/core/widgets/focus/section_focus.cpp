@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlIncubationController>
 #include <QQuickWindow>
@@ -189,7 +190,28 @@ void scrollIntoView(QQuickItem *item, int durationMs, bool onlyWhenHidden, qreal
     }
 }
 
+// A list or grid whose delegates take `focus: ListView.isCurrentItem` hands
+// the focus back to its current item whenever it is entered again: the view's
+// current item follows the item focused here, or the row left would win over
+// the row restored.
+void makeCurrentInViews(QQuickItem *item, QQuickItem *stop = nullptr) {
+    for (QQuickItem *cell = item; cell && cell != stop && cell->parentItem(); cell = cell->parentItem()) {
+        QQuickItem *content = cell->parentItem();
+        QQuickItem *view = content->parentItem();
+        if (!view || view->property("contentItem").value<QQuickItem *>() != content) continue;
+        const QVariant current = view->property("currentIndex");
+        if (!current.isValid()) continue;
+        QVariant index = cell->property("index");
+        if (!index.isValid())
+            if (QQmlContext *context = qmlContext(cell)) index = context->contextProperty(QStringLiteral("index"));
+        bool ok = false;
+        const int row = index.toInt(&ok);
+        if (ok && row >= 0 && row != current.toInt()) view->setProperty("currentIndex", row);
+    }
+}
+
 void focusAndReveal(QQuickItem *item) {
+    makeCurrentInViews(item);
     item->forceActiveFocus(Qt::OtherFocusReason);
     scrollIntoView(item, kScrollMs);
 }
@@ -229,6 +251,7 @@ void SectionFocusArea::setRightToLeft(bool rtl) {
 void SectionFocusArea::componentComplete() {
     QQuickItem::componentComplete();
     watchWindow(window());
+    m_selfRestorePending = true;
     scheduleSelfRestore(0);
 }
 
@@ -280,6 +303,15 @@ void SectionFocusArea::onActiveFocusItemChanged() {
     SectionItemMarker *marker = SectionItemMarker::markerOf(focused, this);
     // An item of a nested section is that section's to remember.
     if (!marker || sectionOf(marker) != this) return;
+    // The row a list gives the focus to as it is built is no choice of the
+    // person's: it must not overwrite the row the self-restore brings back.
+    if (!isComponentComplete()) return;
+    if (m_selfRestorePending && !m_routeKey.isEmpty() &&
+        SectionFocusRegistry::instance().lastSectionOf(m_routeKey) == m_sectionId)
+        return;
+    // However focus came here (an arrow by geometry, Tab, a click), the list
+    // enters at this row next time.
+    makeCurrentInViews(focused, this);
     SectionFocusRegistry::instance().remember(m_sectionId, marker->itemKey());
     if (!m_routeKey.isEmpty()) SectionFocusRegistry::instance().rememberSection(m_routeKey, m_sectionId);
 }
@@ -337,7 +369,10 @@ bool SectionFocusArea::isSection(QQuickItem *item) {
 }
 
 void SectionFocusArea::scheduleSelfRestore(int attempt) {
-    if (!m_window) return;
+    if (!m_window) {
+        m_selfRestorePending = false;
+        return;
+    }
     const QPointer<SectionFocusArea> self(this);
     connect(
         m_window, &QQuickWindow::frameSwapped, this,
@@ -355,11 +390,23 @@ void SectionFocusArea::selfRestore(int attempt) {
     input.lastSectionOfRoute =
         input.hasRouteKey && SectionFocusRegistry::instance().lastSectionOf(m_routeKey) == m_sectionId;
     QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
-    input.focusClaimed = focused && !(focused->flags() & ItemIsFocusScope);
+    // A list hands the focus to its current row as it is built: focus on an
+    // item of this very section is the section's own first pick, not a claim
+    // by someone else, and the row left is what it gives way to.
+    SectionItemMarker *marker = focused ? SectionItemMarker::markerOf(focused, this) : nullptr;
+    const bool ownPick = marker && sectionOf(marker) == this;
+    input.focusClaimed = focused && !(focused->flags() & ItemIsFocusScope) && !ownPick;
     input.placementAllowed = dpadPlacementAllowed();
-    if (selfRestoreStep(input) == PlacementStep::Stop) return;
-    if (restoreHere()) return;
+    if (selfRestoreStep(input) == PlacementStep::Stop) {
+        m_selfRestorePending = false;
+        return;
+    }
+    if (restoreHere()) {
+        m_selfRestorePending = false;
+        return;
+    }
     if (retryAfterFailedAttempt(attempt)) scheduleSelfRestore(attempt + 1);
+    else m_selfRestorePending = false;
 }
 
 // ---- DpadTraversalItem -------------------------------------------------------

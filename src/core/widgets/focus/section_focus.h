@@ -82,6 +82,8 @@ private:
     QString m_sectionId;
     QString m_routeKey;
     bool m_rtl = false;
+    // Built anew and not yet given back the item its route left it on.
+    bool m_selfRestorePending = false;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_focusConnection;
 };
