@@ -253,6 +253,40 @@ private slots:
         }
     }
 
+    // Signing in from the sidebar on a film's page comes back to the page
+    // with its first focus, Play, in view and nothing over it.
+    void signInComesBackToTheFilmAtItsTop_data() { languages(); }
+    void signInComesBackToTheFilmAtItsTop() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signOut();
+        QVERIFY(start(language, size, QStringLiteral("/movie/mv1")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("detail-play")) != nullptr; }), where());
+        QVERIFY2(tabToName(QStringLiteral("account-card-login")), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/login"); }), where());
+        QVERIFY2(waitFor([this] { return focused() && named(focused(), "login-email"); }) ||
+                     tabToName(QStringLiteral("login-email")),
+                 where());
+        type(QStringLiteral("keys@example.com"));
+        QVERIFY2(tabToName(QStringLiteral("login-password")), where());
+        type(QStringLiteral("keys-pass-1"));
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/movie/mv1"); }), where());
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("detail-play")) != nullptr; }), where());
+        // The place left (Tab walked the page to its end) gives way to the
+        // first focus, Play, which shows whole at the top of the page.
+        QVERIFY2(waitFor([this] {
+                     QQuickItem *content = item(QStringLiteral("detailContent"));
+                     return content && content->property("contentY").toReal() == 0 && focusedIs("detail-play") &&
+                            showsFocus(focused());
+                 }),
+                 where());
+        QVERIFY(settle());
+        keepScreenshot(QStringLiteral("film-after-sign-in"));
+        signOut();
+    }
+
     // A guest's "Add to playlist" on a track row asks to sign in, as a like
     // does, instead of offering the sheet with "New playlist".
     void guestAddToPlaylistAsksToSignIn_data() { languages(); }

@@ -142,6 +142,9 @@ void scrollIntoView(QQuickItem *item, int durationMs, bool onlyWhenHidden, qreal
     if (!item) return;
     for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
         if (!p->inherits("QQuickFlickable")) continue;
+        // A view that moves its content as it scrolls (a head that shrinks)
+        // keeps its focused item in view itself.
+        if (p->property("revealsItsFocus").toBool()) continue;
         auto *content = p->property("contentItem").value<QQuickItem *>();
         if (!content) continue;
         const QRectF r = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));

@@ -125,24 +125,35 @@ RoutePageFrame {
             contentHeight: column.height
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            // The head moves as the page scrolls: the page keeps the focused
+            // item in view itself (below), not the focus kit.
+            readonly property bool revealsItsFocus: true
             Component.onCompleted: page.scroller = flick
             // The page may be gone first when the whole page is torn down.
             Component.onDestruction: if (page && page.scroller === flick) page.scroller = null
 
             // Keeps the focused item in view, clear of what floats over the
             // page's bottom.
+            function keepInView(item) {
+                if (!item || !page.within(column, item)) return
+                // The head shrinks from the bottom as the page scrolls and the
+                // body slides over it: what it holds shows whole only nearer
+                // the top.
+                if (page.within(hero, item)) {
+                    const top = item.mapToItem(hero, 0, 0).y
+                    if (top < flick.contentY || top + item.height > hero.height) flick.contentY = 0
+                    return
+                }
+                const p = item.mapToItem(column, 0, 0)
+                const seen = flick.height - AppShellScope.bottomInset
+                if (p.y < flick.contentY + 16) flick.contentY = Math.max(0, p.y - 16)
+                else if (p.y + item.height > flick.contentY + seen - 16)
+                    flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height),
+                                              p.y + item.height - seen + 16)
+            }
             Connections {
                 target: flick.Window.window
-                function onActiveFocusItemChanged() {
-                    const item = flick.Window.activeFocusItem
-                    if (!item || !page.within(column, item)) return
-                    const p = item.mapToItem(column, 0, 0)
-                    const seen = flick.height - AppShellScope.bottomInset
-                    if (p.y < flick.contentY + 16) flick.contentY = Math.max(0, p.y - 16)
-                    else if (p.y + item.height > flick.contentY + seen - 16)
-                        flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height),
-                                                  p.y + item.height - seen + 16)
-                }
+                function onActiveFocusItemChanged() { flick.keepInView(flick.Window.activeFocusItem) }
             }
 
             Column {
@@ -174,6 +185,10 @@ RoutePageFrame {
             // Back to the page finds the same place; two items never share one.
             ScrollMemory {
                 flickable: flick
+                // The place the page was left at comes back once the page is
+                // tall enough, after its first focus: a key user still sees
+                // where the focus is.
+                onRestoredChanged: if (restored && InputModality.isKeyDriven) flick.keepInView(flick.Window.activeFocusItem)
                 key: (page.heroComponent !== null ? "audio-" : "") + page.detail.sectionPrefix.replace(/:/g, "-")
             }
 
