@@ -1,7 +1,8 @@
 // The full player over a film and a series episode by keys alone on the real
 // root window (Main.qml with the shell), real libmpv playing the generated
 // sample media: the chrome hides after its idle time with focus kept in the
-// player, Space pauses and Tab walks the chrome, a sheet opened from the
+// player, Space pauses and Tab walks the chrome, subtitles go on and off by
+// Enter, a sheet opened from the
 // chrome gives focus back, the episode
 // buttons move between episodes with focus kept, and Escape leaves with
 // focus on what opened the player. English and Persian, wide and narrow.
@@ -107,7 +108,8 @@ private slots:
     // A film (the sample is 10 s long): the chrome hides soon after playback
     // starts with the focus kept in the player. Space pauses and the chrome
     // stays up; Tab goes into it and walks its controls, each showing its
-    // focus, never leaving the player. Escape leaves with focus on Play.
+    // focus, never leaving the player; the subtitles button switches them.
+    // Escape leaves with focus on Play.
     void filmChromeByKeys_data() { WindowKeys::addLanguageRows(true); }
     void filmChromeByKeys() {
         QFETCH(QString, language);
@@ -125,6 +127,18 @@ private slots:
         }
         m_keys.keepScreenshot(QStringLiteral("film-chrome"));
         QVERIFY2(chromeShown(), "the chrome hid while paused");
+        // The film carries subtitles: Enter on their button turns them on
+        // and off, the focus staying on it.
+        QVERIFY2(tabToName("player-bar-subtitles"), where());
+        const bool on = focused()->property("selected").toBool();
+        for (const bool want : {!on, on}) {
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([&] {
+                         return focusedIn("player-bar-subtitles") && focused()->property("selected").toBool() == want &&
+                                showsFocus();
+                     }),
+                     where());
+        }
         key(Qt::Key_Escape);
         QVERIFY2(waitFor([] { return !demoPlayerOverlay().isOpen(); }), where());
         QVERIFY2(waitFor([this] { return focusedIn("detail-play"); }), where());
