@@ -267,6 +267,7 @@ private slots:
             QVERIFY2(waitFor([&] { return appRouter().path() == QStringLiteral("/library/playlist/") + id; }), where());
             const char *first = id == full ? "playlist-play" : "library-empty-action";
             QVERIFY2(waitFor([&] { return focusedIn(first) && showsFocus(focused()); }), where());
+            m_keys.keepScreenshot(QStringLiteral("playlist-first-focus-") + id);
             key(Qt::Key_Escape);
             QVERIFY2(waitFor([&] { return rowIn("library-section-list") == id; }), where());
         }
