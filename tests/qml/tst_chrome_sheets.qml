@@ -110,6 +110,21 @@ Item {
             compare(scene.picked.length, 0)
         }
 
+        // Heading, 16, the field, 20, a primary Save; a long heading stays on
+        // one line in the section header's title style.
+        function test_nameSheetLayout() {
+            PlaylistNameSheet.show("A playlist title long enough to need a second line if it were allowed to wrap at all in this sheet", "Road")
+            const box = find("playlist-name-box")
+            const save = find("playlist-name-save")
+            const heading = box.parent.children[0]
+            compare(heading.lineCount, 1)
+            compare(heading.font.pixelSize, 22)
+            compare(heading.font.weight, Font.Bold)
+            compare(box.y - (heading.y + heading.height), 16)
+            compare(save.y - (box.y + box.height), 20)
+            compare(save.effectiveStyle, KitEnums.AppButtonStyle.primary)
+        }
+
         function test_addToPlaylistCreatesThenSaysAlreadyIn() {
             AddToPlaylistSheet.show("qml-item")
             compare(ModalController.top.title, "Add to Playlist")

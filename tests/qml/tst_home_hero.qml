@@ -71,6 +71,17 @@ Item {
             tryCompare(hero.sliderState, "currentSlide", slide, 2000)
         }
 
+        // The dots' pad is a tap target: as tall as the kit's minimum, which
+        // grows on a television.
+        function test_dotsPadIsATapTarget() {
+            const dots = findChild(hero, "hero-dots")
+            compare(dots.height, 44)
+            testFormFactor.setTv(true)
+            compare(dots.height, 48)
+            testFormFactor.setTv(false)
+            compare(dots.height, 44)
+        }
+
         function test_leftToRight() {
             step(Qt.Key_Right, 1)
             step(Qt.Key_Right, 2)

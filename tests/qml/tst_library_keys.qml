@@ -106,5 +106,40 @@ Item {
             testLanguage.set("fa")
             run()
         }
+
+        // Wide: name, subtitle and buttons at the artwork's foot; narrow
+        // (by the window): 4 between name and subtitle, the buttons sharing
+        // the row. Both directions.
+        function playlistHero(language) {
+            testLanguage.set(language)
+            const id = PlaylistActions.createPlaylist("Hero")
+            Router.go("/library/playlist/" + id)
+            let play = null
+            tryVerify(() => { play = findChild(host, "playlist-play"); return play !== null && play.width > 0 }, 3000)
+            let hero = null
+            tryVerify(() => { hero = findChild(host, "playlist-hero"); return hero !== null && hero.visible })
+            play = findChild(hero, "playlist-play")
+            const name = findChild(hero, "playlist-name")
+            const subtitle = findChild(hero, "playlist-subtitle")
+            const shuffle = findChild(hero, "playlist-shuffle")
+            const bottomOf = (item) => item.mapToItem(hero, 0, item.height).y
+            const gapUnderName = () => subtitle.mapToItem(hero, 0, 0).y - bottomOf(name)
+            tryVerify(() => hero.height === 220)
+            tryVerify(() => Math.abs(bottomOf(play) - 220) < 1, 2000, "wide: the buttons end at the artwork's foot")
+            tryVerify(() => gapUnderName() === 6, 2000, "wide: 6 under the name, not " + gapUnderName())
+            const widePlay = play.width
+            const win = scene.Window.window
+            const wideWindow = win.width
+            win.width = 560
+            tryVerify(() => Math.abs(play.width - shuffle.width) < 1 && play.width > widePlay, 3000)
+            tryVerify(() => gapUnderName() === 4, 2000, "narrow: 4 under the name, not " + gapUnderName())
+            const p = play.mapToItem(hero, 0, 0), s = shuffle.mapToItem(hero, 0, 0)
+            fuzzyCompare(Math.min(p.x, s.x), 0, 1)
+            fuzzyCompare(Math.max(p.x, s.x) + shuffle.width, hero.width, 1)
+            win.width = wideWindow
+            PlaylistActions.deletePlaylist(id)
+        }
+        function test_playlistHeroEnglish() { playlistHero("en") }
+        function test_playlistHeroPersian() { playlistHero("fa") }
     }
 }

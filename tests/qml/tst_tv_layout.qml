@@ -45,6 +45,14 @@ Item {
         }
     }
 
+    VideoTitleBlock {
+        id: titleBlock
+        y: 1100
+        width: 400
+        line1: "Afterglow"
+        line2: "2021 · Drama"
+    }
+
     TestCase {
         name: "TvLayout"
         when: windowShown
@@ -55,6 +63,15 @@ Item {
         function cleanup() {
             testFormFactor.setTv(false)
             FormFactorScope.overscanBleedEnabled = true
+        }
+
+        function test_videoTitleBlockHoldsItsLines() {
+            for (const tv of [false, true]) {
+                testFormFactor.setTv(tv)
+                const second = findChild(titleBlock, "video-title-line2")
+                const bottom = second.mapToItem(titleBlock, 0, second.height).y
+                verify(bottom <= titleBlock.height, "tv " + tv + ": " + bottom + " > " + titleBlock.height)
+            }
         }
 
         function test_desktopIsUntouched() {

@@ -131,6 +131,12 @@ Item {
                 return language === "fa" ? n.x + notes.width <= m.x : n.x >= m.x + main.width
             }, 3000, "the note stands beside the actions, on the trailing side")
             verify(isInside(main, scroll))
+            // The links stand under the actions, in their column, centred.
+            const links = findChild(loader.item, "update-links")
+            const l = links.mapToItem(scene, 0, 0)
+            const m = main.mapToItem(scene, 0, 0)
+            verify(l.y >= m.y + main.height, "the links under the actions")
+            fuzzyCompare(l.x + links.width / 2, m.x + main.width / 2, 1)
             scene.width = 800
             tryVerify(() => !isInside(findChild(loader.item, "update-main"), scroll))
             tryVerify(() => findChild(loader.item, "update-main").mapToItem(scene, 0, 0).y

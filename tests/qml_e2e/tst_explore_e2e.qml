@@ -104,7 +104,15 @@ Item {
             testEmulator.stop()
             Router.go("/explore?tab=movies&q=offline")
             tryVerify(() => findChild(explore, "explore-error") !== null, 10000)
-            verify(findChild(explore, "explore-error").visible)
+            const error = findChild(explore, "explore-error")
+            verify(error.visible)
+            // In a scroll view that fills the body: it scrolls, bounces and
+            // can be pulled to ask again; the panel stands in its middle.
+            const holder = error.parent.parent.parent
+            verify(holder.flickableDirection === Flickable.VerticalFlick)
+            compare(holder.boundsBehavior, Flickable.DragAndOvershootBounds)
+            verify(holder.contentHeight >= holder.height)
+            fuzzyCompare(error.mapToItem(holder, 0, 0).y + error.height / 2, holder.height / 2, 1)
         }
     }
 }

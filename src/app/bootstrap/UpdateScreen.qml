@@ -179,7 +179,7 @@ FocusScope {
 
                     Loader {
                         width: parent.width
-                        active: screen.wide && !screen.hasNote
+                        active: screen.wide
                         visible: active
                         sourceComponent: linksComponent
                     }
@@ -286,7 +286,7 @@ FocusScope {
                     }
                     Loader {
                         width: parent.width
-                        active: !screen.wide || screen.hasNote
+                        active: !screen.wide
                         visible: active
                         sourceComponent: linksComponent
                     }
@@ -439,9 +439,20 @@ FocusScope {
 
     Component {
         id: linksComponent
-        Flow {
+        // Centred: as wide as the two links need, or the column when they
+        // wrap to a line each.
+        Item {
+            implicitHeight: links.height
+            Flow {
+            id: links
+            objectName: "update-links"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: releasesLink.implicitWidth + spacing + helpLink.implicitWidth <= parent.width
+                   ? releasesLink.implicitWidth + spacing + helpLink.implicitWidth
+                   : Math.min(parent.width, Math.max(releasesLink.implicitWidth, helpLink.implicitWidth))
             spacing: 8
             GateButton {
+                id: releasesLink
                 objectName: "update-releases-link"
                 label: screen.t.releaseNotesLink
                 hint: screen.t.linkHint
@@ -453,6 +464,7 @@ FocusScope {
                 onPressed: screen.model.openLink(screen.u.releasesUrl)
             }
             GateButton {
+                id: helpLink
                 objectName: "update-help-link"
                 label: screen.t.helpLink
                 hint: screen.t.linkHint
@@ -462,6 +474,7 @@ FocusScope {
                 fontSize: 14
                 fontWeight: Font.Medium
                 onPressed: screen.model.openLink(screen.u.helpUrl)
+            }
             }
         }
     }

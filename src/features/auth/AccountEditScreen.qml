@@ -64,7 +64,7 @@ CappedPageScaffold {
                 objectName: "account-edit-form"
                 y: 24
                 x: (parent.width - width) / 2
-                width: Math.min(scroller.width - 32, 560)
+                width: scroller.width - 32
                 spacing: 12
 
                 MediaFocusable {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 import Velnoria
 import Velnoria.Core
 
@@ -25,12 +26,30 @@ RoutePageFrame {
         }
     }
 
-    // Two soft glows behind the form.
-    Rectangle {
+    // Two soft glows behind the form: toward the upper start corner and,
+    // fainter, toward the lower end side; they follow the reading direction.
+    Shape {
+        id: backdrop
+        objectName: "auth-backdrop"
         anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.05) }
-            GradientStop { position: 0.5; color: "transparent" }
+        enabled: false
+        readonly property bool rtl: L10n.rightToLeft
+        readonly property real reach: Math.max(width, height) * 0.6
+        AuthGlowPath {
+            cx: backdrop.rtl ? backdrop.width * 0.85 : backdrop.width * 0.15
+            cy: backdrop.height * 0.1
+            reach: backdrop.reach
+            strength: 0.07
+            areaWidth: backdrop.width
+            areaHeight: backdrop.height
+        }
+        AuthGlowPath {
+            cx: backdrop.rtl ? backdrop.width * 0.1 : backdrop.width * 0.9
+            cy: backdrop.height * 0.8
+            reach: backdrop.reach
+            strength: 0.04
+            areaWidth: backdrop.width
+            areaHeight: backdrop.height
         }
     }
 

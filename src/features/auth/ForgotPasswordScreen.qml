@@ -12,6 +12,8 @@ AuthScaffold {
     }
     readonly property bool sent: model.sentTo !== ""
     heading: sent ? L10n.authCheckEmail : L10n.authResetTitle
+    // The window keeps naming the task, not the step of it.
+    title: L10n.authResetTitle
     subtitle: sent ? "" : L10n.authResetSubtitle
     onClose: function () { page.model.close() }
     Component.onCompleted: email.forceActiveFocus()

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Shapes
 import Velnoria
 import Velnoria.Core
 
@@ -32,12 +33,22 @@ TextField {
     Accessible.name: placeholderText
 
     background: Item {
-        Rectangle {
+        // Its own top and bottom corners, so that the fields of a group read
+        // as one block rounded only at its outer corners.
+        Shape {
+            objectName: "field-outline"
             anchors.fill: parent
-            radius: Math.max(field.topRadius, field.bottomRadius)
-            color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.07)
-            border.width: field.activeFocus ? 2 : 0
-            border.color: Theme.primary
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.samples: 4
+            layer.smooth: true
+            ShapePath {
+                strokeWidth: field.activeFocus ? 2 : 0
+                strokeColor: field.activeFocus ? Theme.primary : "transparent"
+                fillColor: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.07)
+                PathSvg {
+                    path: KitMetrics.roundedRectPath(field.width, field.height, field.topRadius, field.bottomRadius)
+                }
+            }
         }
         ProfileGlyph {
             visible: field.glyph !== ""

@@ -95,7 +95,7 @@ Item {
                         width: column.width
                         readonly property var rail: modelData
                         readonly property int railIndex: index
-                        readonly property string seeAll: view.rules.railSeeAllLocation(modelData.key) !== "" ? L10n.homeSeeAll : ""
+                        readonly property string seeAll: view.rules.railSeeAllLocation(modelData.key) !== "" ? L10n.exploreSeeAll : ""
                         sourceComponent: modelData.layout === "chips" ? chipsRail
                                        : modelData.layout === "ranked" ? rankedRail
                                        : modelData.layout === "list" ? listRail : cardRail

@@ -257,37 +257,52 @@ RoutePageFrame {
     }
     Component {
         id: errorBody
-        StatePanel {
-            objectName: "explore-error"
-            icon: "cloudOff"
-            title: L10n.exploreErrorTitle
-            message: L10n.exploreErrorMessage
-            actionLabel: L10n.homeRetry
-            actionEnabled: true
-            onAction: page.screenState.retry()
+        ExplorePanelScroll {
+            onRefresh: page.screenState.retry()
+            StatePanel {
+                objectName: "explore-error"
+                anchors.centerIn: parent
+                width: parent.width
+                icon: "cloudOff"
+                title: L10n.exploreErrorTitle
+                message: L10n.exploreErrorMessage
+                actionLabel: L10n.homeRetry
+                actionEnabled: true
+                onAction: page.screenState.retry()
+            }
         }
     }
     Component {
         id: filteredEmptyBody
-        StatePanel {
-            objectName: "explore-filtered-empty"
-            variant: KitEnums.StatePanelVariant.compact
-            icon: "tune"
-            title: L10n.exploreFilteredEmptyTitle
-            message: L10n.exploreFilteredEmptyMessage
-            actionLabel: L10n.exploreClearFilters
-            actionEnabled: true
-            onAction: page.screenState.clearFilters()
+        ExplorePanelScroll {
+            onRefresh: page.screenState.retry()
+            StatePanel {
+                objectName: "explore-filtered-empty"
+                anchors.centerIn: parent
+                width: parent.width
+                variant: KitEnums.StatePanelVariant.compact
+                icon: "tune"
+                title: L10n.exploreFilteredEmptyTitle
+                message: L10n.exploreFilteredEmptyMessage
+                actionLabel: L10n.exploreClearFilters
+                actionEnabled: true
+                onAction: page.screenState.clearFilters()
+            }
         }
     }
     Component {
         id: emptyBody
-        StatePanel {
-            objectName: "explore-empty"
-            variant: KitEnums.StatePanelVariant.compact
-            icon: "searchOff"
-            title: L10n.exploreNoResultsTitle
-            message: L10n.exploreNoResultsMessage
+        ExplorePanelScroll {
+            onRefresh: page.screenState.retry()
+            StatePanel {
+                objectName: "explore-empty"
+                anchors.centerIn: parent
+                width: parent.width
+                variant: KitEnums.StatePanelVariant.compact
+                icon: "searchOff"
+                title: L10n.exploreNoResultsTitle
+                message: L10n.exploreNoResultsMessage
+            }
         }
     }
 
@@ -519,7 +534,7 @@ RoutePageFrame {
                         railId: "explore:you-search:" + modelData.tab
                         title: modelData.title
                         items: modelData.items
-                        actionLabel: L10n.homeSeeAll
+                        actionLabel: L10n.exploreSeeAll
                         padding: page.padding
                         metrics: page.metrics
                         onSeeAll: page.screenState.seeAllYouSection(index)

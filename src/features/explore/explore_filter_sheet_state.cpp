@@ -290,31 +290,29 @@ QVariantList ExploreFilterSheetState::sections() const {
             s[QStringLiteral("any")] = any;
             s[QStringLiteral("valueText")] =
                 any ? t.exploreFilterAnyYear()
-                    : localizeDigits(QString::number(std::lround(*m_yearLow)) + QStringLiteral(" - ") +
-                                         QString::number(std::lround(*m_yearHigh)),
-                                     t);
-            s[QStringLiteral("lowLabel")] = localizeDigits(QString::number(std::lround(*m_yearLow)), t);
-            s[QStringLiteral("highLabel")] = localizeDigits(QString::number(std::lround(*m_yearHigh)), t);
+                    : QString::number(std::lround(*m_yearLow)) + QStringLiteral(" - ") +
+                          QString::number(std::lround(*m_yearHigh));
+            s[QStringLiteral("lowLabel")] = QString::number(std::lround(*m_yearLow));
+            s[QStringLiteral("highLabel")] = QString::number(std::lround(*m_yearHigh));
         } else if (facet.control == QLatin1String("range")) {
             const SearchFacetRange range = ratingRangeOf(&facet);
             if (!m_ratingLow || !m_ratingHigh) continue;
             const bool any = *m_ratingLow <= range.min && *m_ratingHigh >= range.max;
             const int divisions = std::clamp(2 * (range.max - range.min), 1, 2000);
             QStringList ticks;
-            for (int v = range.min; v <= range.max; ++v) ticks << localizeDigits(QString::number(v), t);
+            for (int v = range.min; v <= range.max; ++v) ticks << QString::number(v);
             s[QStringLiteral("kind")] = QStringLiteral("rating");
             s[QStringLiteral("title")] = any ? t.exploreFilterRatingAny()
-                                             : localizeDigits(formatRating(*m_ratingLow) + QStringLiteral(" - ") +
-                                                                  formatRating(*m_ratingHigh),
-                                                              t);
+                                             : formatRating(*m_ratingLow) + QStringLiteral(" - ") +
+                                                   formatRating(*m_ratingHigh);
             s[QStringLiteral("min")] = range.min;
             s[QStringLiteral("max")] = range.max;
             s[QStringLiteral("low")] = *m_ratingLow;
             s[QStringLiteral("high")] = *m_ratingHigh;
             s[QStringLiteral("stepSize")] = divisions > 0 ? double(range.max - range.min) / divisions : 0.5;
             s[QStringLiteral("any")] = any;
-            s[QStringLiteral("lowLabel")] = localizeDigits(formatRating(*m_ratingLow), t);
-            s[QStringLiteral("highLabel")] = localizeDigits(formatRating(*m_ratingHigh), t);
+            s[QStringLiteral("lowLabel")] = formatRating(*m_ratingLow);
+            s[QStringLiteral("highLabel")] = formatRating(*m_ratingHigh);
             s[QStringLiteral("ticks")] = ticks;
         } else {
             continue;

@@ -1,6 +1,7 @@
 # Explore: the page, its rails and pager (velui).
 qt_target_qml_sources(velui QML_FILES
   features/explore/ExploreScreen.qml
+  features/explore/ExplorePanelScroll.qml
   features/explore/ExploreRailBlock.qml
   features/explore/ExplorePager.qml
   features/explore/SuggestOverlayPanel.qml

@@ -241,7 +241,7 @@ FocusScope {
         // the light theme; over the phone pager's picture they stay white.
         color: slider.sliderState.peek ? Theme.textColor : "white"
         width: implicitWidth
-        height: 44
+        height: Theme.minTapTarget
         y: slider.sliderState.peek ? slider.height - height : slider.height - height - 10 + 12
         x: slider.sliderState.peek ? (slider.width - width) / 2
            : (slider.LayoutMirroring.enabled ? slider.horizontalPadding : slider.width - width - slider.horizontalPadding)

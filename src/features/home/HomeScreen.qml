@@ -98,7 +98,7 @@ RoutePageFrame {
                 sourceComponent: sectionComponent
             }
 
-            footer: Item { width: 1; height: Math.max(96, AppShellScope.bottomInset + 24) + Platform.safeAreaBottom }
+            footer: Item { objectName: "home-bottom-spacer"; width: 1; height: AppShellScope.dockClearance + Platform.safeAreaBottom }
         }
     }
 

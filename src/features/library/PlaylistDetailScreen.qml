@@ -8,7 +8,9 @@ RoutePageFrame {
     id: page
 
     readonly property real pad: Theme.horizontalPaddingFor(width)
-    readonly property bool wide: width >= 600
+    // The window decides, as for every page of the library, not the width
+    // the shell leaves the page.
+    readonly property bool wide: (Window.width > 0 ? Window.width : width) >= 600
     // Built again on the way back from a track, the page enters the section
     // it was left in at the item it was left on.
     readonly property string routeKey: "library-playlist:" + detail.playlistId
@@ -120,20 +122,32 @@ RoutePageFrame {
                 x: page.pad
                 width: parent.width - 2 * page.pad
                 height: visible ? hero.height : 0
-                Flow {
+                Item {
                     id: hero
+                    objectName: "playlist-hero"
                     width: parent.width
-                    spacing: page.wide ? 24 : 16
-                    flow: Flow.LeftToRight
+                    readonly property real artSide: page.wide ? 220 : Math.max(160, Math.min(260, width * 0.62))
+                    height: page.wide ? Math.max(artSide, heroText.height) : artSide + 16 + heroText.height
                     PlaylistArtwork {
+                        id: heroArt
                         items: detail.artworkItems
-                        side: page.wide ? 220 : Math.max(160, Math.min(260, hero.width * 0.62))
+                        side: hero.artSide
                         cornerRadius: 12
-                        x: page.wide ? 0 : (hero.width - width) / 2
+                        anchors.left: page.wide ? parent.left : undefined
+                        anchors.horizontalCenter: page.wide ? undefined : parent.horizontalCenter
+                        anchors.bottom: page.wide ? parent.bottom : undefined
+                        anchors.top: page.wide ? undefined : parent.top
                     }
+                    // Wide, the text and the buttons stand at the artwork's
+                    // foot; narrow, under it, centred.
                     Column {
-                        width: page.wide ? hero.width - 244 : hero.width
-                        spacing: 6
+                        id: heroText
+                        anchors.left: page.wide ? heroArt.right : parent.left
+                        anchors.leftMargin: page.wide ? 24 : 0
+                        anchors.right: parent.right
+                        anchors.bottom: page.wide ? parent.bottom : undefined
+                        anchors.top: page.wide ? undefined : heroArt.bottom
+                        anchors.topMargin: page.wide ? 0 : 16
                         KitText {
                             objectName: "playlist-name"
                             width: parent.width
@@ -146,7 +160,9 @@ RoutePageFrame {
                             elide: Text.ElideRight
                             horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
                         }
+                        Item { width: 1; height: page.wide ? 6 : 4 }
                         KitText {
+                            objectName: "playlist-subtitle"
                             width: parent.width
                             text: detail.subtitle
                             opacity: 0.6
@@ -154,7 +170,7 @@ RoutePageFrame {
                             wrapMode: Text.Wrap
                             horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
                         }
-                        Item { width: 1; height: 14 }
+                        Item { width: 1; height: page.wide ? 20 : 16 }
                         SectionFocusScope {
                             id: actions
                             sectionId: "library:playlist:" + detail.playlistId + ":actions"
@@ -164,13 +180,15 @@ RoutePageFrame {
                             onActiveFocusChanged: if (activeFocus) Qt.callLater(page.passFocusFromActions)
                             width: parent.width
                             height: 44
+                            // Narrow, the two share the row.
+                            readonly property real buttonWidth: page.wide ? Theme.buttonWidth : (width - 12) / 2
                             Row {
                                 spacing: 12
-                                anchors.horizontalCenter: page.wide ? undefined : parent.horizontalCenter
                                 SectionFocusItem {
                                     itemKey: "play"
                                     AppButton {
                                         objectName: "playlist-play"
+                                        width: actions.buttonWidth
                                         style: KitEnums.AppButtonStyle.primary
                                         icon: "play"
                                         label: L10n.libraryPlay
@@ -183,6 +201,7 @@ RoutePageFrame {
                                     itemKey: "shuffle"
                                     AppButton {
                                         objectName: "playlist-shuffle"
+                                        width: actions.buttonWidth
                                         style: KitEnums.AppButtonStyle.secondary
                                         icon: "refresh"
                                         label: L10n.libraryShuffle

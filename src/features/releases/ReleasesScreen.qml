@@ -47,9 +47,18 @@ CappedPageScaffold {
             objectName: "releases-scroll"
             clip: true
             contentHeight: column.height + AppShellScope.bottomInset + 24
-            // Pulled down past the top and let go: a reload.
+            // Pulled down past the top and let go: a reload, with the
+            // spinner over the top edge while it runs.
             boundsBehavior: Flickable.DragOverBounds
-            onDragEnded: if (contentY < -72) page.controller.reload()
+            PullToRefresh {
+                objectName: "releases-pull"
+                z: 2
+                width: scroller.width
+                y: -height
+                flickable: scroller
+                refreshing: page.controller.loading
+                onRefresh: page.controller.reload()
+            }
             Component.onCompleted: if (page.scrollBucket && page.scrollBucket.hasOffset("releases-scroll"))
                                        contentY = page.scrollBucket.offset("releases-scroll")
             onContentYChanged: if (page.scrollBucket && contentY >= 0) page.scrollBucket.setOffset("releases-scroll", contentY)

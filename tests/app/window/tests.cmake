@@ -14,3 +14,5 @@ vel_add_test(tst_keyboard_pages QUICK XVFB SOURCES app/window/tst_keyboard_pages
 vel_add_test(tst_keyboard_library QUICK XVFB SOURCES app/window/tst_keyboard_library.cpp TIMEOUT 300)
 # The full player over a film and an episode by keys on the real root window
 vel_add_test(tst_keyboard_player QUICK XVFB SOURCES app/window/tst_keyboard_player.cpp TIMEOUT 600)
+# Measured places of pages on the real root window, in both languages and widths.
+vel_add_test(tst_page_layout QUICK XVFB SOURCES app/window/tst_page_layout.cpp TIMEOUT 240)

@@ -239,6 +239,35 @@ private slots:
         QCOMPARE(sheet.section(QStringLiteral("rating")).value(QStringLiteral("ticks")).toStringList().size(), 5);
     }
 
+    // Years and ratings are written the way the service and the location
+    // write them, so the sheet's numbers stay ASCII in Persian too.
+    void numbersStayAsciiInPersian() {
+        appLanguage().setCode(QStringLiteral("fa"));
+        const auto restore = qScopeGuard([] { appLanguage().setCode(QStringLiteral("en")); });
+        Sheet sheet({rangeFacet(QStringLiteral("year"), QStringLiteral("year_range"), 1950, 2025),
+                     rangeFacet(QStringLiteral("rating"), QStringLiteral("range"), 5, 9),
+                     tagFacet(QStringLiteral("genre"), 4)});
+        ExploreFilterSheetState &s =
+            sheet.open(QStringLiteral("/explore?tab=movies&f_year=1999-2005&f_rating_min=6.5&f_genre=v1,v2"));
+        Q_UNUSED(s);
+        const QVariantMap year = sheet.section(QStringLiteral("year"));
+        const QVariantMap rating = sheet.section(QStringLiteral("rating"));
+        QStringList written{year.value(QStringLiteral("valueText")).toString(),
+                            year.value(QStringLiteral("lowLabel")).toString(),
+                            year.value(QStringLiteral("highLabel")).toString(),
+                            rating.value(QStringLiteral("title")).toString(),
+                            rating.value(QStringLiteral("lowLabel")).toString(),
+                            rating.value(QStringLiteral("highLabel")).toString(),
+                            sheet.section(QStringLiteral("genre")).value(QStringLiteral("countText")).toString()};
+        written << rating.value(QStringLiteral("ticks")).toStringList();
+        QCOMPARE(written.at(0), QStringLiteral("1999 - 2005"));
+        QCOMPARE(written.at(4), QStringLiteral("6.5"));
+        QVERIFY2(written.at(6).contains(QLatin1Char('2')), qPrintable(written.at(6)));
+        for (const QString &text : written)
+            for (const QChar c : text)
+                QVERIFY2(c.unicode() < 0x06F0 || c.unicode() > 0x06F9, qPrintable(text));
+    }
+
     void ratingWithoutRangeUsesZeroToTen() {
         SearchFacet rating = rangeFacet(QStringLiteral("rating"), QStringLiteral("range"), 0, 0);
         rating.options = Json::array();

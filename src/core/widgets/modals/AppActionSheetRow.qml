@@ -72,6 +72,7 @@ Item {
 
         KitIcon {
             id: leadingIcon
+            objectName: "row-icon"
             anchors.verticalCenter: parent.verticalCenter
             visible: row.icon !== ""
             name: row.icon

@@ -15,7 +15,7 @@ Column {
     readonly property var m: ChromeRules.metrics
 
     palette.windowText: AppModalTokens.text
-    spacing: m.headingGap
+    spacing: 0
 
     readonly property string trimmed: ChromeRules.trimmedName(field.text)
 
@@ -31,7 +31,9 @@ Column {
         width: nameSheet.width
         text: nameSheet.title
     }
+    Item { width: 1; height: 16 }
     Rectangle {
+        objectName: "playlist-name-box"
         width: nameSheet.width
         height: nameSheet.m.nameFieldHeight
         radius: nameSheet.m.groupRadius
@@ -70,9 +72,11 @@ Column {
             }
         }
     }
+    Item { width: 1; height: 20 }
     AppButton {
         objectName: "playlist-name-save"
         anchors.right: parent.right
+        style: KitEnums.AppButtonStyle.primary
         label: L10n.playlistNameSave
         enabled: nameSheet.trimmed !== ""
         onPressed: nameSheet.save()

@@ -2,13 +2,14 @@ import QtQuick
 import Velnoria
 import Velnoria.Core
 
-// The heading a sheet draws itself when its route has no title.
+// The heading a sheet draws itself when its route has no title: the section
+// header's title style on one line, in the modal palette (a sheet is dark in
+// both themes, the page's text colour is not).
 KitText {
     color: AppModalTokens.text
-    font.pixelSize: KitMetrics.typography.titleMedium
-    font.weight: Font.DemiBold
-    wrapMode: Text.Wrap
-    maximumLineCount: 2
+    font.pixelSize: FocusKit.metrics.titleLargeSize
+    font.weight: FocusKit.metrics.titleWeight
+    maximumLineCount: 1
     elide: Text.ElideRight
     horizontalAlignment: Text.AlignLeft
     Accessible.role: Accessible.Heading

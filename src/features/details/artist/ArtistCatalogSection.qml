@@ -11,8 +11,10 @@ DetailSection {
     property string artistId: ""
     property DetailScreenState detail: null
     readonly property var metrics: Theme.cardMetrics(width)
-    readonly property int columns: Math.max(2, Math.floor((width - 32 + 20) / (160 + 20)))
-    readonly property real cardWidth: (width - 32 - (columns - 1) * 20) / columns
+    // The shared card grid over the width the section's body has.
+    readonly property var grid: Theme.cardGrid(body.width)
+    readonly property int columns: grid.columns
+    readonly property real cardWidth: grid.cardWidth
     readonly property int shape: catalog && catalog.posterCards ? 1 : 0
 
     // Paging brings the section's top back into view.
@@ -27,22 +29,26 @@ DetailSection {
     visible: catalog !== null && !catalog.removed
     height: visible ? implicitHeight : 0
 
+    // Type chips, 8, sort chips, 16, the body, 16, the pager.
     Column {
+        id: body
+        objectName: "artist-catalog-body"
         width: parent.width
-        spacing: 8
+        spacing: 0
         ChipRow {
             width: parent.width
             sectionId: "detail:artist:" + section.artistId + ":catalog-type"
             model: section.catalog ? section.catalog.typeChips : []
             onChosen: (id) => section.catalog.selectType(id)
         }
+        Item { width: 1; height: 8 }
         ChipRow {
             width: parent.width
             sectionId: "detail:artist:" + section.artistId + ":catalog-sort"
             model: section.catalog ? section.catalog.sortChips : []
             onChosen: (id) => section.catalog.selectSort(id)
         }
-        Item { width: 1; height: 8 }
+        Item { width: 1; height: 16 }
         Item {
             width: parent.width
             height: 160
@@ -70,7 +76,8 @@ DetailSection {
             }
         }
         Grid {
-            id: grid
+            id: cardGrid
+            objectName: "artist-catalog-grid"
             visible: section.catalog !== null && section.catalog.items.length > 0
             columns: section.columns
             columnSpacing: 20
@@ -92,7 +99,9 @@ DetailSection {
                 }
             }
         }
+        Item { width: 1; height: 16 }
         ExplorePager {
+            objectName: "artist-catalog-pager"
             width: parent.width
             current: section.catalog ? section.catalog.page : 1
             count: section.catalog ? section.catalog.pageCount : 1

@@ -59,13 +59,13 @@ FocusScope {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     KitText {
+                        objectName: "related-title"
                         horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: tile.modelData.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        maximumLineCount: 2
-                        wrapMode: Text.Wrap
+                        maximumLineCount: 1
                         color: Theme.textColor
                         font.weight: Font.Medium
                     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Velnoria
 import Velnoria.Core
 
@@ -23,7 +22,6 @@ FocusScope {
             if (actions[i].id === id) return actions[i]
         return null
     }
-    property var pendingRun: null
     readonly property alias overflowMenu: menu
 
     implicitHeight: tap + 24
@@ -43,7 +41,7 @@ FocusScope {
 
     Rectangle {
         id: group
-        visible: inlineRow.count > 0 || overflowAnchor.visible
+        visible: inlineRow.count > 0 || menu.visible
         anchors.right: parent.right
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
@@ -76,126 +74,28 @@ FocusScope {
                     onLongPressed: if (action) action.longPress()
                 }
             }
-            PlayerIconButton {
-                id: overflowAnchor
-                objectName: "player-bar-overflow"
+            // The kit's popup menu, as every other menu: below the button or
+            // above it when there is no room, kept inside the window.
+            AppPopupMenu {
+                id: menu
+                objectName: "player-overflow-menu"
                 visible: bar.layout.overflow.length > 0
-                icon: "more"
-                label: L10n.playerControlsMoreOptions
-                onPressed: menu.open()
-            }
-        }
-    }
-
-    Popup {
-        id: menu
-        objectName: "player-overflow-menu"
-        parent: overflowAnchor
-        y: overflowAnchor.height + 4
-        x: bar.LayoutMirroring.enabled ? 0 : overflowAnchor.width - width
-        width: 240
-        padding: 6
-        modal: false
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle {
-            radius: 16
-            color: "#262838"
-            border.color: Qt.rgba(1, 1, 1, 0.14)
-        }
-        onOpened: {
-            for (let i = 0; i < rows.count; ++i) {
-                const r = rows.itemAt(i)
-                if (r && r.enabled) { r.forceActiveFocus(); break }
-            }
-        }
-        onClosed: {
-            overflowAnchor.forceActiveFocus()
-            const run = bar.pendingRun
-            bar.pendingRun = null
-            if (run) run()
-        }
-        contentItem: Column {
-            // A popup's content lives in the window's overlay, outside the
-            // bar's mirroring: it takes the bar's own, so in Persian each row
-            // puts its icon at the start (the right).
-            LayoutMirroring.enabled: bar.LayoutMirroring.enabled
-            LayoutMirroring.childrenInherit: true
-            Repeater {
-                id: rows
-                model: bar.layout.overflow
-                delegate: FocusScope {
-                    id: rowItem
-                    required property string modelData
-                    required property int index
-                    readonly property var action: bar.actionById(modelData)
-                    objectName: "player-menu-" + modelData
-                    width: 228
-                    height: 44
-                    enabled: action ? action.enabled !== false : false
-                    opacity: enabled ? 1 : 0.38
-                    activeFocusOnTab: enabled
-                    Accessible.role: Accessible.MenuItem
-                    Accessible.name: action ? action.label : ""
-                    Accessible.checkable: action ? action.selected !== undefined : false
-                    Accessible.checked: action ? action.selected === true : false
-                    function choose() {
-                        if (!enabled || !action) return
-                        bar.pendingRun = action.run
-                        menu.close()
-                    }
-                    Keys.onPressed: (event) => {
-                        if (KitMetrics.isActivateKey(event.key)) { event.accepted = true; choose() }
-                        else if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
-                            event.accepted = true
-                            const step = event.key === Qt.Key_Down ? 1 : -1
-                            for (let i = index + step; i >= 0 && i < rows.count; i += step) {
-                                const r = rows.itemAt(i)
-                                if (r && r.enabled) { r.forceActiveFocus(); break }
-                            }
-                        }
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 10
-                        color: rowItem.activeFocus || rowMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.10) : "transparent"
-                        border.width: rowItem.activeFocus && InputModality.isKeyDriven ? 2 : 0
-                        border.color: Qt.rgba(1, 1, 1, 0.8)
-                    }
-                    PlayerGlyph {
-                        id: rowGlyph
-                        objectName: "player-menu-icon"
-                        anchors.left: parent.left
-                        anchors.leftMargin: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: rowItem.action ? rowItem.action.icon : ""
-                        size: 20
-                    }
-                    KitText {
-                        anchors.left: rowGlyph.right
-                        anchors.leftMargin: 12
-                        anchors.right: check.left
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: rowItem.action ? rowItem.action.label : ""
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: "white"
-                    }
-                    PlayerGlyph {
-                        id: check
-                        anchors.right: parent.right
-                        anchors.rightMargin: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "checkCircle"
-                        size: 18
-                        visible: rowItem.action ? rowItem.action.selected === true : false
-                    }
-                    MouseArea {
-                        id: rowMouse
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        onClicked: rowItem.choose()
-                    }
+                menuWidth: 240
+                items: bar.layout.overflow.map(function (id) {
+                    const action = bar.actionById(id)
+                    const item = { key: "player-menu-" + id, label: action ? action.label : "",
+                                   icon: action ? action.icon : "" }
+                    if (action && action.selected !== undefined) item.selected = action.selected === true
+                    if (action && action.enabled !== false) item.onSelected = action.run
+                    return item
+                })
+                onClosed: overflowAnchor.forceActiveFocus()
+                PlayerIconButton {
+                    id: overflowAnchor
+                    objectName: "player-bar-overflow"
+                    icon: "more"
+                    label: L10n.playerControlsMoreOptions
+                    onPressed: menu.open()
                 }
             }
         }

@@ -26,7 +26,6 @@ FocusScope {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 16
-        anchors.topMargin: 16 + 68
         active: body.model.notice !== PlaybackNoticeEnums.None
         sourceComponent: body.model.notice === PlaybackNoticeEnums.Error ? errorBanner
                        : body.model.notice === PlaybackNoticeEnums.StepDown ? stepDown : struggle

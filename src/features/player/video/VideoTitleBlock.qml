@@ -10,9 +10,12 @@ Item {
     property string line1: ""
     property string line2: ""
 
-    height: 17 * 1.25 + 2 + 13 * 1.25 + 6
+    // Grows with its lines (the text scale of a television, a script that
+    // stands taller than its size), never shorter than the chrome's metric.
+    height: Math.max((17 * 1.25 + 13 * 1.25) * Theme.textScale + 2 + 6, lines.implicitHeight + 6)
 
     Column {
+        id: lines
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: 16

@@ -19,6 +19,7 @@ Item {
         anchors.fill: parent
         focus: true
     }
+    ModalHost { id: modals; anchors.fill: parent }
 
     TestCase {
         name: "PlayerMediaKeys"
@@ -59,17 +60,17 @@ Item {
             while (bar && bar.overflowMenu === undefined) bar = bar.parent
             const menu = bar.overflowMenu
             keyClick(Qt.Key_Return)
-            tryVerify(() => menu.opened, 2000)
-            tryVerify(() => find("player-menu-telegram", menu.contentItem) !== null, 2000)
-            const row = find("player-menu-telegram", menu.contentItem)
+            tryVerify(() => menu.isOpen, 2000)
+            tryVerify(() => find("player-menu-telegram", modals) !== null, 2000)
+            const row = find("player-menu-telegram", modals)
             verify(row.enabled)
             compare(row.Accessible.name, telegram)
             // The icon stands at the start of the row: the right in Persian.
-            const icon = find("player-menu-icon", row)
+            const icon = find("row-icon", row)
             const iconOnTheRight = icon.mapToItem(row, icon.width / 2, 0).x > row.width / 2
             compare(iconOnTheRight, language === "fa")
             keyClick(Qt.Key_Escape)
-            tryVerify(() => !menu.visible, 2000)
+            tryVerify(() => !menu.isOpen, 2000)
             tryVerify(() => more.activeFocus, 2000)
         }
 

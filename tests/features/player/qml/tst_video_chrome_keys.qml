@@ -23,6 +23,7 @@ Item {
             focus: true
         }
     }
+    ModalHost { anchors.fill: parent }
 
     TestCase {
         name: "VideoChromeKeys"
@@ -106,9 +107,9 @@ Item {
             anchor.forceActiveFocus()
             keyClick(Qt.Key_Space)
             const menu = find("video-top-bar").overflowMenu
-            tryVerify(() => menu && menu.opened, 2000)
+            tryVerify(() => menu && menu.isOpen, 2000)
             keyClick(Qt.Key_Escape)
-            tryVerify(() => !menu.visible, 2000)
+            tryVerify(() => !menu.isOpen, 2000)
             tryVerify(() => anchor.activeFocus, 2000)
         }
 
