@@ -244,7 +244,8 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
                                                                    [](const QString &) {}, m_clock);
         m_struggleStore = m_ownStruggleStore.get();
     }
-    // Only libmpv reports decode statistics; other engines are never sampled.
+    // Only libmpv reports decode statistics: other engines are never sampled
+    // unless a source was given.
     std::function<DecodeStatsSample()> statsSource = std::move(deps.decodeStats);
     auto *mpv = dynamic_cast<MpvEngine *>(m_engine.get());
     if (!statsSource && mpv) {
