@@ -113,6 +113,13 @@ QCoro::Task<QByteArray> BootstrapConfigResolver::fetch(QUrl url, CancellationTok
         fail(std::make_exception_ptr(BootstrapRequestTimeout()));
     });
     const int listener = token->listen([fail]() mutable { fail(std::make_exception_ptr(BootstrapCancelled())); });
+    // A refusal decides the attempt as soon as its head is in; its body is
+    // not waited for (it may never come) and goes with the aborted request.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [outcome, status, successful]() mutable {
+        if (outcome.isDone()) return;
+        const QVariant code = status();
+        if (code.isValid() && !successful()) outcome.setError(std::make_exception_ptr(HttpStatusFailure(code.toInt())));
+    });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [outcome, take]() mutable {
         if (!outcome.isDone()) take();
     });
@@ -126,6 +133,13 @@ QCoro::Task<QByteArray> BootstrapConfigResolver::fetch(QUrl url, CancellationTok
         }
         if (!successful()) {
             outcome.setError(std::make_exception_ptr(HttpStatusFailure(code.toInt())));
+            return;
+        }
+        // The head said 2xx but the transfer broke off (a connection closed
+        // before the promised length, a reset): what arrived is a fragment,
+        // and the attempt failed like any other transport failure.
+        if (reply->error() != QNetworkReply::NoError) {
+            outcome.setError(std::make_exception_ptr(BootstrapNetworkFailure(reply->error())));
             return;
         }
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -240,7 +254,12 @@ QCoro::Task<BootstrapResolution> BootstrapConfigResolver::resolve(std::function<
             co_return BootstrapResolution(BootstrapResolutionCancelled{});
     }
     safeEmit(QStringLiteral("bootstrap_exhausted"), {{QStringLiteral("duration_ms"), durationMs()}});
-    BootstrapResolution exhausted(BootstrapExhausted{m_store.loadCachedConfig(m_verifier)});
+    std::optional<RemoteConfig> cached;
+    try {
+        cached = m_store.loadCachedConfig(m_verifier);
+    } catch (...) {
+    }
+    BootstrapResolution exhausted(BootstrapExhausted{std::move(cached)});
     co_return exhausted;
 }
 

@@ -7,6 +7,7 @@
 #include "core/storage/preferences_store.h"
 #include "support/emulator.h"
 #include "support/fake_clock.h"
+#include "support/http_fixture.h"
 #include "support/pending.h"
 #include "support/test_env.h"
 
@@ -27,6 +28,24 @@ struct Event {
     Micros at;
 };
 
+// Mirrors are https only; `plain` sends their requests to a plain-HTTP
+// fixture on the same address instead, whose answers a test scripts byte by
+// byte.
+class MirrorClient : public QNetworkAccessManager {
+public:
+    bool plain = false;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override {
+        if (!plain) return QNetworkAccessManager::createRequest(op, request, data);
+        QNetworkRequest rewritten(request);
+        QUrl url = request.url();
+        url.setScheme(QStringLiteral("http"));
+        rewritten.setUrl(url);
+        return QNetworkAccessManager::createRequest(op, rewritten, data);
+    }
+};
+
 // One walk's world: its own client, preferences, events and fake time.
 struct Walker {
     FakeClock clock;
@@ -34,7 +53,7 @@ struct Walker {
     std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
     QList<Event> events;
     BufferedBootstrapEventSink sink{[this](const QString &line) { events.append({line, clock.monotonic()}); }};
-    QNetworkAccessManager client;
+    MirrorClient client;
     ConfigDomainSequence domains;
     QList<int> failedDomains;
 
@@ -244,6 +263,62 @@ private slots:
         const auto retries = w.named(QStringLiteral("bootstrap_retry"));
         QVERIFY(!retries.isEmpty());
         QVERIFY2(retries[0].line.endsWith(QStringLiteral("error_type=%1}").arg(type)), qPrintable(retries[0].line));
+    }
+
+    // What a mirror's answer shows decides the attempt, without waiting for
+    // the time-out: a 2xx answer that ends before its promised length is a
+    // broken transfer, never read as a configuration; a refusal is a refusal
+    // as soon as its head arrives, whatever its body does.
+    void scriptedMirrorFailures_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("200 cut short") << 200 << int(ScriptedReply::Mode::Whole) << "noNetwork";
+        QTest::newRow("503 whose body never comes") << 503 << int(ScriptedReply::Mode::Stall) << "http5xx";
+    }
+    void scriptedMirrorFailures() {
+        QFETCH(int, status);
+        QFETCH(int, mode);
+        QFETCH(QString, type);
+        HttpFixture mirror;
+        QVERIFY(mirror.start());
+        const QByteArray envelope = signing::makeEnvelope(m_key, QString::fromLatin1(build::kConfigKeyId),
+                                                          QByteArrayLiteral("{\"config_serial\":9}"));
+        mirror.setHandler([&](const RecordedRequest &request, int) {
+            if (request.target != "/m1/config.json") return ScriptedReply::text(404, "none here");
+            ScriptedReply reply = ScriptedReply::json(status, envelope);
+            reply.mode = ScriptedReply::Mode(mode);
+            reply.sendBytes = envelope.size() / 2;
+            reply.closeAfter = true;
+            return reply;
+        });
+        QStringList hosts;
+        for (int i = 1; i <= 12; ++i) hosts.append(mirror.baseUrl().authority() + QStringLiteral("/m%1").arg(i));
+        Walker w(ConfigDomainSequence(hosts), verifier());
+        w.client.plain = true;
+        auto token = std::make_shared<CancellationToken>();
+        auto walk = w.run(token, [&] { return !w.named(QStringLiteral("bootstrap_domain_failed")).isEmpty(); });
+        token->cancel();
+        QVERIFY2(QTest::qWaitFor([&] { return walk->done; }, kWaitMs), "the cancelled walk did not end");
+
+        // Retried on the same host; the last attempt adds no event of its own.
+        QCOMPARE(w.names().mid(0, 7), (QStringList{"bootstrap_started", "bootstrap_domain_attempt", "bootstrap_retry",
+                                                   "bootstrap_domain_attempt", "bootstrap_retry",
+                                                   "bootstrap_domain_attempt", "bootstrap_domain_failed"}));
+        const QString host = hosts.first();
+        for (int attempt : {1, 2}) {
+            const Event &retry = w.events[2 * attempt];
+            QCOMPARE(retry.line, QStringLiteral("bootstrap_retry {domain=%1, domain_index=0, attempt=%2, error_type=%3}")
+                                     .arg(host)
+                                     .arg(attempt)
+                                     .arg(type));
+            QCOMPARE(retry.at, Micros(15s) * (attempt - 1)); // no time-out waited for
+        }
+        QCOMPARE(w.events[6].line,
+                 QStringLiteral("bootstrap_domain_failed {domain=%1, domain_index=0, error_type=%2}").arg(host, type));
+        int onFirst = 0;
+        for (const RecordedRequest &request : mirror.requests()) onFirst += request.target == "/m1/config.json";
+        QCOMPARE(onFirst, 3);
     }
 
     void classify_data() {

@@ -244,9 +244,11 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
                                                                    [](const QString &) {}, m_clock);
         m_struggleStore = m_ownStruggleStore.get();
     }
-    // Only libmpv reports decode statistics; other engines are never sampled.
-    std::function<DecodeStatsSample()> statsSource;
-    if (auto *mpv = dynamic_cast<MpvEngine *>(m_engine.get())) {
+    // Only libmpv reports decode statistics: other engines are never sampled
+    // unless a source was given.
+    std::function<DecodeStatsSample()> statsSource = std::move(deps.decodeStats);
+    auto *mpv = dynamic_cast<MpvEngine *>(m_engine.get());
+    if (!statsSource && mpv) {
         statsSource = [source = MpvDecodeStatsSource(mpvPropertyReaderFor(*mpv))] { return source.read(); };
     }
     m_decode = std::make_unique<DecodeStepDownCoordinator>(
@@ -375,10 +377,13 @@ bool PlaybackController::isVideoContent() const {
 std::optional<PlaybackVariant> PlaybackController::currentVariant() const {
     const auto &source = m_queue.currentItem().source();
     if (!m_resolvedManifest || !source) return std::nullopt;
-    const std::optional<QUrl> loaded = source->videoUrl() ? source->videoUrl() : source->audioUrl();
-    if (!loaded) return std::nullopt;
-    for (const PlaybackVariant &variant : m_resolvedManifest->variants)
-        if (variant.url == *loaded) return variant;
+    // A stream replaces the video address of films and series and the audio
+    // address of everything else, which may keep a video address of its own.
+    for (const std::optional<QUrl> &address : {source->videoUrl(), source->audioUrl()}) {
+        if (!address) continue;
+        for (const PlaybackVariant &variant : m_resolvedManifest->variants)
+            if (variant.url == *address) return variant;
+    }
     return std::nullopt;
 }
 
@@ -772,7 +777,12 @@ void PlaybackController::setManifest(PlaybackManifestPtr manifest) {
     notify();
 }
 
-QCoro::Task<> PlaybackController::setQuality(PlaybackVariant variant) { co_await _reloadVariant(std::move(variant)); }
+QCoro::Task<> PlaybackController::setQuality(PlaybackVariant variant) {
+    // The user's choice outranks the step-down: its notices go, and a later
+    // struggle of this item only offers a lower quality.
+    m_decode->onManualQualityChange();
+    co_await _reloadVariant(std::move(variant));
+}
 
 QCoro::Task<> PlaybackController::_reloadVariant(PlaybackVariant variant) {
     const QPointer<PlaybackController> self(this);
@@ -1057,6 +1067,9 @@ void PlaybackController::seek(double fraction) {
     seekEngine(Micros(std::llround(static_cast<double>(total.count()) * std::clamp(fraction, 0.0, 1.0))));
     // Frame counters jump across a seek: the decode window starts afresh.
     m_decode->onSeek();
+    // A seek while paused would otherwise reach the history only at the next
+    // play, pause or step: one more heartbeat tick writes the new position.
+    m_history->scheduleHeartbeat();
 }
 
 void PlaybackController::seekBy(Micros offset) { m_seekDebouncer->seekBy(offset); }
@@ -1094,6 +1107,7 @@ void PlaybackController::stop(bool rewind) {
         // The saved queue and the history keep the position from before the rewind.
         m_stopRewind = ItemPosition{m_queue.currentItem().id(), at};
         seekEngine(Micros(0));
+        m_decode->onSeek();
     }
     notify();
     scheduleSave();
@@ -1120,6 +1134,7 @@ void PlaybackController::previous() {
         return;
     }
     seekEngine(Micros(0));
+    m_decode->onSeek();
     notify();
 }
 
@@ -1247,14 +1262,20 @@ void PlaybackController::_advanceOrStop(QueueStep step, bool autoplay) {
 }
 
 CompletionDecision PlaybackController::_markEndedAndDecideAdvance() {
-    return m_episodeAdvance->decideCompletionAdvance();
+    m_completionSweeper->onCompleted(m_queue.currentItem().id());
+    const CompletionDecision decision = m_episodeAdvance->decideCompletionAdvance();
+    // A series episode that ended with autoplay off: the player stays on it.
+    if (decision.advance == CompletionAdvance::halt) notify();
+    return decision;
 }
 
 void PlaybackController::_onCompleted() {
-    const QString &currentId = m_queue.currentItem().id();
-    m_completionSweeper->onCompleted(m_loadedItemId.value_or(currentId));
+    const QString currentId = m_queue.currentItem().id();
     // A late end of an item the queue has already left changes nothing more.
-    if (m_loadedItemId && *m_loadedItemId != currentId) return;
+    if (m_loadedItemId && *m_loadedItemId != currentId) {
+        m_completionSweeper->onCompleted(*m_loadedItemId);
+        return;
+    }
     m_isPlaying = false;
     const CompletionDecision decision = _markEndedAndDecideAdvance();
     if (decision.advance == CompletionAdvance::queue) {
@@ -1262,9 +1283,8 @@ void PlaybackController::_onCompleted() {
     } else if (decision.advance == CompletionAdvance::episode && decision.item) {
         // Keeps the player on the series: the next episode is played, not queued.
         fireAndForget(play(*decision.item), QStringLiteral("next episode start failed: "));
-    } else {
-        // The player stays on the finished episode.
-        notify();
+    } else if (decision.advance != CompletionAdvance::halt) {
+        notify(); // nothing to play after all: the stop shows
     }
 }
 

@@ -143,6 +143,10 @@ public:
         // Every other address must be http(s): a stream address from the
         // service never makes the player open a local file.
         std::function<bool(const QString &path)> isLocalPlayable;
+        // The decode statistics the step-down samples; unset: libmpv's own
+        // when the engine is the libmpv engine, else none and nothing is
+        // sampled.
+        std::function<DecodeStatsSample()> decodeStats;
     };
 
     using RelatedSource = std::function<QCoro::Task<QList<MediaItem>>(QString itemId, int limit, QString strategy)>;

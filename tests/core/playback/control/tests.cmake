@@ -9,3 +9,4 @@ vel_add_test(tst_playback_transport SOURCES core/playback/control/tst_playback_t
 vel_add_test(tst_playback_wiring SOURCES core/playback/control/tst_playback_wiring.cpp
   core/playback/control/fake_playback_service.h)
 vel_add_test(tst_playback_wiring_end_to_end SOURCES core/playback/control/tst_playback_wiring_end_to_end.cpp)
+vel_add_test(tst_playback_decode SOURCES core/playback/control/tst_playback_decode.cpp)

@@ -484,6 +484,21 @@ private slots:
         QCOMPARE(*rig.playback->currentItem().source()->audioUrl(), QUrl(QStringLiteral("https://own.example/f-audio.m4a")));
     }
 
+    // An item whose stream replaced its audio address (anything but a film or
+    // a series) plays that variant even when it also has a video address.
+    void currentVariantFallsBackToTheAudioAddress() {
+        const MediaItem show(QStringLiteral("p"), QStringLiteral("p"), QString(), MediaKind::Podcast, 1,
+                             {.source = MediaSource(QUrl(QStringLiteral("https://m.example/p-hd.m4a")),
+                                                    QUrl(QStringLiteral("https://own.example/p.mp4")), 600s)});
+        Rig rig(false, {show});
+        auto manifest = std::make_shared<PlaybackManifest>();
+        manifest->variants = {variant(QStringLiteral("https://m.example/p-hd.m4a"), QStringLiteral("hd"),
+                                      QStringLiteral("audio/mp4"))};
+        rig.playback->setManifest(manifest);
+        QVERIFY(rig.playback->currentVariant());
+        QCOMPARE(rig.playback->currentVariant()->quality, QStringLiteral("hd"));
+    }
+
     void startProbeReportsColdThenWarm() {
         QList<PlaybackStartSample> samples;
         playbackDefaults().playbackStartedLogger = [&](const PlaybackStartSample &s) { samples.push_back(s); };

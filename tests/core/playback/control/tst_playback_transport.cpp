@@ -39,6 +39,8 @@ struct Rig {
     SettingsService settings{[] { return QLocale::English; }};
     std::unique_ptr<PlaybackController> playback;
     QList<Recorded> recorded;
+    // Each look of the completion housekeeping for the downloads (none here).
+    int storeLookups = 0;
 
     explicit Rig(QList<MediaItem> queue) {
         PlaybackController::Dependencies deps;
@@ -48,6 +50,10 @@ struct Rig {
             co_return std::nullopt;
         };
         deps.initialQueue = std::move(queue);
+        deps.downloadStore = [this]() -> DownloadStore * {
+            ++storeLookups;
+            return nullptr;
+        };
         deps.clock = &clock;
         deps.scheduler = &scheduler;
         playback = std::make_unique<PlaybackController>(std::move(deps));
@@ -309,6 +315,19 @@ private slots:
         // The error was a's: nothing was ever scheduled for b.
         QVERIFY(!rig.playback->errors().hasPendingRetry());
         QCOMPARE(rig.playback->errors().retryCount(), 0);
+    }
+
+    // An item the recovery takes as finished is finished for the downloads'
+    // housekeeping too, as if it had reached its end.
+    void recoverySkipCountsAsCompleted() {
+        Rig rig({item("a"), item("b")});
+        rig.playback->toggle();
+        rig.advance(179'500ms);
+        rig.playback->flushForAppDetach();
+        QCOMPARE(rig.storeLookups, 0);
+        rig.engineError();
+        QCOMPARE(rig.current(), QStringLiteral("b"));
+        QVERIFY(rig.storeLookups > 0);
     }
 
     // The failing item is still the current one: its retry reloads it from the

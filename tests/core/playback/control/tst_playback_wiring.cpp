@@ -211,6 +211,43 @@ private slots:
         QCOMPARE(rig.playback->displayProgress(), 30.0 / 5400.0);
     }
 
+    // A seek while paused is written by one more heartbeat, not left for the
+    // next play, pause or step: continue watching resumes where the user went.
+    void pausedSeekIsRecorded_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("film") << int(MediaKind::Movie) << true;
+        QTest::newRow("podcast") << int(MediaKind::Podcast) << true;
+        QTest::newRow("song") << int(MediaKind::Song) << false;
+    }
+    void pausedSeekIsRecorded() {
+        QFETCH(int, kind);
+        QFETCH(bool, recorded);
+        Rig rig({itemOf(QStringLiteral("x"), MediaKind(kind))}, true);
+        rig.playback->toggle();
+        rig.advance(4s);
+        rig.playback->toggle();
+        const qsizetype afterPause = rig.service.progressPosts.size();
+        QCOMPARE(afterPause, recorded ? 1 : 0);
+
+        rig.playback->seekTo(0.5); // through the seek bar's debouncer
+        rig.advance(250ms);
+        QCOMPARE(rig.playback->position(), Micros(2700s));
+        rig.advance(10s);
+        QCOMPARE(rig.service.progressPosts.size(), afterPause + (recorded ? 1 : 0));
+        const QList<WatchHistoryEntry> entries = rig.history.loadAll(kProfile);
+        QCOMPARE(entries.size(), recorded ? 1 : 0);
+        if (recorded) {
+            QCOMPARE(rig.service.progressPosts.last(),
+                     (test::FakePlaybackService::Progress{QStringLiteral("x"), 2700s, 5400s}));
+            QCOMPARE(entries.first().positionMs, std::int64_t(2700000));
+        }
+        // Paused: that one tick was the last.
+        QVERIFY(!rig.playback->historyWriter().isHeartbeatRunning());
+        rig.advance(30s);
+        QCOMPARE(rig.service.progressPosts.size(), afterPause + (recorded ? 1 : 0));
+    }
+
     void sleepTimerPausesAsTheUser() {
         Rig rig({itemOf(QStringLiteral("f"), MediaKind::Movie)}, false);
         rig.playback->toggle();
