@@ -6,33 +6,41 @@
 //   nested    a large first member under 200 levels of objects that each
 //             hold 31 more members after it
 //   records   a list of catalog records (what answers really hold)
-// at the sizes that matter: just under the size parsed on the interface
-// thread (ApiClient::kWorkerDecodeBytes), 1 MiB, and the default answer
+// at the sizes that matter: 64 KiB, just under the size parsed on the
+// interface thread (ApiClient::kWorkerDecodeBytes), 1 MiB, and the default answer
 // limit (ApiClient::kDefaultMaxAnswerBytes). Prints the best of a few rounds
 // of each, the ratio to the baseline, and the bare library's parse (sorted
-// keys, no limits) of the same text for scale.
+// keys, no limits) of the same text for scale. Times are the parsing
+// thread's processor time.
 //   bench_json [ROUNDS]
 #include "core/network/api_client.h"
 #include "core/utils/json.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
+#include <time.h>
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// This thread's processor time in milliseconds: what a parse costs the
+// thread it runs on, whatever else the machine is doing.
+double threadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
-// Best wall time of `rounds` calls, in milliseconds.
+// Least time of `rounds` calls, in milliseconds.
 double bestMs(int rounds, const std::function<void()> &run) {
     double best = 1e300;
     for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
+        const double start = threadMs();
         run();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        best = std::min(best, threadMs() - start);
     }
     return best;
 }
@@ -108,7 +116,10 @@ void measure(const char *shape, const std::string &text, int rounds) {
         }
     });
     const double base = bestMs(rounds, [&] { (void)vel::json::parse(plain); });
-    const double bare = bestMs(rounds, [&] { (void)nlohmann::json::parse(text); });
+    const double bare = bestMs(rounds, [&] {
+        const nlohmann::json doc = nlohmann::json::parse(text);
+        (void)doc;
+    });
     std::printf("%-8s %9zu bytes %9.2f ms  baseline %8.2f ms  ratio %6.2f  library %8.2f ms  %s\n", shape,
                 text.size(), ours, base, ours / base, bare, refused ? "refused" : ("parsed, " + std::to_string(size) + " top-level members").c_str());
 }
@@ -117,7 +128,7 @@ void measure(const char *shape, const std::string &text, int rounds) {
 
 int main(int argc, char **argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const std::size_t sizes[] = {std::size_t(vel::ApiClient::kWorkerDecodeBytes) - 1, std::size_t(1) << 20,
+    const std::size_t sizes[] = {std::size_t(64) << 10, std::size_t(vel::ApiClient::kWorkerDecodeBytes) - 1, std::size_t(1) << 20,
                                  std::size_t(vel::ApiClient::kDefaultMaxAnswerBytes)};
     for (const std::size_t bytes : sizes) {
         measure("keys", keys(bytes), rounds);

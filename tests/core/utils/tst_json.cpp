@@ -1,10 +1,11 @@
 #include "core/utils/json.h"
 #include "support/test_env.h"
 
-#include <QElapsedTimer>
 #include <QtTest/QtTest>
 
 #include <algorithm>
+
+#include <time.h>
 #include <utility>
 
 using namespace vel;
@@ -220,15 +221,22 @@ void TestJson::repeatedKeysKeepFirstPlaceAndLastValue() {
 
 namespace {
 
-// Best wall time of three parses, in milliseconds; stops early once one is
+// This thread's processor time, in milliseconds: a busy machine slows a
+// parse down but does not add to it.
+double threadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Least time of three parses, in milliseconds; stops early once one is
 // under `enough`.
 double bestParseMs(const QByteArray &text, double enough = 0) {
     double best = 1e300;
     for (int i = 0; i < 3 && best > enough; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadMs();
         (void)json::parse(text);
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        best = std::min(best, threadMs() - start);
     }
     return best;
 }

@@ -5,10 +5,11 @@
 #include "core/utils/secret_scrub.h"
 #include "support/test_env.h"
 
-#include <QElapsedTimer>
 #include <QtTest/QtTest>
 
 #include <algorithm>
+
+#include <time.h>
 
 using namespace vel;
 
@@ -77,13 +78,19 @@ void TestSecretScrub::scrubTimeFollowsLength_data() {
 void TestSecretScrub::scrubTimeFollowsLength() {
     QFETCH(QString, text);
     const QString prose = QStringLiteral("the quick brown fox: jumps over=the lazy dog, ").repeated(text.size() / 46 + 1);
-    const auto bestMs = [](const QString &line) {
+    // This thread's processor time: a busy machine slows a scrub down but
+    // does not add to it.
+    const auto threadMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    };
+    const auto bestMs = [&threadMs](const QString &line) {
         double best = 1e300;
         for (int i = 0; i < 3; ++i) {
-            QElapsedTimer timer;
-            timer.start();
+            const double start = threadMs();
             (void)scrubClientErrorText(line);
-            best = std::min(best, timer.nsecsElapsed() / 1e6);
+            best = std::min(best, threadMs() - start);
         }
         return best;
     };
