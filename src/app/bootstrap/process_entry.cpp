@@ -4,6 +4,7 @@
 #include "core/crash/crash_reporter.h"
 #include "core/navigation/router.h"
 #include "core/utils/async.h"
+#include "core/utils/logging.h"
 
 #include <QQmlEngine>
 #include <QQmlError>
@@ -40,8 +41,9 @@ QtMessageHandler previousHandler = nullptr;
 
 void frameworkMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     // Every console line of the process passes the one scrubber the error
-    // reports use: a logged request, answer or address keeps no secret.
-    const QString scrubbed = scrubClientErrorText(message);
+    // reports use, and is cut as they are: a logged request, answer or
+    // address keeps no secret and floods nothing.
+    const QString scrubbed = shortenedForConsole(scrubClientErrorText(message));
     if (previousHandler) previousHandler(type, context, scrubbed);
     if (type != QtCriticalMsg && type != QtFatalMsg) return;
     FrameworkErrorReport report{QStringLiteral("QtCriticalMsg"), scrubbed, std::nullopt};

@@ -2,8 +2,11 @@
 
 #include <QTimeZone>
 
-#include <charconv>
+#include <algorithm>
+#include <functional>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace vel {
 
@@ -78,39 +81,46 @@ const Json *optionalArray(const Json &object, std::string_view key) {
 
 namespace {
 
-// Builds the document like the library's own parser, but stops at the first
-// error, at nesting beyond kMaxDepth or past the value budget instead of
-// throwing, so every failure leaves through one place. The library's own
-// parser builds deep documents without recursing; what it hands back would
-// overflow the stack later.
+// Builds the document bottom up, stopping at the first error, at nesting
+// beyond kMaxDepth or past the value budget instead of throwing, so every
+// failure leaves through one place. The library's own builder is no use here:
+// it puts every member through the ordered object's insert, which looks for
+// the key among all members before it (a text of many distinct keys takes
+// time in the square of their number), and it grows an object's members in
+// place, where a longer object copies every member built so far, subtrees and
+// all (the members' keys are const, so the library cannot move them). Here an
+// open object's members wait in a list that moves, repeated keys are settled
+// once the object is complete, and each finished value is moved into its
+// parent once.
 class LimitedBuilder {
 public:
-    using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
-
     // `bytesRead` is how far the parser has read into the text.
-    LimitedBuilder(Json &result, const std::size_t &bytesRead)
-        : m_dom(result, /*allow_exceptions=*/false), m_bytesRead(bytesRead) {}
+    explicit LimitedBuilder(const std::size_t &bytesRead) : m_bytesRead(bytesRead) {}
 
-    bool null() { return spend() && m_dom.null(); }
-    bool boolean(bool value) { return spend() && m_dom.boolean(value); }
-    bool number_integer(Json::number_integer_t value) { return spend() && m_dom.number_integer(value); }
-    bool number_unsigned(Json::number_unsigned_t value) { return spend() && m_dom.number_unsigned(value); }
-    bool number_float(Json::number_float_t value, const Json::string_t &text) {
-        return spend() && m_dom.number_float(value, text);
+    bool null() { return spend() && put(Json(nullptr)); }
+    bool boolean(bool value) { return spend() && put(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return spend() && put(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return spend() && put(Json(value)); }
+    bool number_float(Json::number_float_t value, const Json::string_t &) { return spend() && put(Json(value)); }
+    // The parser refills the text it lends before each token, so it is taken.
+    bool string(Json::string_t &value) { return spend() && put(Json(std::move(value))); }
+    bool binary(Json::binary_t &value) { return spend() && put(Json(std::move(value))); }
+    bool key(Json::string_t &value) {
+        m_open.back().enter(std::move(value));
+        return true;
     }
-    bool string(Json::string_t &value) { return spend() && m_dom.string(value); }
-    bool binary(Json::binary_t &value) { return spend() && m_dom.binary(value); }
-    bool key(Json::string_t &value) { return m_dom.key(value); }
-    bool start_object(std::size_t size) { return spend() && enter() && m_dom.start_object(size); }
-    bool end_object() { return leave() && m_dom.end_object(); }
-    bool start_array(std::size_t size) { return spend() && enter() && m_dom.start_array(size); }
-    bool end_array() { return leave() && m_dom.end_array(); }
+    bool start_object(std::size_t) { return spend() && open(true); }
+    bool start_array(std::size_t) { return spend() && open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
 
     template<typename Exception>
     bool parse_error(std::size_t position, const std::string &, const Exception &) {
         m_errorAt = position;
         return false;
     }
+
+    Json take() { return std::move(m_root); }
 
     // Why the parse stopped; call only after it did.
     std::string failure() const {
@@ -125,6 +135,86 @@ public:
     }
 
 private:
+    using Member = std::pair<std::string, Json>;
+
+    // An array or object being read.
+    class Open {
+    public:
+        explicit Open(bool object) : m_object(object) {}
+
+        void enter(std::string &&key) { m_members.emplace_back(std::move(key), Json()); }
+
+        void add(Json &&value) {
+            if (m_object) m_members.back().second = std::move(value);
+            else m_items.push_back(std::move(value));
+        }
+
+        Json finish() {
+            if (!m_object) return Json(std::move(m_items));
+            // A repeated key keeps its first place and takes the last value.
+            Json out = Json::object();
+            auto &members = out.get_ref<Json::object_t &>();
+            if (m_members.size() <= kSortFrom) {
+                members.reserve(m_members.size());
+                for (Member &m : m_members) {
+                    const auto same = std::find_if(members.begin(), members.end(),
+                                                   [&m](const auto &kept) { return kept.first == m.first; });
+                    if (same != members.end()) same->second = std::move(m.second);
+                    else members.emplace_back(std::move(m.first), std::move(m.second));
+                }
+                return out;
+            }
+            const std::vector<std::size_t> first = firstOfEachKey();
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < m_members.size(); ++i) {
+                if (first[i] == i) ++kept;
+                else m_members[first[i]].second = std::move(m_members[i].second);
+            }
+            members.reserve(kept);
+            for (std::size_t i = 0; i < m_members.size(); ++i)
+                if (first[i] == i) members.emplace_back(std::move(m_members[i].first), std::move(m_members[i].second));
+            return out;
+        }
+
+    private:
+        // For each member, the position of the first member with its key:
+        // members sorted by a hash of their key, and those of equal hashes by
+        // the key itself, so that keys chosen to collide cannot make it slower
+        // than n log n comparisons.
+        std::vector<std::size_t> firstOfEachKey() const {
+            std::vector<std::size_t> first(m_members.size());
+            std::vector<std::pair<std::size_t, std::size_t>> byHash;
+            byHash.reserve(m_members.size());
+            for (std::size_t i = 0; i < m_members.size(); ++i)
+                byHash.emplace_back(std::hash<std::string_view>()(m_members[i].first), i);
+            std::sort(byHash.begin(), byHash.end());
+            std::vector<std::pair<std::string_view, std::size_t>> byKey;
+            for (std::size_t from = 0, to = 0; from < byHash.size(); from = to) {
+                while (to < byHash.size() && byHash[to].first == byHash[from].first) ++to;
+                if (to - from == 1) {
+                    first[byHash[from].second] = byHash[from].second;
+                    continue;
+                }
+                byKey.clear();
+                for (std::size_t k = from; k < to; ++k)
+                    byKey.emplace_back(m_members[byHash[k].second].first, byHash[k].second);
+                std::sort(byKey.begin(), byKey.end());
+                for (std::size_t k = 0; k < byKey.size(); ++k) {
+                    const bool repeat = k > 0 && byKey[k].first == byKey[k - 1].first;
+                    first[byKey[k].second] = repeat ? first[byKey[k - 1].second] : byKey[k].second;
+                }
+            }
+            return first;
+        }
+
+        // A few members are faster compared with each other than sorted.
+        static constexpr std::size_t kSortFrom = 16;
+
+        bool m_object;
+        Json::array_t m_items;
+        std::vector<Member> m_members;
+    };
+
     // A value more than the text read so far allows stops the parse there:
     // a text made to swell is refused as it starts to, not once it is built.
     bool spend() {
@@ -132,20 +222,29 @@ private:
         m_overBudget = true;
         return false;
     }
-    bool enter() {
-        if (++m_depth <= kMaxDepth) return true;
-        m_tooDeep = true;
-        return false;
+    bool open(bool object) {
+        if (m_open.size() >= std::size_t(kMaxDepth)) {
+            m_tooDeep = true;
+            return false;
+        }
+        m_open.emplace_back(object);
+        return true;
     }
-    bool leave() {
-        --m_depth;
+    bool close() {
+        Json done = m_open.back().finish();
+        m_open.pop_back();
+        return put(std::move(done));
+    }
+    bool put(Json &&value) {
+        if (m_open.empty()) m_root = std::move(value);
+        else m_open.back().add(std::move(value));
         return true;
     }
 
-    Dom m_dom;
+    std::vector<Open> m_open;
+    Json m_root;
     const std::size_t &m_bytesRead;
     std::size_t m_values = 0;
-    int m_depth = 0;
     bool m_tooDeep = false;
     bool m_overBudget = false;
     std::size_t m_errorAt = 0;
@@ -181,15 +280,14 @@ private:
 };
 
 std::optional<Json> parseLimited(std::string_view text, std::string *failure) {
-    Json result;
     std::size_t read = 0;
-    LimitedBuilder builder(result, read);
+    LimitedBuilder builder(read);
     if (!Json::sax_parse(CountingReader(text.data(), &read), CountingReader(text.data() + text.size(), &read),
                          &builder)) {
         if (failure) *failure = builder.failure();
         return std::nullopt;
     }
-    return result;
+    return builder.take();
 }
 
 } // namespace

@@ -19,9 +19,17 @@ Q_DECLARE_LOGGING_CATEGORY(lcEmulator)   // "vel.emulator"
 
 namespace vel {
 
+// A console line keeps what a client error report keeps of a text: its
+// first line up to kConsoleMessageChars, what follows (a stack trace) up to
+// kConsoleStackChars, never splitting a character. A caller's careless or a
+// server's hostile text cannot flood the console.
+inline constexpr qsizetype kConsoleMessageChars = 2000;
+inline constexpr qsizetype kConsoleStackChars = 8000;
+QString shortenedForConsole(const QString &line);
+
 // Writes `prefix` followed by `message`, scrubbed of secrets
-// (scrubClientErrorText), as one line on the debug console. Still, never put
-// a token, password, PIN or signed URL in `message`.
+// (scrubClientErrorText), as one line on the debug console, shortened as
+// above. Still, never put a token, password, PIN or signed URL in `message`.
 void printWithPrefix(const QString &prefix, const QString &message);
 
 // Tests capture the printed lines; nullptr restores the console.

@@ -1,6 +1,7 @@
 #include "core/utils/secret_scrub.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -17,14 +18,17 @@ constexpr const char16_t *kSecretNames[] = {
     u"pass", u"pwd", u"pin", u"newpin", u"oldpin", u"currentpin", u"pincode", u"passcode", u"otp", u"totp",
     u"otpcode", u"mfacode", u"code", u"authcode", u"authorizationcode", u"verificationcode", u"resetcode",
     u"smscode", u"sig", u"key", u"auth", u"authorization", u"proxyauthorization", u"verifier", u"codeverifier",
-    u"jwt",
+    u"jwt", u"sid",
 };
 constexpr const char16_t *kSecretSuffixes[] = {
     u"token",     u"password",  u"passwd",     u"passphrase", u"secret",     u"apikey",      u"privatekey",
     u"secretkey", u"accesskey", u"signingkey", u"signature",  u"credential", u"credentials", u"cookie",
+    u"sessionid", u"sessid",
 };
 
-enum class NameKind { plain, code, key, cookie, authorization };
+// "session" is a secret as a JSON member or an assignment (a session
+// document, a session cookie) but not before ":" in prose ("media session:").
+enum class NameKind { plain, code, key, cookie, authorization, session };
 
 // The name with "\u" escapes decoded (written with one backslash or more,
 // inside JSON that was itself quoted), lower-cased, without separators.
@@ -61,6 +65,7 @@ std::optional<NameKind> secretKind(QStringView rawName) {
     if (name == u"key") return NameKind::key;
     if (name == u"cookie" || name == u"setcookie") return NameKind::cookie;
     if (name == u"authorization" || name == u"proxyauthorization") return NameKind::authorization;
+    if (name == u"session") return NameKind::session;
     for (const char16_t *exact : kSecretNames)
         if (name == QStringView(exact)) return NameKind::plain;
     for (const char16_t *suffix : kSecretSuffixes)
@@ -68,14 +73,61 @@ std::optional<NameKind> secretKind(QStringView rawName) {
     return std::nullopt;
 }
 
+// Every scan below reads each character a bounded number of times, so a
+// line of any length is scrubbed whole in time proportional to it: no
+// pattern here may backtrack over a long run, nor give up on one and so
+// let the rest of the line through.
+
+bool isLetter(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+bool isDigit(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+bool isUpper(QChar c) {
+    return c.unicode() >= u'A' && c.unicode() <= u'Z';
+}
+bool isHex(QChar c) {
+    const char16_t u = c.unicode();
+    return isDigit(c) || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+bool isWordChar(QChar c) {
+    return isLetter(c) || isDigit(c) || c == u'_';
+}
+bool isNameChar(QChar c) {
+    return isWordChar(c) || c == u'.' || c == u'-';
+}
+bool isSpace(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r';
+}
+// The character at `i`, or U+0000 outside the text.
+QChar charAt(QStringView text, qsizetype i) {
+    return i >= 0 && i < text.size() ? text[i] : QChar();
+}
+bool startsWith(QStringView text, qsizetype i, QStringView what, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+    return i >= 0 && i <= text.size() && text.mid(i).startsWith(what, cs);
+}
+
 // A code that names a kind of error ("AGE_RESTRICTED", "HTTP_503", 42) says
 // what failed and is no credential.
 bool isErrorCode(QStringView value) {
-    static const QRegularExpression kind(QStringLiteral("^(?:[A-Z]+(?:_[A-Z0-9]+)*|[0-9]{1,3})$"));
-    return kind.match(value).hasMatch();
+    if (value.isEmpty()) return false;
+    if (isDigit(value[0])) return value.size() <= 3 && std::all_of(value.begin(), value.end(), isDigit);
+    qsizetype i = 0;
+    while (i < value.size() && isUpper(value[i])) ++i;
+    if (i == 0) return false;
+    while (i < value.size()) {
+        if (value[i] != u'_') return false;
+        const qsizetype part = ++i;
+        while (i < value.size() && (isUpper(value[i]) || isDigit(value[i]))) ++i;
+        if (i == part) return false;
+    }
+    return true;
 }
 
-qsizetype backslashesBefore(const QString &text, qsizetype at) {
+qsizetype backslashesBefore(QStringView text, qsizetype at) {
     qsizetype n = 0;
     while (at - n - 1 >= 0 && text[at - n - 1] == u'\\') ++n;
     return n;
@@ -95,7 +147,7 @@ struct Value {
 
 // A string that opens at `at` (its quote, after `level` backslashes): the
 // index just past its closing quote, or the end of the text.
-qsizetype stringEnd(const QString &text, qsizetype at, qsizetype level, QChar quote) {
+qsizetype stringEnd(QStringView text, qsizetype at, qsizetype level, QChar quote) {
     for (qsizetype i = at + level + 1; i < text.size(); ++i) {
         if (text[i] == quote && closesAt(backslashesBefore(text, i), level)) return i + 1;
     }
@@ -105,7 +157,7 @@ qsizetype stringEnd(const QString &text, qsizetype at, qsizetype level, QChar qu
 // An array or object that opens at `at`: the index just past its closing
 // bracket. Strings inside (at `level`) are skipped; a quote of an outer
 // level ends the value where the surrounding string ends.
-qsizetype containerEnd(const QString &text, qsizetype at, qsizetype level) {
+qsizetype containerEnd(QStringView text, qsizetype at, qsizetype level) {
     int depth = 0;
     for (qsizetype i = at; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -130,34 +182,88 @@ QString quotedRedacted(qsizetype level, QChar quote) {
     return open + kRedacted + open;
 }
 
-qsizetype runOf(const QString &text, qsizetype at, const QRegularExpression &pattern) {
-    const auto match = pattern.match(QStringView(text), at, QRegularExpression::NormalMatch,
-                                         QRegularExpression::AnchorAtOffsetMatchOption);
-    return match.hasMatch() ? match.capturedLength() : 0;
+// How many characters from `at` are neither white space nor in `stops`; a
+// backslash takes the character after it along (but not a line break).
+qsizetype escapedRun(QStringView text, qsizetype at, QStringView stops) {
+    qsizetype i = at;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == u'\\') {
+            if (i + 1 < text.size() && text[i + 1] != u'\n') {
+                i += 2;
+                continue;
+            }
+            break;
+        }
+        if (isSpace(c) || stops.contains(c)) break;
+        ++i;
+    }
+    return i - at;
 }
+
+// A query parameter percent-encoded inside another: up to the encoded "&"
+// ("%26", or "%2526" encoded twice).
+qsizetype encodedRun(QStringView text, qsizetype at) {
+    qsizetype i = at;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == u'%' && (startsWith(text, i + 1, u"26") || startsWith(text, i + 1, u"2526"))) break;
+        if (isSpace(c) || QStringView(u"&\"'<>#").contains(c)) break;
+        ++i;
+    }
+    return i - at;
+}
+
+// A JSON number: -?[0-9][0-9.eE+-]*.
+qsizetype numberRun(QStringView text, qsizetype at) {
+    qsizetype i = at;
+    if (charAt(text, i) == u'-') ++i;
+    if (!isDigit(charAt(text, i))) return 0;
+    while (i < text.size() && (isDigit(text[i]) || QStringView(u".eE+-").contains(text[i]))) ++i;
+    return i - at;
+}
+
+bool isLiteral(QStringView text, qsizetype at) {
+    for (QStringView word : {QStringView(u"true"), QStringView(u"false"), QStringView(u"null")})
+        if (startsWith(text, at, word) && !isWordChar(charAt(text, at + word.size()))) return true;
+    return false;
+}
+
+// The scheme before a credential ("Token ", "Digest "): a word, then blanks
+// with something after them; its length, or 0.
+qsizetype schemeRun(QStringView text, qsizetype at) {
+    if (!isLetter(charAt(text, at))) return 0;
+    qsizetype i = at + 1;
+    while (i < text.size() && (isLetter(text[i]) || isDigit(text[i]) || text[i] == u'-')) ++i;
+    const qsizetype word = i;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    if (i == word || i >= text.size() || isSpace(text[i])) return 0;
+    return i - at;
+}
+
+qsizetype nonSpaceRun(QStringView text, qsizetype at) {
+    qsizetype i = at;
+    while (i < text.size() && !isSpace(text[i])) ++i;
+    return i - at;
+}
+
+// "=>" joins a name and its value in a hash literal, where a comma or a
+// closing bracket ends a bare value.
+enum class Separator { colon, equals, arrow, encoded };
 
 // The value after a secret name and its separator, starting at `at`, and
 // what replaces it; none when nothing there is secret.
-std::optional<Value> secretValue(const QString &text, qsizetype at, NameKind kind, bool quotedName, qsizetype level,
-                                 QChar nameQuote, QStringView separator) {
-    // A query parameter percent-encoded inside another: up to the encoded "&".
-    static const QRegularExpression encoded(QStringLiteral(R"((?:(?!%(?:25)?26)[^&\s"'<>#])+)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression parameter(QStringLiteral(R"((?:[^&\s"'\\<>]|\\.)+)"));
-    static const QRegularExpression bare(QStringLiteral(R"((?:[^\s,;&)\]}"'\\<>]|\\.)+)"));
-    static const QRegularExpression number(QStringLiteral(R"(-?[0-9][0-9.eE+-]*)"));
-    static const QRegularExpression literal(QStringLiteral(R"((?:true|false|null)\b)"));
-    static const QRegularExpression scheme(QStringLiteral(R"([A-Za-z][A-Za-z0-9-]*[ \t]+(?=\S))"));
-    static const QRegularExpression credential(QStringLiteral(R"(\S+)"));
-
+std::optional<Value> secretValue(QStringView text, qsizetype at, NameKind kind, bool quotedName, qsizetype level,
+                                 QChar nameQuote, Separator separator) {
     if (at >= text.size()) return std::nullopt;
-    const bool assigned = separator == u"=";
-    if (separator.size() > 1) {
-        const qsizetype n = runOf(text, at, encoded);
+    const bool assigned = separator == Separator::equals || separator == Separator::arrow;
+    if (separator == Separator::encoded) {
+        const qsizetype n = encodedRun(text, at);
         if (n == 0) return std::nullopt;
         return Value{at + n, kRedacted};
     }
     if (kind == NameKind::key && !assigned) return std::nullopt;
+    if (kind == NameKind::session && !assigned && !quotedName) return std::nullopt;
     if (!quotedName && !assigned && kind == NameKind::cookie) {
         qsizetype end = at;
         while (end < text.size() && text[end] != u'\n' && text[end] != u'\r') ++end;
@@ -165,20 +271,20 @@ std::optional<Value> secretValue(const QString &text, qsizetype at, NameKind kin
         return Value{end, kRedacted};
     }
     if (!quotedName && !assigned && kind == NameKind::authorization) {
-        const qsizetype kept = runOf(text, at, scheme);
-        const qsizetype n = runOf(text, at + kept, credential);
+        const qsizetype kept = schemeRun(text, at);
+        const qsizetype n = nonSpaceRun(text, at + kept);
         if (n == 0) return std::nullopt;
-        return Value{at + kept + n, text.mid(at, kept) + kRedacted};
+        return Value{at + kept + n, text.mid(at, kept).toString() + kRedacted};
     }
 
     qsizetype valueLevel = 0;
     while (at + valueLevel < text.size() && text[at + valueLevel] == u'\\') ++valueLevel;
-    const QChar first = at + valueLevel < text.size() ? text[at + valueLevel] : QChar();
+    const QChar first = charAt(text, at + valueLevel);
     if (first == u'"' || first == u'\'') {
         const qsizetype end = stringEnd(text, at, valueLevel, first);
         const qsizetype inner = at + valueLevel + 1;
         const qsizetype innerEnd = std::max(inner, end - valueLevel - 1);
-        if (kind == NameKind::code && isErrorCode(QStringView(text).mid(inner, innerEnd - inner))) return std::nullopt;
+        if (kind == NameKind::code && isErrorCode(text.mid(inner, innerEnd - inner))) return std::nullopt;
         return Value{end, quotedRedacted(valueLevel, first)};
     }
     if (valueLevel > 0) return std::nullopt;
@@ -187,96 +293,434 @@ std::optional<Value> secretValue(const QString &text, qsizetype at, NameKind kin
         return Value{end, quotedName ? quotedRedacted(level, nameQuote) : kRedacted};
     }
     if (assigned) {
-        const qsizetype n = runOf(text, at, parameter);
-        if (n == 0 || (kind == NameKind::code && isErrorCode(QStringView(text).mid(at, n)))) return std::nullopt;
+        const qsizetype n = escapedRun(text, at, separator == Separator::arrow ? u",;&)]}\"'<>" : u"&\"'<>");
+        if (n == 0 || (kind == NameKind::code && isErrorCode(text.mid(at, n)))) return std::nullopt;
         return Value{at + n, kRedacted};
     }
-    if (runOf(text, at, literal) > 0) return std::nullopt;
+    if (isLiteral(text, at)) return std::nullopt;
     if (quotedName) {
         // A JSON number; any other word after a quoted name is prose (an
         // error that names the member: key "code": expected string).
-        const qsizetype n = runOf(text, at, number);
-        if (n == 0 || (kind == NameKind::code && isErrorCode(QStringView(text).mid(at, n)))) return std::nullopt;
+        const qsizetype n = numberRun(text, at);
+        if (n == 0 || (kind == NameKind::code && isErrorCode(text.mid(at, n)))) return std::nullopt;
         return Value{at + n, quotedRedacted(level, nameQuote)};
     }
-    const qsizetype n = runOf(text, at, bare);
-    if (n == 0 || (kind == NameKind::code && isErrorCode(QStringView(text).mid(at, n)))) return std::nullopt;
+    const qsizetype n = escapedRun(text, at, u",;&)]}\"'<>");
+    if (n == 0 || (kind == NameKind::code && isErrorCode(text.mid(at, n)))) return std::nullopt;
     return Value{at + n, kRedacted};
 }
 
-// Every secret name followed by ":", "=" or an encoded "=", in whichever
-// notation, with its value replaced.
-QString scrubNamedValues(const QString &text) {
-    // A quoted name (after any escaping backslashes, closed the same way), or
-    // an unquoted one that starts a word: after a non-name character, a
-    // percent escape (also encoded twice) or an escaped line break.
-    static const QRegularExpression named(
-        QStringLiteral(R"((?<q>\\*["'])?(?(<q>)|(?:(?<=%[0-9A-Fa-f]{2})(?<!%25)|(?<=%25[0-9A-Fa-f]{2})|(?<=\\[nrt])|)"
-                       R"((?<![A-Za-z0-9_.\-%\\])(?<!%[0-9A-Fa-f]))))"
-                       R"((?<name>(?:[A-Za-z0-9_.\-]|\\+u[0-9A-Fa-f]{4})+)(?(<q>)\k<q>)[ \t]*)"
-                       R"((?<sep>:|=|%3[Dd]|%253[Dd])[ \t]*)"));
+// The end of a name that starts at `at`: name characters and "\u" escapes
+// (after one backslash or more).
+qsizetype nameEnd(QStringView text, qsizetype at) {
+    qsizetype i = at;
+    while (i < text.size()) {
+        if (isNameChar(text[i])) {
+            ++i;
+            continue;
+        }
+        if (text[i] != u'\\') break;
+        qsizetype j = i;
+        while (j < text.size() && text[j] == u'\\') ++j;
+        if (charAt(text, j) != u'u' || j + 4 >= text.size()) break;
+        if (!std::all_of(text.begin() + j + 1, text.begin() + j + 5, isHex)) break;
+        i = j + 5;
+    }
+    return i;
+}
+
+// Whether an unquoted name may start at `at`: at the start of a word, after
+// a percent escape (also encoded twice) or after an escaped line break.
+bool startsName(QStringView text, qsizetype at) {
+    const QChar c = text[at];
+    if (!isNameChar(c) && c != u'\\') return false;
+    const auto is = [&](qsizetype back, char16_t expected) { return charAt(text, at - back) == expected; };
+    const bool escapedBefore = is(3, u'%') && isHex(charAt(text, at - 2)) && isHex(charAt(text, at - 1));
+    if (escapedBefore && !(is(2, u'2') && is(1, u'5'))) return true;
+    if (is(5, u'%') && is(4, u'2') && is(3, u'5') && isHex(charAt(text, at - 2)) && isHex(charAt(text, at - 1))) return true;
+    if (is(2, u'\\') && (is(1, u'n') || is(1, u'r') || is(1, u't'))) return true;
+    const QChar before = charAt(text, at - 1);
+    if (isNameChar(before) || before == u'%' || before == u'\\') return false;
+    return !(is(2, u'%') && isHex(before));
+}
+
+// ":", "=" and the look-alikes a hostile text may use in their place
+// (full-width and small forms, the ratio sign), "=>" and ":=", and "="
+// percent-encoded once or twice.
+std::optional<std::pair<Separator, qsizetype>> separatorAt(QStringView text, qsizetype at) {
+    const QChar c = charAt(text, at);
+    switch (c.unicode()) {
+    case u'=':
+        return charAt(text, at + 1) == u'>' ? std::pair(Separator::arrow, at + 2) : std::pair(Separator::equals, at + 1);
+    case u':': return charAt(text, at + 1) == u'=' ? std::pair(Separator::equals, at + 2) : std::pair(Separator::colon, at + 1);
+    case u'\uFF1A': case u'\uFE55': case u'\uFE13': case u'\u2236': case u'\uA789':
+        return std::pair(Separator::colon, at + 1);
+    case u'\uFF1D': case u'\uFE66': return std::pair(Separator::equals, at + 1);
+    case u'%':
+        if (startsWith(text, at + 1, u"3D", Qt::CaseInsensitive)) return std::pair(Separator::encoded, at + 3);
+        if (startsWith(text, at + 1, u"253D", Qt::CaseInsensitive)) return std::pair(Separator::encoded, at + 5);
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+qsizetype blanksEnd(QStringView text, qsizetype at, bool lineBreaks) {
+    while (at < text.size()) {
+        const QChar c = text[at];
+        if (c == u' ' || c == u'\t' || (lineBreaks && (c == u'\n' || c == u'\r'))) {
+            ++at;
+        } else if (lineBreaks && c == u'\\') {
+            // A line break escaped inside quoted JSON ("\n", "\\n"…).
+            qsizetype j = at;
+            while (j < text.size() && text[j] == u'\\') ++j;
+            const QChar e = charAt(text, j);
+            if (e != u'n' && e != u'r' && e != u't') break;
+            at = j + 1;
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
+struct Named {
+    qsizetype nameStart = 0;
+    qsizetype nameEnd = 0;
+    qsizetype end = 0; // past the separator and the blanks after it
+    bool quoted = false;
+    qsizetype level = 0;
+    QChar quote;
+    Separator separator = Separator::colon;
+};
+
+// A name followed by a separator at `at`: quoted (after any escaping
+// backslashes, closed the same way; JSON may break the line after it or its
+// colon) or unquoted.
+std::optional<Named> namedAt(QStringView text, qsizetype at) {
+    const QChar c = text[at];
+    if (c == u'"' || c == u'\'') {
+        const qsizetype end = nameEnd(text, at + 1);
+        if (end == at + 1) return std::nullopt;
+        qsizetype level = 0;
+        while (charAt(text, end + level) == u'\\') ++level;
+        if (charAt(text, end + level) != c || level > backslashesBefore(text, at)) return std::nullopt;
+        const auto separator = separatorAt(text, blanksEnd(text, end + level + 1, true));
+        if (!separator) return std::nullopt;
+        return Named{at + 1, end, blanksEnd(text, separator->second, true), true, level, c, separator->first};
+    }
+    if (!startsName(text, at)) return std::nullopt;
+    const qsizetype end = nameEnd(text, at);
+    if (end == at) return std::nullopt;
+    const auto separator = separatorAt(text, blanksEnd(text, end, false));
+    if (!separator) return std::nullopt;
+    return Named{at, end, blanksEnd(text, separator->second, false), false, 0, QChar(u'"'), separator->first};
+}
+
+// Every secret name followed by a separator, in whichever notation, with
+// its value replaced.
+QString scrubNamedValues(const QString &source) {
+    const QStringView text(source);
     QString out;
     qsizetype copied = 0;
-    for (auto it = named.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        if (match.capturedStart() < copied) continue;
-        const auto kind = secretKind(match.capturedView(u"name"));
+    for (qsizetype i = 0; i < text.size();) {
+        const auto named = namedAt(text, i);
+        if (!named) {
+            ++i;
+            continue;
+        }
+        i = named->end;
+        const auto kind = secretKind(text.mid(named->nameStart, named->nameEnd - named->nameStart));
         if (!kind) continue;
-        const QStringView quote = match.capturedView(u"q");
-        const bool quoted = !quote.isEmpty();
-        const qsizetype level = quoted ? quote.size() - 1 : 0;
-        const QChar nameQuote = quoted ? quote.back() : QChar(u'"');
-        const auto value =
-            secretValue(text, match.capturedEnd(), *kind, quoted, level, nameQuote, match.capturedView(u"sep"));
+        const auto value = secretValue(text, named->end, *kind, named->quoted, named->level, named->quote,
+                                       named->separator);
         if (!value) continue;
-        out += QStringView(text).mid(copied, match.capturedEnd() - copied);
+        out += text.mid(copied, named->end - copied);
         out += value->replacement;
-        copied = value->end;
+        copied = i = value->end;
     }
-    if (copied == 0) return text;
-    out += QStringView(text).mid(copied);
+    if (copied == 0) return source;
+    out += text.mid(copied);
     return out;
 }
 
-} // namespace
+// The text of an XML element with a secret name ("<password>…</password>",
+// "<wsse:Password Type=…>…", a CDATA section), up to the next tag.
+QString scrubElements(const QString &source) {
+    const QStringView text(source);
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = source.indexOf(u'<'); i >= 0 && i < text.size(); i = source.indexOf(u'<', i)) {
+        qsizetype j = i + 1, local = j;
+        while (j < text.size() && (isNameChar(text[j]) || text[j] == u':')) {
+            if (text[j] == u':') local = j + 1;
+            ++j;
+        }
+        // Attributes, on the same line and never past another "<".
+        qsizetype k = j;
+        while (k < text.size() && text[k] != u'>' && text[k] != u'<' && text[k] != u'\n') ++k;
+        if (j == local || charAt(text, k) != u'>' || text[k - 1] == u'/') {
+            i = std::max(k, i + 1);
+            continue;
+        }
+        i = k + 1;
+        const auto kind = secretKind(text.mid(local, j - local));
+        if (!kind || *kind == NameKind::key) continue;
+        const qsizetype start = k + 1;
+        qsizetype end = text.size(), content = start;
+        while (content < text.size() && isSpace(text[content])) ++content;
+        if (startsWith(text, content, u"<![CDATA[")) {
+            const qsizetype close = source.indexOf(QStringLiteral("]]>"), content);
+            if (close >= 0) end = close + 3;
+        } else if (const qsizetype next = source.indexOf(u'<', start); next >= 0) {
+            end = next;
+        }
+        const QStringView inner = text.mid(start, end - start).trimmed();
+        if (inner.isEmpty() || (*kind == NameKind::code && isErrorCode(inner))) continue;
+        out += text.mid(copied, start - copied);
+        out += kRedacted;
+        copied = i = end;
+    }
+    if (copied == 0) return source;
+    out += text.mid(copied);
+    return out;
+}
 
-QString scrubClientErrorText(const QString &text) {
+// "user:password@" after a scheme ("https://", "ftp://").
+QString scrubUserInfo(const QString &source) {
+    const QStringView text(source);
+    const auto isSchemeChar = [](QChar c) { return isLetter(c) || isDigit(c) || c == u'+' || c == u'.' || c == u'-'; };
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = source.indexOf(u"://"); i >= 0; i = source.indexOf(u"://", i)) {
+        qsizetype from = i;
+        while (from > copied && isSchemeChar(text[from - 1])) --from;
+        while (from < i && !(isLetter(text[from]) && !isWordChar(charAt(text, from - 1)))) ++from;
+        const qsizetype hostStart = i + 3;
+        qsizetype end = hostStart;
+        while (end < text.size() && !isSpace(text[end]) && !QStringView(u"/@'\"<>?#").contains(text[end])) ++end;
+        if (from == i || charAt(text, end) != u'@') {
+            i = hostStart;
+            continue;
+        }
+        out += text.mid(copied, hostStart - copied);
+        out += kRedacted + u'@';
+        copied = i = end + 1;
+    }
+    if (copied == 0) return source;
+    out += text.mid(copied);
+    return out;
+}
+
+// "Basic" and a base64 credential: whole groups of four, with a digit, a
+// sign or both letter cases, so "basic settings" stays.
+QString scrubBasic(const QString &source) {
+    const QStringView text(source);
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = source.indexOf(u"basic", 0, Qt::CaseInsensitive); i >= 0;
+         i = source.indexOf(u"basic", i, Qt::CaseInsensitive)) {
+        const qsizetype word = i + 5;
+        qsizetype start = word;
+        while (start < text.size() && isSpace(text[start])) ++start;
+        i = word;
+        if (isWordChar(charAt(text, i - 6)) || start == word) continue;
+        qsizetype end = start;
+        bool lower = false, upper = false, sign = false;
+        while (end < text.size() && (isLetter(text[end]) || isDigit(text[end]) || text[end] == u'+' || text[end] == u'/')) {
+            lower = lower || (text[end] >= u'a' && text[end] <= u'z');
+            upper = upper || isUpper(text[end]);
+            sign = sign || !isLetter(text[end]);
+            ++end;
+        }
+        const qsizetype length = end - start;
+        qsizetype padding = 0;
+        while (charAt(text, end + padding) == u'=') ++padding;
+        const bool whole = (padding == 0 && length % 4 == 0 && length >= 8) ||
+                           (padding == 1 && length % 4 == 3 && length >= 11) ||
+                           (padding == 2 && length % 4 == 2 && length >= 10);
+        if (!whole || !(sign || padding > 0 || (lower && upper))) {
+            i = std::max(end, word);
+            continue;
+        }
+        out += text.mid(copied, word - copied);
+        out += u' ' + kRedacted;
+        copied = i = end + padding;
+    }
+    if (copied == 0) return source;
+    out += text.mid(copied);
+    return out;
+}
+
+// A Digest credential: its parameters (name=value or name="value", joined
+// by commas) hold the proof of the password ("response") and what it was
+// made from.
+QString scrubDigest(const QString &source) {
+    const QStringView text(source);
+    const auto parameterAt = [&](qsizetype p) -> qsizetype {
+        // The end of name=value at p, or -1.
+        if (!isLetter(charAt(text, p))) return -1;
+        while (p < text.size() && (isWordChar(text[p]) || text[p] == u'-')) ++p;
+        if (charAt(text, p) != u'=') return -1;
+        ++p;
+        if (charAt(text, p) == u'"') {
+            for (++p; p < text.size(); ++p) {
+                if (text[p] == u'\\') ++p;
+                else if (text[p] == u'"') return p + 1;
+            }
+            return text.size();
+        }
+        while (p < text.size() && !isSpace(text[p]) && text[p] != u',') ++p;
+        return p;
+    };
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = source.indexOf(u"digest", 0, Qt::CaseInsensitive); i >= 0;
+         i = source.indexOf(u"digest", i, Qt::CaseInsensitive)) {
+        const qsizetype word = i + 6;
+        i = word;
+        qsizetype start = word;
+        while (charAt(text, start) == u' ' || charAt(text, start) == u'\t') ++start;
+        if (isWordChar(charAt(text, word - 7)) || start == word) continue;
+        qsizetype end = parameterAt(start);
+        if (end < 0) continue;
+        for (;;) {
+            qsizetype next = end;
+            while (charAt(text, next) == u' ' || charAt(text, next) == u'\t' || charAt(text, next) == u',') ++next;
+            const qsizetype more = next > end ? parameterAt(next) : -1;
+            if (more < 0) break;
+            end = more;
+        }
+        out += text.mid(copied, start - copied);
+        out += kRedacted;
+        copied = i = end;
+    }
+    if (copied == 0) return source;
+    out += text.mid(copied);
+    return out;
+}
+
+// The body of a PEM private key, with or without its end line.
+QString scrubPrivateKeys(const QString &source) {
+    const QStringView text(source);
+    static const QString begin = QStringLiteral("-----BEGIN ");
+    static const QString dashes = QStringLiteral("-----");
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = source.indexOf(begin); i >= 0; i = source.indexOf(begin, i)) {
+        qsizetype label = i + begin.size();
+        i = label;
+        while (label < text.size() && (isUpper(text[label]) || isDigit(text[label]) || text[label] == u' ')) ++label;
+        if (!startsWith(text, label, dashes) || !text.mid(i, label - i).contains(u"PRIVATE")) continue;
+        const qsizetype start = label + dashes.size();
+        qsizetype end = source.indexOf(QStringLiteral("-----END"), start);
+        if (end < 0) end = text.size();
+        out += text.mid(copied, start - copied);
+        out += kRedacted;
+        copied = i = end;
+    }
+    if (copied == 0) return source;
+    out += text.mid(copied);
+    return out;
+}
+
+QString scrub(const QString &text, int depth);
+
+int base64Digit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'A' && u <= u'Z') return u - u'A';
+    if (u >= u'a' && u <= u'z') return u - u'a' + 26;
+    if (u >= u'0' && u <= u'9') return u - u'0' + 52;
+    if (u == u'+' || u == u'-') return 62;
+    if (u == u'/' || u == u'_') return 63;
+    return -1;
+}
+
+// JSON wrapped in base64 (either alphabet; a cursor, a state, a cookie):
+// the whole run is redacted when the JSON inside holds a secret.
+QString scrubEncodedDocuments(const QString &source, int depth) {
+    constexpr qsizetype kShortest = 16; // {"pin":1234} is 12 bytes, 16 in base64
+    const QStringView text(source);
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i + kShortest <= text.size();) {
+        const int a = base64Digit(text[i]), b = base64Digit(text[i + 1]);
+        const bool wordStart = !isLetter(charAt(text, i - 1)) && !isDigit(charAt(text, i - 1));
+        const int first = a < 0 || b < 0 ? 0 : (a << 2) | (b >> 4);
+        if (!wordStart || (first != '{' && first != '[')) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        qsizetype end = start;
+        while (end < text.size() && base64Digit(text[end]) >= 0) ++end;
+        i = end;
+        if (end - start < kShortest) continue;
+        QByteArray bytes;
+        bytes.reserve((end - start) * 3 / 4 + 1);
+        unsigned bits = 0;
+        int count = 0;
+        for (qsizetype k = start; k < end; ++k) {
+            bits = (bits << 6) | unsigned(base64Digit(text[k]));
+            count += 6;
+            if (count >= 8) {
+                count -= 8;
+                bytes.append(char((bits >> count) & 0xFF));
+            }
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString inner = utf8.decode(bytes);
+        if (utf8.hasError() || scrub(inner, depth + 1) == inner) continue;
+        while (charAt(text, end) == u'=') ++end;
+        out += text.mid(copied, start - copied);
+        out += kRedacted;
+        copied = i = end;
+    }
+    if (copied == 0) return source;
+    out += text.mid(copied);
+    return out;
+}
+
+// Encoded documents inside encoded documents are looked into this deep.
+constexpr int kMaxEncodedDepth = 3;
+
+QString scrub(const QString &text, int depth) {
     static const QRegularExpression url(QStringLiteral(R"(https?://[^\s'"<>]+)"));
-    static const QRegularExpression userInfo(QStringLiteral(R"((\b[a-z][a-z0-9+.\-]*://)[^/\s@'"<>?#]*@)"),
-                                             QRegularExpression::CaseInsensitiveOption);
     // JSON web tokens (their header is JSON, so base64 "eyJ"), and the
     // service's own access and refresh tokens.
     static const QRegularExpression tokens(QStringLiteral(
         R"((?<![A-Za-z0-9_\-])(?:eyJ[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]*|(?:at|rt)-[A-Za-z0-9_\-]{16,}))"));
     static const QRegularExpression bearer(QStringLiteral(R"(\b((?i)bearer)\s+[A-Za-z0-9._~+/=-]+)"));
-    // Basic credentials are base64 of "user:password": whole groups of four,
-    // with a digit, a sign or both letter cases, so "basic settings" stays.
-    static const QRegularExpression basic(
-        QStringLiteral(R"(\b((?i)basic)\s+(?=[A-Za-z0-9+/]*(?:[0-9+/=]|[a-z][A-Za-z0-9+/]*[A-Z]|[A-Z][A-Za-z0-9+/]*[a-z])))"
-                       R"((?:[A-Za-z0-9+/]{4}){2,}(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?(?![A-Za-z0-9+/=]))"));
 
+    const QString keys = scrubPrivateKeys(text);
     QString out;
     qsizetype last = 0;
-    for (auto it = url.globalMatch(text); it.hasNext();) {
+    for (auto it = url.globalMatch(keys); it.hasNext();) {
         const auto match = it.next();
-        out += QStringView(text).mid(last, match.capturedStart() - last);
-        const QString found = match.captured();
-        const qsizetype cut = [&] {
-            const qsizetype q = found.indexOf(QLatin1Char('?'));
-            const qsizetype h = found.indexOf(QLatin1Char('#'));
-            if (q < 0) return h;
-            if (h < 0) return q;
-            return std::min(q, h);
-        }();
-        out += cut < 0 ? found : found.left(cut) + QStringLiteral("?[redacted]");
+        out += QStringView(keys).mid(last, match.capturedStart() - last);
+        const QStringView found = match.capturedView();
+        const qsizetype q = found.indexOf(QLatin1Char('?'));
+        const qsizetype h = found.indexOf(QLatin1Char('#'));
+        const qsizetype cut = q < 0 ? h : h < 0 ? q : std::min(q, h);
+        if (cut < 0) out += found;
+        else {
+            out += found.left(cut);
+            out += QStringLiteral("?[redacted]");
+        }
         last = match.capturedEnd();
     }
-    out += QStringView(text).mid(last);
-    out.replace(userInfo, QStringLiteral("\\1[redacted]@"));
+    out += QStringView(keys).mid(last);
+    out = scrubUserInfo(out);
     out.replace(tokens, kRedacted);
     out.replace(bearer, QStringLiteral("\\1 [redacted]"));
-    out.replace(basic, QStringLiteral("\\1 [redacted]"));
-    return scrubNamedValues(out);
+    out = scrubDigest(scrubBasic(out));
+    if (depth < kMaxEncodedDepth) out = scrubEncodedDocuments(out, depth);
+    return scrubNamedValues(scrubElements(out));
+}
+
+} // namespace
+
+QString scrubClientErrorText(const QString &text) {
+    return scrub(text, 0);
 }
 
 } // namespace vel

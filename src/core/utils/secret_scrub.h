@@ -11,20 +11,25 @@ namespace vel {
 // Returns `text` with every secret replaced by "[redacted]":
 // - URLs (any scheme with "//"): the query and fragment become "?[redacted]"
 //   and a user name and password before the host become "[redacted]@";
-// - "Bearer" and "Basic" credentials in any letter case;
+// - "Bearer" and "Basic" credentials in any letter case, and the parameters
+//   of a "Digest" credential;
 // - bare tokens: JSON web tokens and the service's own access and refresh
 //   tokens ("at-…", "rt-…");
+// - the bodies of PEM private keys, with or without their end line;
+// - JSON wrapped in base64 (either alphabet) that holds a secret, whole;
 // - the value of every name in the secret table (tokens, passwords, PINs,
 //   one-time and authorization codes, API and private keys, signatures,
-//   cookies, credentials; compared without letter case, "_", "-" or "."),
-//   wherever it stands: a query or form parameter (also percent-encoded
-//   inside another parameter), a header line, a JSON member (in double or
-//   single quotes, escaped once or more inside another JSON text, with
-//   "\u"-escaped names, whatever the value's type) or an assignment with ":"
-//   or "=".
+//   cookies, credentials, session ids; compared without letter case, "_",
+//   "-" or "."), wherever it stands: a query or form parameter (also
+//   percent-encoded inside another parameter), a header line, a JSON member
+//   (in double or single quotes, escaped once or more inside another JSON
+//   text, with "\u"-escaped names, a line break after the name or its colon,
+//   whatever the value's type), an XML element, or an assignment with ":",
+//   "=", "=>", ":=" or a look-alike of ":" or "=" (full-width, small forms).
 // An error code that names a kind ("code": "AGE_RESTRICTED", "code: 42")
 // stays, and so does prose around the values. Scrubbing scrubbed text
-// changes nothing.
+// changes nothing. The whole text is scrubbed, however long, in time
+// proportional to its length.
 QString scrubClientErrorText(const QString &text);
 
 } // namespace vel

@@ -18,6 +18,7 @@
 using namespace vel;
 using namespace vel::test;
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -217,13 +218,48 @@ private slots:
         QTest::newRow("reset link") << "open /reset-password?email=a%40b.example&token=SECRET"
                                     << "open /reset-password?email=a%40b.example&token=[redacted]";
 
+        QTest::newRow("full-width equals") << u"password\uFF1Dhunter2&x=1"_s << u"password\uFF1D[redacted]&x=1"_s;
+        QTest::newRow("full-width colon") << u"token\uFF1ASECRET ok {\"pin\"\uFF1A\"1234\"}"_s
+                                          << u"token\uFF1A[redacted] ok {\"pin\"\uFF1A\"[redacted]\"}"_s;
+        QTest::newRow("ratio sign") << u"pin \u2236 1234"_s << u"pin \u2236 [redacted]"_s;
+        QTest::newRow("base64 JSON") << "state=x&d=eyJwYXNzd29yZCI6IlNFQ1JFVCIsInVzZXIiOiJ1In0= next"
+                                     << "state=x&d=[redacted] next";
+        QTest::newRow("base64 JSON list in a path") << "GET /s/W3sicGluIjoiMTIzNCJ9XQ==/x" << "GET /s/[redacted]/x";
+        QTest::newRow("line break after a JSON colon") << "{\"password\":\n  \"SECRET\",\"pin\"\r\n:\n1234}"
+                                                       << "{\"password\":\n  \"[redacted]\",\"pin\"\r\n:\n\"[redacted]\"}";
+        QTest::newRow("escaped line break after a colon")
+            << "\"{\\n  \\\"password\\\":\\n  \\\"SECRET\\\"\\n}\"" << "\"{\\n  \\\"password\\\":\\n  \\\"[redacted]\\\"\\n}\"";
+        QTest::newRow("hash rockets") << "{:password => \"SECRET\", 'api_key'=>'K', pin=>1234, :user => \"u\"}"
+                                      << "{:password => \"[redacted]\", 'api_key'=>'[redacted]', pin=>[redacted], :user => \"u\"}";
+        QTest::newRow("XML elements")
+            << "<auth><password>SECRET</password><wsse:Password Type=\"t#PasswordText\">S2</wsse:Password>"
+               "<token>\n<![CDATA[S3]]></token><user>u</user></auth>"
+            << "<auth><password>[redacted]</password><wsse:Password Type=\"t#PasswordText\">[redacted]</wsse:Password>"
+               "<token>[redacted]</token><user>u</user></auth>";
+        QTest::newRow("session ids") << "session_id=S1&sid=S2 JSESSIONID=S3 {\"sessionId\":\"S4\",\"session\":{\"a\":1}}"
+                                     << "session_id=[redacted]&sid=[redacted] JSESSIONID=[redacted] "
+                                        "{\"sessionId\":\"[redacted]\",\"session\":\"[redacted]\"}";
+        QTest::newRow("PEM private key")
+            << "key: -----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA\nx9Y=\n-----END RSA PRIVATE KEY----- loaded"
+            << "key: -----BEGIN RSA PRIVATE KEY-----[redacted]-----END RSA PRIVATE KEY----- loaded";
+        QTest::newRow("PEM private key cut short") << "{\"k\":\"-----BEGIN PRIVATE KEY-----\\nMIIEvQIBADANBgkqhkiG"
+                                                   << "{\"k\":\"-----BEGIN PRIVATE KEY-----[redacted]";
+        QTest::newRow("Digest response")
+            << "Authorization: Digest username=\"bob\", realm=\"r\", nonce=\"n1\", uri=\"/a\", qop=auth, "
+               "response=\"6629fae49393a05397450978507c4ef1\"\nnext"
+            << "Authorization: Digest [redacted]\nnext";
+        QTest::newRow("Digest in prose") << "sent Digest username=\"bob\",response=\"6629fae4\" and failed"
+                                         << "sent Digest [redacted] and failed";
+
         // What the report is for stays: the error's kind and where it was.
         for (const char *kept : {"JsonError: key \"password\": expected string, got integer",
                                  "key \"code\" is missing", "{\"code\":404,\"message\":\"Not Found\"}",
                                  "ApiException(403 FORBIDDEN) at GET /media/m1/playback",
                                  "qrc:/Velnoria/app/Main.qml:12: TypeError: Cannot read property 'x' of null",
                                  "the basic settings were wrong", "{\"password\":null,\"pin\":true}",
-                                 "cacheKey: detail:album:7 (key \"new\")"})
+                                 "cacheKey: detail:album:7 (key \"new\")", "media session: playback failed",
+                                 "<code>AGE_RESTRICTED</code>", "cursor=eyJwYWdlIjoyLCJzaXplIjoyMH0=",
+                                 "-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIU\n-----END CERTIFICATE-----"})
             QTest::newRow(kept) << kept << kept;
     }
     void scrub() {

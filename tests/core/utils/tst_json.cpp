@@ -3,6 +3,11 @@
 
 #include <QtTest/QtTest>
 
+#include <algorithm>
+
+#include <time.h>
+#include <utility>
+
 using namespace vel;
 
 class TestJson : public QObject {
@@ -18,6 +23,9 @@ private slots:
     void valuesAreBoundedBySize_data();
     void valuesAreBoundedBySize();
     void dumpKeepsOrderAndSurvivesBadUtf8();
+    void repeatedKeysKeepFirstPlaceAndLastValue();
+    void parseTimeFollowsLength_data();
+    void parseTimeFollowsLength();
     void dateTimes_data();
     void dateTimes();
     void formatDateTimeWritesMillisAndZ();
@@ -193,6 +201,83 @@ void TestJson::dumpKeepsOrderAndSurvivesBadUtf8() {
     const std::string out = json::dump(bad); // must not throw
     QVERIFY(out.size() > 4);
     QVERIFY(json::tryParse(out).has_value());
+}
+
+void TestJson::repeatedKeysKeepFirstPlaceAndLastValue() {
+    QByteArray many = "{";
+    for (int i = 0; i < 40; ++i) many += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+    many += "\"k5\":[2.0],\"k39\":{\"x\":1}}";
+    QByteArray expected = "{";
+    for (int i = 0; i < 40; ++i) {
+        if (i > 0) expected += ',';
+        expected += "\"k" + QByteArray::number(i) + "\":";
+        expected += i == 5 ? QByteArray("[2.0]") : i == 39 ? QByteArray("{\"x\":1}") : QByteArray::number(i);
+    }
+    expected += '}';
+    for (const auto &[text, dumped] : {std::pair<QByteArray, QByteArray>{R"({"b":1,"a":2.0,"b":{"c":3}})", R"({"b":{"c":3},"a":2.0})"},
+                                       std::pair<QByteArray, QByteArray>{many, expected}})
+        QCOMPARE(json::dumpBytes(json::parse(text)), dumped);
+}
+
+namespace {
+
+// This thread's processor time, in milliseconds: a busy machine slows a
+// parse down but does not add to it.
+double threadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Least time of three parses, in milliseconds; stops early once one is
+// under `enough`.
+double bestParseMs(const QByteArray &text, double enough = 0) {
+    double best = 1e300;
+    for (int i = 0; i < 3 && best > enough; ++i) {
+        const double start = threadMs();
+        (void)json::parse(text);
+        best = std::min(best, threadMs() - start);
+    }
+    return best;
+}
+
+} // namespace
+
+void TestJson::parseTimeFollowsLength_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("plain");
+    constexpr int kKeys = 100000;
+    QByteArray keys = "{", list = "[";
+    for (int i = 0; i < kKeys; ++i) {
+        const QByteArray name = "\"k" + QByteArray::number(i) + '"';
+        keys += (i ? "," : "") + name + ":1";
+        list += (i ? "," : "") + name + ",1";
+    }
+    QTest::newRow("100000 distinct keys") << keys + '}' << list + ']';
+    // A large first member under levels that each grow longer after it.
+    QByteArray big = "{\"big\":[";
+    for (int i = 0; i < kKeys; ++i) big += (i ? ",\"" : "\"") + QByteArray::number(i) + '"';
+    big += "]}";
+    QByteArray tail;
+    for (int b = 0; b < 31; ++b) tail += ",\"b" + QByteArray::number(b) + "\":0";
+    QByteArray nested = QByteArray("{\"a\":").repeated(200) + big + (tail + '}').repeated(200);
+    QByteArray flat = "[";
+    for (int i = 0; flat.size() < nested.size(); ++i) flat += (i ? ",\"" : "\"") + QByteArray::number(i) + '"';
+    QTest::newRow("large member under 200 growing levels") << nested << flat + ']';
+}
+
+// Parsing takes time in proportion to the text, whatever its shape: measured
+// against a flat list of about as many bytes, parsed alongside. A parse that
+// grows faster than the text is hundreds of times slower at this size.
+void TestJson::parseTimeFollowsLength() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, plain);
+    constexpr double kMostTimes = 12;
+    const double base = bestParseMs(plain);
+    const double shaped = bestParseMs(text, base * kMostTimes);
+    QVERIFY2(shaped <= base * kMostTimes,
+             qPrintable(QStringLiteral("%1 bytes parsed in %2 ms; a flat list of %3 bytes in %4 ms")
+                            .arg(text.size()).arg(shaped).arg(plain.size()).arg(base)));
 }
 
 void TestJson::dateTimes_data() {
