@@ -270,7 +270,7 @@ private slots:
 
     // The arrow toward the sidebar enters it at the entry of the page's own
     // section, whichever entry held focus last; from Explore's entry the
-    // arrow into the page enters it at its first stop.
+    // arrow into the page enters it where the page would put its focus.
     void sidebarEntersAtThePagesEntry_data() { WindowKeys::addLanguageRows(false); }
     void sidebarEntersAtThePagesEntry() {
         QFETCH(QString, language);
@@ -292,8 +292,9 @@ private slots:
                      where());
             QVERIFY2(named(focused(), entry), where());
         }
-        // Explore opened from its entry, then the arrow into the page: its
-        // first stop, the search field.
+        // Explore opened from its entry, then the arrow into the page: the
+        // section it last had, else its first stop; never a rail's "See all"
+        // that happens to lie level with the entry.
         QVERIFY(start(language, size, QStringLiteral("/")));
         QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return named(f, "nav-sidebar-entry-1") != nullptr; }), where());
         key(Qt::Key_Return);
@@ -301,7 +302,12 @@ private slots:
         QVERIFY(settle());
         QVERIFY2(named(focused(), "shell-sidebar"), where());
         key(forward());
-        QVERIFY2(m_keys.waitFor([this] { return named(focused(), "exploreSearchField") != nullptr; }), where());
+        QVERIFY2(m_keys.waitFor([this] {
+                     QQuickItem *f = focused();
+                     return named(f, "explore-page") && !named(f, "headerChip") &&
+                            (showsFocus(f) || named(f, "exploreSearchField"));
+                 }),
+                 where());
     }
 
     // An Explore tab chosen by keys keeps focus on the tab row.

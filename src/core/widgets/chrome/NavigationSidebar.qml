@@ -27,16 +27,6 @@ Item {
     signal select(int index)
     signal toggle()
 
-    // The entries are entered at the active one: a new active entry is what
-    // the section remembers, as if focus had passed over it on the way to
-    // its page. Moves inside the sidebar are remembered over it as usual.
-    function rememberSelected() {
-        if (selectedIndex >= 0 && selectedIndex < items.length)
-            SectionFocusRegistry.remember("nav-sidebar", "entry-" + selectedIndex)
-    }
-    onSelectedIndexChanged: rememberSelected()
-    Component.onCompleted: rememberSelected()
-
     readonly property bool rightToLeft: LayoutMirroring.enabled
     readonly property real leadingInset: rightToLeft ? Platform.safeAreaRight : Platform.safeAreaLeft
     readonly property real targetWidth: ChromeRules.sidebarOuterWidth(expanded, leadingInset)
