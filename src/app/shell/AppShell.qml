@@ -139,11 +139,15 @@ FocusScope {
             focus: true
             KeyNavigation.down: ctl.compact ? tabBar : null
             // An arrow toward the sidebar that nothing in the page could
-            // follow enters the sidebar at its active entry.
+            // follow enters the sidebar at the page's own entry (the one
+            // last focused there on a page outside the three sections).
             Keys.onPressed: (event) => {
                 if (sidebar.visible && event.key === (content.LayoutMirroring.enabled ? Qt.Key_Right : Qt.Key_Left)
-                        && event.modifiers === Qt.NoModifier)
+                        && event.modifiers === Qt.NoModifier) {
+                    if (ctl.selectedSidebarIndex >= 0)
+                        SectionFocusRegistry.remember("nav-sidebar", "entry-" + ctl.selectedSidebarIndex)
                     event.accepted = SectionFocus.restore("nav-sidebar", sidebar)
+                }
             }
 
             // Focus that Tab moved off screen, or under the controls floating

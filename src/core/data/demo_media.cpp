@@ -10,7 +10,9 @@
 namespace vel {
 
 namespace {
-const char *const kAudioFiles[] = {"track1.m4a", "track2.m4a", "track3.m4a", "track4.mp3"};
+// The catalogue's media last minutes, so a person reaches the player's
+// controls before the end; the engine's tests use the short tracks.
+const char *const kAudioFiles[] = {"song1.m4a", "song2.m4a", "song3.m4a", "song4.mp3"};
 constexpr int kAudioFileCount = static_cast<int>(std::size(kAudioFiles));
 } // namespace
 
@@ -35,11 +37,11 @@ MediaSource sampleSong(int n, std::chrono::microseconds duration) {
 }
 
 MediaSource sampleVideoA(std::chrono::microseconds duration) {
-    return MediaSource(std::nullopt, sampleMediaUrl(QStringLiteral("video_720p.mp4")), duration);
+    return MediaSource(std::nullopt, sampleMediaUrl(QStringLiteral("film.mp4")), duration);
 }
 
 MediaSource sampleVideoB(std::chrono::microseconds duration) {
-    return MediaSource(std::nullopt, sampleMediaUrl(QStringLiteral("video_480p.mp4")), duration);
+    return MediaSource(std::nullopt, sampleMediaUrl(QStringLiteral("episode.mp4")), duration);
 }
 
 } // namespace vel

@@ -35,6 +35,7 @@ Column {
     SectionFocusScope {
         visible: block.items.length > 0
         sectionId: block.sectionId
+        routeKey: "explore"
         x: block.padding
         width: parent.width - 2 * block.padding
         height: visible ? rows.height : 0

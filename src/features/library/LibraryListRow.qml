@@ -4,7 +4,9 @@ import Velnoria.Core
 
 // One row of a library list: an optional position number, the artwork (or a
 // view given in its place), title and subtitle, an optional trailing text and
-// the "more" button. The whole row is one focus stop.
+// the "more" button. The row is a focus stop and its "more" button the next
+// one (Tab, or the arrow toward it); the context-menu key on either opens
+// the row's menu.
 MediaFocusable {
     id: row
 
@@ -114,9 +116,11 @@ MediaFocusable {
             anchors.verticalCenter: parent.verticalCenter
             icon: "more"
             size: KitEnums.AppButtonSize.small
+            objectName: "library-row-more"
             label: L10n.texts.libraryMoreOptionsFor(row.title)
-            activeFocusOnTab: false
+            longPressEnabled: true
             onPressed: row.more()
+            onLongPressed: row.more()
         }
     }
 }

@@ -3,7 +3,8 @@ import Velnoria
 import Velnoria.Core
 
 // Poster cards in the columns the width allows, at most `maxRows` rows
-// (0: all), centred; it does not scroll by itself.
+// (0: all); the grid takes the width of its columns, centred, and its cards
+// start at its leading edge. It does not scroll by itself.
 SectionFocusScope {
     id: grid
 
@@ -19,7 +20,8 @@ SectionFocusScope {
 
     Grid {
         id: cards
-        anchors.horizontalCenter: parent.horizontalCenter
+        x: (grid.width - width) / 2
+        width: grid.layout.width
         columns: Math.max(1, grid.layout.columns)
         columnSpacing: 20
         rowSpacing: 24

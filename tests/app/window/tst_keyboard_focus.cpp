@@ -244,6 +244,72 @@ private slots:
         keepScreenshot(QStringLiteral("language-switched"));
     }
 
+    // Back on Explore from a card's page: the card left shows its ring at
+    // once, and from the first card of its rail the arrow toward the
+    // sidebar goes there, to Explore's entry.
+    void exploreReturnShowsTheCard_data() { WindowKeys::addLanguageRows(false); }
+    void exploreReturnShowsTheCard() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/explore")));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return cellIndex(f) == 0; }), where());
+        const QString left = railCell(focused())->itemKey();
+        key(Qt::Key_Return);
+        QVERIFY2(m_keys.waitFor([] { return appRouter().path() != QLatin1String("/explore"); }), where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(m_keys.waitFor([&] {
+                     return appRouter().path() == QLatin1String("/explore") && railCell(focused()) &&
+                            railCell(focused())->itemKey() == left && showsFocus(focused());
+                 }),
+                 where());
+        keepScreenshot(QStringLiteral("explore-return"));
+        key(towardSidebar());
+        QVERIFY2(m_keys.waitFor([this] { return named(focused(), "nav-sidebar-entry-1") != nullptr; }), where());
+    }
+
+    // The arrow toward the sidebar enters it at the entry of the page's own
+    // section, whichever entry held focus last; from Explore's entry the
+    // arrow into the page enters it where the page would put its focus.
+    void sidebarEntersAtThePagesEntry_data() { WindowKeys::addLanguageRows(false); }
+    void sidebarEntersAtThePagesEntry() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const std::pair<QString, const char *> pages[] = {{QStringLiteral("/"), "nav-sidebar-entry-0"},
+                                                          {QStringLiteral("/library/artists"), "nav-sidebar-entry-2"},
+                                                          {QStringLiteral("/explore"), "nav-sidebar-entry-1"}};
+        for (const auto &[location, entry] : pages) {
+            // Another entry focused last.
+            QVERIFY(start(language, size, QStringLiteral("/settings")));
+            const char *other = qstrcmp(entry, "nav-sidebar-entry-2") == 0 ? "nav-sidebar-entry-0" : "nav-sidebar-entry-2";
+            QVERIFY2(m_keys.tabTo([other](QQuickItem *f) { return named(f, other) != nullptr; }), where());
+            QVERIFY(start(language, size, location));
+            QVERIFY2(m_keys.tabTo([](QQuickItem *f) {
+                         return named(f, "shell-content") && f->objectName() != QLatin1String("shell-content");
+                     }),
+                     where());
+            QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return named(f, "shell-sidebar") != nullptr; }, towardSidebar()),
+                     where());
+            QVERIFY2(named(focused(), entry), where());
+        }
+        // Explore opened from its entry, then the arrow into the page: the
+        // section it last had, else its first stop; never a rail's "See all"
+        // that happens to lie level with the entry.
+        QVERIFY(start(language, size, QStringLiteral("/")));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return named(f, "nav-sidebar-entry-1") != nullptr; }), where());
+        key(Qt::Key_Return);
+        QVERIFY2(m_keys.waitFor([] { return appRouter().path() == QLatin1String("/explore"); }), where());
+        QVERIFY(settle());
+        QVERIFY2(named(focused(), "shell-sidebar"), where());
+        key(forward());
+        QVERIFY2(m_keys.waitFor([this] {
+                     QQuickItem *f = focused();
+                     return named(f, "explore-page") && !named(f, "headerChip") &&
+                            (showsFocus(f) || named(f, "exploreSearchField"));
+                 }),
+                 where());
+    }
+
     // An Explore tab chosen by keys keeps focus on the tab row.
     void exploreTabKeepsFocus_data() { cases(); }
     void exploreTabKeepsFocus() {

@@ -50,6 +50,17 @@ QString rowKey(QQuickItem *item) {
     SectionItemMarker *marker = item ? SectionItemMarker::markerOf(item) : nullptr;
     return marker ? marker->itemKey() : QString();
 }
+
+// The focus frame of `item` (or of the kit button's ring), when shown, lies
+// whole inside every clipping item above it: nothing of it is cut away.
+bool frameShownWhole(QQuickItem *item) {
+    QQuickItem *frame = item ? item->findChild<QQuickItem *>(QStringLiteral("focusFrame")) : nullptr;
+    if (!frame || !frame->isVisible() || frame->opacity() < 0.99) return false;
+    const QRectF rect = sceneRect(frame);
+    for (QQuickItem *p = frame->parentItem(); p; p = p->parentItem())
+        if (p->clip() && !sceneRect(p).adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect)) return false;
+    return true;
+}
 } // namespace
 
 class TestKeyboardLibrary : public QObject, public KeyedWindowFixture {
@@ -388,6 +399,145 @@ private slots:
         QVERIFY2(deleteFromSheet(), where());
         QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/library/playlists"); }), where());
         QVERIFY2(waitFor([this] { return focusedIn("shell-content") && showsFocus(focused()); }), where());
+    }
+
+    // A confirmation opens with its ring on the action that destroys
+    // nothing, so Enter there keeps the playlist and the sheet.
+    void confirmationOpensOnCancel_data() { WindowKeys::addLanguageRows(false); }
+    void confirmationOpensOnCancel() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString id = seedPlaylist(QStringLiteral("Morning"), {});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        QVERIFY2(tabToName("playlist-option-delete"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] {
+                     return focusedIn("app-dialog") && focused()->property("index").toInt() == 0 && showsFocus(focused());
+                 }),
+                 where());
+        m_keys.keepScreenshot(QStringLiteral("delete-confirmation"));
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-dialog")) && focusedIn("app-sheet"); }), where());
+        QVERIFY(demoPlaylistService().byId(id));
+    }
+
+    // After a deletion the arrows follow the rows on screen (Up never goes
+    // down the list), and Enter opens the row that shows the ring.
+    void arrowsFollowRowsAfterDelete_data() { WindowKeys::addLanguageRows(true); }
+    void arrowsFollowRowsAfterDelete() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        seedPlaylist(QStringLiteral("Morning"), {});
+        seedPlaylist(QStringLiteral("Evening"), {});
+        seedPlaylist(QStringLiteral("Night"), {});
+        seedPlaylist(QStringLiteral("Dawn"), {});
+        seedPlaylist(QStringLiteral("Noon"), {});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        QVERIFY(settle());
+        const QString doomed = rowIn("library-section-list");
+        QVERIFY2(!doomed.isEmpty(), where());
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        QVERIFY2(deleteFromSheet(), where());
+        QVERIFY2(waitFor([&] {
+                     const QString now = rowIn("library-section-list");
+                     return !now.isEmpty() && now != doomed && focused()->property("highlight").toBool();
+                 }),
+                 where());
+        QVERIFY(settle());
+        // Up, then Down twice: a move that stays among the rows goes the
+        // way of the arrow on screen.
+        for (const int arrow : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Down}) {
+            const qreal top = sceneRect(focused()).top();
+            key(arrow);
+            QVERIFY(settle());
+            if (rowIn("library-section-list").isEmpty()) continue;
+            const qreal now = sceneRect(focused()).top();
+            QVERIFY2(arrow == Qt::Key_Down ? now > top : now < top, where());
+        }
+        QVERIFY2(!rowIn("library-section-list").isEmpty(), where());
+        const QString shown = rowIn("library-section-list");
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([&] { return appRouter().path() == QStringLiteral("/library/playlist/") + shown; }), where());
+    }
+
+    // A row's "more" button is the next stop after the row, by Tab and by
+    // the arrow toward it; it opens the row's menu and gets the focus back,
+    // and the arrow back returns to the row. On the playlists and on a
+    // playlist's tracks.
+    void rowMoreButtonByKeys_data() { WindowKeys::addLanguageRows(true); }
+    void rowMoreButtonByKeys() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString id = seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1"), QStringLiteral("sg2")});
+        const std::pair<QString, const char *> pages[] = {{QStringLiteral("/library/playlists"), "library-section-list"},
+                                                          {QStringLiteral("/library/playlist/") + id, "playlist-rows"}};
+        for (const auto &[location, list] : pages) {
+            QVERIFY(start(language, size, location));
+            const int toward = WindowKeys::rtl() ? Qt::Key_Left : Qt::Key_Right;
+            const int back = WindowKeys::rtl() ? Qt::Key_Right : Qt::Key_Left;
+            QVERIFY2(m_keys.tabTo([this, list = list](QQuickItem *f) {
+                         return !rowIn(list).isEmpty() && f->property("highlight").isValid();
+                     }),
+                     where());
+            QQuickItem *row = focused();
+            const QString key0 = rowKey(row);
+            key(Qt::Key_Tab);
+            QVERIFY2(waitFor([&] { return focusedIn("library-row-more") && rowKey(focused()) == key0 && showsFocus(focused()); }),
+                     where());
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY2(waitFor([&] { return focused() == row; }), where());
+            key(toward);
+            QVERIFY2(waitFor([&] { return focusedIn("library-row-more") && rowKey(focused()) == key0 && showsFocus(focused()); }),
+                     where());
+            m_keys.keepScreenshot(QStringLiteral("row-more-") + QLatin1String(list));
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+            key(Qt::Key_Escape);
+            QVERIFY(modalsClosed());
+            QVERIFY2(focusedIn("library-row-more") && rowKey(focused()) == key0, where());
+            key(back);
+            QVERIFY2(waitFor([&] { return focused() == row && showsFocus(row); }), where());
+        }
+    }
+
+    // The rows of the playlist sheets show their focus ring whole: the
+    // options sheet's rows, and the add-to-playlist sheet's new row and
+    // playlists.
+    void sheetRowsShowTheirWholeRing_data() { WindowKeys::addLanguageRows(true); }
+    void sheetRowsShowTheirWholeRing() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString id = seedPlaylist(QStringLiteral("Morning"), {QStringLiteral("sg1")});
+        seedPlaylist(QStringLiteral("Evening"), {});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        for (const char *name : {"playlist-option-open", "playlist-option-rename", "playlist-option-delete"}) {
+            QVERIFY2(tabToName(name), where());
+            QVERIFY2(waitFor([this] { return frameShownWhole(focused()); }), where());
+        }
+        m_keys.keepScreenshot(QStringLiteral("options-sheet-ring"));
+        key(Qt::Key_Escape);
+        QVERIFY(modalsClosed());
+
+        QVERIFY(start(language, size, QStringLiteral("/library/playlist/") + id));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("playlist-rows").isEmpty(); }), where());
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("playlist-list"); }), where());
+        QVERIFY2(waitFor([this] { return frameShownWhole(focused()); }), where());
+        m_keys.keepScreenshot(QStringLiteral("add-to-playlist-ring"));
+        QVERIFY2(tabToName("playlist-new"), where());
+        QVERIFY2(waitFor([this] { return frameShownWhole(focused()); }), where());
     }
 
     void likedSongRow_data() { WindowKeys::addLanguageRows(true); }

@@ -300,7 +300,12 @@ private slots:
         QVERIFY2(waitFor([this] { return item(QStringLiteral("app-dialog")) != nullptr; }), where());
         QVERIFY(settle());
         QVERIFY2(!item(QStringLiteral("app-sheet")), "a guest was shown the playlist sheet");
-        QVERIFY2(named(focused(), "app-dialog"), where());
+        // The ring shows on the preferred action, Sign in, the last one.
+        QVERIFY2(waitFor([this] {
+                     QQuickItem *f = focused();
+                     return named(f, "app-dialog") && showsFocus(f) && f->property("index").toInt() == 1;
+                 }),
+                 where());
         keepScreenshot(QStringLiteral("guest-playlist"));
         key(Qt::Key_Escape);
         QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-dialog")); }), where());
@@ -422,6 +427,46 @@ private slots:
         // The ring fills the button: a button of no size shows none.
         QVERIFY2(focused()->width() >= 24 && focused()->height() >= 24, where());
         keepScreenshot(QStringLiteral("episode-download"));
+    }
+
+    // On an artist's page the Follow button stands above Play: Up from Play
+    // reaches it with its ring, Down goes back to Play.
+    void artistFollowAbovePlay_data() { languagesAndWidths(); }
+    void artistFollowAbovePlay() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/artist/ar1")));
+        QVERIFY2(tabToName(QStringLiteral("detail-play")), where());
+        key(Qt::Key_Up);
+        QVERIFY2(waitFor([&] { return focusedIs("detail-follow-button") && showsFocus(focused()); }), where());
+        keepScreenshot(QStringLiteral("artist-follow"));
+        key(Qt::Key_Down);
+        QVERIFY2(waitFor([&] { return focusedIs("detail-play") && showsFocus(focused()); }), where());
+    }
+
+    // Each episode's download button that Tab reaches comes to stand clear
+    // of the floating downloads button, the rows above the last too.
+    void episodeDownloadsClearTheFloatingButton_data() { languages(); }
+    void episodeDownloadsClearTheFloatingButton() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/series/sr1")));
+        QQuickItem *fab = item(QStringLiteral("app-shell-downloads-fab-slot"));
+        QVERIFY(fab);
+        QVERIFY2(tabToName(QStringLiteral("episodeDownload")), where());
+        int seen = 0;
+        for (int i = 0; i < WindowKeys::kMaxTabs && seen < 4; ++i) {
+            if (QQuickItem *f = named(focused(), "episodeDownload")) {
+                ++seen;
+                QVERIFY2(waitFor([&] { return !sceneRect(f).intersects(sceneRect(fab)); }),
+                         qPrintable(QStringLiteral("episode download %1 stays under the floating button; %2")
+                                        .arg(seen).arg(m_keys.where())));
+                if (seen == 2) keepScreenshot(QStringLiteral("second-episode-download"));
+            }
+            key(Qt::Key_Tab);
+            QVERIFY(settle());
+        }
+        QVERIFY2(seen >= 2, where());
     }
 
     void pauseAndResumeKeepFocus_data() { languages(); }

@@ -422,8 +422,8 @@ void TestDemoCatalog::mediaFilesExist() {
             files.insert(QFileInfo(url->toLocalFile()).fileName());
         }
     }
-    QCOMPARE(files, QSet<QString>({s("track1.m4a"), s("track2.m4a"), s("track3.m4a"), s("track4.mp3"),
-                                   s("video_720p.mp4"), s("video_480p.mp4")}));
+    QCOMPARE(files, QSet<QString>({s("song1.m4a"), s("song2.m4a"), s("song3.m4a"), s("song4.mp3"),
+                                   s("film.mp4"), s("episode.mp4")}));
 }
 
 void TestDemoCatalog::mediaFolderOverride() {
@@ -438,8 +438,8 @@ void TestDemoCatalog::mediaFolderOverride() {
     // An empty variable counts as unset.
     QCOMPARE(QDir(built).canonicalPath(), QDir(test::mediaPath()).canonicalPath());
     // Six sample songs over four files: the numbers wrap.
-    QCOMPARE(fileOf(sampleSong(5, 1s)), s("track1.m4a"));
-    QCOMPARE(fileOf(sampleSong(6, 1s)), s("track2.m4a"));
+    QCOMPARE(fileOf(sampleSong(5, 1s)), s("song1.m4a"));
+    QCOMPARE(fileOf(sampleSong(6, 1s)), s("song2.m4a"));
 }
 
 void TestDemoCatalog::textAssets_data() {

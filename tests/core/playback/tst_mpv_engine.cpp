@@ -1,5 +1,6 @@
 // The libmpv engine on the generated sample media: real libmpv, no audio
 // device ("ao=null") and no window.
+#include "core/data/demo_media.h"
 #include "core/network/service_ca_bundle.h"
 #include "core/playback/mpv_engine.h"
 #include "support/emulator.h"
@@ -60,6 +61,25 @@ private slots:
         QVERIFY(engine->isAvailable());
     }
     void cleanup() { engine.reset(); }
+
+    // The catalogue's films, episodes and songs last minutes: a person (or a
+    // test) has the player's controls long before the end.
+    void catalogueMediaLastMinutes_data() {
+        QTest::addColumn<int>("which"); // songs 1 to 4, then the film and the episode
+        QTest::newRow("song 1") << 1;
+        QTest::newRow("song 2") << 2;
+        QTest::newRow("song 3") << 3;
+        QTest::newRow("song 4") << 4;
+        QTest::newRow("film") << 5;
+        QTest::newRow("episode") << 6;
+    }
+    void catalogueMediaLastMinutes() {
+        QFETCH(int, which);
+        const MediaSource source = which <= 4 ? sampleSong(which, 1s) : which == 5 ? sampleVideoA(1s) : sampleVideoB(1s);
+        finish(engine->load(source, 0s));
+        QVERIFY2(engine->durationListenable().value() >= Micros(180s),
+                 qPrintable(QStringLiteral("%1 ms").arg(ms(engine->durationListenable().value()))));
+    }
 
     void playsToTheEnd() {
         QSignalSpy completed(engine.get(), &PlaybackEngine::completedStream);

@@ -15,6 +15,10 @@ Item {
     property real radius: FocusKit.metrics.cardRadius
     property bool longPressEnabled: false
     property bool secondaryClickEnabled: false
+    // How far outside the surface the frame is drawn; negative draws it
+    // inside, for rows in a container that clips to its rounded card.
+    property real frameInset: FocusKit.metrics.frameInset
+    property real frameRadius: radius + frameInset
     default property alias content: inner.data
 
     signal tapped()
@@ -51,7 +55,8 @@ Item {
         active: focusable.frameWanted
         sourceComponent: FocusFrameOverlay {
             objectName: "focusFrame"
-            radius: focusable.radius + FocusKit.metrics.frameInset
+            inset: focusable.frameInset
+            radius: Math.max(0, focusable.frameRadius)
         }
         onLoaded: item.shown = Qt.binding(() => focusable.highlight)
     }

@@ -498,18 +498,6 @@ bool DpadTraversalItem::inDirection(QQuickItem *origin, TraversalDirection direc
     return false;
 }
 
-bool DpadTraversalItem::into(QQuickItem *origin, TraversalDirection direction, QQuickItem *within) {
-    if (!origin || !within) return false;
-    const QRectF from = sceneRect(origin);
-    for (const bool inLineOnly : {true, false}) {
-        if (QQuickItem *target = chooseIn(within, origin, nullptr, from, direction, inLineOnly)) {
-            focusAndReveal(target);
-            return true;
-        }
-    }
-    return false;
-}
-
 // ---- SectionFocus --------------------------------------------------------------
 
 SectionFocus *SectionFocus::create(QQmlEngine *, QJSEngine *) {
@@ -568,7 +556,6 @@ bool SectionFocus::stepAlong(QQuickItem *list, int key) const {
 
 bool SectionFocus::enter(QQuickItem *within, const QString &routeKey, int key) const {
     if (!within || !within->window()) return false;
-    QQuickItem *origin = within->window()->activeFocusItem();
     within->forceActiveFocus(Qt::TabFocusReason);
     QQuickItem *focused = within->window()->activeFocusItem();
     if (focused && focused != within && isAncestorOrSelf(within, focused) && isFocusCandidate(focused)) {
@@ -582,10 +569,10 @@ bool SectionFocus::enter(QQuickItem *within, const QString &routeKey, int key) c
             section && SectionFocusArea::restore(*section, within))
             return true;
     }
-    // Else what lies that way from where focus was, as an arrow would find it.
-    const auto direction = traversalDirectionForKey(key);
-    if (origin && !isAncestorOrSelf(within, origin) && direction && DpadTraversalItem::into(origin, *direction, within))
-        return true;
+    // Else the page's first stop, where the page itself would put it; never
+    // whatever happens to lie level with the sidebar entry (a rail's "See
+    // all"). Every arrow toward the page enters it the same way.
+    Q_UNUSED(key);
     QQuickItem *first = nullptr;
     collectCandidates(within, [&first](QQuickItem *item) {
         if (!first) first = item;

@@ -119,10 +119,6 @@ public:
     // window's content when null). False when nothing lies that way; focus
     // then stays.
     static bool inDirection(QQuickItem *origin, TraversalDirection direction, QQuickItem *root = nullptr);
-    // Moves focus from `origin` outside `within` into it by the same
-    // geometry (no section keeps the move). False when nothing in `within`
-    // lies that way.
-    static bool into(QQuickItem *origin, TraversalDirection direction, QQuickItem *within);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -173,9 +169,8 @@ public:
     Q_INVOKABLE void revealIfHidden(QQuickItem *item, qreal coveredBottom = 0) const;
     // Focus into a page from outside it (the sidebar) by the arrow `key`:
     // where the page's focus was left, while that still stands; else the
-    // section that last held focus on `routeKey`; else what lies that way
-    // from the focused item; else the page's first stop. False when the page
-    // has nothing to focus.
+    // section that last held focus on `routeKey`; else the page's first
+    // stop. False when the page has nothing to focus.
     Q_INVOKABLE bool enter(QQuickItem *within, const QString &routeKey, int key) const;
 
 private:

@@ -13,6 +13,10 @@ Item {
     readonly property var actions: route && route.actions ? route.actions : []
     readonly property int count: actions.length
     readonly property int primaryIndex: KitMetrics.dialogPrimaryIndex(traits())
+    // The button that holds the focus when the dialog opens, so its ring
+    // tells a keyboard user what Enter does: the prominent action, else the
+    // first that destroys nothing (Cancel before a destructive Delete).
+    readonly property int focusIndex: initialFocusIndex()
     readonly property bool stacked: KitMetrics.dialogActionsStacked(width, labelWidths())
     readonly property real gap: KitMetrics.modal.actionGap
     readonly property real slotWidth: stacked || count === 0 ? width : (width - (count - 1) * gap) / count
@@ -25,6 +29,12 @@ Item {
         for (let i = 0; i < count; ++i)
             out.push({ isPrimary: actions[i].isPrimary === true, destructive: actions[i].destructive === true })
         return out
+    }
+    function initialFocusIndex() {
+        if (primaryIndex >= 0) return primaryIndex
+        for (let i = 0; i < count; ++i)
+            if (actions[i].destructive !== true && typeof actions[i].onPressed === "function") return i
+        return count > 0 ? 0 : -1
     }
     // One line of each label in the buttons' font (15, weight 600, scaled).
     function labelWidths() {
@@ -49,6 +59,7 @@ Item {
             x: area.LayoutMirroring.enabled ? area.width - width - startX : startX
             y: area.stacked ? slot * (area.buttonHeight + area.gap) : 0
             width: area.slotWidth
+            focus: index === area.focusIndex
             label: action.label
             enabled: typeof action.onPressed === "function"
             style: index === area.primaryIndex ? KitEnums.AppButtonStyle.primary

@@ -19,6 +19,10 @@ MediaFocusable {
     implicitHeight: Math.max(texts.implicitHeight, leading.visible ? m.tileIconSize : 0,
                              trailingItem.item ? trailingItem.item.implicitHeight : 0) + 2 * m.tilePaddingV
     radius: 0
+    // Inside the row: a sheet's groups and lists clip to their cards, and a
+    // frame outside the row would be cut away.
+    frameInset: -FocusKit.metrics.frameBorder
+    frameRadius: ChromeRules.metrics.groupRadius - FocusKit.metrics.frameBorder
     semanticLabel: subtitle !== "" ? title + ", " + subtitle : title
 
     Row {

@@ -56,6 +56,17 @@ FocusScope {
         Item {
             id: controls
             y: bar.followShown ? followItem.height + 10 : 0
+            // Up goes to what stands above: from the buttons flowing under
+            // Play to Play, else to the Follow button over the bar; only past
+            // those does it leave the bar.
+            Keys.onUpPressed: (event) => {
+                let inIcons = false
+                for (let p = bar.Window.activeFocusItem; p && !bar.layout.oneRow; p = p.parent)
+                    if (p === icons) inIcons = true
+                if (inIcons && playButton.enabled) playButton.forceActiveFocus(Qt.TabFocusReason)
+                else if (bar.followShown && followButton.enabled) followButton.forceActiveFocus(Qt.TabFocusReason)
+                else event.accepted = false
+            }
             width: bar.width
             height: bar.layout.oneRow ? Math.max(playItem.height, icons.height)
                                       : playItem.height + (icons.visibleChildren.length > 0 ? 10 + icons.height : 0)
