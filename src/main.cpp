@@ -89,6 +89,10 @@ int run(int &argc, char **argv) {
         return 1;
     }
 
+    // From here on the process has something to save: a logout's or a
+    // terminal's request to end it quits as closing the window does.
+    vel::quitOnTerminationSignals(&app);
+
     // Reading the system's CAs takes longer than drawing the gate: a worker
     // reads them meanwhile, and their first user waits for it.
     vel::preloadSystemCaCertificates();
@@ -144,7 +148,8 @@ int run(int &argc, char **argv) {
     engine.addImportPath(QStringLiteral(":/"));
     engine.setInitialProperties({{QStringLiteral("initialLocation"), initialLocation},
                                  {QStringLiteral("bootstrap"), QVariant::fromValue(&boot)},
-                                 {QStringLiteral("gate"), QVariant::fromValue(&gate)}});
+                                 {QStringLiteral("gate"), QVariant::fromValue(&gate)},
+                                 {QStringLiteral("profileWritable"), instance.profileWritable()}});
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] {
         std::fprintf(stderr, "velnoria: the root view failed to load\n");
         QCoreApplication::exit(1);

@@ -20,6 +20,9 @@ Window {
     property AppBootstrap bootstrap: null
     property GateViewModel gate: null
     readonly property bool booted: bootstrap === null || bootstrap.booted
+    // False when the profile's folder cannot be written: the app runs, and
+    // says that nothing done here lasts.
+    property bool profileWritable: true
 
     Loader {
         id: gateLoader
@@ -65,6 +68,36 @@ Window {
         anchors.fill: parent
         active: root.booted
         sourceComponent: root.overlaysComponent
+    }
+
+    // Over everything, from the gate's first frame on.
+    Rectangle {
+        objectName: "profile-read-only-notice"
+        visible: !root.profileWritable
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 16
+        width: Math.min(notice.implicitWidth + 40, parent.width - 32)
+        height: notice.implicitHeight + 20
+        radius: 12
+        color: "#E6B3261E"
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: notice.text
+        Text {
+            id: notice
+            objectName: "profile-read-only-text"
+            anchors.fill: parent
+            anchors.margins: 10
+            anchors.leftMargin: 20
+            anchors.rightMargin: 20
+            text: root.booted || root.gate === null ? L10n.gateProfileReadOnly : root.gate.texts.profileReadOnly
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: "white"
+            font.pixelSize: 15
+        }
     }
 
     // The app's own types: loaded by address, off the UI thread once the

@@ -136,6 +136,7 @@ QVariantMap GateViewModel::texts() const {
         {QStringLiteral("linkHint"), l10n->gateUpdateLinkHint()},
         {QStringLiteral("releaseNotesLink"), l10n->gateUpdateReleaseNotesLink()},
         {QStringLiteral("helpLink"), l10n->gateUpdateHelpLink()},
+        {QStringLiteral("profileReadOnly"), l10n->gateProfileReadOnly()},
     };
 }
 

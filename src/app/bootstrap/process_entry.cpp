@@ -8,10 +8,17 @@
 
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QSocketNotifier>
 #include <QWindow>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vel {
 
@@ -38,6 +45,27 @@ void recordFatal(std::exception_ptr error, const QString &stack) {
 }
 
 QtMessageHandler previousHandler = nullptr;
+
+// The write end is used by the signal handler only; the read end by the
+// event loop only.
+int quitPipe[2] = {-1, -1};
+volatile std::sig_atomic_t quitRequested = 0;
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void onQuitSignal(int signal) {
+    if (quitRequested) {
+        // The first request has not ended the process: the event loop does
+        // not turn, and only the signal's own action is left.
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
+    quitRequested = 1;
+    const int savedErrno = errno;
+    const char number = char(signal);
+    [[maybe_unused]] const ssize_t written = ::write(quitPipe[1], &number, 1);
+    errno = savedErrno;
+}
 
 void frameworkMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     // Every console line of the process passes the one scrubber the error
@@ -91,6 +119,37 @@ void installTerminateHandler() {
                      stack.toLocal8Bit().constData());
         std::abort();
     });
+}
+
+bool quitOnTerminationSignals(QCoreApplication *app) {
+    if (quitPipe[0] >= 0) return true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, quitPipe) != 0) {
+        std::fprintf(stderr, "velnoria: cannot watch for quit requests: %s\n", std::strerror(errno));
+        return false;
+    }
+    auto *notifier = new QSocketNotifier(qintptr(quitPipe[0]), QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [notifier] {
+        char number = 0;
+        while (::read(quitPipe[0], &number, 1) > 0) {
+        }
+        notifier->setEnabled(false);
+        std::fprintf(stderr, "velnoria: %s, quitting\n", sigdescr_np(number) ? sigdescr_np(number) : "quit requested");
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kQuitSignals) {
+        ::sigaction(signal, &action, nullptr);
+        // Started from a process that blocked it, a thread of ours would
+        // never see it.
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    }
+    return true;
 }
 
 void openHandedOverLocation(const QString &location, QWindow *window) {

@@ -42,6 +42,15 @@ void installTerminateHandler();
 // fatal, printed, and the process ends with 1.
 int runGuarded(const std::function<int()> &run);
 
+// A request to end the process from outside (SIGTERM of a logout or a
+// shutdown, SIGINT from a terminal, SIGHUP when the terminal goes) quits the
+// event loop as the window's close does, so what a quit saves is saved. The
+// handler only writes to a pipe that the event loop reads; a second request
+// while the first one is still being served ends the process at once.
+// `app` owns the pipe's reader. False when the pipe cannot be made (the
+// signals then keep their default action).
+bool quitOnTerminationSignals(QCoreApplication *app);
+
 // What a later start on this profile handed over (SingleInstance): brings
 // `window`, when there is one, to the front and, when `location` is a
 // location of this app, opens it as any location in the app is opened. Any

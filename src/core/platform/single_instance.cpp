@@ -8,13 +8,16 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 
 #include <sys/socket.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -100,6 +103,8 @@ SingleInstance::Claim SingleInstance::claim(const QString &location, std::chrono
             // nothing of the profile could be written either, so there is
             // nothing a second process could spoil.
             std::fprintf(stderr, "velnoria: cannot lock the profile folder; running without the one-instance guard\n");
+            m_profileWritable = false;
+            listen();
             return Claim::Owner;
         }
         const auto remaining = left(clock, timeout);
@@ -109,9 +114,30 @@ SingleInstance::Claim SingleInstance::claim(const QString &location, std::chrono
             if (!*accepted) std::fprintf(stderr, "velnoria: the running instance refused the location\n");
             return Claim::HandedOver;
         }
+        // In a folder that can be written, a start that is removing the same
+        // lock holds it up for a moment: the next turn takes it.
+        if (lockOwnerGone() && !QFileInfo(m_profileDir).isWritable()) {
+            // The lock of a process that is gone stays only where the folder
+            // cannot be written (the lock file would have been replaced):
+            // nothing of the profile can be written, by this process or any.
+            std::fprintf(stderr, "velnoria: the profile folder cannot be written; a lock left by an ended run stays "
+                                 "there; running without the one-instance guard\n");
+            m_profileWritable = false;
+            listen();
+            return Claim::Owner;
+        }
         if (left(clock, timeout) <= 0ms) return Claim::Unreachable;
         QThread::msleep(50);
     }
+}
+
+bool SingleInstance::lockOwnerGone() {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!m_lock.getLockInfo(&pid, &host, &application) || pid <= 0) return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 bool SingleInstance::listen() {

@@ -49,6 +49,11 @@ public:
     // `timeout`; runs before the event loop.
     Claim claim(const QString &location, std::chrono::milliseconds timeout = kHandOverTimeout);
 
+    // False once `claim` found that the profile's folder cannot be written
+    // (a read-only mount, no room for the lock): the process runs all the
+    // same, and nothing it would keep there lasts beyond it.
+    bool profileWritable() const { return m_profileWritable; }
+
     // The lock file and the socket of a profile.
     static QString lockFileFor(const QString &profileDir);
     static QString serverNameFor(const QString &profileDir);
@@ -62,6 +67,8 @@ signals:
 
 private:
     bool listen();
+    // The lock names a process of this machine that no longer runs.
+    bool lockOwnerGone();
     // True when the owner took the location, false when it refused it, none
     // when no owner answered.
     std::optional<bool> handOver(const QString &location, std::chrono::milliseconds timeout);
@@ -72,6 +79,7 @@ private:
     QString m_serverName;
     QLockFile m_lock;
     QLocalServer *m_server = nullptr;
+    bool m_profileWritable = true;
 };
 
 } // namespace vel

@@ -10,3 +10,10 @@ vel_add_test(tst_port_wiring SOURCES app/bootstrap/tst_port_wiring.cpp)
 vel_add_test(tst_vel_mark QUICK SOURCES app/bootstrap/tst_vel_mark.cpp)
 vel_add_test(tst_download_prompts QUICK SOURCES app/bootstrap/tst_download_prompts.cpp)
 target_compile_definitions(tst_download_prompts PRIVATE VEL_PROMPTS_QML_DIR="${CMAKE_CURRENT_SOURCE_DIR}/app/bootstrap/qml")
+# Starts the program itself against an emulator at the build's own addresses,
+# which one test at a time may hold.
+vel_add_test(tst_app_process SOURCES app/bootstrap/tst_app_process.cpp TIMEOUT 180)
+add_dependencies(tst_app_process velnoria velnoria-service-emulator)
+target_compile_definitions(tst_app_process PRIVATE VEL_TEST_EMULATOR_PORT=${VEL_EMULATOR_PORT}
+  VEL_TEST_EMULATOR_TLS_PORT=${VEL_EMULATOR_TLS_PORT})
+set_tests_properties(tst_app_process PROPERTIES RESOURCE_LOCK vel-emulator-ports)
