@@ -12,6 +12,7 @@ AuthScaffold {
     }
     readonly property bool sent: model.sentTo !== ""
     heading: sent ? L10n.authCheckEmail : L10n.authResetTitle
+    badgeIcon: sent ? "mail" : "lock"
     subtitle: sent ? "" : L10n.authResetSubtitle
     onClose: function () { page.model.close() }
     Component.onCompleted: email.forceActiveFocus()

@@ -106,7 +106,7 @@ RoutePageFrame {
             LibraryEmptyState {
                 objectName: "playlist-not-found"
                 visible: !detail.found && !detail.loading
-                icon: "musicNoteList"
+                icon: "listNotes"
                 title: L10n.libraryPlaylistNotFoundTitle
                 message: L10n.libraryPlaylistNotFoundMessage
                 actionLabel: L10n.libraryBackToLibrary
@@ -184,7 +184,7 @@ RoutePageFrame {
                                     AppButton {
                                         objectName: "playlist-shuffle"
                                         style: KitEnums.AppButtonStyle.secondary
-                                        icon: "refresh"
+                                        icon: "shuffle"
                                         label: L10n.libraryShuffle
                                         enabled: detail.playable
                                         onPressed: detail.play(true)
@@ -256,6 +256,7 @@ RoutePageFrame {
                 title: L10n.libraryPlaylistEmptyTitle
                 message: L10n.libraryPlaylistEmptyMessage
                 actionLabel: L10n.libraryBrowse
+                actionIcon: "search"
                 hasAction: true
                 onAction: Navigation.go("/explore")
             }

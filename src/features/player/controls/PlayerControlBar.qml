@@ -80,7 +80,7 @@ FocusScope {
                 id: overflowAnchor
                 objectName: "player-bar-overflow"
                 visible: bar.layout.overflow.length > 0
-                icon: "more"
+                icon: "moreHorizontal"
                 label: L10n.playerControlsMoreOptions
                 onPressed: menu.open()
             }
@@ -162,7 +162,7 @@ FocusScope {
                         border.width: rowItem.activeFocus && InputModality.isKeyDriven ? 2 : 0
                         border.color: Qt.rgba(1, 1, 1, 0.8)
                     }
-                    PlayerGlyph {
+                    KitIcon {
                         id: rowGlyph
                         objectName: "player-menu-icon"
                         anchors.left: parent.left
@@ -170,6 +170,7 @@ FocusScope {
                         anchors.verticalCenter: parent.verticalCenter
                         name: rowItem.action ? rowItem.action.icon : ""
                         size: 20
+                        color: "white"
                     }
                     KitText {
                         anchors.left: rowGlyph.right
@@ -181,13 +182,14 @@ FocusScope {
                         elide: Text.ElideRight
                         color: "white"
                     }
-                    PlayerGlyph {
+                    KitIcon {
                         id: check
                         anchors.right: parent.right
                         anchors.rightMargin: 10
                         anchors.verticalCenter: parent.verticalCenter
                         name: "checkCircle"
                         size: 18
+                        color: "white"
                         visible: rowItem.action ? rowItem.action.selected === true : false
                     }
                     MouseArea {
