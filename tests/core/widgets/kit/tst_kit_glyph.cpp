@@ -6,7 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QQuickWindow>
-#include <QtPlugin>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest/QtTest>
 
 Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
