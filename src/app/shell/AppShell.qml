@@ -238,8 +238,8 @@ FocusScope {
                                 { icon: "home", label: L10n.chromeNavHome },
                                 { icon: "collections", label: L10n.chromeNavLibrary },
                                 { icon: "search", label: L10n.chromeNavExplore },
-                                { icon: "profile", label: L10n.shellTabProfile },
-                                { icon: "ellipsis", label: L10n.shellTabMore }
+                                { icon: "person", label: L10n.shellTabProfile },
+                                { icon: "moreHorizontal", label: L10n.shellTabMore }
                             ]
                             delegate: Item {
                                 required property var modelData
@@ -254,7 +254,7 @@ FocusScope {
                                 Column {
                                     anchors.centerIn: parent
                                     spacing: 2
-                                    ChromeIcon {
+                                    KitIcon {
                                         anchors.horizontalCenter: parent.horizontalCenter
                                         name: modelData.icon
                                         size: 24
@@ -326,7 +326,7 @@ FocusScope {
         objectName: "app-shell-downloads-fab-slot"
         visible: ctl.downloadsButtonShown
         style: KitEnums.AppIconButtonStyle.glass
-        icon: "download"
+        icon: "arrowDownCircle"
         label: L10n.shellDownloads
         badgeCount: ctl.activeDownloads
         anchors.right: parent.right

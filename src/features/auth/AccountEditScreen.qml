@@ -94,7 +94,7 @@ CappedPageScaffold {
                     width: 160
                     size: KitEnums.AppButtonSize.small
                     style: KitEnums.AppButtonStyle.secondary
-                    icon: "account"
+                    icon: "personCircle"
                     label: L10n.accountEditChangePicture
                     onPressed: page.openPicker()
                 }
@@ -186,7 +186,7 @@ CappedPageScaffold {
                         onTextEdited: page.model.setMobileNumber(text)
                         onAccepted: page.model.save()
                         // On the left in both languages, like the row.
-                        ProfileGlyph {
+                        KitIcon {
                             x: 14
                             anchors.verticalCenter: parent.verticalCenter
                             name: "phone"

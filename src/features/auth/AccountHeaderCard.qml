@@ -52,6 +52,7 @@ Rectangle {
             width: 160
             size: KitEnums.AppButtonSize.small
             style: KitEnums.AppButtonStyle.secondary
+            icon: "pencil"
             label: L10n.hubEditProfile
             onPressed: Navigation.goOrReplace("/auth/edit")
         }

@@ -11,6 +11,8 @@ RoutePageFrame {
 
     property string heading: ""
     property string subtitle: ""
+    // The glyph of the badge above the heading.
+    property string badgeIcon: "musicNotes"
     property var onClose: null
     default property alias body: bodyColumn.data
 
@@ -80,7 +82,7 @@ RoutePageFrame {
                 height: 64
                 radius: 32
                 color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.08)
-                ProfileGlyph { anchors.centerIn: parent; name: "musicNotes"; size: 30; opacity: 0.85 }
+                KitIcon { anchors.centerIn: parent; name: scaffold.badgeIcon; size: 30; opacity: 0.85 }
             }
             KitText {
                 width: parent.width

@@ -39,10 +39,10 @@ ProfilePage {
     }
     KitText { text: L10n.hubActivity; font.weight: Font.DemiBold; opacity: 0.8 }
     GlassRow { width: parent.width; glyph: "clock"; text: L10n.hubRecentlyPlayed; onTapped: Navigation.go("/library/continue-watching") }
-    GlassRow { width: parent.width; glyph: "downCircle"; text: L10n.hubDownloads; onTapped: Navigation.goOrReplace("/downloads?from=/auth") }
+    GlassRow { width: parent.width; glyph: "arrowDownCircle"; text: L10n.hubDownloads; onTapped: Navigation.goOrReplace("/downloads?from=/auth") }
     KitText { text: L10n.hubAccount; font.weight: Font.DemiBold; opacity: 0.8 }
     GlassRow { width: parent.width; glyph: "phone"; text: L10n.hubDevices; onTapped: Navigation.goOrReplace("/devices") }
-    GlassRow { width: parent.width; glyph: "gear"; text: L10n.hubSettings; onTapped: Navigation.goOrReplace("/settings?from=/auth") }
+    GlassRow { width: parent.width; glyph: "settings"; text: L10n.hubSettings; onTapped: Navigation.goOrReplace("/settings?from=/auth") }
     Item { width: 1; height: 4 }
     GlassRow {
         objectName: "hub-sign-out"

@@ -14,6 +14,7 @@ AuthScaffold {
     heading: sent ? L10n.authCheckEmail : L10n.authResetTitle
     // The window keeps naming the task, not the step of it.
     title: L10n.authResetTitle
+    badgeIcon: sent ? "mail" : "lock"
     subtitle: sent ? "" : L10n.authResetSubtitle
     onClose: function () { page.model.close() }
     Component.onCompleted: email.forceActiveFocus()

@@ -26,7 +26,7 @@ MediaFocusable {
         anchors.leftMargin: 14
         anchors.rightMargin: 14
         spacing: 12
-        ProfileGlyph {
+        KitIcon {
             visible: row.glyph !== ""
             name: row.glyph
             size: 22

@@ -13,7 +13,7 @@ ProfilePage {
         height: 64
         radius: 32
         color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.08)
-        ProfileGlyph { anchors.centerIn: parent; name: "musicNotes"; size: 30; opacity: 0.85 }
+        KitIcon { anchors.centerIn: parent; name: "musicNotes"; size: 30; opacity: 0.85 }
     }
     KitText {
         width: parent.width
@@ -27,7 +27,7 @@ ProfilePage {
     Column {
         width: parent.width
         spacing: 6
-        GlassRow { width: parent.width; glyph: "albums"; text: L10n.hubBenefitSync; trailing: null; activeFocusOnTab: false }
+        GlassRow { width: parent.width; glyph: "collections"; text: L10n.hubBenefitSync; trailing: null; activeFocusOnTab: false }
         GlassRow { width: parent.width; glyph: "laptop"; text: L10n.hubBenefitDevices; trailing: null; activeFocusOnTab: false }
     }
     Grid {
@@ -58,7 +58,7 @@ ProfilePage {
     KitText { text: L10n.hubApp; font.weight: Font.DemiBold; opacity: 0.8 }
     GlassRow {
         width: parent.width
-        glyph: "gear"
+        glyph: "settings"
         text: L10n.hubSettings
         onTapped: Navigation.goOrReplace("/settings?from=/auth")
     }

@@ -50,7 +50,7 @@ TextField {
                 }
             }
         }
-        ProfileGlyph {
+        KitIcon {
             visible: field.glyph !== ""
             anchors.verticalCenter: parent.verticalCenter
             x: L10n.rightToLeft ? parent.width - 14 - 20 : 14
@@ -74,6 +74,6 @@ TextField {
         Accessible.checkable: true
         Accessible.checked: !field.obscured
         onTapped: field.obscured = !field.obscured
-        ProfileGlyph { anchors.centerIn: parent; name: field.obscured ? "eye" : "eyeOff"; size: 20; opacity: 0.7 }
+        KitIcon { anchors.centerIn: parent; name: field.obscured ? "eye" : "eyeOff"; size: 20; opacity: 0.7 }
     }
 }

@@ -67,8 +67,9 @@ AuthScaffold {
     Row {
         anchors.left: parent.left
         spacing: 6
-        ProfileGlyph {
-            name: "check"
+        KitIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "checkCircle"
             size: 16
             color: page.model.passwordLongEnough ? "#43A047" : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
         }

@@ -10,6 +10,7 @@ AuthScaffold {
     readonly property ResetPasswordPageModel model: ResetPasswordPageModel { from: Router.queryValue("from") }
     readonly property string view: model.view
     heading: view === "done" ? L10n.authPasswordUpdatedTitle : L10n.authSetNewTitle
+    badgeIcon: view === "done" ? "checkCircle" : "lock"
     subtitle: view === "done" ? L10n.authSignInWithNew
             : view === "missingToken" ? L10n.authLinkIncomplete : L10n.authSetNewSubtitle
     title: view === "form" ? L10n.authSetNewTitle : L10n.authSetNewTitle
@@ -55,11 +56,22 @@ AuthScaffold {
             onAccepted: page.model.submit()
         }
     }
-    KitText {
+    Row {
         visible: page.view === "form"
-        text: L10n.texts.authPasswordHint(L10n.rightToLeft ? "۸" : "8")
-        color: page.model.passwordLongEnough ? "#43A047" : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
-        font.pixelSize: KitMetrics.typography.bodySmall
+        anchors.left: parent.left
+        spacing: 6
+        KitIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "checkCircle"
+            size: 16
+            color: hint.color
+        }
+        KitText {
+            id: hint
+            text: L10n.texts.authPasswordHint(L10n.rightToLeft ? "۸" : "8")
+            color: page.model.passwordLongEnough ? "#43A047" : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
+            font.pixelSize: KitMetrics.typography.bodySmall
+        }
     }
     AnnouncedErrorText { width: parent.width; visible: text !== "" && page.view === "form"; text: page.model.emailError }
     AnnouncedErrorText { width: parent.width; visible: text !== "" && page.view === "form"; text: page.model.passwordError }

@@ -52,7 +52,7 @@ SessionBuilder {
             AppIconButton {
                 objectName: "account-card-login-compact"
                 anchors.centerIn: parent
-                icon: "account"
+                icon: "personCircle"
                 label: L10n.accountCardLogIn
                 onPressed: card.hub.goAuthRoute("/login")
             }
@@ -115,7 +115,7 @@ SessionBuilder {
                 AppIconButton {
                     objectName: "account-card-profile"
                     width: parent.width / 2
-                    icon: "account"
+                    icon: "personCircle"
                     label: L10n.accountCardProfile
                     selected: card.hub.isProfileFamily(card.location)
                     onPressed: card.hub.openHub()

@@ -15,7 +15,7 @@ Column {
 
     spacing: 12
 
-    ProfileGlyph {
+    KitIcon {
         anchors.horizontalCenter: parent.horizontalCenter
         name: "personCircle"
         size: 48

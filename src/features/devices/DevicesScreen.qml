@@ -63,7 +63,7 @@ CappedPageScaffold {
     }
     Component {
         id: empty
-        StatePanel { icon: "inbox"; title: L10n.devicesEmptyTitle; message: L10n.devicesEmptyMessage }
+        StatePanel { icon: "devices"; title: L10n.devicesEmptyTitle; message: L10n.devicesEmptyMessage }
     }
     Component {
         id: list
@@ -88,10 +88,10 @@ CappedPageScaffold {
                     anchors.leftMargin: 16
                     anchors.rightMargin: 16
                     spacing: 16
-                    ChromeIcon {
+                    KitIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         size: 24
-                        name: ({ phone: "profile", android: "profile", desktop: "sidebar", computer: "sidebar", globe: "browser" })[tile.modelData.icon] || "settings"
+                        name: tile.modelData.icon
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
@@ -122,7 +122,7 @@ CappedPageScaffold {
                             objectName: "device-sign-out-" + tile.modelData.id
                             visible: !tile.modelData.isCurrent
                             anchors.verticalCenter: parent.verticalCenter
-                            icon: "close"
+                            icon: "signOut"
                             destructive: true
                             label: tile.modelData.signOutLabel
                             loading: tile.modelData.revoking

@@ -77,9 +77,18 @@ RoutePageFrame {
                                                                             L10n.localeName)
                 semanticLabel: modelData.title + (L10n.rightToLeft ? "، " : ", ") + subtitle
                 onTapped: page.railState.openItem(index)
+                KitIcon {
+                    id: kindIcon
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: FocusKit.glyphFor(row.modelData.kind)
+                    size: 20
+                    opacity: 0.7
+                }
                 ArtworkImage {
                     id: art
-                    anchors.left: parent.left
+                    anchors.left: kindIcon.right
                     anchors.leftMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
                     width: 44
@@ -88,7 +97,6 @@ RoutePageFrame {
                     artSeed: row.modelData.artSeed
                     artworkUrl: row.modelData.artworkUrl ? String(row.modelData.artworkUrl) : ""
                     circle: row.modelData.kind === 5
-                    placeholderIcon: FocusKit.glyphFor(row.modelData.kind)
                 }
                 Column {
                     anchors.left: art.right

@@ -82,14 +82,14 @@ MediaFocusable {
         AppIconButton {
             objectName: "explore-row-download"
             visible: row.quickDownloadShown
-            icon: "downloadCircle"
+            icon: "arrowDownCircle"
             label: L10n.texts.kitFocusCardQuickDownload(row.title)
             onPressed: row.quickDownload()
         }
         AppIconButton {
             objectName: "explore-row-play"
             visible: row.playShown
-            icon: "play"
+            icon: "playFilled"
             label: L10n.texts.kitFocusCardPlay(row.title)
             onPressed: row.play()
         }

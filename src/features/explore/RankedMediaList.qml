@@ -79,7 +79,7 @@ Column {
                                 font.bold: true
                                 horizontalAlignment: Text.AlignHCenter
                             }
-                            MediaGlyph {
+                            KitIcon {
                                 visible: !block.ranked
                                 name: FocusKit.glyphFor(cell.modelData.kind)
                                 size: 20

@@ -67,7 +67,7 @@ FocusScope {
                     border.width: row.activeFocus ? 2 : 0
                     border.color: Theme.primary
                 }
-                MediaGlyph {
+                KitIcon {
                     id: glyph
                     objectName: "suggest-glyph"
                     anchors.left: parent.left

@@ -47,7 +47,7 @@ Item {
                     AppIconButton {
                         objectName: "homeAccountButton"
                         focus: true
-                        icon: "account"
+                        icon: "personCircle"
                         style: KitEnums.AppIconButtonStyle.glass
                         label: L10n.homeSignIn
                         onPressed: header.accountRequested()

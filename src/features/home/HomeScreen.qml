@@ -177,10 +177,11 @@ RoutePageFrame {
                     width: parent.width
                     height: parent.height - stateHeader.height
                     readonly property bool failed: page.homeState.status === HomeScreenState.Error
-                    icon: failed ? "cloudOff" : "inbox"
+                    icon: failed ? "wifiAlert" : "collections"
                     title: failed ? L10n.homeErrorTitle : L10n.homeEmptyTitle
                     message: failed ? L10n.homeErrorMessage : L10n.homeEmptyMessage
                     actionLabel: failed ? L10n.homeRetry : L10n.homeBrowse
+                    actionIcon: failed ? "refresh" : "search"
                     actionEnabled: true
                     onAction: failed ? page.homeState.reload() : page.homeState.browse()
                 }

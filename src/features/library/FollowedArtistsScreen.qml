@@ -76,7 +76,7 @@ RoutePageFrame {
                     visible: active
                     sourceComponent: StatePanel {
                         variant: KitEnums.StatePanelVariant.compact
-                        icon: "cloudOff"
+                        icon: "warning"
                         title: L10n.libraryErrorTitle
                         message: L10n.librarySectionError
                         actionLabel: L10n.libraryRetry
@@ -90,6 +90,7 @@ RoutePageFrame {
                     title: L10n.libraryArtistsEmptyTitle
                     message: L10n.libraryArtistsMessage
                     actionLabel: L10n.libraryBrowse
+                    actionIcon: "search"
                     hasAction: true
                     primary: true
                     onAction: Navigation.go("/explore")

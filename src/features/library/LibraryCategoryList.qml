@@ -13,13 +13,13 @@ SectionFocusScope {
     signal selected(string id)
 
     readonly property var categories: [
-        { id: "playlists", glyph: "playlist", label: L10n.libraryCategoryPlaylists },
-        { id: "songs", glyph: "note", label: L10n.libraryCategorySongs },
-        { id: "albums", glyph: "albums", label: L10n.libraryCategoryAlbums },
+        { id: "playlists", glyph: "listNotes", label: L10n.libraryCategoryPlaylists },
+        { id: "songs", glyph: "musicNote", label: L10n.libraryCategorySongs },
+        { id: "albums", glyph: "collections", label: L10n.libraryCategoryAlbums },
         { id: "artists", glyph: "people", label: L10n.libraryCategoryArtists },
         { id: "my-list", glyph: "bookmark", label: L10n.libraryCategoryMyList },
         { id: "continue-watching", glyph: "playCircle", label: L10n.libraryCategoryContinue },
-        { id: "downloaded", glyph: "downCircle", label: L10n.libraryCategoryDownloaded }
+        { id: "downloaded", glyph: "arrowDownCircle", label: L10n.libraryCategoryDownloaded }
     ]
     readonly property int columns: windowWidth >= 1024 ? 3 : windowWidth >= 600 ? 2 : 1
     readonly property int rowsPerGroup: Math.ceil(categories.length / columns)
@@ -65,7 +65,7 @@ SectionFocusScope {
                                 color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.16)
                             }
                             TapHandler { onTapped: list.selected(cell.modelData.id) }
-                            LibraryGlyph {
+                            KitIcon {
                                 id: glyph
                                 anchors.left: parent.left
                                 anchors.leftMargin: 16

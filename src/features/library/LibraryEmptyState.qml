@@ -34,7 +34,7 @@ Item {
         width: Math.min(420, empty.width - 64)
         spacing: 0
 
-        LibraryGlyph {
+        KitIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: empty.icon
             size: 48

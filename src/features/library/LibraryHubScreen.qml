@@ -95,10 +95,11 @@ RoutePageFrame {
                 visible: active
                 sourceComponent: LibraryEmptyState {
                     objectName: "library-hub-empty"
-                    icon: hub.signedIn ? "albums" : "personCircle"
+                    icon: hub.signedIn ? "collections" : "personCircle"
                     title: hub.signedIn ? L10n.libraryEmptySignedInTitle : L10n.libraryGuestTitle
                     message: hub.signedIn ? L10n.libraryEmptySignedInMessage : L10n.libraryGuestMessage
                     actionLabel: hub.signedIn ? L10n.libraryBrowse : L10n.librarySignInButton
+                    actionIcon: hub.signedIn ? "search" : ""
                     hasAction: true
                     primary: true
                     onAction: hub.signedIn ? Navigation.go("/explore") : Navigation.goOrReplace("/login?from=/library")
@@ -150,7 +151,7 @@ RoutePageFrame {
                                     artSeed: parent.modelData.item.artSeed
                                     artworkUrl: parent.modelData.item.backdropUrl ? String(parent.modelData.item.backdropUrl)
                                                : parent.modelData.item.artworkUrl ? String(parent.modelData.item.artworkUrl) : ""
-                                    placeholderIcon: "playSolid"
+                                    placeholderIcon: "playFilled"
                                     ResumeFractionBar {
                                         anchors.left: parent.left
                                         anchors.right: parent.right

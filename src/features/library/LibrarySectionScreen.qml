@@ -146,7 +146,7 @@ RoutePageFrame {
         StatePanel {
             objectName: "library-section-error"
             variant: KitEnums.StatePanelVariant.compact
-            icon: "cloudOff"
+            icon: "warning"
             title: L10n.libraryErrorTitle
             message: L10n.librarySectionError
             actionLabel: L10n.libraryRetry
@@ -161,20 +161,20 @@ RoutePageFrame {
             objectName: "library-section-empty"
             Component.onCompleted: Qt.callLater(page.takeFocusFromList, emptyState)
             readonly property var spec: ({
-                "continue-watching": ["playCircle", L10n.libraryEmptyContinueTitle, L10n.libraryEmptyContinueMessage],
-                "watch-later": ["bookmark", L10n.libraryEmptyMyListTitle, L10n.libraryEmptyMyListMessage],
-                "likes": ["heart", L10n.libraryEmptyLikesTitle, L10n.libraryEmptyLikesMessage],
-                "playlists": ["musicNoteList", L10n.libraryEmptyPlaylistsTitle, L10n.libraryEmptyPlaylistsMessage]
+                "continue-watching": { icon: "playCircle", title: L10n.libraryEmptyContinueTitle, message: L10n.libraryEmptyContinueMessage },
+                "watch-later": { icon: "bookmark", title: L10n.libraryEmptyMyListTitle, message: L10n.libraryEmptyMyListMessage },
+                "likes": { icon: "heart", title: L10n.libraryEmptyLikesTitle, message: L10n.libraryEmptyLikesMessage },
+                "playlists": { icon: "listNotes", title: L10n.libraryEmptyPlaylistsTitle, message: L10n.libraryEmptyPlaylistsMessage }
             })
             readonly property var entry: spec[page.section] !== undefined ? spec[page.section]
-                                                                         : ["tray", L10n.libraryNoResults, L10n.libraryNothingHere]
-            icon: entry[0]
-            title: entry[1]
-            message: entry[2]
+                                                                         : { icon: "inbox", title: L10n.libraryNoResults, message: L10n.libraryNothingHere }
+            icon: entry.icon
+            title: entry.title
+            message: entry.message
             hasAction: spec[page.section] !== undefined
             primary: true
             actionLabel: page.section === "playlists" ? L10n.libraryNewPlaylist : L10n.libraryBrowse
-            actionIcon: page.section === "playlists" ? "add" : ""
+            actionIcon: page.section === "playlists" ? "add" : "search"
             onAction: page.section === "playlists" ? page.createPlaylist() : Navigation.go("/explore")
         }
     }
@@ -308,7 +308,7 @@ RoutePageFrame {
                         borderRadius: 12
                         artSeed: cell.artSeed
                         artworkUrl: cell.artworkUrl !== undefined && cell.artworkUrl !== null ? String(cell.artworkUrl) : ""
-                        placeholderIcon: "playSolid"
+                        placeholderIcon: "playFilled"
                         ResumeFractionBar {
                             anchors.left: parent.left
                             anchors.right: parent.right

@@ -83,7 +83,18 @@ SectionFocusScope {
                 style: KitEnums.AppButtonStyle.secondary
                 semanticLabel: bar.sortLabel
                 label: bar.sortLabel
-                icon: "sort"
+                child: Row {
+                    spacing: Theme.buttonIconGap
+                    KitIcon { anchors.verticalCenter: parent.verticalCenter; name: "swapVert"; size: 18; color: palette.windowText }
+                    KitText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: bar.sortLabel
+                        color: palette.windowText
+                        font.pixelSize: Theme.buttonMetrics(KitEnums.AppButtonSize.regular).fontSize
+                        font.weight: KitMetrics.button.labelWeight
+                    }
+                    KitIcon { anchors.verticalCenter: parent.verticalCenter; name: "chevronDown"; size: 16; color: palette.windowText }
+                }
                 onPressed: menu.open()
             }
         }

@@ -21,9 +21,9 @@ Item {
         radius: collage.cornerRadius
         visible: collage.items.length === 0
         color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.08)
-        LibraryGlyph {
+        KitIcon {
             anchors.centerIn: parent
-            name: "musicNoteList"
+            name: "listNotes"
             size: collage.side * 0.36
             opacity: 0.45
         }

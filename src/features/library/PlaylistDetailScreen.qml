@@ -108,7 +108,7 @@ RoutePageFrame {
             LibraryEmptyState {
                 objectName: "playlist-not-found"
                 visible: !detail.found && !detail.loading
-                icon: "musicNoteList"
+                icon: "listNotes"
                 title: L10n.libraryPlaylistNotFoundTitle
                 message: L10n.libraryPlaylistNotFoundMessage
                 actionLabel: L10n.libraryBackToLibrary
@@ -203,7 +203,7 @@ RoutePageFrame {
                                         objectName: "playlist-shuffle"
                                         width: actions.buttonWidth
                                         style: KitEnums.AppButtonStyle.secondary
-                                        icon: "refresh"
+                                        icon: "shuffle"
                                         label: L10n.libraryShuffle
                                         enabled: detail.playable
                                         onPressed: detail.play(true)
@@ -275,6 +275,7 @@ RoutePageFrame {
                 title: L10n.libraryPlaylistEmptyTitle
                 message: L10n.libraryPlaylistEmptyMessage
                 actionLabel: L10n.libraryBrowse
+                actionIcon: "search"
                 hasAction: true
                 onAction: Navigation.go("/explore")
             }

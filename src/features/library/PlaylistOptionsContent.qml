@@ -68,7 +68,7 @@ Column {
             visible: sheet.showOpen
             focus: sheet.showOpen
             title: L10n.libraryOpen
-            icon: "play"
+            icon: "playRectangle"
             onTapped: sheet.open()
         }
         SheetListTile {
@@ -76,7 +76,7 @@ Column {
             width: parent.width
             focus: !sheet.showOpen
             title: L10n.libraryRename
-            icon: "settings"
+            icon: "pencil"
             onTapped: sheet.rename()
         }
         SheetListTile {

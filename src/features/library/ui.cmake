@@ -5,7 +5,6 @@ set_source_files_properties(${_vel_library_singletons} PROPERTIES QT_QML_SINGLET
 qt_target_qml_sources(velui QML_FILES
   ${_vel_library_singletons}
   features/library/PlaylistOptionsContent.qml
-  features/library/LibraryGlyph.qml
   features/library/LibraryPageHeader.qml
   features/library/LibraryEmptyState.qml
   features/library/LibraryListRow.qml

@@ -26,7 +26,7 @@ Flickable {
             height: 112
             radius: 56
             color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.14)
-            ChromeIcon {
+            KitIcon {
                 anchors.centerIn: parent
                 name: page.icon
                 size: 56

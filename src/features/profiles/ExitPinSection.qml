@@ -38,7 +38,7 @@ Column {
             anchors.leftMargin: 14
             anchors.rightMargin: 14
             spacing: 12
-            ProfileGlyph { name: "shieldLock"; size: 24; anchors.verticalCenter: parent.verticalCenter }
+            KitIcon { name: "shieldLock"; size: 24; anchors.verticalCenter: parent.verticalCenter }
             Column {
                 width: tileRow.width - 24 - badge.width - 24
                 anchors.verticalCenter: parent.verticalCenter
@@ -60,6 +60,7 @@ Column {
         AppButton {
             objectName: "exit-pin-set-action"
             style: KitEnums.AppButtonStyle.secondary
+            icon: "lock"
             label: section.hasPin ? L10n.profileChangePin : L10n.profileSetPin
             onPressed: section.setOrChange()
         }
@@ -67,7 +68,7 @@ Column {
             objectName: "exit-pin-remove-action"
             visible: section.hasPin
             style: KitEnums.AppButtonStyle.destructive
-            icon: "delete"
+            icon: "lockOff"
             label: L10n.profileDeletePin
             onPressed: section.remove()
         }

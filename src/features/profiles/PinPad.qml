@@ -54,7 +54,7 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 4 * 14 + 3 * 14
             height: 18
-            ProfileGlyph {
+            KitIcon {
                 anchors.centerIn: parent
                 visible: pinPad.pad !== null && pinPad.pad.succeeded
                 name: "check"
@@ -134,10 +134,10 @@ FocusScope {
                             text: pinPad.digitText(Math.max(0, keyCell.key))
                             font.pixelSize: 24
                         }
-                        ProfileGlyph {
+                        KitIcon {
                             anchors.centerIn: parent
                             visible: keyCell.key === -2
-                            name: "deleteLeft"
+                            name: "backspace"
                             size: 24
                         }
                         HoverHandler { id: keyHover }

@@ -41,7 +41,7 @@ CappedPageScaffold {
                 artSeed: page.model.artSeed
                 placeholderIcon: "person"
             }
-            ProfileGlyph {
+            KitIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: page.model.status === "locked"
                 name: "lock"
@@ -78,6 +78,7 @@ CappedPageScaffold {
                 visible: page.model.status === "locked"
                 width: 160
                 style: KitEnums.AppButtonStyle.primary
+                icon: "lockOpen"
                 label: L10n.profilePinEnterTitle
                 onPressed: page.model.unlock()
             }
@@ -87,6 +88,7 @@ CappedPageScaffold {
                 visible: page.model.status !== "loading"
                 width: 160
                 style: KitEnums.AppButtonStyle.secondary
+                icon: "home"
                 label: L10n.profileHome
                 onPressed: Navigation.go("/")
             }

@@ -49,7 +49,7 @@ Flow {
                 anchors.bottom: parent.bottom
                 anchors.rightMargin: -2
                 anchors.bottomMargin: -2
-                ProfileGlyph { anchors.centerIn: parent; name: "check"; size: 16; color: "white" }
+                KitIcon { anchors.centerIn: parent; name: "check"; size: 16; color: "white" }
             }
         }
     }

@@ -26,7 +26,7 @@ CappedPageScaffold {
         StatePanel {
             anchors.fill: parent
             visible: page.model.status === "error"
-            icon: "cloudOff"
+            icon: "warning"
             title: L10n.profileLoadFailed
             message: L10n.profileCheckConnection
             actionLabel: L10n.profileRetry
@@ -128,7 +128,7 @@ CappedPageScaffold {
                             text: L10n.profileActive
                             anchors.verticalCenter: parent.verticalCenter
                         }
-                        ProfileGlyph {
+                        KitIcon {
                             objectName: "profile-padlock"
                             visible: !row.isAdd && !row.modelData.active && row.modelData.restricted
                             name: "lock"

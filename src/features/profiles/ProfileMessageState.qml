@@ -14,7 +14,7 @@ Column {
 
     spacing: 12
 
-    ProfileGlyph { anchors.horizontalCenter: parent.horizontalCenter; name: state.icon; size: 48; opacity: 0.6 }
+    KitIcon { anchors.horizontalCenter: parent.horizontalCenter; name: state.icon; size: 48; opacity: 0.6 }
     KitText {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(implicitWidth, state.width)

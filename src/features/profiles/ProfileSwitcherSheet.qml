@@ -101,6 +101,7 @@ FocusScope {
             width: 160
             size: KitEnums.AppButtonSize.small
             style: KitEnums.AppButtonStyle.secondary
+            icon: "people"
             label: L10n.profileManage
             onPressed: sheet.model.manage()
         }

@@ -1,5 +1,4 @@
 qt_target_qml_sources(velui QML_FILES
-  features/profiles/ProfileGlyph.qml
   features/profiles/PinPad.qml
   features/profiles/PinSetupBody.qml
   features/profiles/ExitPinSection.qml

@@ -28,7 +28,7 @@ Rectangle {
         Row {
             width: parent.width
             spacing: 12
-            ChromeIcon { name: "download"; size: 24; anchors.verticalCenter: parent.verticalCenter }
+            KitIcon { name: card.file.icon; size: 24; anchors.verticalCenter: parent.verticalCenter }
             Column {
                 width: parent.width - 36 - (badge.visible ? badge.width + 12 : 0)
                 KitText { width: parent.width; text: card.file.title; textFormat: Text.PlainText; font.weight: Font.DemiBold; elide: Text.ElideRight; horizontalAlignment: Text.AlignLeft }

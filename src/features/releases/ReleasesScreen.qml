@@ -38,7 +38,7 @@ CappedPageScaffold {
     }
     Component {
         id: empty
-        StatePanel { icon: "inbox"; title: L10n.releasesEmptyTitle; message: L10n.releasesEmptyMessage }
+        StatePanel { icon: "box"; title: L10n.releasesEmptyTitle; message: L10n.releasesEmptyMessage }
     }
     Component {
         id: list
@@ -133,11 +133,11 @@ CappedPageScaffold {
                                             KitText { text: older.modelData.title; textFormat: Text.PlainText; horizontalAlignment: Text.AlignLeft }
                                             KitText { text: older.modelData.subtitle; textFormat: Text.PlainText; opacity: 0.6; font.pixelSize: 12; horizontalAlignment: Text.AlignLeft }
                                         }
-                                        ChromeIcon {
+                                        KitIcon {
                                             anchors.right: parent.right
                                             anchors.rightMargin: 12
                                             anchors.verticalCenter: parent.verticalCenter
-                                            name: "arrowDownCircle"
+                                            name: "chevronDown"
                                             size: 20
                                             rotation: older.modelData.expanded ? 180 : 0
                                             Behavior on rotation { enabled: !Theme.reducedMotion; NumberAnimation { duration: 200 } }

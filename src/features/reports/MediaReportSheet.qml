@@ -58,7 +58,7 @@ Flickable {
             visible: sheet.phase === ReportEnums.Submitted
             width: parent.width
             spacing: 12
-            ChromeIcon { name: "check"; size: 40; color: Theme.primary; anchors.horizontalCenter: parent.horizontalCenter }
+            KitIcon { name: "check"; size: 40; color: Theme.primary; anchors.horizontalCenter: parent.horizontalCenter }
             KitText {
                 text: L10n.reportThanks
                 anchors.horizontalCenter: parent.horizontalCenter

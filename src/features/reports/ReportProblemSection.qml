@@ -21,7 +21,7 @@ MediaFocusable {
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         spacing: 16
-        ChromeIcon { name: "flag"; size: 24; anchors.verticalCenter: parent.verticalCenter }
+        KitIcon { name: "flag"; size: 24; anchors.verticalCenter: parent.verticalCenter }
         Column {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 24 - 18 - 32

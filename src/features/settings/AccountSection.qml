@@ -54,7 +54,7 @@ SettingsSection {
         SettingsLinkRow {
             id: deletion
             objectName: "account-delete-account"
-            icon: "bin"
+            icon: "delete"
             destructive: true
             label: L10n.settingsDeleteAccount
             subtitle: block.state_.email

@@ -15,17 +15,6 @@ MediaFocusable {
     property Component trailing: null
     property real contentOpacity: 1
 
-    function glyph(name) {
-        // Glyphs of their own where a stand-in would read as something else
-        // (a chevron before a switch, a cloud struck through for a warning).
-        const map = { brightness: "settings", language: "browser", hd: "play",
-                      screen: "externalPlayer", offlineDownload: "cloudDownload", download: "download",
-                      storage: "collections", timedDelete: "arrowDownCircle", textSize: "musicNotes",
-                      analytics: "settings", notifications: "musicNotes", pin: "profile", raisedHand: "browser",
-                      gavel: "browser", bin: "signOut", info: "settings", telegram: "send" }
-        return map[name] !== undefined ? map[name] : name
-    }
-
     width: parent ? parent.width : 0
     implicitHeight: Math.max(56, texts.implicitHeight + 20)
     height: implicitHeight
@@ -41,10 +30,10 @@ MediaFocusable {
         spacing: 16
         opacity: tile.contentOpacity
 
-        ChromeIcon {
+        KitIcon {
             id: leading
             anchors.verticalCenter: parent.verticalCenter
-            name: tile.glyph(tile.icon)
+            name: tile.icon
             size: 22
             color: tile.contentColor
         }

@@ -39,7 +39,7 @@ Item {
         Row {
             width: parent.width
             spacing: 16
-            ChromeIcon { name: "musicNotes"; size: 22; Accessible.ignored: true; anchors.verticalCenter: parent.verticalCenter }
+            KitIcon { name: "sendFilled"; size: 22; Accessible.ignored: true; anchors.verticalCenter: parent.verticalCenter }
             Column {
                 width: parent.width - 38
                 Accessible.role: Accessible.Grouping

@@ -193,7 +193,7 @@ private slots:
         const MediaItem song = catalogItem("sg1");
         PlayerMediaActions media(deps());
         media.update(song);
-        QCOMPARE(media.downloadAction().value(QStringLiteral("icon")).toString(), QStringLiteral("downloadCircle"));
+        QCOMPARE(media.downloadAction().value(QStringLiteral("icon")).toString(), QStringLiteral("arrowDownCircle"));
         QVERIFY(!media.downloadAction().contains(QStringLiteral("selected")));
         QSignalSpy changed(&media, &PlayerMediaActions::changed);
         DownloadItem record;

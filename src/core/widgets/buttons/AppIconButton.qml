@@ -22,7 +22,7 @@ Item {
     // An icon colour of the caller's (a colour or undefined).
     property var color: undefined
     property bool showTooltip: true
-    property bool iconMirrored: false
+    property bool iconMirrored: LayoutMirroring.enabled
 
     signal pressed()
     // A long press (or the context-menu key) when the caller offers one;

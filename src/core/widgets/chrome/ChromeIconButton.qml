@@ -12,7 +12,7 @@ PlainTappable {
     property string label: ""
     property color color: palette.windowText
     property bool selected: false
-    property bool mirrored: false
+    property bool mirrored: LayoutMirroring.enabled
     // A glass disc behind the glyph instead of the bare glyph.
     property bool glass: false
     readonly property var metrics: Theme.buttonMetrics(KitEnums.AppButtonSize.regular)
@@ -44,7 +44,7 @@ PlainTappable {
         border.color: Qt.rgba(button.color.r, button.color.g, button.color.b, 0.14)
     }
 
-    ChromeIcon {
+    KitIcon {
         anchors.centerIn: parent
         name: button.icon
         size: button.metrics.iconButtonIconSize

@@ -3,7 +3,7 @@ import Velnoria
 import Velnoria.Core
 
 // A rounded chevron pointing forward in the reading direction.
-ChromeIcon {
+KitIcon {
     name: "forward"
     mirrored: LayoutMirroring.enabled
     size: 16

@@ -51,7 +51,7 @@ SectionFocusItem {
             anchors.leftMargin: entry.m.sidebarEntryPaddingH
             anchors.rightMargin: entry.m.sidebarEntryPaddingH
             spacing: entry.m.sidebarEntryIconGap
-            ChromeIcon {
+            KitIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: entry.glyph
                 size: entry.m.sidebarEntryIconSize

@@ -33,7 +33,7 @@ Item {
             id: row
             anchors.centerIn: parent
             spacing: indicator.m.offlineGap
-            ChromeIcon {
+            KitIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "cloudOff"
                 size: indicator.m.offlineIconSize

@@ -35,7 +35,7 @@ Item {
             width: parent.width
             height: Math.max(title.implicitHeight, wideToggle.height)
             Item { width: header.m.sidebarHeaderInnerGap; height: 1 }
-            ChromeIcon {
+            KitIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: header.sidebar.headerIcon
                 size: header.m.sidebarHeaderIconSize
@@ -93,7 +93,7 @@ Item {
         active: !header.sidebar.labels && header.sidebar.toggleAvailable
         sourceComponent: toggleButton
     }
-    ChromeIcon {
+    KitIcon {
         anchors.centerIn: parent
         visible: !header.sidebar.labels && !header.sidebar.toggleAvailable
         name: header.sidebar.headerIcon

@@ -3,7 +3,6 @@
 set_source_files_properties(core/widgets/chrome/AppShellScope.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 qt_target_qml_sources(velui QML_FILES
   core/widgets/chrome/AppShellScope.qml
-  core/widgets/chrome/ChromeIcon.qml
   core/widgets/chrome/ChromeIconButton.qml
   core/widgets/chrome/NavigationSidebar.qml
   core/widgets/chrome/SidebarHeader.qml

@@ -39,7 +39,7 @@ Item {
         color: Theme.primary
         KitIcon {
             anchors.centerIn: parent
-            name: "download"
+            name: "cloudDownload"
             size: 9
             color: "white"
         }

@@ -356,10 +356,6 @@ public:
     Q_INVOKABLE static QColor iconButtonColor(bool destructive, bool selected, vel::KitEnums::AppIconButtonStyle style,
                                               const QVariant &color, const QColor &accent, bool dark);
     Q_INVOKABLE static QString countBadgeText(int count);
-    // The SVG path data of the kit icon `name` on its 24 × 24 grid: its lines,
-    // and the disc filled under them for a filled icon; empty when it has none.
-    Q_INVOKABLE static QString iconStroke(const QString &name);
-    Q_INVOKABLE static QString iconFill(const QString &name);
     // Enter, Return, Space and Select run a focused control.
     Q_INVOKABLE static bool isActivateKey(int key);
     // Scales content down (never up) so it fits the space it gets.

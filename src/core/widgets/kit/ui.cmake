@@ -7,6 +7,7 @@ qt_target_qml_sources(velui QML_FILES
 # The television text scale every kit text follows (velui: it reads fonts).
 target_sources(velui PRIVATE
   core/widgets/kit/kit_text_scale.h core/widgets/kit/kit_text_scale.cpp
+  core/widgets/kit/kit_glyph.h core/widgets/kit/kit_glyph.cpp
 )
 # The generated QML type registration includes headers by file name.
 target_include_directories(velui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/widgets/kit)

@@ -49,7 +49,7 @@ Item {
         gradientRises: art.gradientEnds.rises
     }
 
-    MediaGlyph {
+    KitIcon {
         objectName: "artworkGlyph"
         anchors.centerIn: parent
         visible: art.placeholderIcon !== "" && !art.loading

@@ -76,9 +76,9 @@ Item {
                         }
                     }
 
-                    MediaGlyph {
+                    KitIcon {
                         anchors.centerIn: parent
-                        name: slot.modelData === "play" ? "playSolid" : "downloadCircle"
+                        name: slot.modelData === "play" ? "playFilled" : "arrowDownCircle"
                         size: FocusKit.metrics.actionIconSize
                         color: "white"
                         opacity: hit.pressed ? Theme.pressedOpacity : 1

@@ -109,7 +109,7 @@ MediaFocusable {
             sourceComponent: Item {
                 implicitWidth: eye.width + views.anchors.leftMargin + views.width + separator.width
 
-                MediaGlyph {
+                KitIcon {
                     id: eye
                     anchors.left: parent.left
                     name: "eye"

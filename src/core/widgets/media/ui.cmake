@@ -3,7 +3,6 @@ target_sources(velui PRIVATE
   core/widgets/media/shared_textures.h core/widgets/media/shared_textures.cpp
   core/widgets/media/rounded_clip.h core/widgets/media/rounded_clip.cpp
   core/widgets/media/soft_shadow.h core/widgets/media/soft_shadow.cpp
-  core/widgets/media/vector_glyph.h core/widgets/media/vector_glyph.cpp
 )
 # The generated QML type registration includes headers by file name.
 target_include_directories(velui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/widgets/media)
@@ -21,7 +20,6 @@ qt_add_shaders(velui "vel_media_shaders"
     core/widgets/media/shaders/rounded_clip_texture_interior.frag
 )
 qt_target_qml_sources(velui QML_FILES
-  core/widgets/media/MediaGlyph.qml
   core/widgets/media/ArtworkImage.qml
   core/widgets/media/GlassMediaCard.qml
   core/widgets/media/CardActionGroup.qml

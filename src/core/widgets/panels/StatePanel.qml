@@ -12,6 +12,8 @@ Item {
     property string title: ""
     property string message: ""
     property string actionLabel: ""
+    // The action's glyph: a retry's unless the action goes somewhere else.
+    property string actionIcon: "refresh"
     property bool actionEnabled: false
     property int variant: KitEnums.StatePanelVariant.card
 
@@ -82,6 +84,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: panel.showAction
                 retryLabel: panel.actionLabel
+                icon: panel.actionIcon
                 width: panel.metrics.actionWidth
                 onPressed: panel.action()
             }

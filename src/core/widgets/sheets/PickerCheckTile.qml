@@ -14,7 +14,7 @@ SheetListTile {
 
     Component {
         id: mark
-        ChromeIcon {
+        KitIcon {
             objectName: "picker-check"
             name: "check"
             size: ChromeRules.metrics.checkSize

@@ -31,7 +31,7 @@ MediaFocusable {
         anchors.rightMargin: tile.m.tilePaddingH
         spacing: tile.m.tileIconGap
 
-        ChromeIcon {
+        KitIcon {
             id: leading
             anchors.verticalCenter: parent.verticalCenter
             visible: tile.icon !== ""

@@ -99,14 +99,14 @@ MethodChoices *MethodChoices::create(QQmlEngine *, QJSEngine *) {
 
 QVariantList MethodChoices::playMethodOptions() {
     const AppLocalizations &t = currentLocalizations();
-    return {option(static_cast<int>(PlayMethod::builtIn), t.choicePlayBuiltIn(), QStringLiteral("play")),
-            option(static_cast<int>(PlayMethod::vlc), t.choicePlayVlc(), QStringLiteral("externalPlayer"))};
+    return {option(static_cast<int>(PlayMethod::builtIn), t.choicePlayBuiltIn(), QStringLiteral("playCircle")),
+            option(static_cast<int>(PlayMethod::vlc), t.choicePlayVlc(), QStringLiteral("video"))};
 }
 
 QVariantList MethodChoices::downloadMethodOptions() {
     const AppLocalizations &t = currentLocalizations();
     return {option(static_cast<int>(DownloadMethod::builtIn), t.choiceDownloadBuiltIn(), QStringLiteral("download")),
-            option(static_cast<int>(DownloadMethod::browser), t.choiceDownloadBrowser(), QStringLiteral("browser"))};
+            option(static_cast<int>(DownloadMethod::browser), t.choiceDownloadBrowser(), QStringLiteral("globe"))};
 }
 
 QVariantMap MethodChoices::result(const QVariant &value, bool remember) {

@@ -67,7 +67,7 @@ QVariantList AlbumDetailScreenState::menuEntries() const {
     const auto &t = currentLocalizations();
     QVariantList list;
     if (album() && album()->artist)
-        list << menuEntry(QStringLiteral("artist"), t.detailGoToArtist(), QStringLiteral("account"));
+        list << menuEntry(QStringLiteral("artist"), t.detailGoToArtist(), QStringLiteral("person"));
     list << menuEntry(QStringLiteral("share"), t.detailShare(), QStringLiteral("share"));
     return list;
 }

@@ -100,10 +100,10 @@ QString MovieDetailScreenState::playLabel() const {
 QVariantList MovieDetailScreenState::menuEntries() const {
     const auto &t = currentLocalizations();
     QVariantList list;
-    if (hasTrailer()) list << menuEntry(QStringLiteral("trailer"), t.detailPlayTrailer(), QStringLiteral("play"));
+    if (hasTrailer()) list << menuEntry(QStringLiteral("trailer"), t.detailPlayTrailer(), QStringLiteral("trailer"));
     if (movie() && movie()->movie)
-        list << (saved() ? menuEntry(QStringLiteral("save"), t.detailRemoveFromMyList(), QStringLiteral("check"))
-                         : menuEntry(QStringLiteral("save"), t.detailAddToMyList(), QStringLiteral("add")));
+        list << (saved() ? menuEntry(QStringLiteral("save"), t.detailRemoveFromMyList(), QStringLiteral("bookmarkRemove"))
+                         : menuEntry(QStringLiteral("save"), t.detailAddToMyList(), QStringLiteral("bookmarkAdd")));
     list << menuEntry(QStringLiteral("share"), t.detailShare(), QStringLiteral("share"));
     return list;
 }

@@ -36,7 +36,7 @@ QVariantList PodcastDetailScreenState::menuEntries() const {
     const auto &t = currentLocalizations();
     QVariantList list;
     if (podcast() && podcast()->podcast)
-        list << menuEntry(QStringLiteral("queue"), t.detailAddToQueue(), QStringLiteral("playlist"));
+        list << menuEntry(QStringLiteral("queue"), t.detailAddToQueue(), QStringLiteral("queue"));
     list << menuEntry(QStringLiteral("share"), t.detailShare(), QStringLiteral("share"));
     return list;
 }

@@ -213,10 +213,10 @@ QString SeriesDetailScreenState::playLabel() const {
 QVariantList SeriesDetailScreenState::menuEntries() const {
     const auto &t = currentLocalizations();
     QVariantList list;
-    if (hasTrailer()) list << menuEntry(QStringLiteral("trailer"), t.detailPlayTrailer(), QStringLiteral("play"));
+    if (hasTrailer()) list << menuEntry(QStringLiteral("trailer"), t.detailPlayTrailer(), QStringLiteral("trailer"));
     if (seriesController() && seriesController()->series)
-        list << (saved() ? menuEntry(QStringLiteral("save"), t.detailRemoveFromMyList(), QStringLiteral("check"))
-                         : menuEntry(QStringLiteral("save"), t.detailAddToMyList(), QStringLiteral("add")));
+        list << (saved() ? menuEntry(QStringLiteral("save"), t.detailRemoveFromMyList(), QStringLiteral("bookmarkRemove"))
+                         : menuEntry(QStringLiteral("save"), t.detailAddToMyList(), QStringLiteral("bookmarkAdd")));
     list << menuEntry(QStringLiteral("share"), t.detailShare(), QStringLiteral("share"));
     return list;
 }

@@ -111,16 +111,16 @@ QVariantList TrackDetailScreenState::menuEntries() const {
     QVariantList list;
     const auto &song = track() ? track()->song : std::nullopt;
     if (song) {
-        list << menuEntry(QStringLiteral("queue"), t.detailAddToQueue(), QStringLiteral("playlist"));
+        list << menuEntry(QStringLiteral("queue"), t.detailAddToQueue(), QStringLiteral("queue"));
         list << menuEntry(QStringLiteral("playlist"), t.detailAddToPlaylist(), QStringLiteral("playlist"));
     }
     list << menuEntry(QStringLiteral("share"), t.detailShare(), QStringLiteral("share"));
     if (song && telegramPort().canSendViaTelegram(*song))
-        list << menuEntry(QStringLiteral("telegram"), t.detailSendViaTelegram(), QStringLiteral("share"));
+        list << menuEntry(QStringLiteral("telegram"), t.detailSendViaTelegram(), QStringLiteral("send"));
     if (song && song->artistId())
-        list << menuEntry(QStringLiteral("artist"), t.detailGoToArtist(), QStringLiteral("account"));
+        list << menuEntry(QStringLiteral("artist"), t.detailGoToArtist(), QStringLiteral("person"));
     if (song && song->albumId())
-        list << menuEntry(QStringLiteral("album"), t.detailGoToAlbum(), QStringLiteral("playlist"));
+        list << menuEntry(QStringLiteral("album"), t.detailGoToAlbum(), QStringLiteral("album"));
     return list;
 }
 

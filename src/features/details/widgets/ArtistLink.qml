@@ -34,6 +34,7 @@ FocusScope {
         borderRadius: 24
         artSeed: link.artist ? link.artist.artSeed : 0
         artworkUrl: link.artist && link.artist.artworkUrl ? String(link.artist.artworkUrl) : ""
+        placeholderIcon: "person"
     }
     KitText {
         anchors.left: picture.right

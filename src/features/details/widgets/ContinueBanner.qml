@@ -35,7 +35,7 @@ FocusScope {
         height: 63
         artSeed: banner.artSeed
         borderRadius: 8
-        placeholderIcon: "playSolid"
+        placeholderIcon: "playFilled"
     }
     Column {
         anchors.left: thumb.right

@@ -83,7 +83,7 @@ FocusScope {
                     width: bar.layout.playWidth
                     textScale: bar.textScale
                     label: bar.detail ? bar.detail.playLabel : ""
-                    icon: "play"
+                    icon: "playFilled"
                     style: bar.detail && bar.detail.followMode ? KitEnums.AppButtonStyle.secondary
                                                                : KitEnums.AppButtonStyle.primary
                     enabled: bar.detail ? bar.detail.playEnabled : false
@@ -163,7 +163,7 @@ FocusScope {
         id: liveDownload
         DownloadIconButton {
             objectName: "detail-download"
-            icon: bar.detail && bar.detail.downloadState === "done" ? "check" : "downloadCircle"
+            icon: bar.detail && bar.detail.downloadState === "done" ? "check" : "arrowDownCircle"
             loading: bar.detail ? bar.detail.downloadState === "active" : false
             label: L10n.detailDownload
             style: KitEnums.AppIconButtonStyle.glass

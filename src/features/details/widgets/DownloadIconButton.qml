@@ -13,7 +13,7 @@ AppIconButton {
     property var pressAction: null
     property var longPressAction: null
 
-    icon: "downloadCircle"
+    icon: "arrowDownCircle"
     enabled: typeof pressAction === "function"
     longPressEnabled: typeof longPressAction === "function"
     showTooltip: true

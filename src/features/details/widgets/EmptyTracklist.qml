@@ -25,7 +25,7 @@ Column {
         topPadding: 12
         bottomPadding: 12
         KitIcon {
-            name: "queueMusic"
+            name: "listNotes"
             size: 32
             opacity: 0.4
             anchors.horizontalCenter: parent.horizontalCenter

@@ -42,7 +42,7 @@ MediaFocusable {
             artSeed: tile.artSeed + (tile.episode.number !== undefined ? tile.episode.number : 0)
             artworkUrl: tile.thumbnailUrl
             borderRadius: 10
-            placeholderIcon: "playSolid"
+            placeholderIcon: "playFilled"
         }
         TrailerPlayOverlay {}
         // Along the bottom edge; the taller bar inside is cut to its lower

@@ -6,8 +6,7 @@ import Velnoria.Core
 // the reading direction.
 AppIconButton {
     objectName: "hero-back"
-    icon: "chevronLeft"
-    iconMirrored: LayoutMirroring.enabled
+    icon: "back"
     label: L10n.detailBack
     style: KitEnums.AppIconButtonStyle.glass
 }

@@ -132,7 +132,7 @@ FocusScope {
                 objectName: "preview-download"
                 visible: preview.canDownload
                 width: parent.width
-                icon: "downloadCircle"
+                icon: "arrowDownCircle"
                 label: L10n.detailDownload
                 style: KitEnums.AppButtonStyle.secondary
                 onPressed: preview.run(preview.downloadAction)

@@ -60,7 +60,7 @@ FocusScope {
             const telegram = body.media.telegramAction
             if (telegram.id)
                 list.push(Object.assign({ run: () => body.media.pressTelegram(body, () => body.model.close()) }, telegram))
-            list.push({ id: "sleep-timer", icon: "moon", label: L10n.playerControlsSleepTimer, primary: false, rank: 0,
+            list.push({ id: "sleep-timer", icon: Playback.sleepTimerActive ? "moonFilled" : "moon", label: L10n.playerControlsSleepTimer, primary: false, rank: 0,
                         selected: Playback.sleepTimerActive, run: () => body.showSleepTimer() })
             list.push({ id: "speed", icon: "speed", label: L10n.playerControlsPlaybackSpeed, primary: false, rank: 0,
                         run: () => sheets.showSpeed() })
@@ -68,7 +68,7 @@ FocusScope {
                 list.push({ id: "quality", icon: "hd", label: L10n.playerControlsVideoQuality, primary: false, rank: 0,
                             enabled: body.model.selectedQualityIndex >= 0, run: () => sheets.showQuality(body.model) })
             if (body.model.subtitleOptions.length > 0)
-                list.push({ id: "subtitles", icon: "captions", label: L10n.playerControlsSubtitles, primary: false, rank: 0,
+                list.push({ id: "subtitles", icon: body.model.selectedSubtitleIndex >= 0 ? "subtitlesFilled" : "subtitles", label: L10n.playerControlsSubtitles, primary: false, rank: 0,
                             run: () => sheets.showSubtitles(body.model) })
             list.push({ id: "volume", icon: "sliders", label: L10n.playerControlsVolume, primary: false, rank: 0,
                         run: () => sheets.showVolume() })
@@ -127,6 +127,7 @@ FocusScope {
                 anchors.centerIn: parent
                 artSeed: body.item ? body.item.artSeed : 0
                 artworkUrl: body.item && body.item.artworkUrl ? body.item.artworkUrl : ""
+                placeholderIcon: "musicNote"
                 borderRadius: 24
             }
             LyricsPanel {

@@ -80,7 +80,7 @@ Column {
                 border.width: list.currentIndex === row.index && list.activeFocus && InputModality.isKeyDriven ? 2 : 0
                 border.color: AppModalTokens.text
             }
-            PlayerGlyph {
+            KitIcon {
                 id: glyph
                 anchors.left: parent.left
                 anchors.leftMargin: 16

@@ -93,7 +93,7 @@ FocusScope {
                 PlayerIconButton {
                     id: overflowAnchor
                     objectName: "player-bar-overflow"
-                    icon: "more"
+                    icon: "moreHorizontal"
                     label: L10n.playerControlsMoreOptions
                     onPressed: menu.open()
                 }

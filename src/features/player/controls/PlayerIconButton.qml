@@ -78,7 +78,7 @@ Item {
         border.color: Qt.rgba(1, 1, 1, 0.85)
         visible: button.focusHighlight
     }
-    PlayerGlyph {
+    KitIcon {
         anchors.centerIn: parent
         name: button.icon
         size: button.glyphSize

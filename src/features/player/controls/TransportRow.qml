@@ -71,9 +71,9 @@ Flickable {
                 icon: ({
                     shuffle: "shuffle",
                     previous: row.episodeNavigation ? "skipPrevious" : "previous",
-                    rewind: "rewind",
-                    playPause: row.isPlaying ? "pause" : "play",
-                    fastForward: "forward",
+                    rewind: "seekBack",
+                    playPause: row.isPlaying ? "pause" : "playFilled",
+                    fastForward: "seekForward",
                     next: row.episodeNavigation ? "skipNext" : "next",
                     stop: "stop",
                     repeat: row.repeatMode === 1 ? "repeatOne" : "repeat"

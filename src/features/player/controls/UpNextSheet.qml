@@ -71,7 +71,7 @@ Column {
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                icon: "cancel"
+                icon: "minusCircleFilled"
                 destructive: true
                 label: L10n.texts.playerControlsRemoveFromQueue(row.modelData.title)
                 onPressed: sheet.model.removeFromQueue(row.index, row.modelData.id)

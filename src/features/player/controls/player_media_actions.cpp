@@ -183,7 +183,7 @@ QVariantMap PlayerMediaActions::downloadAction() const {
         out.insert(QStringLiteral("selected"), true);
         break;
     case ItemDownloadState::none:
-        out.insert(QStringLiteral("icon"), QStringLiteral("downloadCircle"));
+        out.insert(QStringLiteral("icon"), QStringLiteral("arrowDownCircle"));
         out.insert(QStringLiteral("label"), t.playerControlsDownload());
         break;
     }

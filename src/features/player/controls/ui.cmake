@@ -1,6 +1,5 @@
 # The control bar, seek bar and transport row shared by both bodies (velui).
 qt_target_qml_sources(velui QML_FILES
-  features/player/controls/PlayerGlyph.qml
   features/player/controls/PlayerIconButton.qml
   features/player/controls/PlayerControlBar.qml
   features/player/controls/SeekBarWithTimes.qml

@@ -126,7 +126,7 @@ FocusScope {
             anchors.right: closeButton.visible ? closeButton.left : parent.right
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
-            icon: mini.isPlaying ? "pause" : "play"
+            icon: mini.isPlaying ? "pause" : "playFilled"
             label: mini.loading ? L10n.playerOverlayBuffering : mini.isPlaying ? L10n.playerControlsPause : L10n.playerControlsPlay
             loading: mini.loading
             onPressed: mini.togglePlay()

@@ -28,7 +28,7 @@ Rectangle {
         Row {
             width: parent.width
             spacing: 12
-            PlayerGlyph {
+            KitIcon {
                 id: glyph
                 name: frame.icon
                 size: 20

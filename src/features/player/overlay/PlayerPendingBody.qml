@@ -45,6 +45,7 @@ FocusScope {
                 anchors.centerIn: parent
                 artSeed: body.item ? body.item.artSeed : 0
                 artworkUrl: body.item && body.item.artworkUrl ? body.item.artworkUrl : ""
+                placeholderIcon: body.isVideo ? "film" : "musicNote"
                 borderRadius: 24
             }
             KitSpinner {

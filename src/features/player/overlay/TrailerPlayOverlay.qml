@@ -15,9 +15,9 @@ Item {
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.16)
     }
-    PlayerGlyph {
+    KitIcon {
         anchors.centerIn: parent
-        name: "play"
+        name: "playFilled"
         size: 28
         color: Theme.textColor
     }

@@ -24,10 +24,11 @@ Item {
         x: (indicator.forward ? indicator.width * 0.75 : indicator.width * 0.25) - width / 2
         Accessible.role: Accessible.StaticText
         Accessible.name: indicator.label
-        PlayerGlyph {
+        KitIcon {
             anchors.centerIn: parent
-            name: indicator.forward ? "forward" : "rewind"
+            name: indicator.forward ? "seekForward" : "seekBack"
             size: 36
+            color: "white"
         }
         Text {
             anchors.centerIn: parent

@@ -122,7 +122,7 @@ FocusScope {
             lineHeight: 1.4
         }
     }
-    PlayerGlyph {
+    KitIcon {
         anchors.centerIn: parent
         visible: surface.model.videoController === null
         name: "film"
@@ -309,7 +309,7 @@ FocusScope {
         id: skipButton
         AppButton {
             objectName: "video-skip-button"
-            icon: ""
+            icon: "forwardToEnd"
             label: surface.model.skipKind === PlayerOverlayModel.Intro ? L10n.playerOverlaySkipIntro : L10n.playerOverlaySkipRecap
             style: KitEnums.AppButtonStyle.secondary
             width: Math.max(160, implicitWidth)

@@ -31,10 +31,10 @@ PlayerControlBar {
             list.push(Object.assign({ rank: 2, run: () => topBar.media.pressDownload(topBar, () => topBar.model.close()) },
                                     download))
         if (hasMenuSubtitles)
-            list.push({ id: "subtitles", icon: "captions", label: L10n.playerControlsSubtitles, primary: true, rank: 3,
+            list.push({ id: "subtitles", icon: topBar.model.subtitlesOn ? "subtitlesFilled" : "subtitles", label: L10n.playerControlsSubtitles, primary: true, rank: 3,
                         run: () => sheets.showSubtitles(topBar.model) })
         else if (model.canToggleSubtitles)
-            list.push({ id: "subtitles", icon: "captions", primary: true, rank: 3, selected: model.subtitlesOn,
+            list.push({ id: "subtitles", icon: model.subtitlesOn ? "subtitlesFilled" : "subtitles", primary: true, rank: 3, selected: model.subtitlesOn,
                         label: model.subtitlesOn ? L10n.playerControlsSubtitlesOff : L10n.playerControlsSubtitlesOn,
                         run: () => topBar.model.toggleSubtitles() })
         const save = media.saveAction

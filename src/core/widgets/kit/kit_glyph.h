@@ -1,26 +1,31 @@
 #pragma once
-// One of the line glyphs of media surfaces (kinds, the eye of the view count,
-// the card actions), drawn from a 24-unit grid at `size` in the middle of the
-// item. Each glyph is painted anti-aliased once per window, pixel size and
-// colour, and every item showing it draws that one texture.
+// The item that draws one glyph of the kit's set (glyph_set.h) at `size` in
+// the middle of itself, in `color`. Each glyph is painted anti-aliased once
+// per window, pixel size and colours, and every item showing it draws that
+// one texture. KitIcon.qml is the component views use; it ties `mirrored`
+// to the layout's direction.
 
 #include <QColor>
-#include <QPainterPath>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace vel {
 
-class VectorGlyph : public QQuickItem {
+class KitGlyph : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(qreal size READ size WRITE setSize NOTIFY sizeChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
-    // Flipped left to right, for right-to-left layouts (a chevron).
+    // What marks cut into a solid glyph show: transparent (the default) cuts
+    // through to what lies beneath.
+    Q_PROPERTY(QColor knockoutColor READ knockoutColor WRITE setKnockoutColor NOTIFY knockoutColorChanged)
+    // The layout reads right to left: glyphs that point along the reading
+    // direction are flipped, the others drawn as they are.
     Q_PROPERTY(bool mirrored READ isMirrored WRITE setMirrored NOTIFY mirroredChanged)
+    Q_PROPERTY(bool known READ isKnown NOTIFY nameChanged)
 public:
-    explicit VectorGlyph(QQuickItem *parent = nullptr);
+    explicit KitGlyph(QQuickItem *parent = nullptr);
 
     QString name() const { return m_name; }
     void setName(const QString &name);
@@ -28,18 +33,17 @@ public:
     void setSize(qreal size);
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
+    QColor knockoutColor() const { return m_knockout; }
+    void setKnockoutColor(const QColor &color);
     bool isMirrored() const { return m_mirrored; }
     void setMirrored(bool mirrored);
-
-    // The outline of glyph `name` on its 24-unit grid (empty for an unknown
-    // name) and whether it is painted solid rather than stroked.
-    static QPainterPath outline(const QString &name);
-    static bool isFilled(const QString &name);
+    bool isKnown() const;
 
 signals:
     void nameChanged();
     void sizeChanged();
     void colorChanged();
+    void knockoutColorChanged();
     void mirroredChanged();
 
 protected:
@@ -50,6 +54,7 @@ private:
     QString m_name;
     qreal m_size = 24;
     QColor m_color = Qt::black;
+    QColor m_knockout = Qt::transparent;
     bool m_mirrored = false;
 };
 
