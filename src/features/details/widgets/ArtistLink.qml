@@ -33,7 +33,9 @@ FocusScope {
         circle: true
         borderRadius: 24
         artSeed: link.artist ? link.artist.artSeed : 0
-        artworkUrl: link.artist && link.artist.artworkUrl ? String(link.artist.artworkUrl) : ""
+        // The generated picture of the art seed alone: the link stands for
+        // the artist, not for one of their photos.
+        artworkUrl: ""
         placeholderIcon: "person"
     }
     KitText {
