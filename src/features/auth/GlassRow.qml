@@ -11,12 +11,15 @@ MediaFocusable {
     property Component trailing: chevron
     property color textColor: palette.windowText
     property real textSize: KitMetrics.typography.bodyLarge
+    // Inside a grouped section the group draws the card.
+    property bool grouped: false
 
     height: 52
     radius: 12
     semanticLabel: text
 
     Rectangle {
+        visible: !row.grouped
         anchors.fill: parent
         radius: 12
         color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.06)

@@ -24,11 +24,9 @@ ProfilePage {
         font.weight: Font.Bold
         Accessible.role: Accessible.Heading
     }
-    Column {
-        width: parent.width
-        spacing: 6
-        GlassRow { width: parent.width; glyph: "collections"; text: L10n.hubBenefitSync; trailing: null; activeFocusOnTab: false }
-        GlassRow { width: parent.width; glyph: "laptop"; text: L10n.hubBenefitDevices; trailing: null; activeFocusOnTab: false }
+    HubRowGroup {
+        GlassRow { width: parent.width; grouped: true; glyph: "collections"; text: L10n.hubBenefitSync; trailing: null; activeFocusOnTab: false }
+        GlassRow { width: parent.width; grouped: true; glyph: "laptop"; text: L10n.hubBenefitDevices; trailing: null; activeFocusOnTab: false }
     }
     Grid {
         id: buttons
@@ -55,11 +53,14 @@ ProfilePage {
             onPressed: Navigation.goOrReplace("/register")
         }
     }
-    KitText { text: L10n.hubApp; font.weight: Font.DemiBold; opacity: 0.8 }
-    GlassRow {
-        width: parent.width
-        glyph: "settings"
-        text: L10n.hubSettings
-        onTapped: Navigation.goOrReplace("/settings?from=/auth")
+    GlassSectionHeader { objectName: "hub-header-app"; width: parent.width; title: L10n.hubApp }
+    HubRowGroup {
+        GlassRow {
+            width: parent.width
+            grouped: true
+            glyph: "settings"
+            text: L10n.hubSettings
+            onTapped: Navigation.goOrReplace("/settings?from=/auth")
+        }
     }
 }

@@ -12,6 +12,7 @@ qt_target_qml_sources(velui QML_FILES
   features/auth/ObscuredGlassTextField.qml
   features/auth/AuthScaffold.qml
   features/auth/AuthGlowPath.qml
+  features/auth/HubRowGroup.qml
   features/auth/LoginScreen.qml
   features/auth/RegisterScreen.qml
   features/auth/ForgotPasswordScreen.qml

@@ -8,6 +8,8 @@ Rectangle {
     id: group
 
     default property alias rows: column.data
+    // A page's group draws its hairlines in the page's text colour.
+    property color hairline: AppModalTokens.divider
 
     implicitHeight: column.implicitHeight
     radius: ChromeRules.metrics.groupRadius
@@ -27,7 +29,7 @@ Rectangle {
             y: below ? below.y : 0
             width: group.width
             height: 1
-            color: AppModalTokens.divider
+            color: group.hairline
         }
     }
 }
