@@ -9,6 +9,8 @@ Column {
     id: block
 
     property string sectionId: ""
+    // The page whose focus memory the rows' section joins; none by default.
+    property string routeKey: ""
     property string title: ""
     property var items: []
     property string actionLabel: ""
@@ -35,6 +37,7 @@ Column {
     SectionFocusScope {
         visible: block.items.length > 0
         sectionId: block.sectionId
+        routeKey: block.routeKey
         x: block.padding
         width: parent.width - 2 * block.padding
         height: visible ? rows.height : 0

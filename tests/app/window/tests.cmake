@@ -14,3 +14,6 @@ vel_add_test(tst_keyboard_pages QUICK XVFB SOURCES app/window/tst_keyboard_pages
 vel_add_test(tst_keyboard_library QUICK XVFB SOURCES app/window/tst_keyboard_library.cpp TIMEOUT 300)
 # The full player over a film and an episode by keys on the real root window
 vel_add_test(tst_keyboard_player QUICK XVFB SOURCES app/window/tst_keyboard_player.cpp TIMEOUT 600)
+# Lists built again or reopened come back at the row left, by keys on the real
+# root window, in both languages.
+vel_add_test(tst_keyboard_lists QUICK XVFB SOURCES app/window/tst_keyboard_lists.cpp TIMEOUT 600)
