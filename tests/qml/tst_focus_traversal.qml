@@ -63,37 +63,6 @@ Item {
             itemBuilder: Card {}
         }
 
-        // A scope of its own above the tab bar: one stop straight below
-        // its first one outside it, one far off to the side inside it.
-        FocusScope {
-            x: 400
-            y: 520
-            width: 400
-            height: 80
-            Rectangle {
-                id: scopeFirst
-                width: 40
-                height: 16
-                activeFocusOnTab: true
-            }
-            Rectangle {
-                id: scopeFar
-                x: 340
-                y: 60
-                width: 40
-                height: 16
-                activeFocusOnTab: true
-            }
-        }
-        Rectangle {
-            id: belowTheScope
-            x: 400
-            y: 580
-            width: 40
-            height: 16
-            activeFocusOnTab: true
-        }
-
         DpadTabBar {
             id: tabs
             y: 600
@@ -176,17 +145,6 @@ Item {
             verify(topButton.activeFocus)
             keyClick(Qt.Key_Down)
             verify(card(railA, 0).activeFocus)
-        }
-
-        // The nearest scope answers when it has anything that way, however
-        // far off to the side; a wider scope only when it has nothing.
-        function test_theOwnScopeFirst() {
-            scopeFirst.forceActiveFocus()
-            keyClick(Qt.Key_Down)
-            verify(scopeFar.activeFocus)
-            // Nothing below in its scope: the wider one answers.
-            keyClick(Qt.Key_Down)
-            verify(tabs.activeFocus)
         }
 
         function test_persianReversesLeftAndRight() {

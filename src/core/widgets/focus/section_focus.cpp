@@ -441,7 +441,7 @@ namespace {
 // entry of its section when the move enters a section other than
 // `originSection`. Left and right moves that start in a section stay in it.
 QQuickItem *chooseIn(QQuickItem *scope, QQuickItem *origin, SectionFocusArea *originSection, const QRectF &from,
-                     TraversalDirection direction) {
+                     TraversalDirection direction, bool inLineOnly) {
     std::vector<TraversalCandidate> candidates;
     std::vector<QQuickItem *> items;
     std::vector<SectionFocusArea *> sections;
@@ -461,7 +461,7 @@ QQuickItem *chooseIn(QQuickItem *scope, QQuickItem *origin, SectionFocusArea *or
     // The origin's own section has no other candidate here: an index
     // nobody has keeps every other section out.
     const int locked = originSection && DpadTraversalPolicy::locksSection(direction) ? originIndex : -1;
-    const auto best = DpadTraversalPolicy::bestCandidate(from, direction, candidates, locked);
+    const auto best = DpadTraversalPolicy::bestCandidate(from, direction, candidates, locked, inLineOnly);
     if (!best) return nullptr;
     const int chosenSection = candidates[std::size_t(*best)].section;
     const bool enters =
@@ -483,15 +483,17 @@ bool DpadTraversalItem::inDirection(QQuickItem *origin, TraversalDirection direc
     if (originSection && !isAncestorOrSelf(root, originSection)) originSection = nullptr;
     const QRectF from = sceneRect(origin);
 
-    // The nearest scope that has anything that way answers; a wider one is
-    // asked only when it has nothing.
-    for (QQuickItem *scope = scopeOf(origin, root); scope;) {
-        if (QQuickItem *target = chooseIn(scope, origin, originSection, from, direction)) {
-            focusAndReveal(target);
-            return true;
+    // In line first, scope by scope outwards; then the nearest scope's best
+    // off to the side.
+    for (const bool inLineOnly : {true, false}) {
+        for (QQuickItem *scope = scopeOf(origin, root); scope;) {
+            if (QQuickItem *target = chooseIn(scope, origin, originSection, from, direction, inLineOnly)) {
+                focusAndReveal(target);
+                return true;
+            }
+            if (scope == root || !scope->parentItem()) break;
+            scope = scopeOf(scope->parentItem(), root);
         }
-        if (scope == root || !scope->parentItem()) break;
-        scope = scopeOf(scope->parentItem(), root);
     }
     return false;
 }
@@ -499,9 +501,11 @@ bool DpadTraversalItem::inDirection(QQuickItem *origin, TraversalDirection direc
 bool DpadTraversalItem::into(QQuickItem *origin, TraversalDirection direction, QQuickItem *within) {
     if (!origin || !within) return false;
     const QRectF from = sceneRect(origin);
-    if (QQuickItem *target = chooseIn(within, origin, nullptr, from, direction)) {
-        focusAndReveal(target);
-        return true;
+    for (const bool inLineOnly : {true, false}) {
+        if (QQuickItem *target = chooseIn(within, origin, nullptr, from, direction, inLineOnly)) {
+            focusAndReveal(target);
+            return true;
+        }
     }
     return false;
 }

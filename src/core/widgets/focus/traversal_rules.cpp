@@ -21,33 +21,40 @@ std::optional<qreal> DpadTraversalPolicy::score(QPointF origin, const QRectF &ca
     const QPointF centre = candidate.center();
     const qreal dx = centre.x() - origin.x();
     const qreal dy = centre.y() - origin.y();
-    // Sideways from the origin's centre to the nearest edge of the candidate:
-    // a wide item straight ahead (Home's hero over its first rail) is not
-    // taken for one far off to the side.
+    // Sideways from the origin's centre to the nearest edge of the candidate.
     const auto outside = [](qreal at, qreal low, qreal high) {
         return at < low ? low - at : at > high ? at - high : 0.0;
     };
+    const qreal acrossX = outside(origin.x(), candidate.left(), candidate.right());
+    const qreal acrossY = outside(origin.y(), candidate.top(), candidate.bottom());
     qreal primary = 0;
     qreal lateral = 0;
     switch (direction) {
-    case TraversalDirection::Up: primary = -dy; lateral = outside(origin.x(), candidate.left(), candidate.right()); break;
-    case TraversalDirection::Down: primary = dy; lateral = outside(origin.x(), candidate.left(), candidate.right()); break;
-    case TraversalDirection::Left: primary = -dx; lateral = outside(origin.y(), candidate.top(), candidate.bottom()); break;
-    case TraversalDirection::Right: primary = dx; lateral = outside(origin.y(), candidate.top(), candidate.bottom()); break;
+    case TraversalDirection::Up: primary = -dy; lateral = acrossX; break;
+    case TraversalDirection::Down: primary = dy; lateral = acrossX; break;
+    case TraversalDirection::Left: primary = -dx; lateral = acrossY; break;
+    case TraversalDirection::Right: primary = dx; lateral = acrossY; break;
     }
     if (!(primary >= kMinAdvance)) return std::nullopt;
     return primary + kLateralWeight * lateral;
 }
 
+bool DpadTraversalPolicy::inLine(const QRectF &origin, const QRectF &candidate, TraversalDirection direction) {
+    const bool vertical = direction == TraversalDirection::Up || direction == TraversalDirection::Down;
+    return vertical ? candidate.left() < origin.right() && candidate.right() > origin.left()
+                    : candidate.top() < origin.bottom() && candidate.bottom() > origin.top();
+}
+
 std::optional<int> DpadTraversalPolicy::bestCandidate(const QRectF &origin, TraversalDirection direction,
                                                       const std::vector<TraversalCandidate> &candidates,
-                                                      int lockedSection) {
+                                                      int lockedSection, bool inLineOnly) {
     std::optional<int> best;
     qreal bestScore = 0;
     const QPointF from = origin.center();
     for (int i = 0; i < int(candidates.size()); ++i) {
         const auto &c = candidates[std::size_t(i)];
         if (lockedSection >= 0 && c.section >= 0 && c.section != lockedSection) continue;
+        if (inLineOnly && !inLine(origin, c.rect, direction)) continue;
         const auto s = score(from, c.rect, direction);
         if (!s) continue;
         if (!best || *s < bestScore) {

@@ -64,8 +64,12 @@ Column {
             keyNavigationEnabled: true
             boundsBehavior: Flickable.StopAtBounds
             model: sheet.shown
-            // Each season's list starts at the episode last focused in it.
-            onModelChanged: Qt.callLater(() => list.currentIndex = section.rememberedIndex(sheet.shown.map(e => e.id)))
+            // Each season's list starts at the episode last focused in it,
+            // set before a row takes the focus and is remembered instead.
+            onModelChanged: {
+                const at = sheet.shown.map(e => e.id).indexOf(SectionFocusRegistry.lastItem("episode-picker-s" + sheet.seasonIndex))
+                currentIndex = at < 0 ? 0 : at
+            }
             delegate: SectionFocusItem {
                 id: row
                 required property var modelData

@@ -26,52 +26,51 @@ private slots:
         QTest::addColumn<Candidates>("candidates");
         QTest::addColumn<int>("locked");
         QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("inLineOnly");
 
         const auto R = TraversalDirection::Right;
         const auto L = TraversalDirection::Left;
         const auto D = TraversalDirection::Down;
         const auto U = TraversalDirection::Up;
         // Origin is centred at (100, 100).
-        QTest::newRow("right: the neighbour in line") << R << Candidates{{at(150, 100)}, {at(300, 100)}} << -1 << 0;
-        QTest::newRow("right: nothing behind counts") << R << Candidates{{at(50, 100)}} << -1 << -1;
-        QTest::newRow("half a pixel ahead is ignored") << R << Candidates{{at(100.5, 100)}} << -1 << -1;
-        QTest::newRow("one pixel ahead counts") << R << Candidates{{at(101, 100)}} << -1 << 0;
+        QTest::newRow("right: the neighbour in line") << R << Candidates{{at(150, 100)}, {at(300, 100)}} << -1 << 0 << false;
+        QTest::newRow("right: nothing behind counts") << R << Candidates{{at(50, 100)}} << -1 << -1 << false;
+        QTest::newRow("half a pixel ahead is ignored") << R << Candidates{{at(100.5, 100)}} << -1 << -1 << false;
+        QTest::newRow("one pixel ahead counts") << R << Candidates{{at(101, 100)}} << -1 << 0 << false;
         QTest::newRow("lateral weighs five times")
-            << R << Candidates{{at(130, 120)}, {at(200, 100)}} << -1 << 1;  // 30+75=105 vs 100
-        QTest::newRow("lateral weighs five times, the near one wins")
-            << R << Candidates{{at(130, 110)}, {at(200, 100)}} << -1 << 0;  // 30+25=55 vs 100
-        // Sideways is measured to the candidate's nearest edge: a wide banner
-        // straight above, its centre far to the side, is next; Home's hero
-        // over its first rail, where a button of the header further up lies
-        // nearer the card's centre than the hero's centre does.
-        QTest::newRow("sideways to the nearest edge: the wide banner above")
-            << U << Candidates{{at(600, 40, 1100, 10)}, {at(100, -200)}} << -1 << 0;  // 60+0 vs 300
-        QTest::newRow("sideways to the nearest edge: an item off to the side still pays")
-            << D << Candidates{{at(160, 130)}, {at(100, 200, 100, 100)}} << -1 << 1;  // 30+275 vs 100
+            << R << Candidates{{at(130, 120)}, {at(200, 100)}} << -1 << 1 << false;  // 30+75=105 vs 100
+        // A wide banner straight above, its centre far to the side, and a
+        // small button further up in line: the banner is next.
+        QTest::newRow("sideways is measured to the candidate's edge")
+            << U << Candidates{{at(600, 40, 1100, 10)}, {at(100, -200)}} << -1 << 0 << true;
+        QTest::newRow("sideways: an item off to the side still pays its distance")
+            << D << Candidates{{at(160, 130)}, {at(100, 200, 100, 100)}} << -1 << 1 << false;  // 30+275 vs 100
         QTest::newRow("equal scores: earlier in order wins")
-            << D << Candidates{{at(90, 150)}, {at(110, 150)}} << -1 << 0;
-        QTest::newRow("left mirrors right") << L << Candidates{{at(150, 100)}, {at(60, 100)}} << -1 << 1;
-        QTest::newRow("up picks above") << U << Candidates{{at(100, 150)}, {at(100, 40)}} << -1 << 1;
-        // Nothing is in line: the one off to the side still counts.
-        QTest::newRow("off to the side only") << U << Candidates{{at(400, 80)}} << -1 << 0;
-        // A header's button close above at the far end loses to a card of
-        // the row above, further up but in line.
-        QTest::newRow("the row straight on, not the button off to the side")
-            << U << Candidates{{at(400, 80)}, {at(100, -100, 10, 100)}} << -1 << 1;  // 20+1475 vs 200
+            << D << Candidates{{at(90, 150)}, {at(110, 150)}} << -1 << 0 << false;
+        QTest::newRow("left mirrors right") << L << Candidates{{at(150, 100)}, {at(60, 100)}} << -1 << 1 << false;
+        QTest::newRow("up picks above") << U << Candidates{{at(100, 150)}, {at(100, 40)}} << -1 << 1 << false;
         QTest::newRow("lock skips other sections")
-            << R << Candidates{{at(150, 100), 1}, {at(400, 100), 0}} << 0 << 1;
+            << R << Candidates{{at(150, 100), 1}, {at(400, 100), 0}} << 0 << 1 << false;
         QTest::newRow("lock keeps items outside sections")
-            << R << Candidates{{at(150, 100), 1}, {at(400, 100), -1}} << 0 << 1;
+            << R << Candidates{{at(150, 100), 1}, {at(400, 100), -1}} << 0 << 1 << false;
         QTest::newRow("lock with nothing of its own")
-            << R << Candidates{{at(150, 100), 1}} << 0 << -1;
-        QTest::newRow("no lock: other sections count") << D << Candidates{{at(100, 200), 1}} << -1 << 0;
+            << R << Candidates{{at(150, 100), 1}} << 0 << -1 << false;
+        QTest::newRow("no lock: other sections count") << D << Candidates{{at(100, 200), 1}} << -1 << 0 << false;
+        // A header's button above at the far end, a card of the row above in line.
+        QTest::newRow("in line: the row straight on, not the button off to the side")
+            << U << Candidates{{at(400, 80)}, {at(100, -100, 10, 100)}} << -1 << 1 << true;
+        QTest::newRow("in line: nothing in line, nothing chosen")
+            << U << Candidates{{at(400, 80)}} << -1 << -1 << true;
+        QTest::newRow("in line: an edge overlapping counts") << R << Candidates{{at(200, 109)}} << -1 << 0 << true;
+        QTest::newRow("in line: edges only touching do not") << R << Candidates{{at(200, 110)}} << -1 << -1 << true;
     }
     void best() {
         QFETCH(TraversalDirection, direction);
         QFETCH(Candidates, candidates);
         QFETCH(int, locked);
         QFETCH(int, expected);
-        const auto got = DpadTraversalPolicy::bestCandidate(at(100, 100), direction, candidates, locked);
+        QFETCH(bool, inLineOnly);
+        const auto got = DpadTraversalPolicy::bestCandidate(at(100, 100), direction, candidates, locked, inLineOnly);
         QCOMPARE(got.value_or(-1), expected);
     }
 
