@@ -27,13 +27,15 @@ Item {
                 focus: true
                 sourceComponent: Router.routeName === "library" ? hub
                                : Router.routeName === "librarySection" ? section
-                               : Router.routeName === "libraryPlaylist" ? playlist : null
+                               : Router.routeName === "libraryPlaylist" ? playlist
+                               : Router.routeName === "libraryArtists" ? artists : null
             }
         }
     }
     ModalHost { anchors.fill: parent }
     Component { id: hub; LibraryHubScreen { focus: true } }
     Component { id: section; LibrarySectionScreen { focus: true } }
+    Component { id: artists; FollowedArtistsScreen { focus: true } }
     Component { id: playlist; PlaylistDetailScreen { focus: true } }
 
     TestCase {
@@ -102,6 +104,29 @@ Item {
             PlaylistActions.deletePlaylist(id)
             tryVerify(() => findChild(host, "playlist-not-found").visible, 3000)
         }
+        // The hub and the followed artists pulled down past their top load
+        // again; the spinner stays until that load has finished.
+        function test_pullToRefresh_data() {
+            return [{ tag: "hub", location: "/library", list: "library-hub-scroll", pull: "library-hub-refresh" },
+                    { tag: "artists", location: "/library/artists", list: "followed-artists-list",
+                      pull: "library-artists-refresh" }]
+        }
+        function test_pullToRefresh(data) {
+            Router.go(data.location)
+            let list = null
+            tryVerify(() => (list = findChild(host, data.list)) !== null && list.height > 0, 3000)
+            const pull = findChild(host, data.pull)
+            verify(pull !== null, "no pull-to-refresh on " + data.location)
+            refreshSpy.target = pull
+            refreshSpy.clear()
+            mousePress(list, list.width / 2, 20)
+            for (let d = 1; d <= 12; ++d) mouseMove(list, list.width / 2, 20 + d * 20, 16)
+            mouseRelease(list, list.width / 2, 260, Qt.LeftButton, Qt.NoModifier, 16)
+            compare(refreshSpy.count, 1)
+            tryVerify(() => !pull.refreshing, 3000)
+        }
+        SignalSpy { id: refreshSpy; signalName: "refresh" }
+
         function test_persian() {
             testLanguage.set("fa")
             run()

@@ -43,8 +43,9 @@ RoutePageFrame {
         StatePanel {
             readonly property bool failed: page.railState.status === ExploreRailScreenState.Error
             icon: failed ? "cloudOff" : "inbox"
-            title: failed ? L10n.homeErrorTitle : L10n.homeEmptyTitle
-            message: failed ? L10n.homeErrorMessage : ""
+            objectName: failed ? "explore-rail-error" : "explore-rail-empty"
+            title: failed ? L10n.kitStateErrorTitle : L10n.kitStateEmptyTitle
+            message: failed ? L10n.kitStateErrorMessage : L10n.kitStateEmptyMessage
             actionLabel: failed ? L10n.homeRetry : ""
             actionEnabled: failed
             onAction: page.railState.reload()
@@ -52,61 +53,24 @@ RoutePageFrame {
     }
     Component {
         id: list
-        ListView {
+        Flickable {
+            id: scroller
             objectName: "explore-rail-list"
+            contentWidth: width
+            contentHeight: rows.height + 24 + AppShellScope.bottomInset
             clip: true
-            header: KitText {
-                x: 16
-                width: ListView.view.width - 32
-                height: 44
-                text: page.railState.title
-                font.pixelSize: 20
-                font.bold: true
-                horizontalAlignment: Text.AlignLeft
-            }
-            footer: Item { width: 1; height: 24 + AppShellScope.bottomInset }
-            model: page.railState.items
-            delegate: MediaFocusable {
-                id: row
-                required property var modelData
-                required property int index
-                width: ListView.view.width
-                height: 64
-                radius: 14
-                readonly property string subtitle: FocusKit.displaySubtitle(String(modelData.subtitle || ""), modelData.kind,
-                                                                            L10n.localeName)
-                semanticLabel: modelData.title + (L10n.rightToLeft ? "، " : ", ") + subtitle
-                onTapped: page.railState.openItem(index)
-                KitIcon {
-                    id: kindIcon
-                    anchors.left: parent.left
-                    anchors.leftMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: FocusKit.glyphFor(row.modelData.kind)
-                    size: 20
-                    opacity: 0.7
-                }
-                ArtworkImage {
-                    id: art
-                    anchors.left: kindIcon.right
-                    anchors.leftMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 44
-                    height: 44
-                    borderRadius: 8
-                    artSeed: row.modelData.artSeed
-                    artworkUrl: row.modelData.artworkUrl ? String(row.modelData.artworkUrl) : ""
-                    circle: row.modelData.kind === 5
-                }
-                Column {
-                    anchors.left: art.right
-                    anchors.leftMargin: 12
-                    anchors.right: parent.right
-                    anchors.rightMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    KitText { width: parent.width; text: row.modelData.title; font.weight: Font.DemiBold; elide: Text.ElideRight; horizontalAlignment: Text.AlignLeft }
-                    KitText { width: parent.width; text: row.subtitle; opacity: 0.54; font.pixelSize: 12; elide: Text.ElideRight; horizontalAlignment: Text.AlignLeft }
-                }
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollMemory { flickable: scroller; key: "explore-rail" }
+            RecentlyViewedList {
+                id: rows
+                width: scroller.width
+                sectionId: "explore:rail:" + page.railState.railKey
+                // Back from an item, the page enters the list at its row.
+                routeKey: "explore-rail:" + page.railState.railKey
+                title: page.railState.title
+                items: page.railState.items
+                padding: Theme.horizontalPaddingFor(page.width)
+                onOpen: (i) => page.railState.openItem(i)
             }
         }
     }

@@ -45,7 +45,9 @@ ExploreRailScreenState::Status ExploreRailScreenState::status() const {
     if (m_controller->error()) return Status::Error;
     if (m_controller->loading()) return Status::Loading;
     const Rail *r = rail();
-    return r && !r->items.isEmpty() ? Status::Content : Status::Empty;
+    // A chips rail is listed with its title and no rows: its chips are not
+    // items, but the rail is not empty.
+    return r && (!r->items.isEmpty() || !r->chips.isEmpty()) ? Status::Content : Status::Empty;
 }
 
 QString ExploreRailScreenState::title() const {

@@ -18,7 +18,7 @@ RoutePageFrame {
     // back from an artist, enters at the row it left.
     SectionFocusScope {
         anchors.fill: parent
-        sectionId: "library-artists"
+        sectionId: "library-artists:list"
         routeKey: "library-artists"
         focus: true
         ListView {
@@ -29,6 +29,20 @@ RoutePageFrame {
             focus: true
             keyNavigationEnabled: true
             ScrollMemory { flickable: list; key: "library-artists" }
+            // Always draggable, so the list can be pulled to refresh.
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            // Pulling past the top loads the first page and the followed set
+            // again; a guest's pull ends at once.
+            PullToRefresh {
+                objectName: "library-artists-refresh"
+                z: 2
+                width: list.width
+                y: list.originY - height
+                flickable: list
+                refreshing: artistsState.refreshing
+                onRefresh: artistsState.refresh()
+            }
             model: !artistsState.guest && !artistsState.loading && !artistsState.error ? artistsState.artists : []
             onContentYChanged: if (contentHeight - contentY - height < 600) artistsState.loadMore()
             header: Column {

@@ -100,6 +100,12 @@ bool LibraryHubState::empty() const {
 
 void LibraryHubState::reload() { fireAndForget(load(), QStringLiteral("[library] hub: ")); }
 
+void LibraryHubState::refresh() {
+    m_refreshing = true;
+    emit changed();
+    reload();
+}
+
 QCoro::Task<> LibraryHubState::load() {
     const quint64 generation = ++m_generation;
     const LifeWatch alive = m_life.watch();
@@ -132,6 +138,8 @@ QCoro::Task<> LibraryHubState::load() {
                                                         describeException(std::current_exception()));
         m_status = Failed;
     }
+    // The latest load ends the pull-to-refresh, whichever started it.
+    m_refreshing = false;
     emit changed();
 }
 
@@ -421,10 +429,31 @@ void FollowedArtistsState::start() {
 void FollowedArtistsState::reload() { fireAndForget(reloadTask(), QStringLiteral("[library] artists: ")); }
 void FollowedArtistsState::loadMore() { fireAndForget(loadMoreTask(), QStringLiteral("[library] artists: ")); }
 
-void FollowedArtistsState::refresh() {
-    if (guest()) return;
-    reload();
-    fireAndForget(appFollowsController().refresh(), QStringLiteral("[library] follows: "));
+void FollowedArtistsState::refresh() { fireAndForget(refreshTask(), QStringLiteral("[library] artists: ")); }
+
+QCoro::Task<> FollowedArtistsState::refreshTask() {
+    // A guest's pull does nothing; a pull while one runs joins it.
+    if (guest() || m_refreshing) co_return;
+    const LifeWatch alive = m_life.watch();
+    m_refreshing = true;
+    emit changed();
+    // Both run at once (a task starts as it is made); the pull ends when
+    // both have.
+    QCoro::Task<> page = reloadTask();
+    QCoro::Task<> follows = appFollowsController().refresh();
+    try {
+        co_await std::move(page);
+    } catch (...) {
+    }
+    try {
+        co_await std::move(follows);
+    } catch (...) {
+        printWithPrefix(QStringLiteral("[library] "), QStringLiteral("follows refresh failed: ") +
+                                                        describeException(std::current_exception()));
+    }
+    if (!alive) co_return;
+    m_refreshing = false;
+    emit changed();
 }
 
 QCoro::Task<> FollowedArtistsState::reloadTask() {

@@ -43,6 +43,7 @@ class LibraryHubState : public QObject {
     Q_PROPERTY(int playlistsCount READ playlistsCount NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
 public:
     enum Status { Loading, Failed, Ready };
     Q_ENUM(Status)
@@ -56,8 +57,12 @@ public:
     int playlistsCount() const;
     bool signedIn() const;
     bool empty() const;
+    // A pull-to-refresh's load is on its way.
+    bool refreshing() const { return m_refreshing; }
 
     Q_INVOKABLE void reload();
+    // reload() for the pull-to-refresh: refreshing holds until the load ends.
+    Q_INVOKABLE void refresh();
     Q_INVOKABLE void openCategory(const QString &id);
     Q_INVOKABLE void resumeEntry(int index);
     Q_INVOKABLE void openMyListItem(int index);
@@ -73,6 +78,7 @@ signals:
 private:
     QCoro::Task<> load();
     int m_status = Loading;
+    bool m_refreshing = false;
     quint64 m_generation = 0;
     QList<std::pair<MediaItem, double>> m_continue;
     QList<MediaItem> m_myList;
@@ -164,6 +170,7 @@ class FollowedArtistsState : public QObject {
     Q_PROPERTY(QVariantList artists READ artists NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
 public:
     explicit FollowedArtistsState(QObject *parent = nullptr);
     ~FollowedArtistsState() override;
@@ -173,6 +180,8 @@ public:
     QVariantList artists() const;
     bool hasMore() const { return m_hasMore; }
     bool busy() const { return m_toggler->busy(); }
+    // A pull-to-refresh is on its way (the first page and the followed set).
+    bool refreshing() const { return m_refreshing; }
     const QList<FollowedArtist> &artistList() const { return m_artists; }
 
     Q_INVOKABLE void start();
@@ -183,6 +192,7 @@ public:
     Q_INVOKABLE void open(int index);
     QCoro::Task<> reloadTask();
     QCoro::Task<> loadMoreTask();
+    QCoro::Task<> refreshTask();
 
 signals:
     void changed();
@@ -195,6 +205,7 @@ private:
     bool m_loading = true;
     bool m_loadingMore = false;
     bool m_error = false;
+    bool m_refreshing = false;
     std::shared_ptr<LibrarySaveToggler> m_toggler = std::make_shared<LibrarySaveToggler>();
     LifeToken m_life;
 };

@@ -16,3 +16,6 @@ vel_add_test(tst_keyboard_library QUICK XVFB SOURCES app/window/tst_keyboard_lib
 vel_add_test(tst_keyboard_player QUICK XVFB SOURCES app/window/tst_keyboard_player.cpp TIMEOUT 600)
 # Measured places of pages on the real root window, in both languages and widths.
 vel_add_test(tst_page_layout QUICK XVFB SOURCES app/window/tst_page_layout.cpp TIMEOUT 240)
+# Lists built again or reopened come back at the row left, by keys on the real
+# root window, in both languages.
+vel_add_test(tst_keyboard_lists QUICK XVFB SOURCES app/window/tst_keyboard_lists.cpp TIMEOUT 600)

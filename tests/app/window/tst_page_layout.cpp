@@ -77,17 +77,20 @@ private slots:
         QVERIFY(!cards.isEmpty());
         QCOMPARE(cards.first()->width(), expected.cardWidth);
 
+        // The grid is the releases' focus section; the column holds that.
+        QQuickItem *cardsBox = named(grid, "artist-catalog-cards");
+        QVERIFY(cardsBox);
         const QList<QQuickItem *> parts = body->childItems();
-        const qsizetype at = parts.indexOf(grid);
+        const qsizetype at = parts.indexOf(cardsBox);
         QVERIFY(at >= 3);
         // Type chips, spacer, sort chips, spacer, the empty box, the grid.
         QQuickItem *sortChips = parts.at(2);
-        QCOMPARE(gap(sortChips, grid), 16.0);
+        QCOMPARE(gap(sortChips, cardsBox), 16.0);
         QCOMPARE(gap(parts.at(0), sortChips), 8.0);
         // One page of releases shows no pager; the column keeps its place.
         QQuickItem *pager = parts.constLast();
         QCOMPARE(pager->objectName(), QStringLiteral("artist-catalog-pager"));
-        if (pager->isVisible() && pager->height() > 0) QCOMPARE(gap(grid, pager), 16.0);
+        if (pager->isVisible() && pager->height() > 0) QCOMPARE(gap(cardsBox, pager), 16.0);
     }
 
     // Home ends with the dock's clearance and the bottom safe area, nothing

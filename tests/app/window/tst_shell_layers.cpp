@@ -222,8 +222,11 @@ private slots:
         QVERIFY2(!appRouter().location().contains(QLatin1String("player=")), qPrintable(appRouter().location()));
         QVERIFY2(focused() == pill, where());
         QVERIFY(InputModality::instance().isKeyDriven());
-        QVERIFY2(pill->property("border").value<QObject *>()->property("width").toReal() >= 2,
-                 "the focused pill shows no focus ring");
+        // The kit's focus frame, 4 px outside the pill all round.
+        auto *frame = pill->findChild<QQuickItem *>(QStringLiteral("focusFrame"));
+        QVERIFY2(frame && pill->property("highlight").toBool(), "the focused pill shows no focus frame");
+        QVERIFY2(waitFor([frame] { return frame->isVisible() && frame->opacity() > 0.99; }), "the frame never faded in");
+        QCOMPARE(sceneRect(frame), sceneRect(pill).adjusted(-4, -4, 4, 4));
         keepScreenshot(QStringLiteral("mini-player-focus"));
         demoPlayback().closeSession();
     }

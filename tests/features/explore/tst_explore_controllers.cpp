@@ -134,7 +134,8 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("ranked") << "popular_week" << int(ExploreRailScreenState::Status::Content) << "Popular This Week";
         QTest::newRow("cards") << "trending" << int(ExploreRailScreenState::Status::Content) << "Trending Now";
-        QTest::newRow("chips") << "genres" << int(ExploreRailScreenState::Status::Empty) << "Genres";
+        // A chips rail is shown with its title and no rows, not as empty.
+        QTest::newRow("chips") << "genres" << int(ExploreRailScreenState::Status::Content) << "Genres";
         QTest::newRow("unknown") << "nope" << int(ExploreRailScreenState::Status::Empty) << "";
     }
     void railPage() {
@@ -151,8 +152,10 @@ private slots:
         settle();
         QCOMPARE(int(state.status()), status);
         QCOMPARE(state.title(), title);
+        const bool rows = status == int(ExploreRailScreenState::Status::Content) && key != QLatin1String("genres");
+        QCOMPARE(state.items().isEmpty(), !rows);
         state.openItem(0);
-        QCOMPARE(opened.size(), status == int(ExploreRailScreenState::Status::Content) ? 1 : 0);
+        QCOMPARE(opened.size(), rows ? 1 : 0);
     }
 
     // Persian wordings keep their zero-width non-joiners; an unknown section

@@ -15,4 +15,13 @@ SectionFocusArea {
     rightToLeft: LayoutMirroring.enabled
     objectName: sectionId
     Accessible.ignored: excludeSemantics
+
+    // Where in `keys` (the item keys of a list's rows, in order) the item
+    // that last held focus here stands, else 0: a list built again or
+    // reopened makes that row its current one, so focus comes back to it
+    // however it enters.
+    function rememberedIndex(keys) {
+        const at = keys.indexOf(SectionFocusRegistry.lastItem(sectionId))
+        return at < 0 ? 0 : at
+    }
 }

@@ -12,9 +12,9 @@ DetailSection {
     property DetailScreenState detail: null
     readonly property var metrics: Theme.cardMetrics(width)
     // The shared card grid over the width the section's body has.
-    readonly property var grid: Theme.cardGrid(body.width)
-    readonly property int columns: grid.columns
-    readonly property real cardWidth: grid.cardWidth
+    readonly property var gridLayout: Theme.cardGrid(body.width)
+    readonly property int columns: gridLayout.columns
+    readonly property real cardWidth: gridLayout.cardWidth
     readonly property int shape: catalog && catalog.posterCards ? 1 : 0
 
     // Paging brings the section's top back into view.
@@ -53,49 +53,73 @@ DetailSection {
             width: parent.width
             height: 160
             visible: section.catalog !== null && section.catalog.items.length === 0
+            readonly property bool failed: section.catalog !== null && section.catalog.hasError
+            readonly property bool loading: section.catalog !== null && section.catalog.loading
             KitSpinner {
+                objectName: "artist-catalog-spinner"
                 anchors.centerIn: parent
-                visible: section.catalog !== null && section.catalog.loading
+                visible: parent.loading && !parent.failed
             }
+            // A retry keeps the error and its button up, the button busy,
+            // until the answer comes.
             Column {
                 anchors.centerIn: parent
                 spacing: 8
-                visible: section.catalog !== null && !section.catalog.loading
+                visible: parent.failed || !parent.loading
                 KitText {
+                    objectName: "artist-catalog-message"
                     horizontalAlignment: Text.AlignLeft
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: section.catalog && section.catalog.hasError ? L10n.detailCatalogError : L10n.detailNothingHereYet
+                    text: parent.parent.failed ? L10n.detailCatalogError : L10n.detailNothingHereYet
                     color: Theme.textColor
                 }
                 AppRetryButton {
+                    objectName: "artist-catalog-retry"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: section.catalog !== null && section.catalog.hasError
-                    loading: section.catalog !== null && section.catalog.loading
+                    visible: parent.parent.failed
+                    loading: parent.parent.loading
                     onPressed: section.catalog.load()
                 }
             }
         }
-        Grid {
-            id: cardGrid
-            objectName: "artist-catalog-grid"
+        // One focus section, entered again at the card last focused.
+        SectionFocusScope {
+            objectName: "artist-catalog-cards"
             visible: section.catalog !== null && section.catalog.items.length > 0
-            columns: section.columns
-            columnSpacing: 20
-            rowSpacing: 24
-            opacity: section.catalog && section.catalog.loading ? 0.5 : 1.0
-            Behavior on opacity { NumberAnimation { duration: 150 } }
-            property var detailSectionId: "detail:artist:" + section.artistId + ":catalog"
-            Repeater {
-                model: section.catalog ? section.catalog.items : []
-                GlassMediaCard {
-                    required property var modelData
-                    required property int index
-                    width: section.cardWidth
-                    item: modelData
-                    shape: section.shape
-                    playEnabled: true
-                    onTapped: section.detail.openItem(modelData)
-                    onPlayRequested: section.detail.playFromList(section.catalog.items, index)
+            sectionId: "detail:artist:" + section.artistId + ":catalog"
+            width: grid.width
+            height: visible ? grid.height : 0
+            property var detailSectionId: sectionId
+            Grid {
+                id: grid
+                objectName: "artist-catalog-grid"
+                columns: section.columns
+                columnSpacing: 20
+                rowSpacing: 24
+                opacity: section.catalog && section.catalog.loading ? 0.5 : 1.0
+                Behavior on opacity { NumberAnimation { duration: 150 } }
+                Repeater {
+                    model: section.catalog ? section.catalog.items : []
+                    SectionFocusItem {
+                        id: cell
+                        required property var modelData
+                        required property int index
+                        itemKey: modelData.id
+                        width: section.cardWidth
+                        height: FocusKit.heightFor(section.shape, Theme.textScale, section.cardWidth)
+                        GlassMediaCard {
+                            id: card
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: section.cardWidth
+                            item: cell.modelData
+                            shape: section.shape
+                            playEnabled: true
+                            previewEnabled: true
+                            onTapped: section.detail.openItem(cell.modelData)
+                            onPlayRequested: section.detail.playFromList(section.catalog.items, cell.index)
+                            onPreviewRequested: MediaPreviewSheet.showMediaPreview(card, section.catalog.items, cell.index)
+                        }
+                    }
                 }
             }
         }

@@ -272,6 +272,9 @@ RoutePageFrame {
             if (!item || item === start) return false
             if (!page.within(asyncView, item)) return false
             if (sectionOf(item) !== section) {
+                // A focus section is entered at the item it last held.
+                const entered = sectionOf(item)
+                if (entered && entered.restoreHere !== undefined && entered.restoreHere()) return true
                 // Backwards, land on the first item of the previous section.
                 if (!forward) {
                     const target = sectionOf(item)

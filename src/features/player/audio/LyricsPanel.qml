@@ -3,14 +3,16 @@ import Velnoria
 import Velnoria.Core
 
 // Synced lyrics: the current line larger, kept in the middle; each line is a
-// control that seeks to its time.
-ListView {
+// control that seeks to its time. One focus section, so the line last
+// focused is the one focus comes back to when the panel is shown again.
+SectionFocusScope {
     id: panel
-    objectName: "lyrics-panel"
+    sectionId: "lyrics-panel"
 
     // [{timeMs, text}]
     property var lines: []
     signal seek(int timeMs)
+    property alias currentIndex: list.currentIndex
 
     // Followed only while shown, as the seek bar: hidden lyrics neither
     // scroll nor make the window redraw.
@@ -25,60 +27,55 @@ ListView {
     onHeightChanged: scrollToActive()
     function scrollToActive() {
         if (activeIndex < 0) return
-        const target = PlayerRules.lyricScrollTarget(activeIndex, height, Math.max(0, contentHeight - height))
-        if (Theme.reducedMotion) { scroller.stop(); contentY = target }
+        const target = PlayerRules.lyricScrollTarget(activeIndex, list.height, Math.max(0, list.contentHeight - list.height))
+        if (Theme.reducedMotion) { scroller.stop(); list.contentY = target }
         else { scroller.to = target; scroller.restart() }
     }
-    NumberAnimation { id: scroller; target: panel; property: "contentY"; duration: 300; easing.type: Easing.OutCubic }
+    NumberAnimation { id: scroller; target: list; property: "contentY"; duration: 300; easing.type: Easing.OutCubic }
 
-    clip: true
-    model: lines
-    activeFocusOnTab: true
-    keyNavigationEnabled: true
-    highlightFollowsCurrentItem: false
-    boundsBehavior: Flickable.StopAtBounds
+    ListView {
+        id: list
+        objectName: "lyrics-list"
+        anchors.fill: parent
+        clip: true
+        model: panel.lines
+        focus: true
+        keyNavigationEnabled: true
+        highlightFollowsCurrentItem: false
+        boundsBehavior: Flickable.StopAtBounds
+        onCountChanged: if (count > 0) currentIndex = Math.min(count - 1, panel.rememberedIndex(panel.lines.map((l, i) => "lyric-" + i)))
 
-    delegate: Item {
-        id: line
-        required property var modelData
-        required property int index
-        objectName: "lyric-" + index
-        width: panel.width
-        height: 40
-        readonly property bool active: index === panel.activeIndex
-        Accessible.role: Accessible.Button
-        Accessible.name: modelData.text
-        Accessible.selected: active
-        Accessible.onPressAction: panel.seek(modelData.timeMs)
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: 2
-            radius: 8
-            color: "transparent"
-            border.width: panel.activeFocus && panel.currentIndex === line.index && InputModality.isKeyDriven ? 2 : 0
-            border.color: "white"
-        }
-        KitText {
-            anchors.centerIn: parent
-            width: parent.width - 16
-            horizontalAlignment: Text.AlignHCenter
-            text: line.modelData.text
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: line.active ? "white" : Qt.rgba(1, 1, 1, 0.38)
-            font.pixelSize: line.active ? 18 : 15
-            font.weight: line.active ? 600 : 400
-            Accessible.ignored: true
-        }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: { panel.currentIndex = line.index; panel.seek(line.modelData.timeMs) }
-        }
-    }
-    Keys.onPressed: (event) => {
-        if (KitMetrics.isActivateKey(event.key) && currentIndex >= 0) {
-            event.accepted = true
-            panel.seek(lines[currentIndex].timeMs)
+        delegate: SectionFocusItem {
+            id: line
+            required property var modelData
+            required property int index
+            readonly property bool active: index === panel.activeIndex
+            itemKey: "lyric-" + index
+            frameRadius: 12
+            width: ListView.view.width
+            height: 40
+            MediaFocusable {
+                objectName: "lyric-" + line.index
+                width: line.width
+                height: 40
+                radius: 8
+                focus: true
+                semanticLabel: line.modelData.text
+                Accessible.selected: line.active
+                onTapped: panel.seek(line.modelData.timeMs)
+                KitText {
+                    anchors.centerIn: parent
+                    width: parent.width - 16
+                    horizontalAlignment: Text.AlignHCenter
+                    text: line.modelData.text
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: line.active ? "white" : Qt.rgba(1, 1, 1, 0.38)
+                    font.pixelSize: line.active ? 18 : 15
+                    font.weight: line.active ? 600 : 400
+                    Accessible.ignored: true
+                }
+            }
         }
     }
 }

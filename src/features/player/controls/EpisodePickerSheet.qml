@@ -10,8 +10,9 @@ Column {
     objectName: "episode-picker-sheet"
 
     property AppModalRoute modalRoute: null
-    required property PlayerOverlayModel model
-    readonly property var rows: model.episodeRows()
+    // Set by the sheet's properties once it is made, so not required.
+    property PlayerOverlayModel model: null
+    readonly property var rows: model ? model.episodeRows() : []
     property int seasonIndex: {
         for (let i = 0; i < rows.length; ++i) if (rows[i].current) return rows[i].season
         return 0
@@ -46,78 +47,89 @@ Column {
             }
         }
     }
-    ListView {
-        id: list
-        // A section per season, so focus memory stays with each season.
-        objectName: "episode-picker-s" + sheet.seasonIndex
+    // A focus section per season, so focus memory stays with each season:
+    // the episode last focused in a season is where focus comes back to.
+    SectionFocusScope {
+        id: section
+        sectionId: "episode-picker-s" + sheet.seasonIndex
         width: sheet.width
-        height: Math.min(contentHeight, (sheet.Window.height || 800) / 2)
-        clip: true
+        height: list.height
         focus: true
-        keyNavigationEnabled: true
-        model: sheet.shown
-        delegate: FocusScope {
-            id: row
-            required property var modelData
-            required property int index
-            objectName: modelData.id
-            width: list.width
-            height: 56
-            Accessible.role: Accessible.Button
-            Accessible.name: modelData.rowLabel
-            function pick() {
-                sheet.model.playEpisodeAt(row.modelData.season, row.modelData.episode)
-                if (sheet.modalRoute) sheet.modalRoute.pop(null)
+        ListView {
+            id: list
+            width: parent.width
+            height: Math.min(contentHeight, (sheet.Window.height || 800) / 2)
+            clip: true
+            focus: true
+            keyNavigationEnabled: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: sheet.shown
+            // Each season's list starts at the episode last focused in it,
+            // set before a row takes the focus and is remembered instead.
+            onModelChanged: {
+                const at = sheet.shown.map(e => e.id).indexOf(SectionFocusRegistry.lastItem("episode-picker-s" + sheet.seasonIndex))
+                currentIndex = at < 0 ? 0 : at
             }
-            Keys.onPressed: (event) => {
-                if (KitMetrics.isActivateKey(event.key)) { event.accepted = true; row.pick() }
-            }
-            Rectangle {
-                anchors.fill: parent
-                anchors.margins: 2
-                radius: 12
-                color: Theme.glassColor
-                border.width: list.currentIndex === row.index && list.activeFocus && InputModality.isKeyDriven ? 2 : 0
-                border.color: AppModalTokens.text
-            }
-            KitIcon {
-                id: glyph
-                anchors.left: parent.left
-                anchors.leftMargin: 16
-                anchors.verticalCenter: parent.verticalCenter
-                name: row.modelData.watched ? "checkCircle" : "playCircle"
-                color: AppModalTokens.text
-                size: 22
-            }
-            Column {
-                anchors.left: glyph.right
-                anchors.leftMargin: 12
-                anchors.right: parent.right
-                anchors.rightMargin: 16
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
-                KitText {
-                    width: parent.width
-                    text: row.modelData.rowLabel
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
+            delegate: SectionFocusItem {
+                id: row
+                required property var modelData
+                required property int index
+                objectName: "episode-picker-" + modelData.id
+                itemKey: modelData.id
+                plain: false
+                frameRadius: 12
+                semanticLabel: modelData.rowLabel
+                width: list.width
+                height: 56
+                onActivated: row.pick()
+                function pick() {
+                    sheet.model.playEpisodeAt(row.modelData.season, row.modelData.episode)
+                    if (sheet.modalRoute) sheet.modalRoute.pop(null)
                 }
                 Rectangle {
-                    visible: row.modelData.progress > 0 && !row.modelData.watched
-                    width: parent.width
-                    height: 3
-                    radius: 2
-                    color: Qt.rgba(AppModalTokens.text.r, AppModalTokens.text.g, AppModalTokens.text.b, 0.2)
+                    anchors.fill: parent
+                    radius: 12
+                    color: Theme.glassColor
+                }
+                KitIcon {
+                    id: glyph
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: row.modelData.watched ? "checkCircle" : "playCircle"
+                    color: AppModalTokens.text
+                    size: 22
+                }
+                Column {
+                    anchors.left: glyph.right
+                    anchors.leftMargin: 12
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+                    KitText {
+                        width: parent.width
+                        text: row.modelData.rowLabel
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
                     Rectangle {
-                        width: parent.width * row.modelData.progress
-                        height: parent.height
+                        visible: row.modelData.progress > 0 && !row.modelData.watched
+                        width: parent.width
+                        height: 3
                         radius: 2
-                        color: Theme.accent
+                        color: Qt.rgba(AppModalTokens.text.r, AppModalTokens.text.g, AppModalTokens.text.b, 0.2)
+                        Rectangle {
+                            width: parent.width * row.modelData.progress
+                            height: parent.height
+                            radius: 2
+                            color: Theme.accent
+                        }
                     }
                 }
+                MouseArea { anchors.fill: parent; onClicked: row.pick() }
             }
-            MouseArea { anchors.fill: parent; onClicked: row.pick() }
         }
     }
 }

@@ -26,55 +26,64 @@ Column {
         text: L10n.playerControlsQueueEmpty
         opacity: 0.54
     }
-    ListView {
-        id: list
+    // One focus section, its rows known by id: the row last focused is the
+    // one focus comes back to when the list is built again or the sheet
+    // reopened.
+    SectionFocusScope {
+        id: section
         visible: Playback.upcomingQueue.length > 0
+        sectionId: "up-next-sheet"
         width: sheet.width
-        height: Math.min(contentHeight, (sheet.Window.height || 800) / 2)
-        clip: true
-        model: Playback.upcomingQueue
+        height: visible ? list.height : 0
         focus: true
-        keyNavigationEnabled: true
-        delegate: FocusScope {
-            id: row
-            required property var modelData
-            required property int index
-            objectName: modelData.id
-            width: list.width
-            height: 64
-            activeFocusOnTab: true
-            Accessible.role: Accessible.Button
-            Accessible.name: modelData.title
-            Keys.onPressed: (event) => {
-                if (KitMetrics.isActivateKey(event.key)) { event.accepted = true; row.play() }
-                else if (event.key === Qt.Key_Delete) { event.accepted = true; sheet.model.removeFromQueue(row.index, row.modelData.id) }
-            }
-            function play() { if (sheet.model.playFromQueue(row.index) && sheet.modalRoute) sheet.modalRoute.pop(null) }
-            Rectangle {
-                anchors.fill: parent
-                anchors.margins: 2
-                radius: 12
-                color: Theme.glassColor
-                border.width: list.currentIndex === row.index && list.activeFocus && InputModality.isKeyDriven ? 2 : 0
-                border.color: AppModalTokens.text
-            }
-            Column {
-                x: 16
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 32 - removeButton.width
-                KitText { width: parent.width; text: row.modelData.title; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1 }
-                KitText { width: parent.width; text: row.modelData.subtitle; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1; opacity: 0.6 }
-            }
-            MouseArea { anchors.fill: parent; onClicked: row.play() }
-            AppIconButton {
-                id: removeButton
-                anchors.right: parent.right
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                icon: "minusCircleFilled"
-                destructive: true
-                label: L10n.texts.playerControlsRemoveFromQueue(row.modelData.title)
-                onPressed: sheet.model.removeFromQueue(row.index, row.modelData.id)
+        ListView {
+            id: list
+            width: parent.width
+            height: Math.min(contentHeight, (sheet.Window.height || 800) / 2)
+            clip: true
+            model: Playback.upcomingQueue
+            focus: true
+            keyNavigationEnabled: true
+            boundsBehavior: Flickable.StopAtBounds
+            onModelChanged: currentIndex = section.rememberedIndex(Playback.upcomingQueue.map(x => x.id))
+            delegate: SectionFocusItem {
+                id: row
+                required property var modelData
+                required property int index
+                objectName: "up-next-" + modelData.id
+                itemKey: modelData.id
+                plain: false
+                frameRadius: 12
+                semanticLabel: modelData.title
+                width: list.width
+                height: 64
+                onActivated: row.play()
+                Keys.onDeletePressed: (event) => { event.accepted = true; sheet.model.removeFromQueue(row.index, row.modelData.id) }
+                function play() { if (sheet.model.playFromQueue(row.index) && sheet.modalRoute) sheet.modalRoute.pop(null) }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 12
+                    color: Theme.glassColor
+                }
+                Column {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 32 - removeButton.width
+                    KitText { width: parent.width; text: row.modelData.title; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1 }
+                    KitText { width: parent.width; text: FocusKit.displaySubtitle(row.modelData.subtitle || "", row.modelData.kind, L10n.localeName); textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1; opacity: 0.6 }
+                }
+                MouseArea { anchors.fill: parent; onClicked: row.play() }
+                AppIconButton {
+                    id: removeButton
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "minusCircleFilled"
+                    destructive: true
+                    label: L10n.texts.playerControlsRemoveFromQueue(row.modelData.title)
+                    onPressed: sheet.model.removeFromQueue(row.index, row.modelData.id)
+                }
             }
         }
     }

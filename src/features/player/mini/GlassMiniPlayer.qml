@@ -44,10 +44,10 @@ FocusScope {
         // The glass as it looks over the bare page, but opaque: the pill
         // floats over the page's rows, which must not read through it.
         color: Qt.tint(Theme.background, Theme.glassColor)
-        border.width: pill.activeFocus && InputModality.isKeyDriven ? 2 : 1
-        border.color: mini.activeFocus && InputModality.isKeyDriven ? Theme.textColor
-                                                                    : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.14)
+        border.width: 1
+        border.color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.14)
         focus: true
+        readonly property bool highlight: activeFocus && InputModality.isKeyDriven
         activeFocusOnTab: true
         // Keys that bubble up from the buttons inside are theirs.
         Keys.onPressed: (event) => {
@@ -70,6 +70,12 @@ FocusScope {
         Accessible.description: mini.errorMessage
         Accessible.onPressAction: mini.open()
 
+        // The kit's focus frame, concentric with the pill.
+        FocusFrameOverlay {
+            objectName: "focusFrame"
+            shown: pill.highlight
+            radius: pill.radius + inset
+        }
         ArtworkImage {
             id: art
             anchors.left: parent.left

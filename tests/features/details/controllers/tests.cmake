@@ -6,3 +6,4 @@ vel_add_test(tst_detail_frame SOURCES features/details/controllers/tst_detail_fr
 vel_add_test(tst_audio_detail_rules SOURCES features/details/controllers/tst_audio_detail_rules.cpp)
 vel_add_test(tst_card_actions SOURCES features/details/controllers/tst_card_actions.cpp)
 vel_add_test(tst_mixed_lines QUICK SOURCES features/details/controllers/tst_mixed_lines.cpp)
+vel_add_test(tst_artist_catalog_view QUICK SOURCES features/details/controllers/tst_artist_catalog_view.cpp)

@@ -1,0 +1,224 @@
+// Lists that are built again or reopened come back at the row last focused,
+// by keys alone on the real root window (Main.qml with the shell), real
+// libmpv playing the generated sample media: the player's episode picker and
+// Up Next sheets reopened, the lyrics panel after the player was closed and
+// opened again (its line showing the kit's focus frame), and a detail page's
+// related list on the page built again. English and Persian.
+
+#include "app/app_fonts.h"
+#include "app/bootstrap/port_wiring.h"
+#include "core/playback/control/playback_controller.h"
+#include "core/playback/control/playback_defaults.h"
+#include "core/playback/session/player_overlay_controller.h"
+#include "core/widgets/chrome/chrome_ports.h"
+#include "core/widgets/modals/modal_controller.h"
+#include "features/auth/auth_controller.h"
+#include "app_window_rig.h"
+
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+using namespace vel;
+using namespace vel::test;
+
+class TestKeyboardLists : public QObject, public KeyedWindowFixture {
+    Q_OBJECT
+
+    // The key of the section item holding focus, "" off one.
+    QString rowKey() const {
+        SectionItemMarker *marker = focused() ? SectionItemMarker::markerOf(focused()) : nullptr;
+        return marker ? marker->itemKey() : QString();
+    }
+    bool showsFocus() const { return test::showsFocus(focused()); }
+    bool chromeShown() const {
+        QQuickItem *chrome = item(QStringLiteral("video-controls-overlay"));
+        return chrome && chrome->isEnabled() && chrome->opacity() > 0.99;
+    }
+
+    // Plays the page's item by Enter on its Play button; the full player is
+    // opened, from the mini player when the play did not open it.
+    bool playFrom(const QString &language, QSize size, const QString &location) {
+        if (!m_keys.start(language, size, location)) return false;
+        if (!m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("detail-play"); })) return false;
+        key(Qt::Key_Return);
+        if (!waitFor([] { return demoPlayback().hasStarted() && !demoPlayback().phase().pendingItem(); })) return false;
+        settle();
+        if (!demoPlayerOverlay().isOpen() && !openFromTheMiniPlayer()) return false;
+        return waitFor([this] { return focusedIn("player-overlay"); }) && settle();
+    }
+    bool openFromTheMiniPlayer() {
+        if (!m_keys.pressUntil([](QQuickItem *f) { return f->objectName() == QLatin1String("glass-mini-player-pill"); },
+                               Qt::Key_Backtab))
+            return false;
+        key(Qt::Key_Return);
+        return waitFor([] { return demoPlayerOverlay().isOpen(); });
+    }
+    // Opens a sheet from the player's bar button `button` and waits for a
+    // row of the section `section` to hold focus.
+    bool openSheet(const char *button, const QString &section) {
+        if (!tabToName(button)) return false;
+        key(Qt::Key_Return);
+        return waitFor([&] { return focusedIn("app-sheet") && inSection(section) && !rowKey().isEmpty(); }) && settle();
+    }
+    bool inSection(const QString &prefix) const {
+        for (QQuickItem *p = focused(); p; p = p->parentItem())
+            if (SectionFocusArea::isSection(p) && p->objectName().startsWith(prefix)) return true;
+        return false;
+    }
+
+private slots:
+    void initTestCase() {
+        loadAppFonts();
+        useRealPlaybackEngine();
+        playbackDefaults().realEngineAudioOutput = QStringLiteral("null");
+        static AuthSessionPort session(demoAuthController());
+        chrome::installSessionPort(&session);
+        installServicePorts();
+        QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
+        QVERIFY(waitForOrThrow(demoAuthController().login(QStringLiteral("keys@example.com"), QStringLiteral("keys-pass-1"))));
+    }
+
+    void cleanupTestCase() {
+        demoPlayerOverlay().close();
+        demoPlayback().closeSession();
+        if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
+        closeWindow();
+        chrome::installSessionPort(nullptr);
+        appLanguage().setCode(QStringLiteral("en"));
+    }
+
+    void init() { m_guard->clear(); }
+    void cleanup() {
+        for (int i = 0; i < 5 && ModalController::instance().dismissTop(); ++i) {}
+        demoPlayerOverlay().close();
+        demoPlayback().closeSession();
+        settle();
+        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+    }
+
+    // The episode picker of a series and the Up Next of an album: a row
+    // moved to by Down, the sheet closed by Escape and opened again, and
+    // focus is back on that row, showing it.
+    void sheetsReopenAtTheRowLeft_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("section");
+        for (const char *language : {"en", "fa"}) {
+            QTest::addRow("%s, episodes", language) << language << "/series/sr1" << "player-bar-episodes" << "episode-picker-s";
+            QTest::addRow("%s, up next", language) << language << "/album/al1" << "player-bar-up-next" << "up-next-sheet";
+        }
+    }
+    void sheetsReopenAtTheRowLeft() {
+        QFETCH(QString, language);
+        QFETCH(QString, location);
+        QFETCH(QString, button);
+        QFETCH(QString, section);
+        const QByteArray name = button.toLatin1();
+        QVERIFY2(playFrom(language, QSize(1280, 800), location), where());
+        if (location.startsWith(QLatin1String("/series"))) {
+            key(Qt::Key_Space);
+            QVERIFY2(waitFor([] { return !demoPlayback().isPlaying(); }), where());
+            QVERIFY2(waitFor([this] { return chromeShown(); }), where());
+        }
+        QVERIFY2(openSheet(name.constData(), section), where());
+        const QString first = rowKey();
+        key(Qt::Key_Down);
+        QVERIFY2(waitFor([&] { return !rowKey().isEmpty() && rowKey() != first && showsFocus(); }), where());
+        const QString left = rowKey();
+        m_keys.keepScreenshot(QStringLiteral("sheet-row-") + button);
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-sheet")); }), where());
+        QVERIFY2(waitFor([&] { return focusedIn(name.constData()); }), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([&] { return focusedIn("app-sheet") && inSection(section) && !rowKey().isEmpty(); }), where());
+        QVERIFY(settle());
+        QVERIFY2(rowKey() == left && showsFocus(), where());
+    }
+
+    // A song's lyrics: the focused line shows the kit's focus frame; the
+    // line moved to is where focus comes back once the player was closed
+    // and opened again.
+    void lyricsComeBackAtTheLineLeft_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void lyricsComeBackAtTheLineLeft() {
+        QFETCH(QString, language);
+        QVERIFY2(playFrom(language, QSize(1280, 800), QStringLiteral("/track/sg1")), where());
+        QVERIFY2(tabToName("player-bar-lyrics"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("lyrics-panel")) != nullptr; }), where());
+        const auto onLine = [](QQuickItem *f) { return f->objectName().startsWith(QLatin1String("lyric-")); };
+        QVERIFY2(m_keys.tabTo(onLine), where());
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        QVERIFY(settle());
+        const QString left = rowKey();
+        QVERIFY2(left.startsWith(QLatin1String("lyric-")) && left != QLatin1String("lyric-0"), where());
+        auto *frame = focused()->findChild<QQuickItem *>(QStringLiteral("focusFrame"));
+        QVERIFY2(frame, "the focused line has no focus frame of the kit");
+        QVERIFY2(waitFor([frame] { return frame->isVisible() && frame->opacity() > 0.99; }), "the line's frame never showed");
+        m_keys.keepScreenshot(QStringLiteral("lyrics-line"));
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return !demoPlayerOverlay().isOpen(); }), where());
+        QVERIFY(waitForFrames(m_window, 24));
+        QVERIFY2(openFromTheMiniPlayer(), where());
+        QVERIFY2(waitFor([this] { return focusedIn("player-overlay"); }), where());
+        QVERIFY(settle());
+        if (!item(QStringLiteral("lyrics-panel"))) {
+            QVERIFY2(tabToName("player-bar-lyrics"), where());
+            key(Qt::Key_Return);
+        }
+        QVERIFY2(m_keys.tabTo(onLine), where());
+        QVERIFY2(rowKey() == left && showsFocus(), where());
+    }
+
+    // A film's related list in the side column: the second row opened by
+    // Enter, Escape back to the page built anew, and Down from the top of
+    // the page enters the list at that row.
+    void relatedListComesBackAtTheRowLeft_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void relatedListComesBackAtTheRowLeft() {
+        QFETCH(QString, language);
+        const QString page = QStringLiteral("/movie/mv1");
+        QVERIFY(m_keys.start(language, QSize(1280, 800), page, 2));
+        const QString related = QStringLiteral(":related-side");
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *) { return inSection(QStringLiteral("detail:")) && rowKeyIn(related); }), where());
+        key(Qt::Key_Down);
+        QVERIFY(settle());
+        const QString left = rowKey();
+        QVERIFY2(rowKeyIn(related) && showsFocus(), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([&] { return appRouter().location() != page; }), where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([&] { return appRouter().location() == page; }), where());
+        QVERIFY(settle());
+        QVERIFY2(waitFor([this] { return focusedIn("detail-play"); }), where());
+        QVERIFY2(m_keys.pressUntil([&](QQuickItem *) { return rowKeyIn(related); }, Qt::Key_Down), where());
+        m_keys.keepScreenshot(QStringLiteral("related-row"));
+        QVERIFY2(rowKey() == left && showsFocus(), where());
+    }
+
+private:
+    // Focus is on a row of the section whose name ends with `suffix`.
+    bool rowKeyIn(const QString &suffix) const {
+        SectionItemMarker *marker = focused() ? SectionItemMarker::markerOf(focused()) : nullptr;
+        if (!marker) return false;
+        SectionFocusArea *section = SectionFocusArea::sectionOf(marker);
+        return section && section->sectionId().endsWith(suffix);
+    }
+};
+
+VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardLists)
+
+#include "tst_keyboard_lists.moc"
