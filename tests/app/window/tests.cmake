@@ -14,3 +14,7 @@ vel_add_test(tst_keyboard_pages QUICK XVFB SOURCES app/window/tst_keyboard_pages
 vel_add_test(tst_keyboard_library QUICK XVFB SOURCES app/window/tst_keyboard_library.cpp TIMEOUT 300)
 # The full player over a film and an episode by keys on the real root window
 vel_add_test(tst_keyboard_player QUICK XVFB SOURCES app/window/tst_keyboard_player.cpp TIMEOUT 600)
+# What presses do on the real root window: a card's Play, rows opened by any
+# activate key, a key with a modifier left alone, the first focus of a reset
+# link, a pointer's suggestion; in both languages.
+vel_add_test(tst_keyboard_press QUICK XVFB SOURCES app/window/tst_keyboard_press.cpp TIMEOUT 300)

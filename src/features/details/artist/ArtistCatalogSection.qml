@@ -86,7 +86,7 @@ DetailSection {
                     width: section.cardWidth
                     item: modelData
                     shape: section.shape
-                    playEnabled: true
+                    playEnabled: CardActions.hasCardPlay(section.catalog.items, index)
                     onTapped: section.detail.openItem(modelData)
                     onPlayRequested: section.detail.playFromList(section.catalog.items, index)
                 }

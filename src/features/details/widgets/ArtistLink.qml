@@ -5,6 +5,7 @@ import Velnoria.Core
 // The artist's round picture, name and a chevron; opens the artist.
 FocusScope {
     id: link
+    objectName: "artist-link"
 
     property var artist: undefined
     property var detailSectionId: "artist-link"
@@ -32,8 +33,10 @@ FocusScope {
         height: 48
         circle: true
         borderRadius: 24
+        // The placeholder of the art seed alone: the row leads to the
+        // artist, it does not show the artist's picture.
         artSeed: link.artist ? link.artist.artSeed : 0
-        artworkUrl: link.artist && link.artist.artworkUrl ? String(link.artist.artworkUrl) : ""
+        placeholderIcon: FocusKit.glyphFor(link.artist ? link.artist.kind : 5)
     }
     KitText {
         anchors.left: picture.right
@@ -54,6 +57,9 @@ FocusScope {
         anchors.verticalCenter: parent.verticalCenter
     }
     MouseArea { anchors.fill: parent; onClicked: link.tapped() }
-    Keys.onReturnPressed: link.tapped()
-    Keys.onEnterPressed: link.tapped()
+    Keys.onPressed: (event) => {
+        if (!DpadKeys.isActivation(event.key, event.modifiers)) return
+        event.accepted = true
+        if (!event.isAutoRepeat) link.tapped()
+    }
 }

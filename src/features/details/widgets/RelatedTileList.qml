@@ -64,8 +64,7 @@ FocusScope {
                         text: tile.modelData.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        maximumLineCount: 2
-                        wrapMode: Text.Wrap
+                        maximumLineCount: 1
                         color: Theme.textColor
                         font.weight: Font.Medium
                     }
@@ -80,8 +79,11 @@ FocusScope {
                     }
                 }
                 MouseArea { anchors.fill: parent; onClicked: tiles.detail.openItem(tile.modelData) }
-                Keys.onReturnPressed: tiles.detail.openItem(tile.modelData)
-                Keys.onEnterPressed: tiles.detail.openItem(tile.modelData)
+                Keys.onPressed: (event) => {
+                    if (!DpadKeys.isActivation(event.key, event.modifiers)) return
+                    event.accepted = true
+                    if (!event.isAutoRepeat) tiles.detail.openItem(tile.modelData)
+                }
                 Keys.onDownPressed: (event) => event.accepted = tiles.move(index + 1)
                 Keys.onUpPressed: (event) => event.accepted = tiles.move(index - 1)
             }

@@ -14,6 +14,11 @@ Column {
     palette.windowText: AppModalTokens.text
     spacing: 8
 
+    Connections {
+        target: sheet.model
+        function onQueuePlayStarted(from) { if (from === sheet && sheet.modalRoute) sheet.modalRoute.pop(null) }
+    }
+
     SheetHeading {
         width: sheet.width
         text: L10n.playerControlsUpNextTitle
@@ -46,10 +51,10 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: modelData.title
             Keys.onPressed: (event) => {
-                if (KitMetrics.isActivateKey(event.key)) { event.accepted = true; row.play() }
+                if (DpadKeys.isActivation(event.key, event.modifiers)) { event.accepted = true; if (!event.isAutoRepeat) row.play() }
                 else if (event.key === Qt.Key_Delete) { event.accepted = true; sheet.model.removeFromQueue(row.index, row.modelData.id) }
             }
-            function play() { if (sheet.model.playFromQueue(row.index) && sheet.modalRoute) sheet.modalRoute.pop(null) }
+            function play() { sheet.model.playFromQueue(row.index, sheet) }
             Rectangle {
                 anchors.fill: parent
                 anchors.margins: 2
@@ -63,7 +68,14 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 32 - removeButton.width
                 KitText { width: parent.width; text: row.modelData.title; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1 }
-                KitText { width: parent.width; text: row.modelData.subtitle; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1; opacity: 0.6 }
+                KitText {
+                    width: parent.width
+                    text: FocusKit.displaySubtitle(row.modelData.subtitle, row.modelData.kind, L10n.localeName)
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    opacity: 0.6
+                }
             }
             MouseArea { anchors.fill: parent; onClicked: row.play() }
             AppIconButton {
