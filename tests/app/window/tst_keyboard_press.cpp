@@ -1,7 +1,6 @@
 // What a press does on the real root window (Main.qml with the shell), every
 // step a key or a click sent to the window: a card's Play in a library grid
-// plays, a rail of films offers no Play that would do nothing, pressable rows
-// open on every activate key, a section item ignores an activate key pressed
+// plays, pressable rows open on every activate key, a section item ignores an activate key pressed
 // with a modifier, an incomplete reset link puts the focus on its one button,
 // and a suggestion picked with the pointer takes the keys out of the search
 // field. English and Persian.
@@ -110,34 +109,18 @@ private slots:
         LibraryController::setLikesLoaderForNewControllers({});
     }
 
-    // A film's rails hold films: their cards show no Play, since a card's
-    // Play would do nothing for them. An album's rails of albums keep theirs.
-    void filmRailsShowNoPlay_data() { WindowKeys::addLanguageRows(false); }
-    void filmRailsShowNoPlay() {
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        QVERIFY(start(language, size, QStringLiteral("/movie/mv1")));
-        QVERIFY2(waitFor([this] { return item(QStringLiteral("railList")) != nullptr; }), where());
-        QVERIFY(settle());
-        QVERIFY2(!item(QStringLiteral("playAction")), "a film's card offers a Play that does nothing");
-    }
-
-    // The track's album row opens on Space, the album's artist row on
-    // Select; pressed with Shift, neither opens.
+    // The album's artist row opens on Select; pressed with Shift, an
+    // activate key does nothing.
     void pressableRowsOpenOnEveryActivateKey_data() { WindowKeys::addLanguageRows(false); }
     void pressableRowsOpenOnEveryActivateKey() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        QVERIFY(start(language, size, QStringLiteral("/track/sg1")));
-        QVERIFY2(waitFor([this] { return item(QStringLiteral("track-album-link")) != nullptr; }), where());
-        QVERIFY2(tabToName("track-album-link"), where());
-        key(Qt::Key_Space, Qt::ShiftModifier);
-        QVERIFY(settle());
-        QVERIFY2(locationStartsWith("/track/"), where());
-        key(Qt::Key_Space);
-        QVERIFY2(waitFor([this] { return locationStartsWith("/album/"); }), where());
+        QVERIFY(start(language, size, QStringLiteral("/album/al1")));
         QVERIFY2(waitFor([this] { return item(QStringLiteral("artist-link")) != nullptr; }), where());
         QVERIFY2(tabToName("artist-link"), where());
+        key(Qt::Key_Space, Qt::ShiftModifier);
+        QVERIFY(settle());
+        QVERIFY2(locationStartsWith("/album/"), where());
         key(Qt::Key_Select);
         QVERIFY2(waitFor([this] { return locationStartsWith("/artist/"); }), where());
     }

@@ -385,7 +385,7 @@ private slots:
         router.go(QStringLiteral("/track/s1"));
         PendingIntent intent;
         QStringList order;
-        TelegramSendDeps deps{&repo, nullptr, {}, {}, [&](QString t) { order << t; }, &router, &intent,
+        TelegramSendDeps deps{&repo, nullptr, {}, {}, [&](QString t, auto) { order << t; }, &router, &intent,
                               [] { return QStringLiteral("en"); }};
         TelegramSendContext context{{}, [&] { order << QStringLiteral("closed player") << router.location(); }};
         const auto p = launch(sendViaTelegram(song(QStringLiteral("s1")), context, deps));

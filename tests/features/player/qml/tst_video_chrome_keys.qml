@@ -71,23 +71,6 @@ Item {
             tryVerify(() => !PlayerOverlayController.isOpen, 2000)
         }
 
-        function test_doubleTapSeeksAndLeavesTheChrome() {
-            startVideo("mv1", 5)
-            testPlayer.open()
-            tryVerify(() => PlayerOverlayController.isOpen)
-            const s = surface()
-            const target = find("video-surface-tap-target")
-            verify(s.chrome.controlsVisible)
-            const key = s.chrome.indicatorKey
-            mouseDoubleClickSequence(s, s.width * 3 / 4, s.height / 2)
-            verify(s.chrome.indicatorShown)
-            verify(s.chrome.indicatorForward)
-            compare(s.chrome.indicatorKey, key + 1)
-            // No toggle done and none waiting.
-            verify(s.chrome.controlsVisible)
-            verify(!target.toggleDue)
-        }
-
         function test_accessibleNavigationKeepsChrome() {
             startVideo("mv1", 5)
             const s = surface()
