@@ -113,5 +113,10 @@ Window {
         overlaysComponent = Qt.createComponent("AppOverlays.qml", mode, root)
     }
     onAppWantedChanged: if (appWanted) loadAppView()
-    Component.onCompleted: if (appWanted) loadAppView()
+    Component.onCompleted: {
+        // A change of theme blends the colours rather than cutting over.
+        Theme.animatesChanges = true
+        if (appWanted) loadAppView()
+    }
+    Component.onDestruction: Theme.animatesChanges = false
 }

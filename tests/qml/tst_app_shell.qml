@@ -129,5 +129,25 @@ Item {
             }
             compare(shown, 1)
         }
+
+        // Each kind looks its own: information plain, success and error with
+        // a mark and an edge of their colours.
+        function test_toastKindsLookDifferent() {
+            const toast = findChild(shell, "shell-toast")
+            const mark = findChild(toast, "shell-toast-mark")
+            ChromeToasts.show("Link copied. Open it in Telegram.")
+            verify(!mark.visible)
+            ChromeToasts.show("Sent to your Telegram", ChromeToasts.Success)
+            verify(mark.visible)
+            verify(Qt.colorEqual(mark.color, Theme.primary))
+            verify(Qt.colorEqual(toast.border.color, Theme.primary))
+            ChromeToasts.show("Couldn't open Telegram. Try again.", ChromeToasts.Error)
+            verify(mark.visible)
+            verify(Qt.colorEqual(mark.color, Theme.error))
+            verify(Qt.colorEqual(toast.border.color, Theme.error))
+            ChromeToasts.show("Downloading Afterglow")
+            verify(!mark.visible)
+            toast.dismiss()
+        }
     }
 }

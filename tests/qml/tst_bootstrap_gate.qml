@@ -5,7 +5,7 @@ import Velnoria.Core
 
 // The gate's failed panel by keys, in its own language: "Retry" has the
 // focus, Tab reaches "Continue offline" when a cached configuration allows
-// it, Enter runs it.
+// it, Enter runs it, arrows go by what is on screen.
 Item {
     id: scene
     width: 800
@@ -53,6 +53,27 @@ Item {
             verify(a.y < b.y)
             keyClick(Qt.Key_Return)
             tryCompare(testGate, "state", "other")
+        }
+
+        // An arrow goes to the nearest button on screen that way, else
+        // nowhere: "Continue offline" stands below "Retry", none beside it.
+        function test_arrowsGoToTheNearestButtonThatWay_data() {
+            return [{ tag: "English", language: "en" }, { tag: "Persian", language: "fa" }]
+        }
+        function test_arrowsGoToTheNearestButtonThatWay(data) {
+            const retry = failed(true, data.language)
+            const offline = findChild(loader.item, "gate-continue-offline")
+            tryVerify(() => retry.activeFocus)
+            keyClick(Qt.Key_Right)
+            verify(retry.activeFocus, "Right left Retry")
+            keyClick(Qt.Key_Left)
+            verify(retry.activeFocus, "Left left Retry")
+            keyClick(Qt.Key_Down)
+            verify(offline.activeFocus, "Down did not reach Continue offline")
+            keyClick(Qt.Key_Down)
+            verify(offline.activeFocus, "Down went past the last button")
+            keyClick(Qt.Key_Up)
+            verify(retry.activeFocus, "Up did not come back to Retry")
         }
     }
 }

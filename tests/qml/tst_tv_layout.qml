@@ -23,6 +23,7 @@ Item {
             text: "Afterglow"
             font.pixelSize: 14
         }
+        CountBadge { id: badge; y: 40; count: 7 }
         TvOverscanBleed {
             id: bleed
             anchors.fill: parent
@@ -109,6 +110,15 @@ Item {
             compare(picture.mapToItem(density, 0, 0).x, 48)
             compare(picture.width, 1824)
             compare(picture.height, 1026)
+        }
+
+        // A count badge keeps its size on a television too.
+        function test_countBadgeNeverScales() {
+            testFormFactor.setTv(true)
+            compare(Theme.textScale, 1.3)
+            compare(findChild(badge, "countText").font.pixelSize, 11)
+            compare(badge.width, 18)
+            compare(badge.height, 18)
         }
 
         // Every text item under `root`: anything with a font and a text.

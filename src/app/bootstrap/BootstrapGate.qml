@@ -1,4 +1,5 @@
 import QtQuick
+import Velnoria
 import Velnoria.Core
 
 // Everything before the app view: the splash while the configuration
@@ -14,15 +15,13 @@ FocusScope {
     LayoutMirroring.enabled: model.rightToLeft
     LayoutMirroring.childrenInherit: true
 
-    // Arrows walk the buttons like Tab does (Tab and Shift+Tab are the
-    // focus chain's own).
+    // An arrow moves to the nearest button on screen in its direction, and
+    // nowhere when there is none (Tab and Shift+Tab walk the focus chain).
     Keys.onPressed: (event) => {
-        const forward = event.key === Qt.Key_Down || event.key === (model.rightToLeft ? Qt.Key_Left : Qt.Key_Right)
-        const backward = event.key === Qt.Key_Up || event.key === (model.rightToLeft ? Qt.Key_Right : Qt.Key_Left)
-        if (!forward && !backward) return
-        const next = gate.Window.activeFocusItem ? gate.Window.activeFocusItem.nextItemInFocusChain(forward) : null
-        if (next) next.forceActiveFocus()
+        if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Down && event.key !== Qt.Key_Left
+                && event.key !== Qt.Key_Right) return
         event.accepted = true
+        if (gate.Window.activeFocusItem) SectionFocus.move(gate.Window.activeFocusItem, event.key, gate)
     }
 
     Rectangle {

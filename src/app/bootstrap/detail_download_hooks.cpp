@@ -210,7 +210,7 @@ QCoro::Task<> downloadFromPage(MediaItem item, bool forceMethodChoice) {
     } catch (const std::exception &e) {
         // A broken manifest answer is not the user's fault, but they asked.
         qWarning().noquote() << "detail download failed:" << e.what();
-        chrome::ChromeToasts::instance().show(currentLocalizations().singleDownloadFailed(title));
+        chrome::ChromeToasts::instance().error(currentLocalizations().singleDownloadFailed(title));
     }
 }
 
@@ -232,7 +232,7 @@ QCoro::Task<bool> downloadFromPlayer(DownloadStore *store, MediaItem item, Downl
         co_return outcome == SingleDownloadOutcome::enqueued;
     } catch (const std::exception &e) {
         qWarning().noquote() << "player download failed:" << e.what();
-        chrome::ChromeToasts::instance().show(currentLocalizations().singleDownloadFailed(title));
+        chrome::ChromeToasts::instance().error(currentLocalizations().singleDownloadFailed(title));
     }
     co_return false;
 }
@@ -256,7 +256,9 @@ DownloadPrompts appDownloadPrompts() {
     DownloadPrompts prompts;
     prompts.chooseMethod = chooseMethodInApp;
     prompts.pickQuality = pickQualityInApp;
-    prompts.toast = [](const QString &text, bool) { chrome::ChromeToasts::instance().show(text); };
+    prompts.toast = [](const QString &text, bool isError) {
+        chrome::ChromeToasts::instance().show(text, isError ? chrome::ChromeToasts::Error : chrome::ChromeToasts::Information);
+    };
     prompts.takeOrigin = takeOriginInApp;
     prompts.fireBulb = fireBulbInApp;
     return prompts;

@@ -320,7 +320,10 @@ WiringSteps appWiringSteps(WiringOptions options) {
         // profile", a stream limit, a content warning) is said where the
         // shell shows its messages; nothing else listens to the controller's.
         QObject::connect(&demoPlayback(), &PlaybackController::toastRequested, &chrome::ChromeToasts::instance(),
-                         [](const QString &text, bool) { chrome::ChromeToasts::instance().show(text); });
+                         [](const QString &text, bool isError) {
+                             chrome::ChromeToasts::instance().show(text, isError ? chrome::ChromeToasts::Error
+                                                                                 : chrome::ChromeToasts::Information);
+                         });
         co_return;
     });
     add(30, "play funnel", []() -> QCoro::Task<> {

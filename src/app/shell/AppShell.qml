@@ -28,7 +28,7 @@ FocusScope {
         onTabBarFocusRequested: Qt.callLater(() => tabBar.forceActiveFocus())
         onContentUpdatedRequested: (ms) => toast.showText(L10n.shellContentUpdated, L10n.shellRefresh, ms,
                                                           () => SyncService.applyPending())
-        onDeepLinkFailed: (message) => toast.showText(message, "", 3000, null)
+        onDeepLinkFailed: (message) => toast.showText(message, "", 3000, null, ChromeToasts.Error)
     }
 
     readonly property RootBackInterceptor rootBack: RootBackInterceptor {
@@ -404,6 +404,7 @@ FocusScope {
 
     ShellToast {
         id: toast
+        objectName: "shell-toast"
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.topMargin: 24

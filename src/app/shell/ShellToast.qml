@@ -2,19 +2,25 @@ import QtQuick
 import Velnoria
 import Velnoria.Core
 
-// One informational message at a time with an optional action; the kit's
-// ChromeToasts requests show here too.
+// One message at a time with an optional action; the kit's ChromeToasts
+// requests show here too. Its kind (information, success, error) tints the
+// edge and the leading mark, so a failure never reads like a confirmation.
 Rectangle {
     id: toast
 
     property string text: ""
     property string actionLabel: ""
     property var action: null
+    property int kind: ChromeToasts.Information
+    readonly property color accent: kind === ChromeToasts.Error ? Theme.error
+                                  : kind === ChromeToasts.Success ? Theme.primary
+                                  : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.12)
     // Kit toast requests show in one place only; the exit hint's toast
     // shows only what it is given.
     property bool showsKitRequests: true
 
-    function showText(message, label, ms, onAction) {
+    function showText(message, label, ms, onAction, messageKind) {
+        kind = messageKind === undefined ? ChromeToasts.Information : messageKind
         text = message
         actionLabel = label
         action = onAction
@@ -28,7 +34,8 @@ Rectangle {
     height: 48
     radius: 24
     color: Theme.surface
-    border.color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.12)
+    border.color: accent
+    border.width: kind === ChromeToasts.Information ? 1 : 2
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
 
@@ -36,13 +43,24 @@ Rectangle {
     Connections {
         target: ChromeToasts
         enabled: toast.showsKitRequests
-        function onRequested() { toast.showText(ChromeToasts.lastText, "", 3000, null) }
+        function onRequested() { toast.showText(ChromeToasts.lastText, "", 3000, null, ChromeToasts.lastKind) }
     }
 
     Row {
         id: row
         anchors.centerIn: parent
         spacing: 16
+        // A success or an error leads with a dot of its colour; information
+        // has none.
+        Rectangle {
+            objectName: "shell-toast-mark"
+            visible: toast.kind !== ChromeToasts.Information
+            anchors.verticalCenter: parent.verticalCenter
+            width: 10
+            height: 10
+            radius: 5
+            color: toast.accent
+        }
         KitText {
             objectName: "shell-toast-text"
             anchors.verticalCenter: parent.verticalCenter

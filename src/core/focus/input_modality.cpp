@@ -110,6 +110,11 @@ bool isDpadActivateKey(int key) {
     }
 }
 
+bool isDpadActivation(int key, Qt::KeyboardModifiers modifiers) {
+    constexpr Qt::KeyboardModifiers held = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
+    return isDpadActivateKey(key) && !(modifiers & held);
+}
+
 int readingStepForArrow(int key, bool rightToLeft) {
     switch (arrowKeyInLayout(key, rightToLeft)) {
     case Qt::Key_Right: return 1;

@@ -79,6 +79,9 @@ bool dpadPlacementAllowed();
 // Enter, Numpad Enter, Select and Space. (Game pads reach Qt through no key
 // events, so their A button cannot be listed.)
 bool isDpadActivateKey(int key);
+// An activate key pressed alone: Control, Shift, Alt or Meta held makes it
+// some other command (the keypad's own flag does not count).
+bool isDpadActivation(int key, Qt::KeyboardModifiers modifiers);
 
 // +1 when the arrow moves to the next element in reading order, -1 to the
 // previous one, 0 for any key that is not a left or right arrow. In a
@@ -99,6 +102,10 @@ public:
     static DpadKeys *create(QQmlEngine *, QJSEngine *);
 
     Q_INVOKABLE bool isActivateKey(int key) const { return isDpadActivateKey(key); }
+    // An activate key with no modifier held (`modifiers` of a key event).
+    Q_INVOKABLE bool isActivation(int key, int modifiers) const {
+        return isDpadActivation(key, Qt::KeyboardModifiers(modifiers));
+    }
     // In the direction of the language in force.
     Q_INVOKABLE int readingStep(int key) const { return readingStepForArrowIn(key); }
     // In a given direction, for rows that are not mirrored with the language.

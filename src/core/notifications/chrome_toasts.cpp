@@ -15,13 +15,15 @@ ChromeToasts *ChromeToasts::create(QQmlEngine *, QJSEngine *) {
     return toasts;
 }
 
-void ChromeToasts::show(const QString &text) {
+void ChromeToasts::show(const QString &text, Kind kind) {
     m_lastText = text;
+    m_lastKind = kind;
     emit requested(text);
 }
 
 void ChromeToasts::clear() {
     m_lastText.clear();
+    m_lastKind = Information;
     emit requested(QString());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Short notices for the user ("Added to Road", a push banner): any layer asks
 // here, and the shell shows them as toasts; until it does the last one is
-// only kept.
+// only kept. Every notice has a kind, which the toast's look tells apart: a
+// failure must not read like a confirmation.
 
 #include <QObject>
 #include <QString>
@@ -17,12 +18,19 @@ class ChromeToasts : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString lastText READ lastText NOTIFY requested)
+    Q_PROPERTY(Kind lastKind READ lastKind NOTIFY requested)
 public:
+    enum Kind { Information, Success, Error };
+    Q_ENUM(Kind)
+
     static ChromeToasts &instance();
     static ChromeToasts *create(QQmlEngine *, QJSEngine *);
 
     QString lastText() const { return m_lastText; }
-    Q_INVOKABLE void show(const QString &text);
+    Kind lastKind() const { return m_lastKind; }
+    Q_INVOKABLE void show(const QString &text, vel::chrome::ChromeToasts::Kind kind = Information);
+    void success(const QString &text) { show(text, Success); }
+    void error(const QString &text) { show(text, Error); }
     Q_INVOKABLE void clear();
 
 signals:
@@ -31,6 +39,7 @@ signals:
 private:
     ChromeToasts() = default;
     QString m_lastText;
+    Kind m_lastKind = Information;
 };
 
 } // namespace vel::chrome

@@ -8,7 +8,9 @@
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace vel {
 
@@ -173,17 +175,72 @@ void Theme::setPersianFontFamily(const QString &family) {
 qreal Theme::minTapTarget() const { return m_formFactor.minTapTarget(); }
 qreal Theme::textScale() const { return m_formFactor.textScale(); }
 
+ColorScheme lerpColorScheme(const ColorScheme &from, const ColorScheme &to, qreal t) {
+    constexpr std::size_t kRoles = sizeof(ColorScheme) / sizeof(QRgb);
+    static_assert(sizeof(ColorScheme) == kRoles * sizeof(QRgb), "a scheme holds colours only");
+    std::array<QRgb, kRoles> a{};
+    std::array<QRgb, kRoles> b{};
+    std::memcpy(a.data(), &from, sizeof(ColorScheme));
+    std::memcpy(b.data(), &to, sizeof(ColorScheme));
+    const qreal k = std::clamp(t, 0.0, 1.0);
+    const auto mix = [k](int x, int y) { return qRound(x + (y - x) * k); };
+    for (std::size_t i = 0; i < kRoles; ++i)
+        a[i] = qRgba(mix(qRed(a[i]), qRed(b[i])), mix(qGreen(a[i]), qGreen(b[i])), mix(qBlue(a[i]), qBlue(b[i])),
+                     mix(qAlpha(a[i]), qAlpha(b[i])));
+    ColorScheme out{};
+    std::memcpy(&out, a.data(), sizeof(ColorScheme));
+    return out;
+}
+
+void Theme::setAnimatesChanges(bool on) {
+    if (on == m_animatesChanges) return;
+    m_animatesChanges = on;
+    if (!on && m_blend && m_blend->state() == QAbstractAnimation::Running) {
+        m_blend->stop();
+        m_scheme = colorSchemeFor(m_dark);
+        emit changed();
+    }
+    emit animatesChangesChanged();
+}
+
+bool Theme::blending() const { return m_blend && m_blend->state() == QAbstractAnimation::Running; }
+
 void Theme::update() {
     const AppThemeMode mode = m_settings.root().themeMode;
     // The desktop is asked only while the user follows it.
     const bool dark = mode == AppThemeMode::system ? m_appearance.prefersDark() : mode == AppThemeMode::dark;
     const bool persian = m_language.isPersian();
     if (mode == m_mode && dark == m_dark && persian == m_persian) return;
+    const bool brightnessChanged = dark != m_dark;
     m_mode = mode;
     m_dark = dark;
     m_persian = persian;
-    m_scheme = colorSchemeFor(dark);
+    if (!brightnessChanged || !m_animatesChanges) {
+        if (brightnessChanged && m_blend) m_blend->stop();
+        m_scheme = colorSchemeFor(dark);
+        emit changed();
+        return;
+    }
+    // From whatever is on screen now, a blend that was under way included.
+    m_blendFrom = m_scheme;
+    if (!m_blend) {
+        m_blend = new QVariantAnimation(this);
+        m_blend->setStartValue(0.0);
+        m_blend->setEndValue(1.0);
+        m_blend->setDuration(kThemeAnimationMs);
+        m_blend->setEasingCurve(QEasingCurve::Linear);
+        connect(m_blend, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_scheme = lerpColorScheme(m_blendFrom, colorSchemeFor(m_dark), value.toReal());
+            emit changed();
+        });
+        connect(m_blend, &QAbstractAnimation::finished, this, [this] {
+            m_scheme = colorSchemeFor(m_dark);
+            emit changed();
+        });
+    }
+    m_blend->stop();
     emit changed();
+    m_blend->start();
 }
 
 Theme &appTheme() {

@@ -81,6 +81,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QVariantAnimation>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -138,6 +139,10 @@ struct ColorScheme {
     static ColorScheme light();
     friend bool operator==(const ColorScheme &, const ColorScheme &) = default;
 };
+
+// Every role `t` of the way from `from` to `to` (0: from, 1: to), channel by
+// channel, alpha included.
+ColorScheme lerpColorScheme(const ColorScheme &from, const ColorScheme &to, qreal t);
 
 inline const ColorScheme &colorSchemeFor(bool dark) {
     static const ColorScheme darkScheme = ColorScheme::dark();
@@ -329,6 +334,9 @@ class Theme : public QObject {
     Q_PROPERTY(qreal menuCornerRadius READ menuCornerRadius CONSTANT)
 
     Q_PROPERTY(int themeAnimationMs READ themeAnimationMs CONSTANT)
+    // Set by the root view: a change of brightness then blends the scheme's
+    // colours over themeAnimationMs, linearly; unset, they change at once.
+    Q_PROPERTY(bool animatesChanges READ animatesChanges WRITE setAnimatesChanges NOTIFY animatesChangesChanged)
     Q_PROPERTY(int artworkFadeMs READ artworkFadeMs CONSTANT)
     Q_PROPERTY(int tooltipDelayMs READ tooltipDelayMs CONSTANT)
     Q_PROPERTY(int modalEnterMs READ modalEnterMs NOTIFY changed)
@@ -364,6 +372,11 @@ public:
 
     // The face the application loaded for Persian text; "Vazirmatn" until set.
     void setPersianFontFamily(const QString &family);
+
+    bool animatesChanges() const { return m_animatesChanges; }
+    void setAnimatesChanges(bool on);
+    // Whether the colours are still on their way to a new brightness.
+    bool blending() const;
 
     QColor primary() const { return QColor::fromRgba(m_scheme.primary); }
     QColor onPrimary() const { return QColor::fromRgba(m_scheme.onPrimary); }
@@ -475,6 +488,7 @@ public:
 
 signals:
     void changed();
+    void animatesChangesChanged();
 
 private:
     // Eight-bit alpha, as the colour tables state their values.
@@ -516,7 +530,12 @@ private:
     bool m_dark = true;
     bool m_persian = true;
     bool m_reducedMotion = false;
+    bool m_animatesChanges = false;
     ColorScheme m_scheme = ColorScheme::dark();
+    // The blend of a brightness change: from the colours shown when it
+    // started to the new scheme.
+    ColorScheme m_blendFrom = ColorScheme::dark();
+    QVariantAnimation *m_blend = nullptr;
 };
 
 // The process-wide theme over demoSettings(), appLanguage(), the platform's

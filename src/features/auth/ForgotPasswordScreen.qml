@@ -8,7 +8,7 @@ AuthScaffold {
 
     readonly property ForgotPasswordPageModel model: ForgotPasswordPageModel {
         from: Router.queryValue("from")
-        onToastRequested: (text, isError) => ChromeToasts.show(text)
+        onToastRequested: (text, kind) => ChromeToasts.show(text, kind)
     }
     readonly property bool sent: model.sentTo !== ""
     heading: sent ? L10n.authCheckEmail : L10n.authResetTitle

@@ -9,7 +9,7 @@ AuthScaffold {
 
     readonly property LoginPageModel model: LoginPageModel {
         from: Router.queryValue("from")
-        onToastRequested: (text, isError) => ChromeToasts.show(text)
+        onToastRequested: (text, kind) => ChromeToasts.show(text, kind)
     }
     heading: L10n.authSignInTitle
     subtitle: L10n.authSignInSubtitle

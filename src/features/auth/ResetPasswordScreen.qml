@@ -15,7 +15,15 @@ AuthScaffold {
             : view === "missingToken" ? L10n.authLinkIncomplete : L10n.authSetNewSubtitle
     title: view === "form" ? L10n.authSetNewTitle : L10n.authSetNewTitle
     onClose: function () { page.model.close() }
-    Component.onCompleted: if (view === "form") email.forceActiveFocus()
+    // The first control of the view shown takes the keys: the e-mail field
+    // of the form, else the one button ("Send Reset Link", or "Sign In"
+    // once the password is set).
+    function placeFocus() {
+        if (view === "form") email.forceActiveFocus()
+        else primary.forceActiveFocus()
+    }
+    Component.onCompleted: placeFocus()
+    onViewChanged: placeFocus()
 
     Column {
         width: parent.width
@@ -83,6 +91,7 @@ AuthScaffold {
         text: AuthController.errorKey !== "" ? AuthTexts.errorText(AuthController.errorKey) : ""
     }
     AppButton {
+        id: primary
         objectName: "reset-primary"
         width: parent.width
         size: KitEnums.AppButtonSize.large

@@ -145,7 +145,7 @@ QCoro::Task<bool> AccountEditPageModel::runSave() {
     auto saving = controller->save();
     const bool ok = co_await std::move(saving);
     if (!ok || !alive) co_return false;
-    chrome::ChromeToasts::instance().show(currentLocalizations().accountEditSaved());
+    chrome::ChromeToasts::instance().success(currentLocalizations().accountEditSaved());
     emit saved();
     goOrReplace(appRouter(), QStringLiteral("/auth"), appHistory());
     co_return true;

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n_support.h"
 #include "core/navigation/history_service.h"
+#include "core/notifications/chrome_toasts.h"
 #include "core/navigation/router.h"
 #include "core/utils/async.h"
 #include "features/auth/auth_controller.h"
@@ -125,8 +126,8 @@ QCoro::Task<> LoginPageModel::runSubmit() {
 
 void LoginPageModel::firstFrame() {
     const AppLocalizations &t = currentLocalizations();
-    if (m_controller.consumePasswordResetCompleted()) emit toastRequested(t.authPasswordUpdated(), false);
-    if (m_controller.consumeAccountDeletionCompleted()) emit toastRequested(t.authAccountDeleted(), false);
+    if (m_controller.consumePasswordResetCompleted()) emit toastRequested(t.authPasswordUpdated(), chrome::ChromeToasts::Success);
+    if (m_controller.consumeAccountDeletionCompleted()) emit toastRequested(t.authAccountDeleted(), chrome::ChromeToasts::Information);
 }
 
 void LoginPageModel::goAuthRoute(const QString &route) { goAuth(appRouter(), appHistory(), route, m_from); }
@@ -277,7 +278,7 @@ QCoro::Task<> ForgotPasswordPageModel::runResend() {
     if (!alive) co_return;
     m_resending = false;
     emit changed();
-    if (ok) emit toastRequested(currentLocalizations().authResentToast(), false);
+    if (ok) emit toastRequested(currentLocalizations().authResentToast(), chrome::ChromeToasts::Success);
 }
 
 void ForgotPasswordPageModel::goAuthRoute(const QString &route) { goAuth(appRouter(), appHistory(), route, m_from); }

@@ -49,7 +49,8 @@ public:
 
 signals:
     void changed();
-    void toastRequested(const QString &text, bool isError);
+    // kind: a ChromeToasts kind.
+    void toastRequested(const QString &text, int kind);
 
 private:
     QCoro::Task<> runSubmit();
@@ -169,7 +170,8 @@ public:
 
 signals:
     void changed();
-    void toastRequested(const QString &text, bool isError);
+    // kind: a ChromeToasts kind.
+    void toastRequested(const QString &text, int kind);
 
 private:
     QCoro::Task<> runSubmit(QString address);

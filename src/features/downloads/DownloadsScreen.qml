@@ -54,7 +54,8 @@ CappedPageScaffold {
     Connections {
         target: page.ctl
         function onExportFinished(id, ok) {
-            ChromeToasts.show(ok ? L10n.downloadRowExportStarted : L10n.downloadRowExportFailed)
+            ChromeToasts.show(ok ? L10n.downloadRowExportStarted : L10n.downloadRowExportFailed,
+                              ok ? ChromeToasts.Success : ChromeToasts.Error)
         }
     }
     Connections {

@@ -55,7 +55,12 @@ RoutePageFrame {
         shown: page.screenState.suggestionsShown
         suggestions: page.screenState.suggestions
         nextFocus: page.selectedTab()
-        onChosen: (index) => page.screenState.selectSuggestion(index)
+        // A pick searches for it as Enter would, and the keys leave the
+        // field for the tab row whether the pick came by keys or pointer.
+        onChosen: (index) => {
+            page.screenState.selectSuggestion(index)
+            page.selectedTab().forceActiveFocus()
+        }
         onDismissed: page.screenState.dismissSuggestions()
     }
     // A tap outside the field and the panel closes the panel.

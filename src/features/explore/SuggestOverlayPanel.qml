@@ -4,7 +4,7 @@ import Velnoria.Core
 
 // The floating list of suggestions under the search field: each row the
 // glyph of its type or kind, the title and the subtitle. Each row is a Tab
-// stop; Enter, Space or a tap picks it, Escape closes the panel.
+// stop; Enter, Space, Select or a tap picks it, Escape closes the panel.
 FocusScope {
     id: panel
 
@@ -54,9 +54,11 @@ FocusScope {
                 KeyNavigation.tab: index < rowRepeater.count - 1 ? rowRepeater.itemAt(index + 1) : panel.nextFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
-                Keys.onReturnPressed: panel.chosen(index)
-                Keys.onEnterPressed: panel.chosen(index)
-                Keys.onSpacePressed: panel.chosen(index)
+                Keys.onPressed: (event) => {
+                    if (!DpadKeys.isActivation(event.key, event.modifiers)) return
+                    event.accepted = true
+                    if (!event.isAutoRepeat) panel.chosen(index)
+                }
                 Keys.onEscapePressed: panel.dismissed()
 
                 Rectangle {

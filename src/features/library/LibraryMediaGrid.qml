@@ -38,10 +38,11 @@ SectionFocusScope {
                     width: grid.layout.cardWidth
                     item: grid.items[cell.index]
                     shape: 1
-                    playEnabled: item.kind === 0 || item.kind === 1
+                    playEnabled: CardActions.hasCardPlay(grid.items, cell.index)
                     previewEnabled: true
                     onPreviewRequested: MediaPreviewSheet.showMediaPreview(gridCard, grid.items, cell.index)
                     onTapped: grid.open(cell.index)
+                    onPlayRequested: CardActions.cardPlay(grid.items, cell.index, gridCard)
                 }
             }
         }

@@ -382,6 +382,7 @@ RoutePageFrame {
                     previewEnabled: true
                     onPreviewRequested: MediaPreviewSheet.showMediaPreview(sectionCard, controller.itemsForPreview(), card.index)
                     onTapped: page.openEntry(card.index)
+                    onPlayRequested: CardActions.cardPlay(controller.itemsForPreview(), card.index, sectionCard)
                 }
             }
         }

@@ -175,7 +175,7 @@ QCoro::Task<> LibrarySaveToggler::sync(QPointer<QObject> context, Apply apply, L
         co_return;
     }
     co_await apply(saved);
-    if (context) chrome::ChromeToasts::instance().show(currentLocalizations().librarySyncFailed());
+    if (context) chrome::ChromeToasts::instance().error(currentLocalizations().librarySyncFailed());
 }
 
 } // namespace vel

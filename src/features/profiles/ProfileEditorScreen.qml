@@ -13,7 +13,7 @@ CappedPageScaffold {
     property string profileId: Router.params.id || ""
     readonly property ProfileEditorModel model: ProfileEditorModel {
         profileId: page.profileId
-        onToastRequested: (text, isError) => ChromeToasts.show(text)
+        onToastRequested: (text, isError) => ChromeToasts.show(text, isError ? ChromeToasts.Error : ChromeToasts.Information)
     }
     Component.onCompleted: model.start()
 

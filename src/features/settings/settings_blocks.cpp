@@ -25,9 +25,9 @@
 namespace vel {
 
 namespace {
-void toastOr(const std::function<void(QString)> &toast, const QString &text) {
+void errorToastOr(const std::function<void(QString)> &toast, const QString &text) {
     if (toast) toast(text);
-    else chrome::ChromeToasts::instance().show(text);
+    else chrome::ChromeToasts::instance().error(text);
 }
 } // namespace
 
@@ -65,7 +65,7 @@ QCoro::Task<> NotificationsSectionState::setEnabledTask(bool enabled) {
     const bool revoked = co_await push.revokeTokenRegistration();
     if (revoked) co_return;
     prefs->setEnabled(true);
-    if (self) toastOr(m_deps.toast, currentLocalizations().settingsPushDisableFailed());
+    if (self) errorToastOr(m_deps.toast, currentLocalizations().settingsPushDisableFailed());
 }
 
 void NotificationsSectionState::setEnabled(bool enabled) {
@@ -150,7 +150,7 @@ void AccountSectionState::openLegal(const QString &url) {
 
 void AccountSectionState::copyLink(const QString &url) {
     clipboardPort().setText(url);
-    chrome::ChromeToasts::instance().show(currentLocalizations().settingsLinkCopied());
+    chrome::ChromeToasts::instance().success(currentLocalizations().settingsLinkCopied());
 }
 
 void AccountSectionState::accountDeleted() { goOrReplace(appRouter(), QStringLiteral("/login"), appHistory()); }

@@ -112,7 +112,7 @@ void TelegramLinkController::openLink() { openCurrentLink(); }
 void TelegramLinkController::copyCode() {
     if (!m_code) return;
     clipboardPort().setText(m_code->code);
-    chrome::ChromeToasts::instance().show(currentLocalizations().telegramCodeCopied());
+    chrome::ChromeToasts::instance().success(currentLocalizations().telegramCodeCopied());
 }
 
 QCoro::Task<> TelegramLinkController::start() {
@@ -277,7 +277,7 @@ void TelegramConnectionController::reload() { fireAndForget(load(), QStringLiter
 
 void TelegramConnectionController::connectFinished(bool linked) {
     if (m_disposed) return;
-    if (linked) chrome::ChromeToasts::instance().show(currentLocalizations().telegramConnectedToast());
+    if (linked) chrome::ChromeToasts::instance().success(currentLocalizations().telegramConnectedToast());
     reload();
 }
 
@@ -287,7 +287,8 @@ void TelegramConnectionController::confirmDisconnect() {
         const bool ok = co_await self->disconnect();
         if (!self || self->m_disposed) co_return;
         const AppLocalizations &texts = currentLocalizations();
-        chrome::ChromeToasts::instance().show(ok ? texts.telegramDisconnectedToast() : texts.telegramDisconnectFailed());
+        chrome::ChromeToasts::instance().show(ok ? texts.telegramDisconnectedToast() : texts.telegramDisconnectFailed(),
+                                             ok ? chrome::ChromeToasts::Success : chrome::ChromeToasts::Error);
     };
     fireAndForget(run(QPointer(this)), QStringLiteral("[telegram] "));
 }

@@ -55,20 +55,21 @@ struct InFlightMark {
 
 void present(TelegramShareOutcome outcome, const AppLocalizations &texts, const TelegramSendDeps &deps,
              const TelegramSendContext &context, const std::optional<QString> &location) {
-    auto toast = [&](const QString &text) {
-        if (deps.toast) deps.toast(text);
-        else chrome::ChromeToasts::instance().show(text);
+    using Kind = chrome::ChromeToasts::Kind;
+    auto toast = [&](const QString &text, Kind kind) {
+        if (deps.toast) deps.toast(text, kind);
+        else chrome::ChromeToasts::instance().show(text, kind);
     };
     switch (outcome) {
-    case TelegramShareOutcome::sent: toast(texts.telegramSent()); break;
-    case TelegramShareOutcome::copied: toast(texts.telegramCopied()); break;
-    case TelegramShareOutcome::audioOnly: toast(texts.telegramAudioOnly()); break;
-    case TelegramShareOutcome::ageRestricted: toast(texts.telegramAgeRestricted()); break;
-    case TelegramShareOutcome::notFound: toast(texts.telegramNotFound()); break;
-    case TelegramShareOutcome::dailyCap: toast(texts.telegramDailyCap()); break;
-    case TelegramShareOutcome::rateLimited: toast(texts.telegramRateLimited()); break;
-    case TelegramShareOutcome::unavailable: toast(texts.telegramUnavailable()); break;
-    case TelegramShareOutcome::failed: toast(texts.telegramFailed()); break;
+    case TelegramShareOutcome::sent: toast(texts.telegramSent(), Kind::Success); break;
+    case TelegramShareOutcome::copied: toast(texts.telegramCopied(), Kind::Information); break;
+    case TelegramShareOutcome::audioOnly: toast(texts.telegramAudioOnly(), Kind::Information); break;
+    case TelegramShareOutcome::ageRestricted: toast(texts.telegramAgeRestricted(), Kind::Information); break;
+    case TelegramShareOutcome::notFound: toast(texts.telegramNotFound(), Kind::Error); break;
+    case TelegramShareOutcome::dailyCap: toast(texts.telegramDailyCap(), Kind::Information); break;
+    case TelegramShareOutcome::rateLimited: toast(texts.telegramRateLimited(), Kind::Information); break;
+    case TelegramShareOutcome::unavailable: toast(texts.telegramUnavailable(), Kind::Error); break;
+    case TelegramShareOutcome::failed: toast(texts.telegramFailed(), Kind::Error); break;
     case TelegramShareOutcome::signInRequired:
         if (deps.router && location && deps.pendingIntent) deps.pendingIntent->set(*location);
         if (context.beforeNavigate) context.beforeNavigate();

@@ -4,6 +4,7 @@
 // outcome is shown, and one send in flight per item across the app.
 
 #include "core/models/media_item.h"
+#include "core/notifications/chrome_toasts.h"
 #include "features/telegram/telegram_share_repository.h"
 
 #include <QCoro/QCoroTask>
@@ -58,7 +59,8 @@ struct TelegramSendDeps {
     std::function<bool(QString)> open;
     // Opens the connect sheet; true when it closed because the chat got linked.
     std::function<QCoro::Task<bool>()> showConnectSheet;
-    std::function<void(QString)> toast;
+    // Empty: the shell's toasts.
+    std::function<void(QString, chrome::ChromeToasts::Kind)> toast;
     Router *router = nullptr;
     PendingIntent *pendingIntent = nullptr;
     // The language of the texts ("en" or "fa"); read before any waiting.

@@ -19,3 +19,7 @@ vel_add_test(tst_page_layout QUICK XVFB SOURCES app/window/tst_page_layout.cpp T
 # Lists built again or reopened come back at the row left, by keys on the real
 # root window, in both languages.
 vel_add_test(tst_keyboard_lists QUICK XVFB SOURCES app/window/tst_keyboard_lists.cpp TIMEOUT 600)
+# What presses do on the real root window: a card's Play, rows opened by any
+# activate key, a key with a modifier left alone, the first focus of a reset
+# link, a pointer's suggestion; in both languages.
+vel_add_test(tst_keyboard_press QUICK XVFB SOURCES app/window/tst_keyboard_press.cpp TIMEOUT 300)

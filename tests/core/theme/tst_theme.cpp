@@ -4,6 +4,7 @@
 #include "core/settings/settings_service.h"
 #include "core/theme/theme.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QSignalSpy>
 
@@ -165,6 +166,38 @@ private slots:
         // Another setting leaves the theme alone.
         rig.settings.setAutoSkipIntro(true);
         QCOMPARE(changed.count(), 1);
+    }
+
+    // Under the root view a new brightness holds at once, while its colours
+    // start from the old ones and reach the new scheme over the blend.
+    void brightnessChangeBlendsTheColoursWhenAsked() {
+        Rig rig(AppThemeMode::dark);
+        Theme &theme = *rig.theme;
+        theme.setAnimatesChanges(true);
+        rig.settings.setThemeMode(AppThemeMode::light);
+        QVERIFY(!theme.dark());
+        QCOMPARE(theme.surface(), QColor(0xFF161826));
+        QVERIFY(theme.blending());
+        QVERIFY2(test::waitUntil([&] { return !theme.blending(); }), "the blend never ended");
+        QCOMPARE(theme.surface(), QColor(0xFFF3F5FE));
+        QCOMPARE(theme.scheme(), ColorScheme::light());
+        // Turned back midway, it leaves from where the colours stood.
+        rig.settings.setThemeMode(AppThemeMode::dark);
+        QVERIFY(theme.blending());
+        theme.setAnimatesChanges(false);
+        QVERIFY(!theme.blending());
+        QCOMPARE(theme.scheme(), ColorScheme::dark());
+    }
+
+    void schemeBlendIsLinear() {
+        const ColorScheme dark = ColorScheme::dark();
+        const ColorScheme light = ColorScheme::light();
+        QCOMPARE(lerpColorScheme(dark, light, 0), dark);
+        QCOMPARE(lerpColorScheme(dark, light, 1), light);
+        const ColorScheme half = lerpColorScheme(dark, light, 0.5);
+        // #161826 halfway to #F3F5FE; white halfway to #10111B.
+        QCOMPARE(QColor::fromRgba(half.surface), QColor(133, 135, 146));
+        QCOMPARE(QColor::fromRgba(lerpColorScheme(dark, light, 0.25).surface), QColor(77, 79, 92));
     }
 
     void systemModeAsksTheDesktopOnlyWhenFollowed() {

@@ -193,6 +193,79 @@ private slots:
         QCOMPARE(session.current(), before);
     }
 
+    // Up Next asks the profile first: only an allowed item plays; a blocked
+    // one and one the profile could not be checked for each say why.
+    void queuePlayFollowsTheProfileVerdict_data() {
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("allowed") << int(ProfileGateVerdict::Allowed) << QString() << true;
+        QTest::newRow("blocked") << int(ProfileGateVerdict::Blocked) << QStringLiteral("Not available on this profile") << false;
+        QTest::newRow("unverified") << int(ProfileGateVerdict::Unverified)
+                                    << QStringLiteral("Couldn't check your profile, so this stays locked. Reconnect or "
+                                                      "sign in again to play it.")
+                                    << false;
+    }
+    void queuePlayFollowsTheProfileVerdict() {
+        QFETCH(int, verdict);
+        QFETCH(QString, toast);
+        QFETCH(bool, plays);
+        SessionRig session{{SessionRig::sample(QStringLiteral("sg1")), SessionRig::sample(QStringLiteral("sg2")),
+                            SessionRig::sample(QStringLiteral("sg3"))}};
+        PlayerOverlayController overlay{*session.playback};
+        PlayerOverlayModel::Dependencies deps;
+        deps.playback = session.playback.get();
+        deps.overlay = &overlay;
+        deps.settings = &session.settings;
+        deps.scheduler = &session.scheduler;
+        deps.localeName = [] { return QStringLiteral("en"); };
+        QStringList asked;
+        deps.profileVerdict = [&asked, verdict](MediaItem item) -> QCoro::Task<ProfileGateVerdict> {
+            asked << item.id();
+            co_return ProfileGateVerdict(verdict);
+        };
+        PlayerOverlayModel model(std::move(deps));
+        session.start(SessionRig::sample(QStringLiteral("sg1")));
+        QCOMPARE(session.current(), QStringLiteral("sg1"));
+        QSignalSpy toasts(&model, &PlayerOverlayModel::toastRequested);
+        QSignalSpy started(&model, &PlayerOverlayModel::queuePlayStarted);
+        QObject sheet;
+        model.playFromQueue(1, &sheet);
+        session.settle();
+        QCOMPARE(asked, QStringList{QStringLiteral("sg3")});
+        QCOMPARE(session.current(), plays ? QStringLiteral("sg3") : QStringLiteral("sg1"));
+        QCOMPARE(started.count(), plays ? 1 : 0);
+        QCOMPARE(toasts.count(), toast.isEmpty() ? 0 : 1);
+        if (!toast.isEmpty()) QCOMPARE(toasts.at(0).at(0).toString(), toast);
+    }
+
+    // The sheet closed while the profile was asked: nothing plays, nothing is said.
+    void queuePlayFromAClosedSheetDoesNothing() {
+        SessionRig session{{SessionRig::sample(QStringLiteral("sg1")), SessionRig::sample(QStringLiteral("sg2"))}};
+        PlayerOverlayController overlay{*session.playback};
+        PlayerOverlayModel::Dependencies deps;
+        deps.playback = session.playback.get();
+        deps.overlay = &overlay;
+        deps.settings = &session.settings;
+        deps.scheduler = &session.scheduler;
+        deps.localeName = [] { return QStringLiteral("en"); };
+        Scheduler *scheduler = &session.scheduler;
+        deps.profileVerdict = [scheduler](MediaItem) -> QCoro::Task<ProfileGateVerdict> {
+            co_await delay(*scheduler, 50ms);
+            co_return ProfileGateVerdict::Allowed;
+        };
+        PlayerOverlayModel model(std::move(deps));
+        session.start(SessionRig::sample(QStringLiteral("sg1")));
+        QSignalSpy toasts(&model, &PlayerOverlayModel::toastRequested);
+        auto sheet = std::make_unique<QObject>();
+        model.playFromQueue(0, sheet.get());
+        sheet.reset();
+        session.scheduler.advance(100ms);
+        session.settle();
+        QCOMPARE(session.current(), QStringLiteral("sg1"));
+        QCOMPARE(toasts.count(), 0);
+    }
+
     void lyricsOnlyFromTheFixedTable() {
         QCOMPARE(PlayerOverlayModel::lyricsAssetFor(QStringLiteral("sg1")), QStringLiteral(":/assets/lyrics/afterglow.lrc"));
         QVERIFY(!PlayerOverlayModel::lyricsAssetFor(QStringLiteral("../sg1")).has_value());

@@ -300,7 +300,7 @@ private slots:
         repo.sends.push_back(TelegramSendResult{TelegramLegacyLink{TelegramShare{link}}});
         InMemoryClipboardPort clipboard;
         QStringList toasts;
-        TelegramSendDeps deps{&repo, &clipboard, {}, {}, [&](QString t) { toasts << t; }, nullptr, nullptr,
+        TelegramSendDeps deps{&repo, &clipboard, {}, {}, [&](QString t, auto) { toasts << t; }, nullptr, nullptr,
                               [] { return QStringLiteral("en"); }};
         const auto p = launch(sendViaTelegram(song(QStringLiteral("s1")), {}, deps));
         m_scheduler.advance(20ms);
@@ -315,7 +315,7 @@ private slots:
         ScriptedTelegram repo(m_scheduler);
         repo.sends = {TelegramSendResult{TelegramQueued{}}, TelegramSendResult{TelegramQueued{}}};
         QStringList toasts;
-        TelegramSendDeps deps{&repo, nullptr, {}, {}, [&](QString t) { toasts << t; }, nullptr, nullptr,
+        TelegramSendDeps deps{&repo, nullptr, {}, {}, [&](QString t, auto) { toasts << t; }, nullptr, nullptr,
                               [] { return QStringLiteral("en"); }};
         const auto first = launch(sendViaTelegram(song(QStringLiteral("s1")), {}, deps));
         const auto second = launch(sendViaTelegram(song(QStringLiteral("s1")), {}, deps));
@@ -335,15 +335,20 @@ private slots:
         QTest::addColumn<bool>("secondRefused");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("linked, then sent") << true << false << int(TelegramShareOutcome::sent) << "Sent to your Telegram";
-        QTest::newRow("dismissed") << false << false << int(TelegramShareOutcome::notLinked) << "";
-        QTest::newRow("still not linked") << true << true << int(TelegramShareOutcome::failed) << "Couldn't open Telegram. Try again.";
+        QTest::addColumn<int>("kind");
+        QTest::newRow("linked, then sent") << true << false << int(TelegramShareOutcome::sent) << "Sent to your Telegram"
+                                           << int(chrome::ChromeToasts::Success);
+        QTest::newRow("dismissed") << false << false << int(TelegramShareOutcome::notLinked) << "" << -1;
+        QTest::newRow("still not linked") << true << true << int(TelegramShareOutcome::failed)
+                                          << "Couldn't open Telegram. Try again." << int(chrome::ChromeToasts::Error);
     }
     void notLinkedOpensTheConnectSheet() {
         QFETCH(bool, linkedInSheet);
         QFETCH(bool, secondRefused);
         QFETCH(int, outcome);
         QFETCH(QString, toast);
+        QFETCH(int, kind);
+        QList<int> kinds;
         ScriptedTelegram repo(m_scheduler);
         repo.sends.push_back(TelegramShareFailure::notLinked);
         if (secondRefused) repo.sends.push_back(TelegramShareFailure::notLinked);
@@ -355,7 +360,11 @@ private slots:
                                   ++sheets;
                                   co_return linkedInSheet;
                               },
-                              [&](QString t) { toasts << t; }, nullptr, nullptr, [] { return QStringLiteral("en"); }};
+                              [&](QString t, chrome::ChromeToasts::Kind k) {
+                                  toasts << t;
+                                  kinds << int(k);
+                              },
+                              nullptr, nullptr, [] { return QStringLiteral("en"); }};
         const auto p = launch(sendViaTelegram(song(QStringLiteral("s1")), {}, deps));
         m_scheduler.advance(20ms);
         m_scheduler.advance(20ms);
@@ -363,6 +372,7 @@ private slots:
         QCOMPARE(sheets, 1);
         QCOMPARE(int(*p->value), outcome);
         QCOMPARE(toasts.value(0), toast);
+        QCOMPARE(kinds.value(0, -1), kind);
         QVERIFY(telegramSendsInFlight().isEmpty());
     }
 
@@ -375,7 +385,7 @@ private slots:
         router.go(QStringLiteral("/track/s1"));
         PendingIntent intent;
         QStringList order;
-        TelegramSendDeps deps{&repo, nullptr, {}, {}, [&](QString t) { order << t; }, &router, &intent,
+        TelegramSendDeps deps{&repo, nullptr, {}, {}, [&](QString t, auto) { order << t; }, &router, &intent,
                               [] { return QStringLiteral("en"); }};
         TelegramSendContext context{{}, [&] { order << QStringLiteral("closed player") << router.location(); }};
         const auto p = launch(sendViaTelegram(song(QStringLiteral("s1")), context, deps));
@@ -391,7 +401,7 @@ private slots:
         repo.sends.push_back(TelegramShareFailure::dailyCap);
         QStringList toasts;
         bool mounted = true;
-        TelegramSendDeps deps{&repo, nullptr, {}, {}, [&](QString t) { toasts << t; }, nullptr, nullptr,
+        TelegramSendDeps deps{&repo, nullptr, {}, {}, [&](QString t, auto) { toasts << t; }, nullptr, nullptr,
                               [] { return QStringLiteral("fa"); }};
         const auto p = launch(sendViaTelegram(song(QStringLiteral("s1")), {[&] { return mounted; }, {}}, deps));
         mounted = false;
@@ -403,7 +413,7 @@ private slots:
     void onlySongsAreSent() {
         ScriptedTelegram repo(m_scheduler);
         QStringList toasts;
-        TelegramSendDeps deps{&repo, nullptr, {}, {}, [&](QString t) { toasts << t; }, nullptr, nullptr,
+        TelegramSendDeps deps{&repo, nullptr, {}, {}, [&](QString t, auto) { toasts << t; }, nullptr, nullptr,
                               [] { return QStringLiteral("en"); }};
         const MediaItem film(QStringLiteral("m1"), QStringLiteral("Film"), QString(), MediaKind::Movie, 1);
         QVERIFY(!canSendViaTelegram(film));

@@ -17,10 +17,15 @@ Rectangle {
     color: KitMetrics.destructiveColor(darkContext)
     Accessible.ignored: true
 
-    KitText {
+    // A plain Text, not the kit's: the kit's text grows with the
+    // television text scale and this one must not.
+    Text {
         id: label
         objectName: "countText"
         anchors.centerIn: parent
+        textFormat: Text.PlainText
+        verticalAlignment: Text.AlignVCenter
+        font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
         // A left-to-right mark keeps "99+" in that order inside Persian text.
         text: "\u200E" + KitMetrics.countBadgeText(badge.count)
         color: "white"

@@ -34,7 +34,7 @@ Item {
     Accessible.onPressAction: focusable.tapped()
 
     Keys.onPressed: (event) => {
-        if (DpadKeys.isActivateKey(event.key)) {
+        if (DpadKeys.isActivation(event.key, event.modifiers)) {
             event.accepted = true
             if (!event.isAutoRepeat) focusable.tapped()
         } else if (event.key === Qt.Key_Menu && focusable.longPressEnabled && focusable.activeFocus) {

@@ -5,7 +5,7 @@ import Velnoria.Core
 // One item of a section, known to it by `itemKey`. A plain item only names its
 // child, which owns its focus (a card, a button); otherwise the item itself is
 // the focus stop: it draws the focus frame and runs `activated` on Enter,
-// Space or Select, also when the key repeats.
+// Space or Select pressed alone, also when the key repeats.
 SectionItemMarker {
     id: sectionItem
 
@@ -41,7 +41,7 @@ SectionItemMarker {
     }
 
     Keys.onPressed: (event) => {
-        if (!sectionItem.plain && DpadKeys.isActivateKey(event.key)) {
+        if (!sectionItem.plain && DpadKeys.isActivation(event.key, event.modifiers)) {
             event.accepted = true
             sectionItem.activated()
         }

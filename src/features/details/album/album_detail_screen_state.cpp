@@ -4,6 +4,7 @@
 #include "core/format/digits.h"
 #include "core/l10n/l10n_support.h"
 #include "core/navigation/router.h"
+#include "core/playback/queue/offline_playback.h"
 #include "core/utils/async.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "features/details/controllers/detail_formatters.h"
@@ -104,12 +105,14 @@ void AlbumDetailScreenState::downloadAllTracks() {
     const QList<MediaItem> tracks = album()->tracklist;
     const bool signedIn = m_signedIn ? m_signedIn() : chrome::sessionPort().hasSession();
     if (!signedIn) {
-        toast(currentLocalizations().detailSignInToDownload());
-        go(QStringLiteral("/auth"));
+        // The gate tells a guest why, remembers this album for after signing
+        // in and goes to sign in.
+        (m_gate ? *m_gate : downloadGate()).canDownload(tracks.first());
         return;
     }
     toast(currentLocalizations().detailDownloadingTrackCount(tracks.size()));
     fireAndForget(resolveAndEnqueueTrackBatch(tracks), QStringLiteral("album download all: "));
+    emit batchDownloadStarted();
 }
 
 QCoro::Task<> AlbumDetailScreenState::resolveAndEnqueueTrackBatch(QList<MediaItem> tracks) {
@@ -123,9 +126,9 @@ QCoro::Task<> AlbumDetailScreenState::resolveAndEnqueueTrackBatch(QList<MediaIte
     switch (batchDownloadOutcome(enqueued, total)) {
     case BatchDownloadOutcome::AllEnqueued: break;
     case BatchDownloadOutcome::SomeFailed:
-        toast(currentLocalizations().detailDownloadBatchPartialFailed(total - enqueued));
+        toast(currentLocalizations().detailDownloadBatchPartialFailed(total - enqueued), chrome::ChromeToasts::Error);
         break;
-    case BatchDownloadOutcome::AllFailed: toast(currentLocalizations().detailDownloadsFailed()); break;
+    case BatchDownloadOutcome::AllFailed: toast(currentLocalizations().detailDownloadsFailed(), chrome::ChromeToasts::Error); break;
     }
 }
 

@@ -8,6 +8,8 @@
 
 namespace vel {
 
+class DownloadGate;
+
 enum class BatchDownloadOutcome { AllEnqueued, SomeFailed, AllFailed };
 BatchDownloadOutcome batchDownloadOutcome(int enqueued, int total);
 
@@ -53,6 +55,13 @@ public:
 
     // Tests: whether a user is signed in (default: the session port).
     void setSignedIn(std::function<bool()> signedIn) { m_signedIn = std::move(signedIn); }
+    // Tests: the download gate a guest meets (default: the app's).
+    void setDownloadGate(DownloadGate *gate) { m_gate = gate; }
+
+signals:
+    // "Download all" queued its batch: the page flies the download dot from
+    // the last pressed download button.
+    void batchDownloadStarted();
 
 protected:
     std::unique_ptr<DetailControllerBase> makeController(const QString &id, DetailRepository *repository) override;
@@ -61,6 +70,7 @@ protected:
 private:
     QCoro::Task<> resolveAndEnqueueTrackBatch(QList<MediaItem> tracks);
     std::function<bool()> m_signedIn;
+    DownloadGate *m_gate = nullptr;
 };
 
 } // namespace vel

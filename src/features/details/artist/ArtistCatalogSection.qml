@@ -113,7 +113,7 @@ DetailSection {
                             width: section.cardWidth
                             item: cell.modelData
                             shape: section.shape
-                            playEnabled: true
+                            playEnabled: CardActions.hasCardPlay(section.catalog.items, cell.index)
                             previewEnabled: true
                             onTapped: section.detail.openItem(cell.modelData)
                             onPlayRequested: section.detail.playFromList(section.catalog.items, cell.index)

@@ -88,7 +88,7 @@ QCoro::Task<> runCardDownload(MediaItem item, CardDownloadContext context) {
     if (!alive || count >= 1 || !mounted(context)) co_return;
     const QString text = currentLocalizations().detailCardDownloadFailed(title);
     if (context.errorToast) context.errorToast(text);
-    else chrome::ChromeToasts::instance().show(text);
+    else chrome::ChromeToasts::instance().error(text);
 }
 
 DetailRepository &sourceOf(const CardPlayContext &context) {

@@ -242,7 +242,7 @@ QCoro::Task<> DetailScreenState::writeToggle(bool value) {
     m_toggling = false;
     if (failed) {
         m_save.toggleTo(!value);
-        if (!told) toast(currentLocalizations().detailSyncFailed());
+        if (!told) toast(currentLocalizations().detailSyncFailed(), chrome::ChromeToasts::Error);
     }
     emit changed();
 }
@@ -297,7 +297,9 @@ void DetailScreenState::go(const QString &location) const {
     else appRouter().go(location);
 }
 
-void DetailScreenState::toast(const QString &text) const { chrome::ChromeToasts::instance().show(text); }
+void DetailScreenState::toast(const QString &text, chrome::ChromeToasts::Kind kind) const {
+    chrome::ChromeToasts::instance().show(text, kind);
+}
 
 void DetailScreenState::runPlay(QList<MediaItem> items, DetailPlayOptions options) const {
     if (items.isEmpty()) return;

@@ -5,6 +5,7 @@
 // show only while the page is shown. The pages bind; nothing is decided in QML.
 
 #include "core/models/media_item.h"
+#include "core/notifications/chrome_toasts.h"
 #include "core/utils/lifetime.h"
 #include "features/details/controllers/detail_controllers.h"
 #include "features/details/controllers/detail_ports.h"
@@ -159,7 +160,7 @@ protected:
     virtual std::optional<LibrarySaveTarget> saveTarget() const;
     virtual void onLoaded() {}
     void go(const QString &location) const;
-    void toast(const QString &text) const;
+    void toast(const QString &text, chrome::ChromeToasts::Kind kind = chrome::ChromeToasts::Information) const;
     void emitChanged() { emit changed(); }
     DetailRepository *repository() const { return m_repository; }
     LifeWatch alive() const { return m_life.watch(); }

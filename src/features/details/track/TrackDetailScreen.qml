@@ -68,6 +68,7 @@ AudioDetailScaffold {
             detailSectionId: "album-link"
             FocusScope {
                 id: row
+                objectName: "track-album-link"
                 width: parent.width
                 height: 72
                 activeFocusOnTab: true
@@ -122,8 +123,11 @@ AudioDetailScaffold {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 MouseArea { anchors.fill: parent; onClicked: page.trackState.openAlbum() }
-                Keys.onReturnPressed: page.trackState.openAlbum()
-                Keys.onEnterPressed: page.trackState.openAlbum()
+                Keys.onPressed: (event) => {
+                    if (!DpadKeys.isActivation(event.key, event.modifiers)) return
+                    event.accepted = true
+                    if (!event.isAutoRepeat) page.trackState.openAlbum()
+                }
             }
         }
     }

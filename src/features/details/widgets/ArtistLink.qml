@@ -5,6 +5,7 @@ import Velnoria.Core
 // The artist's round picture, name and a chevron; opens the artist.
 FocusScope {
     id: link
+    objectName: "artist-link"
 
     property var artist: undefined
     property var detailSectionId: "artist-link"
@@ -32,6 +33,8 @@ FocusScope {
         height: 48
         circle: true
         borderRadius: 24
+        // The placeholder of the art seed alone: the row leads to the
+        // artist, it does not show the artist's picture.
         artSeed: link.artist ? link.artist.artSeed : 0
         // The generated picture of the art seed alone: the link stands for
         // the artist, not for one of their photos.
@@ -57,6 +60,9 @@ FocusScope {
         anchors.verticalCenter: parent.verticalCenter
     }
     MouseArea { anchors.fill: parent; onClicked: link.tapped() }
-    Keys.onReturnPressed: link.tapped()
-    Keys.onEnterPressed: link.tapped()
+    Keys.onPressed: (event) => {
+        if (!DpadKeys.isActivation(event.key, event.modifiers)) return
+        event.accepted = true
+        if (!event.isAutoRepeat) link.tapped()
+    }
 }

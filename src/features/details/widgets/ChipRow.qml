@@ -33,8 +33,6 @@ FocusScope {
             selected: modelData.selected === true
             focus: ListView.isCurrentItem
             onPressed: chips.chosen(modelData.id)
-            Keys.onReturnPressed: chips.chosen(modelData.id)
-            Keys.onEnterPressed: chips.chosen(modelData.id)
         }
     }
 }

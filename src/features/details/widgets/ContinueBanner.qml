@@ -80,6 +80,9 @@ FocusScope {
         KitText { text: L10n.detailResume; color: Theme.accent; font.weight: Font.Medium }
     }
     MouseArea { anchors.fill: parent; onClicked: banner.tapped() }
-    Keys.onReturnPressed: banner.tapped()
-    Keys.onEnterPressed: banner.tapped()
+    Keys.onPressed: (event) => {
+        if (!DpadKeys.isActivation(event.key, event.modifiers)) return
+        event.accepted = true
+        if (!event.isAutoRepeat) banner.tapped()
+    }
 }

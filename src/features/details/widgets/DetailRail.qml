@@ -38,7 +38,7 @@ DetailSection {
             width: rail.cardWidth
             item: rail.items[index]
             shape: rail.shape
-            playEnabled: true
+            playEnabled: CardActions.hasCardPlay(rail.items, index)
             previewEnabled: true
             onPreviewRequested: MediaPreviewSheet.showMediaPreview(card, rail.items, index)
             onTapped: rail.detail.openItem(rail.items[index])

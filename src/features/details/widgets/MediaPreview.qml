@@ -19,7 +19,8 @@ FocusScope {
     readonly property bool canPlay: typeof playAction === "function"
     readonly property bool canDownload: typeof downloadAction === "function"
     readonly property int shape: FocusKit.shapeOf(item.kind)
-    readonly property color secondaryColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.54)
+    // A sheet is dark under either theme: its texts take the modal palette.
+    readonly property color secondaryColor: Qt.rgba(AppModalTokens.text.r, AppModalTokens.text.g, AppModalTokens.text.b, 0.54)
     readonly property var meta: FocusKit.metaLine(item.views, item.releasedAt, L10n.localeName)
     // In the interface's direction, each part isolated (a leading Latin count
     // would otherwise turn a Persian line left to right).
@@ -68,7 +69,7 @@ FocusScope {
                     elide: Text.ElideRight
                     font.pixelSize: KitMetrics.typography.titleMedium
                     font.weight: Font.Bold
-                    color: Theme.textColor
+                    color: AppModalTokens.text
                 }
                 Item { width: 1; height: 4; visible: subtitle.visible }
                 KitText {
@@ -109,7 +110,7 @@ FocusScope {
                     maximumLineCount: 3
                     elide: Text.ElideRight
                     font.pixelSize: KitMetrics.typography.bodySmall
-                    color: Theme.textColor
+                    color: AppModalTokens.text
                 }
             }
         }

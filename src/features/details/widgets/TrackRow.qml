@@ -46,9 +46,11 @@ FocusScope {
         hoverEnabled: true
         onClicked: row.tapped()
     }
-    Keys.onReturnPressed: row.tapped()
-    Keys.onEnterPressed: row.tapped()
-    Keys.onSpacePressed: row.tapped()
+    Keys.onPressed: (event) => {
+        if (!DpadKeys.isActivation(event.key, event.modifiers)) return
+        event.accepted = true
+        if (!event.isAutoRepeat) row.tapped()
+    }
 
     KitText {
         id: number

@@ -39,6 +39,9 @@ FocusScope {
         border.color: Theme.accent
     }
     MouseArea { anchors.fill: parent; onClicked: tile.tapped() }
-    Keys.onReturnPressed: tile.tapped()
-    Keys.onEnterPressed: tile.tapped()
+    Keys.onPressed: (event) => {
+        if (!DpadKeys.isActivation(event.key, event.modifiers)) return
+        event.accepted = true
+        if (!event.isAutoRepeat) tile.tapped()
+    }
 }

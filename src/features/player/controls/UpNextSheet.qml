@@ -14,6 +14,11 @@ Column {
     palette.windowText: AppModalTokens.text
     spacing: 8
 
+    Connections {
+        target: sheet.model
+        function onQueuePlayStarted(from) { if (from === sheet && sheet.modalRoute) sheet.modalRoute.pop(null) }
+    }
+
     SheetHeading {
         width: sheet.width
         text: L10n.playerControlsUpNextTitle
@@ -59,7 +64,7 @@ Column {
                 height: 64
                 onActivated: row.play()
                 Keys.onDeletePressed: (event) => { event.accepted = true; sheet.model.removeFromQueue(row.index, row.modelData.id) }
-                function play() { if (sheet.model.playFromQueue(row.index) && sheet.modalRoute) sheet.modalRoute.pop(null) }
+                function play() { sheet.model.playFromQueue(row.index, sheet) }
                 Rectangle {
                     anchors.fill: parent
                     radius: 12

@@ -45,6 +45,7 @@ PlayerOverlayModel::Dependencies processOverlayDependencies() {
     deps.playback = &demoPlayback();
     deps.overlay = &demoPlayerOverlay();
     deps.settings = &demoSettings();
+    deps.profileVerdict = [](MediaItem item) { return resolveProfileGateVerdict(std::move(item)); };
     return deps;
 }
 
@@ -399,17 +400,41 @@ QVariantList PlayerOverlayModel::episodeRows() const {
     return out;
 }
 
-bool PlayerOverlayModel::playFromQueue(int index) {
+void PlayerOverlayModel::playFromQueue(int index, QObject *sheet) {
     const auto upcoming = m_playback.upcomingQueue();
     if (index < 0 || index >= upcoming.size())
-        return false;
-    const bool blocked = m_deps.isBlockedForActiveProfile ? m_deps.isBlockedForActiveProfile(upcoming.at(index))
-                                                          : m_playback.maturityBlocks(upcoming.at(index));
-    if (blocked) {
-        emit toastRequested(overlayTextsFor(localeName()).profileContentBlockedToast());
-        return false;
+        return;
+    fireAndForget(runPlayFromQueue(upcoming.at(index), QPointer<QObject>(sheet), sheet != nullptr),
+                  QStringLiteral("player: play from queue: "));
+}
+
+QCoro::Task<> PlayerOverlayModel::runPlayFromQueue(MediaItem item, QPointer<QObject> sheet, bool guarded) {
+    const LifeWatch alive = m_life.watch();
+    ProfileGateVerdict verdict = ProfileGateVerdict::Allowed;
+    if (m_deps.profileVerdict) {
+        auto judging = m_deps.profileVerdict(item);
+        verdict = co_await std::move(judging);
+    } else if (m_deps.isBlockedForActiveProfile ? m_deps.isBlockedForActiveProfile(item) : m_playback.maturityBlocks(item)) {
+        verdict = ProfileGateVerdict::Blocked;
     }
-    return m_playback.playUpcomingAt(index);
+    if (!alive || (guarded && !sheet))
+        co_return;
+    const AppLocalizations &texts = overlayTextsFor(localeName());
+    switch (verdict) {
+    case ProfileGateVerdict::Blocked: emit toastRequested(texts.profileContentBlockedToast()); co_return;
+    case ProfileGateVerdict::Unverified: emit toastRequested(texts.profileUnverifiedToast()); co_return;
+    case ProfileGateVerdict::Allowed: break;
+    }
+    // The queue may have moved while the profile was asked: play the item
+    // itself, wherever it stands now.
+    const auto upcoming = m_playback.upcomingQueue();
+    for (int i = 0; i < upcoming.size(); ++i) {
+        if (upcoming.at(i).id() != item.id())
+            continue;
+        if (m_playback.playUpcomingAt(i))
+            emit queuePlayStarted(sheet);
+        co_return;
+    }
 }
 
 bool PlayerOverlayModel::removeFromQueue(int index, const QString &itemId) {

@@ -14,8 +14,10 @@
 #include "core/playback/lyrics.h"
 #include "core/playback/session/player_overlay_controller.h"
 #include "core/utils/clock.h"
+#include "features/profiles/maturity.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QObject>
 #include <QVariant>
 #include <QVariantList>
@@ -82,6 +84,9 @@ public:
         Scheduler *scheduler = nullptr;
         // The profile gate; empty: the controller's maturity check.
         std::function<bool(const MediaItem &)> isBlockedForActiveProfile;
+        // The active profile's verdict on an item picked from the queue;
+        // empty: allowed unless the profile gate above blocks it.
+        std::function<QCoro::Task<ProfileGateVerdict>(MediaItem)> profileVerdict;
         // Empty: the details repository's, once installed; else unlocated.
         LiveEpisodeAdjacency::SeriesForEpisode seriesForEpisode;
         // Empty: playNextEpisode of the controller.
@@ -165,6 +170,7 @@ public:
     Q_INVOKABLE void playNextEpisodeCard();
     Q_INVOKABLE void playEpisodeAt(int seasonIndex, int episodeIndex);
     void playEpisodeGated(const MediaItem &item);
+    QCoro::Task<> runPlayFromQueue(MediaItem item, QPointer<QObject> sheet, bool guarded);
     void ensureLyrics(const MediaItem &item);
     QCoro::Task<> resolveAdjacency(QString itemId);
     Q_INVOKABLE void selectQuality(int index);
@@ -184,7 +190,11 @@ public:
     Q_INVOKABLE QVariantList episodeRows() const;
     // Up Next: plays the upcoming entry through the profile gate; false (and a
     // toast) when the profile may not play it.
-    Q_INVOKABLE bool playFromQueue(int index);
+    // Plays upcoming item `index` once the active profile allows it; a
+    // refusal is told by a toast. Nothing happens when `sheet` (the asking
+    // view, when given) has gone meanwhile; queuePlayStarted(sheet) follows
+    // a start.
+    Q_INVOKABLE void playFromQueue(int index, QObject *sheet = nullptr);
     // Removes the row only while the entry at `index` is still that item.
     Q_INVOKABLE bool removeFromQueue(int index, const QString &itemId);
     // Repeat off → all → one → off.
@@ -201,6 +211,7 @@ signals:
     // The page asks its window for a frame (QQuickWindow::update).
     void frameRequested();
     void toastRequested(const QString &text);
+    void queuePlayStarted(QObject *sheet);
     // A polite announcement for the player's announcer.
     void announcementRequested(const QString &text);
 

@@ -144,16 +144,26 @@ FocusScope {
         }
     }
 
-    // 3. The tap target: one tap toggles the chrome, two seek.
+    // 3. The tap target: one tap toggles the chrome, two seek and leave it
+    // as it is. The handler reports the first tap of every double tap as a
+    // single one, so a single tap waits out the double-tap interval first.
     Item {
         objectName: "video-surface-tap-target"
         anchors.fill: parent
+        // A single tap is waiting to toggle the chrome.
+        readonly property bool toggleDue: singleTapWait.running
         Accessible.role: Accessible.Button
         Accessible.name: surface.chrome.controlsVisible ? L10n.playerOverlayHideControls : L10n.playerOverlayShowControls
         Accessible.onPressAction: surface.chrome.toggleControls()
+        Timer {
+            id: singleTapWait
+            interval: Qt.styleHints.mouseDoubleClickInterval
+            onTriggered: surface.chrome.toggleControls()
+        }
         TapHandler {
-            onSingleTapped: surface.chrome.toggleControls()
+            onSingleTapped: singleTapWait.restart()
             onDoubleTapped: (eventPoint) => {
+                singleTapWait.stop()
                 const offset = surface.chrome.doubleTap(eventPoint.position.x, surface.width, surface.kind)
                 if (offset !== 0) Playback.seekByMs(offset)
             }

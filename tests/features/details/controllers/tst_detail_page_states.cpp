@@ -5,6 +5,7 @@
 #include "../../../core/playback/control/fake_playback_service.h"
 #include "core/l10n/app_language.h"
 #include "core/playback/control/playback_controller.h"
+#include "core/playback/queue/offline_playback.h"
 #include "core/playback/simulated_engine.h"
 #include "core/settings/settings_service.h"
 #include "core/utils/async.h"
@@ -50,10 +51,14 @@ struct PlayLog {
 
 struct Toasts {
     QStringList texts;
+    QList<int> kinds;
     QMetaObject::Connection connection;
     Toasts() {
         connection = QObject::connect(&chrome::ChromeToasts::instance(), &chrome::ChromeToasts::requested,
-                                      [this](const QString &text) { texts << text; });
+                                      [this](const QString &text) {
+                                          texts << text;
+                                          kinds << chrome::ChromeToasts::instance().lastKind();
+                                      });
     }
     ~Toasts() { QObject::disconnect(connection); }
 };
@@ -246,27 +251,45 @@ private slots:
         state.setSignedIn([] { return true; });
         state.setRouteId(QStringLiteral("al9"));
         turn();
+        // The download dot flies once the batch is queued.
+        QSignalSpy flown(&state, &AlbumDetailScreenState::batchDownloadStarted);
         state.downloadAllTracks();
+        QCOMPARE(flown.count(), 1);
         turn();
         detailBatchDownloadHook() = savedHook;
         QCOMPARE(group, QStringLiteral("al9"));
         QCOMPARE(toasts.texts, (QStringList{QStringLiteral("Downloading 10 tracks"), QStringLiteral("Couldn't start 2 downloads")}));
+        QCOMPARE(toasts.kinds, (QList<int>{chrome::ChromeToasts::Information, chrome::ChromeToasts::Error}));
     }
 
+    // A guest meets the download gate: told why, sent to sign in, and the
+    // album is remembered so that signing in comes back to it.
     void guestDownloadAllAsksToSignIn() {
         Toasts toasts;
         FakeDetailRepository repo;
         repo.album = AlbumBundle(MediaItem(QStringLiteral("al9"), QStringLiteral("A"), QString(), MediaKind::Album, 3), songs(2));
         QList<QString> went;
+        QString resume;
+        DownloadGate gate({
+            .isSignedIn = [] { return false; },
+            .currentLocation = [] { return QStringLiteral("/album/al9"); },
+            .setResumeLocation = [&](const QString &location) { resume = location; },
+            .showInfoToast = [](const QString &text) { chrome::ChromeToasts::instance().show(text); },
+            .navigate = [&](const QString &location) { went << location; },
+        });
         AlbumDetailScreenState state;
         state.setRepository(&repo);
         state.setSignedIn([] { return false; });
-        state.setNavigator([&](const QString &location) { went << location; });
+        state.setDownloadGate(&gate);
         state.setRouteId(QStringLiteral("al9"));
         turn();
+        QSignalSpy flown(&state, &AlbumDetailScreenState::batchDownloadStarted);
         state.downloadAllTracks();
         QCOMPARE(toasts.texts, QStringList{QStringLiteral("Sign in to download.")});
+        QCOMPARE(toasts.kinds, QList<int>{chrome::ChromeToasts::Information});
+        QCOMPARE(resume, QStringLiteral("/album/al9"));
         QCOMPARE(went, QList<QString>{QStringLiteral("/auth")});
+        QCOMPARE(flown.count(), 0);
     }
 
     void artistPlayAllExtendsTheQueueUpToFivePages() {

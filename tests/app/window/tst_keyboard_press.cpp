@@ -1,0 +1,182 @@
+// What a press does on the real root window (Main.qml with the shell), every
+// step a key or a click sent to the window: a card's Play in a library grid
+// plays, pressable rows open on every activate key, a section item ignores an activate key pressed
+// with a modifier, an incomplete reset link puts the focus on its one button,
+// and a suggestion picked with the pointer takes the keys out of the search
+// field. English and Persian.
+
+#include "app/app_fonts.h"
+#include "app/bootstrap/port_wiring.h"
+#include "core/l10n/app_language.h"
+#include "core/models/media_item.h"
+#include "core/navigation/router.h"
+#include "core/playback/control/playback_controller.h"
+#include "core/playback/session/player_overlay_controller.h"
+#include "core/widgets/chrome/chrome_ports.h"
+#include "core/widgets/modals/modal_controller.h"
+#include "features/auth/auth_controller.h"
+#include "features/library/library_controller.h"
+#include "app_window_rig.h"
+#include "support/wait.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+using namespace vel;
+using namespace vel::test;
+
+class TestKeyboardPress : public QObject, public KeyedWindowFixture {
+    Q_OBJECT
+
+    bool start(const QString &language, QSize size, const QString &location) {
+        return m_keys.start(language, size, location);
+    }
+    bool locationStartsWith(const char *prefix) const { return appRouter().location().startsWith(QLatin1String(prefix)); }
+    void signIn() {
+        if (demoAuthController().signedIn()) return;
+        QVERIFY(waitForOrThrow(demoAuthController().login(QStringLiteral("keys@example.com"), QStringLiteral("keys-pass-1"))));
+    }
+    void signOut() {
+        if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
+    }
+    // Any shown item below `root` whose name starts with `prefix`.
+    static QQuickItem *shownStartingWith(QQuickItem *root, const QString &prefix) {
+        if (!root || !root->isVisible()) return nullptr;
+        if (root->objectName().startsWith(prefix)) return root;
+        const auto children = root->childItems();
+        for (QQuickItem *child : children)
+            if (QQuickItem *hit = shownStartingWith(child, prefix)) return hit;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase() {
+        loadAppFonts();
+        static AuthSessionPort session(demoAuthController());
+        chrome::installSessionPort(&session);
+        // Play through the profile gate, as the app does.
+        installServicePorts();
+        QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
+    }
+
+    void cleanupTestCase() {
+        LibraryController::setLikesLoaderForNewControllers({});
+        demoPlayerOverlay().close();
+        demoPlayback().closeSession();
+        signOut();
+        closeWindow();
+        chrome::installSessionPort(nullptr);
+        appLanguage().setCode(QStringLiteral("en"));
+    }
+
+    void init() { m_guard->clear(); }
+    void cleanup() {
+        for (int i = 0; i < 5 && ModalController::instance().dismissTop(); ++i) {}
+        demoPlayerOverlay().close();
+        demoPlayback().closeSession();
+        signOut();
+        settle();
+        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+    }
+
+    // Liked albums: Tab reaches the Play on an album's card and Return plays
+    // the album's tracks.
+    void libraryGridCardPlays_data() { WindowKeys::addLanguageRows(false); }
+    void libraryGridCardPlays() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn();
+        LibraryController::setLikesLoaderForNewControllers([](QString) -> QCoro::Task<QList<LibraryEntry>> {
+            LibraryEntry album;
+            album.id = QStringLiteral("al1");
+            album.targetId = QStringLiteral("al1");
+            album.title = QStringLiteral("Album");
+            album.kind = MediaKind::Album;
+            album.artSeed = 3;
+            co_return QList<LibraryEntry>{album};
+        });
+        QVERIFY(start(language, size, QStringLiteral("/library/likes?kind=album")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("playAction")) != nullptr; }), where());
+        QVERIFY2(tabToName("playAction"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return demoPlayback().currentItem().kind() == MediaKind::Song; }),
+                 "Play on the album's card played nothing");
+        LibraryController::setLikesLoaderForNewControllers({});
+    }
+
+    // The album's artist row opens on Select; pressed with Shift, an
+    // activate key does nothing.
+    void pressableRowsOpenOnEveryActivateKey_data() { WindowKeys::addLanguageRows(false); }
+    void pressableRowsOpenOnEveryActivateKey() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/album/al1")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("artist-link")) != nullptr; }), where());
+        QVERIFY2(tabToName("artist-link"), where());
+        key(Qt::Key_Space, Qt::ShiftModifier);
+        QVERIFY(settle());
+        QVERIFY2(locationStartsWith("/album/"), where());
+        key(Qt::Key_Select);
+        QVERIFY2(waitFor([this] { return locationStartsWith("/artist/"); }), where());
+    }
+
+    // A library category opens on Return alone; with Shift or Control held
+    // the key is some other command and the hub stays.
+    void sectionItemIgnoresModifiedActivateKeys_data() { WindowKeys::addLanguageRows(false); }
+    void sectionItemIgnoresModifiedActivateKeys() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn();
+        QVERIFY(start(language, size, QStringLiteral("/library")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("library-category-songs")) != nullptr; }), where());
+        QVERIFY2(tabToName("library-category-songs"), where());
+        key(Qt::Key_Return, Qt::ShiftModifier);
+        key(Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(settle());
+        QCOMPARE(appRouter().location(), QStringLiteral("/library"));
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/library/likes?kind=song"); }), where());
+    }
+
+    // An incomplete reset link: the keys start on "Send Reset Link", and
+    // Return there goes to ask for a new link.
+    void incompleteResetLinkFocusesItsButton_data() { WindowKeys::addLanguageRows(false); }
+    void incompleteResetLinkFocusesItsButton() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/reset-password")));
+        QVERIFY2(waitFor([this] { return focusedIn("reset-primary"); }), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return locationStartsWith("/forgot-password"); }), where());
+    }
+
+    // A suggestion clicked: its search runs and the caret leaves the field.
+    void suggestionPickedByPointerLeavesTheField_data() { WindowKeys::addLanguageRows(false); }
+    void suggestionPickedByPointerLeavesTheField() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/explore")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("exploreSearchField")) != nullptr; }), where());
+        QVERIFY2(tabToName("exploreSearchField"), where());
+        type(QStringLiteral("af"));
+        QQuickItem *row = nullptr;
+        QVERIFY2(waitFor([&] { return (row = shownStartingWith(m_window->contentItem(), QStringLiteral("suggest-"))); }),
+                 where());
+        QVERIFY(settle());
+        const QPointF centre = sceneRect(row).center();
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QVERIFY2(waitFor([] { return appRouter().location().contains(QLatin1String("q=")); }), where());
+        QQuickItem *field = item(QStringLiteral("exploreSearchField"));
+        QVERIFY(field);
+        QVERIFY2(waitFor([field] { return !field->hasActiveFocus(); }), where());
+    }
+};
+
+VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardPress)
+
+#include "tst_keyboard_press.moc"
