@@ -6,6 +6,7 @@
 #include "core/utils/logging.h"
 
 #include <QCoro/QCoroTask>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -61,6 +62,25 @@ std::map<QString, QString> decodeTaskMetaData(const QString &text, QString *malf
                                                              : json::toQString(member.dump()));
     }
     return out;
+}
+
+QString foundDownloadMetaData(const QString &relativePath) {
+    const QStringList parts = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString name = parts.isEmpty() ? relativePath : parts.last();
+    const QFileInfo file(name);
+    DownloadItem item;
+    item.id = item.mediaId = file.completeBaseName();
+    item.title = file.completeBaseName();
+    const QString category = parts.size() > 1 ? parts.first() : QString();
+    static const QStringList videos{QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mkv"),
+                                    QStringLiteral("webm"), QStringLiteral("mov"), QStringLiteral("ts")};
+    if (category == QLatin1String("Movies")) item.kind = MediaKind::Movie;
+    else if (category == QLatin1String("Series")) item.kind = MediaKind::Series;
+    else if (category == QLatin1String("Podcasts")) item.kind = MediaKind::Podcast;
+    else if (category.isEmpty() && videos.contains(file.suffix().toLower())) item.kind = MediaKind::Movie;
+    else item.kind = MediaKind::Song;
+    if (parts.size() > 2) item.seriesId = parts.at(1);
+    return item.metaDataText();
 }
 
 DownloadRestorationCoordinator::Port DownloadRestorationCoordinator::portOver(TransferService &component) {

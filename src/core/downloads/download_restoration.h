@@ -29,6 +29,12 @@ std::optional<SubtitleChildId> parseSubtitleChildTaskId(const QString &taskId);
 // non-object text. `malformed`, when given, receives why malformed text was
 // refused.
 std::map<QString, QString> decodeTaskMetaData(const QString &text, QString *malformed = nullptr);
+// The metadata text of a finished file found in a download folder when the
+// task database that listed it was lost: what its place tells (the category
+// folder, the series or podcast folder) and its name as the title.
+// `relativePath` is relative to the folder it lies in ("Music/x.mp3",
+// "Series/s1/e1.mp4", or a bare name in the task folder).
+QString foundDownloadMetaData(const QString &relativePath);
 
 class DownloadRestorationCoordinator {
 public:

@@ -2,6 +2,7 @@
 #include "core/downloads/download_registry_sync.h"
 
 #include "core/downloads/background_downloader_engine.h"
+#include "core/downloads/download_restoration.h"
 #include "core/playback/coordinators/series_navigation.h"
 #include "core/sync/connectivity.h"
 #include "core/settings/settings_service.h"
@@ -452,7 +453,9 @@ DownloadStore *createDownloadStore() {
             TransferService::Options{
                 .baseDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
                 .downloadLocation = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-                .networkType = &networkTypeSignal()},
+                .networkType = &networkTypeSignal(),
+                .foundFilesGroup = downloadTaskGroup(),
+                .foundFileMetaData = foundDownloadMetaData},
             app);
         auto *background = new BackgroundDownloaderEngine(*component, {}, component);
         // Lives as long as the engine it publishes on.

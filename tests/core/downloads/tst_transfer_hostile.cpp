@@ -8,6 +8,7 @@
 #include "core/downloads/download_store.h"
 #include "core/downloads/transfer/transfer_service.h"
 #include "core/utils/json.h"
+#include "core/utils/logging.h"
 #include "support/emulator.h"
 #include "support/fake_clock.h"
 #include "support/http_fixture.h"
@@ -21,7 +22,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
@@ -119,6 +122,7 @@ struct Component {
     QString base;
     Scheduler *scheduler = nullptr;
     std::function<bool()> diskFull = {};
+    QString downloads = {};
     std::unique_ptr<TransferService> service;
     QList<TransferUpdate> updates;
 
@@ -126,7 +130,7 @@ struct Component {
         service.reset();
         updates.clear();
         service = std::make_unique<TransferService>(TransferService::Options{
-            .baseDir = base, .downloadLocation = QString(), .inactivityTimeout = 5000ms, .retryBaseDelay = 30s,
+            .baseDir = base, .downloadLocation = downloads, .inactivityTimeout = 5000ms, .retryBaseDelay = 30s,
             .scheduler = scheduler, .diskFull = diskFull});
         QObject::connect(service.get(), &TransferService::update, service.get(),
                          [this](const TransferUpdate &u) { updates.append(u); });
@@ -174,7 +178,9 @@ struct StoreRun {
                      .downloadLocation = state + QStringLiteral("/Downloads"),
                      .inactivityTimeout = 5000ms,
                      .retryBaseDelay = 50ms,
-                     .diskFull = std::move(diskFull)}),
+                     .diskFull = std::move(diskFull),
+                     .foundFilesGroup = downloadTaskGroup(),
+                     .foundFileMetaData = foundDownloadMetaData}),
           engine(component),
           restoration(DownloadRestorationCoordinator::portOver(component),
                       [this](const EngineStatusEvent &e) { emit engine.statusUpdate(e); }),
@@ -252,6 +258,40 @@ test::HttpFixture::Handler hostileHandler(const QString &scenario, const QByteAr
                 r.sendBytes = data.size() / 2;
                 r.closeAfter = true;
             }
+        } else if (scenario.startsWith(QLatin1String("206 without its ")) ||
+                   scenario == QLatin1String("206 with its tag under another date")) {
+            // The first answer is cut at half under one validator. The range
+            // that follows leaves that validator out and is of another file
+            // (or, with the tag kept, is the same file under another date);
+            // a whole answer after it is the file.
+            const bool kept = scenario.contains(QLatin1String("with its tag"));
+            const bool byTag = kept || scenario.endsWith(QLatin1String("tag"));
+            const QByteArray first = [&] {
+                QByteArray out = data;
+                if (!kept) for (auto &c : out) c = char(~c);
+                return out;
+            }();
+            r.headers = {{"Content-Type", "audio/mpeg"}};
+            if (ranged) {
+                const qint64 from = request.header("Range").mid(6).chopped(1).toLongLong();
+                if (kept) {
+                    r.headers.append({"ETag", QByteArray("\"A\"")});
+                    r.headers.append({"Last-Modified", QByteArray("Tue, 02 Jan 2024 00:00:00 GMT")});
+                }
+                r.status = 206;
+                r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                       QByteArray::number(data.size() - 1) + '/' + size});
+                r.body = data.mid(from);
+            } else if (index == 0) {
+                if (byTag) r.headers.append({"ETag", QByteArray("\"A\"")});
+                if (!byTag || kept) r.headers.append({"Last-Modified", QByteArray("Mon, 01 Jan 2024 00:00:00 GMT")});
+                r.body = first;
+                r.sendBytes = first.size() / 2;
+                r.closeAfter = true;
+            } else {
+                r.headers.append({"ETag", QByteArray("\"B\"")});
+                r.body = data;
+            }
         } else if (scenario.startsWith(QLatin1String("206 of another "))) {
             // The first answer, of another file, is cut at half; the range
             // that continues it is answered from the new file under the new
@@ -315,6 +355,51 @@ test::HttpFixture::Handler hostileHandler(const QString &scenario, const QByteAr
         }
         return r;
     };
+}
+
+// The lines the component prints, from whichever thread prints them.
+struct PrintedLines {
+    std::shared_ptr<std::pair<QMutex, QStringList>> lines = std::make_shared<std::pair<QMutex, QStringList>>();
+    PrintedLines() {
+        setPrintSink([lines = lines](const QString &line) {
+            QMutexLocker lock(&lines->first);
+            lines->second.append(line);
+        });
+    }
+    ~PrintedLines() { setPrintSink(nullptr); }
+    bool contains(const QString &text) const {
+        QMutexLocker lock(&lines->first);
+        return std::any_of(lines->second.begin(), lines->second.end(), [&](const QString &l) { return l.contains(text); });
+    }
+};
+
+// The task databases left beside the current one, without their journals.
+QStringList setAside(const QString &folder) {
+    QStringList aside = QDir(folder).entryList({QStringLiteral("vel_transfers.sqlite.broken-*")}, QDir::Files | QDir::Dirs);
+    aside.removeIf([](const QString &name) {
+        return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm")) ||
+               name.endsWith(QLatin1String("-journal"));
+    });
+    return aside;
+}
+
+// Runs SQL over a database file while no component holds it.
+void runSql(const QString &path, const QStringList &statements) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("by-hand"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &sql : statements) QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("by-hand"));
+}
+
+bool filedInMusic(const StoreRun &run, const QString &id) {
+    const DownloadItemPtr item = run.store.item(id);
+    return item && item->status == DownloadItemStatus::done && item->filePath &&
+           item->filePath->contains(QLatin1String("/Music/"));
 }
 
 } // namespace
@@ -422,6 +507,13 @@ private slots:
         QTest::newRow("206 of another tag") << "206 of another tag" << 3 << TransferStatus::complete << 1;
         QTest::newRow("206 of another date") << "206 of another date" << 3 << TransferStatus::complete << 1;
         QTest::newRow("206 of another tag always") << "206 of another tag always" << 5 << TransferStatus::failed << 3;
+        // A range that leaves out the validator it was asked under is no
+        // continuation either; one that keeps the strong tag is, whatever
+        // its date says.
+        QTest::newRow("206 without its tag") << "206 without its tag" << 3 << TransferStatus::complete << 1;
+        QTest::newRow("206 without its date") << "206 without its date" << 3 << TransferStatus::complete << 1;
+        QTest::newRow("206 with its tag under another date") << "206 with its tag under another date" << 2
+                                                              << TransferStatus::complete << 1;
         QTest::newRow("coded body") << "coded body" << 4 << TransferStatus::failed << 3;
         QTest::newRow("redirect to a file") << "redirect to a file" << 4 << TransferStatus::failed << 3;
         QTest::newRow("identity coding") << "identity coding" << 1 << TransferStatus::complete << 0;
@@ -843,6 +935,250 @@ private slots:
         QCOMPARE(failed->error, QStringLiteral("integrity check failed: checksum mismatch"));
         QCOMPARE(failed->measuredBytes, std::optional<std::int64_t>(data.size()));
         QCOMPARE(origin.requests().size(), 2);
+    }
+
+    // A task database this version cannot use as its own (another shape, a
+    // newer version's after a downgrade, a directory in its place) is set
+    // aside whole, saying why, and downloading goes on in a fresh one.
+    void unusableDatabaseIsSetAside_data() {
+        QTest::addColumn<QStringList>("sql"); // empty: a directory in its place
+        QTest::addColumn<QString>("why");
+        QTest::newRow("wrong table") << QStringList{QStringLiteral("CREATE TABLE tasks (id INTEGER PRIMARY KEY, payload TEXT)"),
+                                                    QStringLiteral("PRAGMA user_version = 2")}
+                                     << "another shape";
+        QTest::newRow("newer version") << QStringList{QStringLiteral("CREATE TABLE tasks (task_id TEXT PRIMARY KEY)"),
+                                                      QStringLiteral("PRAGMA user_version = 99")}
+                                       << "newer version";
+        QTest::newRow("view") << QStringList{QStringLiteral("CREATE TABLE t (task_id TEXT)"),
+                                             QStringLiteral("CREATE VIEW tasks AS SELECT task_id FROM t")}
+                              << "a view named tasks";
+        QTest::newRow("directory") << QStringList{} << "is not a file";
+    }
+    void unusableDatabaseIsSetAside() {
+        QFETCH(QStringList, sql);
+        QFETCH(QString, why);
+        const QByteArray data = randomBytes(20'000, 40);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &, int) { return wholeFile(data); });
+        PrintedLines printed; // outlives the component, which prints on its own thread
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs"))};
+        QVERIFY(QDir().mkpath(c.base));
+        const QString db = c.base + QStringLiteral("/vel_transfers.sqlite");
+        if (sql.isEmpty()) {
+            QVERIFY(QDir().mkpath(db));
+            writeFile(db + QStringLiteral("/kept"), "kept");
+        } else {
+            runSql(db, sql);
+        }
+        for (int run = 0; run < 2; ++run) {
+            c.start();
+            c.boot();
+            const QString id = QStringLiteral("t%1").arg(run);
+            QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(id, server.baseUrl().toString() + QStringLiteral("/t.mp3"), id + QStringLiteral(".mp3")))));
+            QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(id), std::optional(TransferStatus::complete), test::kRealWaitMs);
+        }
+        QVERIFY(printed.contains(QStringLiteral("set aside as")));
+        QVERIFY(printed.contains(why));
+        // Set aside once, whole, and the fresh one kept.
+        const QStringList aside = setAside(c.base);
+        QCOMPARE(aside.size(), 1);
+        if (sql.isEmpty()) QCOMPARE(readFile(c.base + QLatin1Char('/') + aside.first() + QStringLiteral("/kept")), QByteArray("kept"));
+        QCOMPARE(c.record(QStringLiteral("t0"))->status, TransferStatus::complete);
+    }
+
+    // The finished downloads a set-aside task database listed are listed
+    // again and play: from what the old database still yields, else from
+    // the files in the download folders.
+    void finishedDownloadsOutliveASetAside_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("title"); // what the item is listed under afterwards
+        QTest::newRow("damaged") << "damaged" << "s1";
+        QTest::newRow("newer version") << "newer" << "Song One";
+    }
+    void finishedDownloadsOutliveASetAside() {
+        QFETCH(QString, damage);
+        QFETCH(QString, title);
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray song1 = randomBytes(40'000, 41);
+        const QByteArray sub = "WEBVTT\n\nOne\n";
+        const QString url = origin.add(QStringLiteral("one.mp3"), song1);
+        const QList<SubtitleTrack> tracks{{origin.add(QStringLiteral("one.vtt"), sub), QStringLiteral("vtt"), QStringLiteral("en")}};
+        QTemporaryDir state;
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s1"), QStringLiteral("Song One")), false, tracks, url));
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(run.store.item(QStringLiteral("s1"))->subtitlePaths.size(), 1, test::kRealWaitMs);
+        }
+        const QString db = state.filePath(QStringLiteral("docs/vel_transfers.sqlite"));
+        if (damage == QLatin1String("damaged")) writeFile(db, randomBytes(QFileInfo(db).size(), 42));
+        else runSql(db, {QStringLiteral("PRAGMA user_version = 99")});
+        StoreRun run(state.path());
+        QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+        const DownloadItemPtr item = run.store.item(QStringLiteral("s1"));
+        QCOMPARE(item->title, title);
+        QCOMPARE(item->kind, MediaKind::Song);
+        QCOMPARE(readFile(*item->filePath), song1);
+        QCOMPARE(item->subtitlePaths.size(), 1);
+        QCOMPARE(readFile(item->subtitlePaths.first().second), sub);
+        QCOMPARE(setAside(state.filePath(QStringLiteral("docs"))).size(), 1);
+    }
+
+    // A profile restored under another home keeps its finished downloads:
+    // the recorded paths lead to the files where they lie now, also those
+    // recorded as absolute paths by older versions.
+    void movedProfileKeepsItsDownloads_data() {
+        QTest::addColumn<bool>("absolute");
+        QTest::newRow("as recorded") << false;
+        QTest::newRow("absolute paths of older versions") << true;
+    }
+    void movedProfileKeepsItsDownloads() {
+        QFETCH(bool, absolute);
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray data = randomBytes(30'000, 43);
+        const QString url = origin.add(QStringLiteral("m.mp3"), data);
+        QTemporaryDir home;
+        const QString before = home.filePath(QStringLiteral("old-home"));
+        const QString after = home.filePath(QStringLiteral("new-home"));
+        QString file;
+        {
+            StoreRun run(before);
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("m1"), QStringLiteral("Moved")), false, {}, url));
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("m1")), test::kRealWaitMs);
+            file = QFileInfo(*run.store.item(QStringLiteral("m1"))->filePath).canonicalFilePath();
+        }
+        if (absolute) {
+            runSql(before + QStringLiteral("/docs/vel_transfers.sqlite"),
+                   {QStringLiteral("UPDATE tasks SET file_path = '%1' WHERE task_id = 'm1'").arg(file)});
+        }
+        QVERIFY(QDir().rename(before, after));
+        StoreRun run(after);
+        QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("m1")), test::kRealWaitMs);
+        const QString now = *run.store.item(QStringLiteral("m1"))->filePath;
+        QVERIFY2(now.startsWith(after), qPrintable(now));
+        QCOMPARE(readFile(now), data);
+        QCOMPARE(test::waitForOrThrow(run.component.fileSha256(QStringLiteral("m1"))), std::optional(sha256Hex(data)));
+    }
+
+    // A task folder replaced by a link after its file was recorded: neither
+    // a move to the downloads folder nor a delete reaches the file of the
+    // same name where the link points.
+    void linkedTaskFolderHandsOverNoStrangerFile_data() {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("move to the downloads folder") << false;
+        QTest::newRow("delete") << true;
+    }
+    void linkedTaskFolderHandsOverNoStrangerFile() {
+        QFETCH(bool, remove);
+        const QByteArray data = randomBytes(20'000, 44);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &, int) { return wholeFile(data); });
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .downloads = state.filePath(QStringLiteral("Downloads"))};
+        QVERIFY(QDir().mkpath(c.downloads));
+        c.start();
+        c.boot();
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("x"), server.baseUrl().toString() + QStringLiteral("/x.mp3"), QStringLiteral("x.mp3")))));
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("x")), std::optional(TransferStatus::complete), test::kRealWaitMs);
+        const QString elsewhere = state.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        writeFile(elsewhere + QStringLiteral("/x.mp3"), "a stranger");
+        QVERIFY(QDir().rename(c.base + QStringLiteral("/vel_downloads"), c.base + QStringLiteral("/gone")));
+        QVERIFY(QFile::link(elsewhere, c.base + QStringLiteral("/vel_downloads")));
+        if (remove) {
+            test::waitForOrThrow(c.service->deleteRecord(QStringLiteral("x")));
+            QVERIFY(!c.record(QStringLiteral("x")));
+        } else {
+            QCOMPARE(test::waitForOrThrow(c.service->moveToSharedStorage(QStringLiteral("x"), QStringLiteral("Music"))),
+                     std::optional<QString>());
+            QVERIFY(!QFile::exists(c.downloads + QStringLiteral("/Music/x.mp3")));
+        }
+        QCOMPARE(readFile(elsewhere + QStringLiteral("/x.mp3")), QByteArray("a stranger"));
+    }
+
+    // Folders removed under a running download are made again: the bytes
+    // taken so far are kept and the download resumes from them.
+    void vanishedFoldersAreMadeAgain_data() {
+        QTest::addColumn<QStringList>("removed");
+        QTest::newRow("part folder") << QStringList{QStringLiteral("vel_downloads.parts")};
+        QTest::newRow("task folder") << QStringList{QStringLiteral("vel_downloads")};
+        QTest::newRow("both") << QStringList{QStringLiteral("vel_downloads.parts"), QStringLiteral("vel_downloads")};
+    }
+    void vanishedFoldersAreMadeAgain() {
+        QFETCH(QStringList, removed);
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray data = randomBytes(300'000, 45);
+        const QString url = origin.add(QStringLiteral("g.mp3"), data);
+        origin.fault(QStringLiteral("g.mp3"), "stall", 150'000);
+        test::FakeClock clock;
+        test::FakeScheduler scheduler(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = &scheduler};
+        c.start();
+        c.boot();
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("g"), url, QStringLiteral("g.mp3")))));
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(c.partPath(QStringLiteral("g.mp3"))).size(), 150'000, test::kRealWaitMs);
+        for (const QString &folder : removed) QVERIFY(QDir(c.base + QLatin1Char('/') + folder).removeRecursively());
+        QVERIFY(test::waitForOrThrow(c.service->pause(QStringLiteral("g"))));
+        QVERIFY(test::waitForOrThrow(c.service->resume(QStringLiteral("g"))));
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("g")), std::optional(TransferStatus::complete), test::kRealWaitMs);
+        QCOMPARE(readFile(c.finalPath(QStringLiteral("g.mp3"))), data);
+        const QList<Json> log = origin.requests();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[1]["range"].get<std::string>(), std::string("bytes=150000-"));
+    }
+
+    // Origins that send a byte now and then never trip the inactivity
+    // timeout; below the floor rate for a whole window they give their slots
+    // back, wait out their back-off, and the download behind them runs.
+    void tricklingOriginsGiveTheirSlotsBack() {
+        const QByteArray data = randomBytes(20'000, 46);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &request, int) {
+            test::ScriptedReply r = wholeFile(data);
+            if (request.target.startsWith("/slow")) {
+                r.mode = test::ScriptedReply::Mode::Drip;
+                r.dripIntervalMs = 100;
+            }
+            return r;
+        });
+        test::FakeClock clock;
+        test::FakeScheduler scheduler(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = &scheduler};
+        c.start();
+        c.boot(); // three at a time
+        const QString base = server.baseUrl().toString();
+        for (int i = 0; i < 3; ++i) {
+            const QString id = QStringLiteral("slow%1").arg(i);
+            QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(id, base + QLatin1Char('/') + id + QStringLiteral(".mp3"), id + QStringLiteral(".mp3")))));
+        }
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("fast"), base + QStringLiteral("/fast.mp3"), QStringLiteral("fast.mp3")))));
+        // The three hold every slot, each with its stall window under way.
+        QTRY_COMPARE_WITH_TIMEOUT(scheduler.pendingCount(), 3, test::kRealWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(c.lastStatus(QStringLiteral("slow2")) == TransferStatus::running, test::kRealWaitMs);
+        QCOMPARE(c.lastStatus(QStringLiteral("fast")), std::optional(TransferStatus::queued));
+        scheduler.advance(60s);
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("fast")), std::optional(TransferStatus::complete), test::kRealWaitMs);
+        QCOMPARE(readFile(c.finalPath(QStringLiteral("fast.mp3"))), data);
+        for (int i = 0; i < 3; ++i) {
+            const QString id = QStringLiteral("slow%1").arg(i);
+            QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(id), std::optional(TransferStatus::waitingToRetry), test::kRealWaitMs);
+        }
+        // Their back-offs run on the clock (no stall window is left over),
+        // and the first that ends tries again.
+        QTRY_COMPARE_WITH_TIMEOUT(scheduler.pendingCount(), 3, test::kRealWaitMs);
+        QVERIFY(scheduler.nextDueIn() >= std::optional(Millis(30'000)));
+        const int before = server.count();
+        QVERIFY(scheduler.advanceToNext());
+        QTRY_COMPARE_WITH_TIMEOUT(server.count(), before + 1, test::kRealWaitMs);
     }
 
     // A database of the first format opens: its records read as before, and

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUrl>
 #include <QUuid>
 
@@ -27,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vel {
 
@@ -87,6 +89,66 @@ bool isSafeRelativeFolder(const QString &folder) {
     const QStringList parts = folder.split(QLatin1Char('/'));
     return std::all_of(parts.begin(), parts.end(), isSafeName);
 }
+
+// `folder`, written under `root`, relative to it; nothing when it lies
+// elsewhere. The root counts as given and as it resolves.
+std::optional<QString> relativeTo(const QString &folder, const QString &root) {
+    if (root.isEmpty()) return std::nullopt;
+    const QString clean = QDir::cleanPath(folder);
+    for (const QString &r : {QDir::cleanPath(root), QFileInfo(root).canonicalFilePath()}) {
+        if (r.isEmpty()) continue;
+        if (clean.startsWith(r + QLatin1Char('/'))) return clean.mid(r.size() + 1);
+    }
+    return std::nullopt;
+}
+
+// The folder exists under `root` and is what its path says: no link below the
+// root leads it elsewhere. A link put in place of a folder after a record was
+// written must not hand a stranger's file of the same name to a move or a
+// delete.
+bool isPlainFolderUnder(const QString &folder, const QString &root) {
+    const auto relative = relativeTo(folder, root);
+    const QString rootCanonical = QFileInfo(root).canonicalFilePath();
+    if (!relative || rootCanonical.isEmpty()) return false;
+    return QFileInfo(QDir::cleanPath(folder)).canonicalFilePath() == rootCanonical + QLatin1Char('/') + *relative;
+}
+
+// Renames a task database (or whatever stands in its place) beside itself as
+// ".broken-<time>", with its journal files: never deleted, so what it holds
+// can still be read. Empty when it could not be renamed.
+QString setAsideDatabase(const QString &path) {
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    auto taken = [](const QString &p) { return QFileInfo::exists(p) || QFileInfo(p).isSymLink(); };
+    QString target = path + QStringLiteral(".broken-") + stamp;
+    for (int n = 1; taken(target); ++n) target = path + QStringLiteral(".broken-%1-%2").arg(stamp).arg(n);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) return {};
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        const QString side = path + QLatin1String(suffix);
+        if (!taken(side)) continue;
+        // A journal left beside a fresh database would be played into it.
+        if (::rename(QFile::encodeName(side).constData(), QFile::encodeName(target + QLatin1String(suffix)).constData()) != 0)
+            QFile::remove(side);
+    }
+    return target;
+}
+
+// The columns of the task table, and those the first format lacked.
+const QStringList &taskColumns() {
+    static const QStringList columns{
+        QStringLiteral("task_id"),   QStringLiteral("grp"),        QStringLiteral("url"),
+        QStringLiteral("filename"),  QStringLiteral("directory"),  QStringLiteral("meta"),
+        QStringLiteral("priority"),  QStringLiteral("wifi"),       QStringLiteral("retries"),
+        QStringLiteral("status"),    QStringLiteral("progress"),   QStringLiteral("expected"),
+        QStringLiteral("http_status"), QStringLiteral("created_us"), QStringLiteral("seq"),
+        QStringLiteral("etag"),      QStringLiteral("last_modified"), QStringLiteral("durable"),
+        QStringLiteral("renaming"),  QStringLiteral("file_path"),  QStringLiteral("moving_to"),
+        QStringLiteral("unsignalled"), QStringLiteral("repr_digest"), QStringLiteral("sha256")};
+    return columns;
+}
+const QStringList kAddedInVersion2{QStringLiteral("repr_digest"), QStringLiteral("sha256")};
+
+const QString kBasePrefix = QStringLiteral("base:");
+const QString kDownloadsPrefix = QStringLiteral("downloads:");
 
 // "sha-256=:<base64>:" out of a Repr-Digest header; empty without one.
 QByteArray sha256Of(const QByteArray &header) {
@@ -361,22 +423,37 @@ bool TransferWorker::open() {
     // files are the user's alone, also when an older version left them open.
     ::chmod(QFile::encodeName(m_options.baseDir).constData(), 0700);
     const QString path = QDir(m_options.baseDir).filePath(QStringLiteral("vel_transfers.sqlite"));
-    OpenResult result = openDatabase(path);
-    if (result == OpenResult::damaged) {
-        // Damaged for good (a disk fault, a partial copy of a profile): kept
-        // aside for a look, and downloading goes on in a fresh one. Finished
-        // files stay where they lie.
+    QString why;
+    OpenResult result = openDatabase(path, &why);
+    if (result == OpenResult::damaged || result == OpenResult::unusable) {
+        // Damaged for good (a disk fault, a partial copy of a profile), or
+        // not ours to use (another shape, a newer version's after a
+        // downgrade): kept aside for a look, and downloading goes on in a
+        // fresh one. What it still lists comes back with the finished files.
         closeDatabase();
-        const QString aside = setAsideDamagedFile(path);
+        const QString aside = setAsideDatabase(path);
+        const int error = errno;
+        if (aside.isEmpty()) {
+            printWithPrefix(QStringLiteral("[transfers] "),
+                            QStringLiteral("the task database %1 and cannot be set aside: %2")
+                                .arg(why, QString::fromLocal8Bit(std::strerror(error))));
+            return false;
+        }
         printWithPrefix(QStringLiteral("[transfers] "),
-                        QStringLiteral("the task database is damaged; set aside as %1, starting afresh")
-                            .arg(aside.isEmpty() ? QStringLiteral("nothing (removed)") : aside));
-        result = openDatabase(path);
+                        QStringLiteral("the task database %1; set aside as %2, starting afresh").arg(why, aside));
+        result = openDatabase(path, &why);
+        if (result == OpenResult::ok) rebuildFrom(aside);
     }
     return result == OpenResult::ok;
 }
 
-TransferWorker::OpenResult TransferWorker::openDatabase(const QString &path) {
+TransferWorker::OpenResult TransferWorker::openDatabase(const QString &path, QString *why) {
+    const QFileInfo existing(path);
+    if (existing.isSymLink() || (existing.exists() && !existing.isFile())) {
+        *why = QStringLiteral("is not a file");
+        return OpenResult::unusable;
+    }
+    *why = QStringLiteral("is damaged");
     makePrivateFile(path, true);
     for (const char *suffix : {"-wal", "-shm", "-journal"}) makePrivateFile(path + QLatin1String(suffix), false);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -394,7 +471,32 @@ TransferWorker::OpenResult TransferWorker::openDatabase(const QString &path) {
     for (const char *suffix : {"-wal", "-shm"}) makePrivateFile(path + QLatin1String(suffix), false);
     q.exec(QStringLiteral("PRAGMA user_version"));
     const int version = q.next() ? q.value(0).toInt() : 0;
-    if (version >= kSchemaVersion) return OpenResult::ok;
+    if (version > kSchemaVersion) {
+        *why = QStringLiteral("was written by a newer version (format %1)").arg(version);
+        return OpenResult::unusable;
+    }
+    // Whatever holds the name must be a table with every column this format
+    // reads and writes; otherwise every write would fail, at every start.
+    q.exec(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'tasks'"));
+    const QString type = q.next() ? q.value(0).toString() : QString();
+    if (!type.isEmpty() && type != QLatin1String("table")) {
+        *why = QStringLiteral("holds a %1 named tasks").arg(type);
+        return OpenResult::unusable;
+    }
+    if (!type.isEmpty()) {
+        QSet<QString> present;
+        q.exec(QStringLiteral("PRAGMA table_info(tasks)"));
+        while (q.next()) present.insert(q.value(1).toString());
+        for (const QString &column : taskColumns()) {
+            if (present.contains(column) || (version == 1 && kAddedInVersion2.contains(column))) continue;
+            *why = QStringLiteral("has a tasks table of another shape (no column %1)").arg(column);
+            return OpenResult::unusable;
+        }
+    } else if (version > 0) {
+        *why = QStringLiteral("has no tasks table");
+        return OpenResult::unusable;
+    }
+    if (version == kSchemaVersion) return OpenResult::ok;
     if (!m_db.transaction()) return OpenResult::failed;
     bool ok = exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS tasks (task_id TEXT PRIMARY KEY, grp TEXT NOT NULL, url TEXT NOT NULL,"
@@ -420,6 +522,136 @@ TransferWorker::OpenResult TransferWorker::openDatabase(const QString &path) {
     return OpenResult::ok;
 }
 
+void TransferWorker::rebuildFrom(const QString &aside) {
+    QSet<QString> claimed; // canonical paths of the files listed again
+    const int salvaged = salvageRecords(aside, claimed);
+    const int found = takeInFoundFiles(claimed);
+    printWithPrefix(QStringLiteral("[transfers] "),
+                    QStringLiteral("listed again: %1 finished downloads from the old task database, %2 from the files found")
+                        .arg(salvaged)
+                        .arg(found));
+}
+
+int TransferWorker::salvageRecords(const QString &aside, QSet<QString> &claimed) {
+    if (!QFileInfo(aside).isFile()) return 0;
+    int count = 0;
+    const QString connection = m_connection + QStringLiteral("-aside");
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        old.setDatabaseName(aside);
+        old.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (old.open()) {
+            QSqlQuery q(old);
+            q.setForwardOnly(true);
+            // Whatever columns it has: only finished downloads whose file is
+            // still there, and is the task's, come back.
+            if (q.exec(QStringLiteral("SELECT * FROM tasks"))) {
+                while (q.next()) {
+                    const QSqlRecord r = q.record();
+                    auto text = [&](const char *name) {
+                        const int i = r.indexOf(QLatin1String(name));
+                        return i < 0 ? QString() : r.value(i).toString();
+                    };
+                    auto number = [&](const char *name, qlonglong fallback) {
+                        const int i = r.indexOf(QLatin1String(name));
+                        bool ok = false;
+                        const qlonglong v = i < 0 ? fallback : r.value(i).toLongLong(&ok);
+                        return ok ? v : fallback;
+                    };
+                    auto orGroup = [&](const QString &value) { return value.isEmpty() ? m_options.foundFilesGroup : value; };
+                    TransferTask task{.taskId = text("task_id"), .url = text("url"), .filename = text("filename"),
+                                      .directory = orGroup(text("directory")), .group = orGroup(text("grp")),
+                                      .metaData = text("meta"),
+                                      .priority = int(std::clamp<qlonglong>(number("priority", 5), 0, 10)),
+                                      .requiresWiFi = number("wifi", 0) != 0, .retries = 3};
+                    if (task.taskId.isEmpty() || TransferStatus(number("status", -1)) != TransferStatus::complete) continue;
+                    if (!isSafeName(task.filename) || !isSafeRelativeFolder(task.directory)) continue;
+                    const auto path = resolveStoredPath(text("file_path"), task);
+                    if (!path || !QFileInfo(*path).isFile()) continue;
+                    const QString canonical = QFileInfo(*path).canonicalFilePath();
+                    if (claimed.contains(canonical) || readRow(task.taskId)) continue;
+                    const QString sha = text("sha256");
+                    const bool ok = exec(
+                        QStringLiteral("INSERT INTO tasks (task_id, grp, url, filename, directory, meta, priority, wifi,"
+                                       " retries, status, progress, expected, http_status, created_us, seq, file_path, sha256)"
+                                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 3, ?, 1, ?, NULL, ?, ?, ?, ?)"),
+                        {task.taskId, task.group, task.url, task.filename, task.directory, task.metaData, task.priority,
+                         task.requiresWiFi, int(TransferStatus::complete), qlonglong(QFileInfo(*path).size()),
+                         number("created_us", nowMicros()), qlonglong(++m_sequence + nowMicros()), storedPath(*path),
+                         QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(sha).hasMatch() ? sha : QString()});
+                    if (!ok) continue;
+                    claimed.insert(canonical);
+                    ++count;
+                }
+            }
+            old.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return count;
+}
+
+int TransferWorker::takeInFoundFiles(QSet<QString> &claimed) {
+    const QString group = m_options.foundFilesGroup;
+    if (group.isEmpty() || !m_options.foundFileMetaData || !isSafeRelativeFolder(group)) return 0;
+    // Names the component writes: a cleaned id with its extension, maybe
+    // with the number a move gives it; a file of the person's own in the
+    // downloads folder rarely looks so, and is left alone.
+    static const QRegularExpression ours(QStringLiteral("^[A-Za-z0-9_.-]+( \\(\\d{1,6}\\))?(\\.[A-Za-z0-9]{1,6})?$"));
+    struct Found {
+        QString path;
+        QString relative; // to the folder it was found under
+        QString directory; // of the task, under the base folder
+    };
+    QList<Found> found;
+    auto collect = [&](const QString &root, const QString &relativeFolder, const QString &directory) {
+        // Whether each folder is what its path says is asked file by file.
+        const QString folder = relativeFolder.isEmpty() ? root : QDir(root).filePath(relativeFolder);
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+        for (const QFileInfo &file : files) {
+            if (!ours.match(file.fileName()).hasMatch()) continue;
+            const QString relative = relativeFolder.isEmpty() ? file.fileName() : relativeFolder + QLatin1Char('/') + file.fileName();
+            found.append({file.filePath(), relative, directory});
+        }
+    };
+    collect(QDir(m_options.baseDir).filePath(group), QString(), group);
+    if (!m_options.downloadLocation.isEmpty()) {
+        const QDir downloads(m_options.downloadLocation);
+        for (const QString &category : {QStringLiteral("Music"), QStringLiteral("Movies")}) collect(downloads.path(), category, group);
+        for (const QString &category : {QStringLiteral("Series"), QStringLiteral("Podcasts")}) {
+            for (const QString &owner : QDir(downloads.filePath(category)).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
+                collect(downloads.path(), category + QLatin1Char('/') + owner, group);
+        }
+    }
+    int count = 0;
+    for (const Found &file : found) {
+        const QString canonical = QFileInfo(file.path).canonicalFilePath();
+        if (canonical.isEmpty() || claimed.contains(canonical)) continue;
+        const QString name = QFileInfo(file.path).fileName();
+        TransferTask task{.taskId = QString(), .url = QString(), .filename = name, .directory = file.directory, .group = group};
+        if (!ownsFile(file.path, task)) continue;
+        // A subtitle keeps its whole name, which tells its parent; a download
+        // is known by its name without the extension and a move's number.
+        static const QRegularExpression subtitle(QStringLiteral("\\.(vtt|srt)$"));
+        static const QRegularExpression numbered(QStringLiteral(" \\(\\d{1,6}\\)$"));
+        const bool isSubtitle = subtitle.match(name).hasMatch();
+        task.taskId = isSubtitle ? name : QFileInfo(name).completeBaseName().remove(numbered);
+        if (task.taskId.isEmpty() || readRow(task.taskId)) continue;
+        task.metaData = isSubtitle ? QString() : m_options.foundFileMetaData(file.relative);
+        const bool ok = exec(
+            QStringLiteral("INSERT INTO tasks (task_id, grp, url, filename, directory, meta, priority, wifi, retries, status,"
+                           " progress, expected, http_status, created_us, seq, file_path)"
+                           " VALUES (?, ?, '', ?, ?, ?, 5, 0, 3, ?, 1, ?, NULL, ?, ?, ?)"),
+            {task.taskId, group, name, file.directory, task.metaData, int(TransferStatus::complete),
+             qlonglong(QFileInfo(file.path).size()), qlonglong(nowMicros()), qlonglong(++m_sequence + nowMicros()),
+             storedPath(file.path)});
+        if (!ok) continue;
+        claimed.insert(canonical);
+        ++count;
+    }
+    return count;
+}
+
 std::optional<TransferWorker::Row> TransferWorker::readRow(const QString &taskId) {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT task_id, grp, url, filename, directory, meta, priority, wifi, retries, status,"
@@ -442,7 +674,7 @@ std::optional<TransferWorker::Row> TransferWorker::readRow(const QString &taskId
     row.lastModified = q.value(16).toString();
     row.durable = q.value(17).toLongLong();
     row.renaming = q.value(18).toBool();
-    if (!q.value(19).isNull() && ownsFile(q.value(19).toString(), r.task)) r.filePath = q.value(19).toString();
+    if (!q.value(19).isNull()) r.filePath = resolveStoredPath(q.value(19).toString(), r.task);
     row.movingTo = q.value(20).toString();
     row.reprDigest = QByteArray::fromHex(q.value(21).toString().toLatin1());
     r.sha256 = q.value(22).toString();
@@ -462,22 +694,75 @@ bool TransferWorker::ownsFile(const QString &path, const TransferTask &task) con
     // Only the task's own folder, and the folders of the downloads folder a
     // finished file is moved into under the task's name, hold its files: a
     // damaged record naming a file of the user's elsewhere must not get it
-    // moved, deleted or played. The path is resolved as the system would
-    // (links, ".."), and a link is never the file.
+    // moved, deleted or played. Each folder must be what its path says (no
+    // link in it leads elsewhere), and a link is never the file.
     const QFileInfo info(path);
     if (!info.isAbsolute() || !isSafeName(info.fileName()) || info.isSymLink()) return false;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (folder.isEmpty()) return false;
-    if (isSafeRelativeFolder(task.directory) &&
-        folder == QFileInfo(QDir(m_options.baseDir).filePath(task.directory)).canonicalFilePath())
+    const QString folder = QDir::cleanPath(info.absolutePath());
+    if (isSafeRelativeFolder(task.directory) && relativeTo(folder, m_options.baseDir) == task.directory &&
+        isPlainFolderUnder(folder, m_options.baseDir))
         return true;
-    if (m_options.downloadLocation.isEmpty()) return false;
-    const QString shared = QFileInfo(m_options.downloadLocation).canonicalFilePath();
-    if (shared.isEmpty() || !folder.startsWith(shared + QLatin1Char('/'))) return false;
+    if (!isPlainFolderUnder(folder, m_options.downloadLocation)) return false;
     if (info.fileName() == task.filename) return true;
     static const QRegularExpression numbered(QStringLiteral("^.* \\((\\d{1,6})\\)(\\.[^.]*)?$"));
     const auto m = numbered.match(info.fileName());
     return m.hasMatch() && info.fileName() == numberedName(task.filename, m.captured(1).toInt());
+}
+
+QString TransferWorker::storedPath(const QString &path) const {
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString name = QFileInfo(path).fileName();
+    if (const auto relative = relativeTo(folder, m_options.baseDir)) return kBasePrefix + *relative + QLatin1Char('/') + name;
+    if (const auto relative = relativeTo(folder, m_options.downloadLocation))
+        return kDownloadsPrefix + *relative + QLatin1Char('/') + name;
+    return path;
+}
+
+std::optional<QString> TransferWorker::resolveStoredPath(const QString &stored, const TransferTask &task) const {
+    auto owned = [&](const QString &path) { return ownsFile(path, task) ? std::optional(path) : std::nullopt; };
+    if (stored.startsWith(kBasePrefix)) return owned(QDir(m_options.baseDir).filePath(stored.mid(kBasePrefix.size())));
+    if (stored.startsWith(kDownloadsPrefix)) {
+        if (m_options.downloadLocation.isEmpty()) return std::nullopt;
+        return owned(QDir(m_options.downloadLocation).filePath(stored.mid(kDownloadsPrefix.size())));
+    }
+    if (ownsFile(stored, task)) return stored;
+    // An absolute path of a profile that lay elsewhere: the same file under
+    // today's folders, found by the task's folder or by the category folder
+    // the path ends in.
+    const QStringList parts = QDir::cleanPath(stored).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 2) return std::nullopt;
+    if (isSafeRelativeFolder(task.directory) &&
+        QDir::cleanPath(stored).endsWith(QLatin1Char('/') + task.directory + QLatin1Char('/') + parts.last())) {
+        const QString candidate = finalPath(task.directory, parts.last());
+        if (QFileInfo(candidate).isFile() && ownsFile(candidate, task)) return candidate;
+    }
+    if (m_options.downloadLocation.isEmpty()) return std::nullopt;
+    for (qsizetype depth = 2; depth <= 3 && depth < parts.size(); ++depth) {
+        const QString candidate = QDir(m_options.downloadLocation).filePath(parts.mid(parts.size() - depth).join(QLatin1Char('/')));
+        if (QFileInfo(candidate).isFile() && ownsFile(candidate, task)) return candidate;
+    }
+    return std::nullopt;
+}
+
+bool TransferWorker::prepareFolder(const QString &relative) {
+    if (!isSafeRelativeFolder(relative)) return false;
+    QString at = QDir::cleanPath(m_options.baseDir);
+    for (const QString &part : relative.split(QLatin1Char('/'))) {
+        at += QLatin1Char('/') + part;
+        const QFileInfo info(at);
+        if (!info.isSymLink() && (!info.exists() || info.isDir())) continue;
+        const QString aside = at + QStringLiteral(".aside-") +
+                              QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const bool moved = !QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink() &&
+                           ::rename(QFile::encodeName(at).constData(), QFile::encodeName(aside).constData()) == 0;
+        printWithPrefix(QStringLiteral("[transfers] "),
+                        QStringLiteral("%1 is %2, not a folder; %3").arg(at, info.isSymLink() ? QStringLiteral("a link") : QStringLiteral("a file"),
+                                                                          moved ? QStringLiteral("set aside as ") + aside
+                                                                                : QStringLiteral("it could not be set aside")));
+        if (!moved) return false;
+    }
+    const QString folder = QDir(m_options.baseDir).filePath(relative);
+    return QDir().mkpath(folder) && isPlainFolderUnder(folder, m_options.baseDir);
 }
 
 QString TransferWorker::partPath(const QString &directory, const QString &filename) const {
@@ -491,14 +776,16 @@ QString TransferWorker::finalPath(const QString &directory, const QString &filen
 }
 
 void TransferWorker::removePart(const Row &row) {
-    QFile::remove(partPath(row.record.task.directory, row.record.task.filename));
+    const QString path = partPath(row.record.task.directory, row.record.task.filename);
+    if (isPlainFolderUnder(QFileInfo(path).absolutePath(), m_options.baseDir)) QFile::remove(path);
 }
 
 void TransferWorker::removeEmptyPart(const Row &row) {
     // An attempt that brought nothing (a refused redirect, an error before
     // the body) leaves nothing behind.
     const QFileInfo part(partPath(row.record.task.directory, row.record.task.filename));
-    if (part.isFile() && part.size() == 0) QFile::remove(part.filePath());
+    if (part.isFile() && part.size() == 0 && isPlainFolderUnder(part.absolutePath(), m_options.baseDir))
+        QFile::remove(part.filePath());
 }
 
 bool TransferWorker::writeStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus) {
@@ -528,7 +815,7 @@ void TransferWorker::writeUnwritten() {
                            " progress = CASE WHEN ? THEN 1 ELSE progress END,"
                            " expected = CASE WHEN ? THEN ? ELSE expected END WHERE task_id = ?"),
             {int(u.status), u.httpStatus ? QVariant(*u.httpStatus) : QVariant(), u.unsignalled ? 1 : 0,
-             u.filePath.has_value(), u.filePath.value_or(QString()), u.filePath.has_value(), u.filePath.has_value(),
+             u.filePath.has_value(), u.filePath ? storedPath(*u.filePath) : QString(), u.filePath.has_value(), u.filePath.has_value(),
              u.filePath.has_value(), qlonglong(u.expected), it.key()});
         if (!written) return; // still no room: the rest waits too
         it = m_unwritten.erase(it);
@@ -586,11 +873,11 @@ bool TransferWorker::enqueue(const TransferTask &submitted) {
     if (old) removePart(*old);
     task.filename = uniqueFilename(task, old);
     if (!isSafeName(task.filename)) return false;
-    if (old && (old->record.task.filename != task.filename || old->record.task.directory != task.directory))
-        QFile::remove(finalPath(old->record.task.directory, old->record.task.filename));
-    if (!QDir().mkpath(QFileInfo(partPath(task.directory, task.filename)).absolutePath()) ||
-        !QDir().mkpath(QFileInfo(finalPath(task.directory, task.filename)).absolutePath()))
-        return false;
+    if (old && (old->record.task.filename != task.filename || old->record.task.directory != task.directory)) {
+        const QString oldFile = finalPath(old->record.task.directory, old->record.task.filename);
+        if (ownsFile(oldFile, old->record.task)) QFile::remove(oldFile);
+    }
+    if (!prepareFolder(task.directory + QStringLiteral(".parts")) || !prepareFolder(task.directory)) return false;
     const std::int64_t seq = ++m_sequence + nowMicros();
     if (!exec(QStringLiteral("INSERT OR REPLACE INTO tasks (task_id, grp, url, filename, directory, meta, priority, wifi,"
                              " retries, status, progress, expected, http_status, created_us, seq, etag, last_modified,"
@@ -673,10 +960,16 @@ void TransferWorker::start(const QString &taskId) {
     const TransferTask &task = row->record.task;
     auto active = std::make_shared<Active>();
     active->part = std::make_unique<QFile>(partPath(task.directory, task.filename));
+    // Folders removed meanwhile (by hand, by a cleaner) are made again.
     // Unbuffered: the writer writes through the same descriptor.
-    if (!active->part->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        setStatus(taskId, TransferStatus::failed);
-        schedule();
+    if (!prepareFolder(task.directory + QStringLiteral(".parts")) || !prepareFolder(task.directory) ||
+        !active->part->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        const bool full = isDiskFull(errno);
+        printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("cannot open the partial file of %1: %2")
+                                                            .arg(taskId, active->part->errorString()));
+        // A failed attempt like any other: it waits out its back-off.
+        m_active.remove(taskId);
+        failOrRetry(taskId, std::nullopt, true, false, full);
         return;
     }
     // Only what was synced counts: anything past it may be garbage after a crash.
@@ -721,6 +1014,9 @@ void TransferWorker::start(const QString &taskId) {
         else reply->deleteLater();
     });
     setStatus(taskId, TransferStatus::running);
+    // After the status: whoever sees a timer of this attempt already sees
+    // it running, never as still waiting for its back-off.
+    armStallCheck(taskId, *active);
 }
 
 void TransferWorker::onHeaders(const QString &taskId) {
@@ -747,11 +1043,13 @@ void TransferWorker::onHeaders(const QString &taskId) {
         static const QRegularExpression form(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+)$"));
         const auto m = form.match(QString::fromLatin1(reply->rawHeader("Content-Range")).trimmed());
         // The range continues the partial file only when it is of the
-        // representation the If-Range named, as the server says: under
-        // another strong tag or date, or of another length, it is the tail of
-        // another file, and splicing it on would make neither file.
+        // representation the If-Range named, as the server says: without
+        // that validator, under another strong tag or date, or of another
+        // length, it may be the tail of another file, and splicing it on
+        // would make neither file. Only the validator sent counts: the same
+        // strong tag under another date is the same representation.
         const QString validator = QString::fromLatin1(reply->rawHeader(a.ifRangeIsTag ? "ETag" : "Last-Modified").trimmed());
-        const bool other = (!a.ifRange.isEmpty() && !validator.isEmpty() && validator != a.ifRange) ||
+        const bool other = (!a.ifRange.isEmpty() && validator != a.ifRange) ||
                            (m.hasMatch() && row->record.expectedFileSize > 0 &&
                             m.captured(3).toLongLong() != row->record.expectedFileSize);
         if (!m.hasMatch() || m.captured(1).toLongLong() != a.offset || other) {
@@ -822,9 +1120,52 @@ void TransferWorker::onHeaders(const QString &taskId) {
           qlonglong(a.offset), QString::fromLatin1(a.digest.toHex()), taskId});
 }
 
+bool TransferWorker::keepPartOnDisk(const QString &taskId, Active &a) {
+    struct stat held {}, named {};
+    const int fd = a.part->handle();
+    if (fd < 0 || ::fstat(fd, &held) != 0) return false;
+    const QString path = a.part->fileName();
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return true;
+    // Its folder (or the file) was removed under the transfer: the bytes
+    // taken are still in the open file, and go back where the path says.
+    const auto row = readRow(taskId);
+    if (!row || !prepareFolder(row->record.task.directory + QStringLiteral(".parts"))) return false;
+    const int out = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) return false;
+    bool ok = true;
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    for (off_t at = 0; ok && at < held.st_size;) {
+        const ssize_t got = ::pread(fd, buffer.data(), size_t(std::min<off_t>(buffer.size(), held.st_size - at)), at);
+        if (got < 0 && errno == EINTR) continue;
+        ok = got > 0;
+        for (ssize_t done = 0; ok && done < got;) {
+            const ssize_t n = ::pwrite(out, buffer.constData() + done, size_t(got - done), at + done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            done += std::max<ssize_t>(n, 0);
+        }
+        at += std::max<ssize_t>(got, 0);
+    }
+    ok = ok && ::fdatasync(out) == 0;
+    ::close(out);
+    auto part = std::make_unique<QFile>(path);
+    if (!ok || !part->open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !part->seek(held.st_size)) {
+        printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("the partial file of %1 vanished and cannot be written again").arg(taskId));
+        return false;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    a.part = std::move(part);
+    printWithPrefix(QStringLiteral("[transfers] "),
+                    QStringLiteral("the partial file of %1 vanished; written again from the %2 bytes taken")
+                        .arg(taskId, QString::number(qlonglong(held.st_size))));
+    return true;
+}
+
 void TransferWorker::syncPart(const QString &taskId, Active &a) {
     // Whatever was taken from the network is written first.
     const std::int64_t length = a.writer ? a.writer->drain() : a.offset;
+    if (!keepPartOnDisk(taskId, a)) return;
     if (!syncFile(*a.part)) return;
     a.unsynced = 0;
     recordDurable(taskId, a, length);
@@ -888,6 +1229,7 @@ void TransferWorker::onFinished(const QString &taskId) {
     if (a.accepted) onData(taskId);
     if (a.stopping) return;
     m_active.remove(taskId);
+    stopStallCheck(taskId);
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const auto error = reply->error();
     // Every unusable answer below is a failed attempt: it waits out the
@@ -991,9 +1333,14 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
         failOrRetry(taskId, std::nullopt, true, false, full);
         return false;
     }
-    a.part->close();
     const auto row = readRow(taskId);
     if (!row) return false;
+    if (!keepPartOnDisk(taskId, a) || !prepareFolder(row->record.task.directory)) {
+        a.part->close();
+        failOrRetry(taskId, std::nullopt, true, false);
+        return false;
+    }
+    a.part->close();
     const QString target = finalPath(row->record.task.directory, row->record.task.filename);
     // The flag is committed before the rename, so a restart can tell a final
     // file of this task from a stranger's.
@@ -1016,7 +1363,7 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
     writeUnwritten();
     if (exec(QStringLiteral("UPDATE tasks SET progress = 1, expected = ?, file_path = ?, status = ?, http_status = NULL,"
                             " unsignalled = ? WHERE task_id = ?"),
-             {qlonglong(have), target, int(TransferStatus::complete), m_listening ? 0 : 1, taskId})) {
+             {qlonglong(have), storedPath(target), int(TransferStatus::complete), m_listening ? 0 : 1, taskId})) {
         m_unwritten.remove(taskId);
     } else {
         m_unwritten.insert(taskId, Unwritten{.status = TransferStatus::complete,
@@ -1024,6 +1371,7 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
                                              .filePath = target,
                                              .expected = have});
     }
+    stopStallCheck(taskId);
     signalStatus(taskId, TransferStatus::complete);
     return true;
 }
@@ -1031,6 +1379,7 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
 void TransferWorker::failOrRetry(const QString &taskId, std::optional<int> httpStatus, bool retryable,
                                  bool discardPart, bool diskFull) {
     m_active.remove(taskId);
+    stopStallCheck(taskId);
     const auto row = readRow(taskId);
     if (!row) return;
     if (discardPart) {
@@ -1065,6 +1414,47 @@ void TransferWorker::armRetry(const QString &taskId, qint64 delayMs) {
     QTimer::singleShot(std::chrono::milliseconds(delayMs), this, [this, taskId, token] { onRetryDue(taskId, token); });
 }
 
+void TransferWorker::armStallCheck(const QString &taskId, Active &a) {
+    a.stallToken = ++m_stallTokens;
+    a.windowStart = a.received;
+    const qint64 delay = m_options.stallWindow.count();
+    if (delay <= 0) return;
+    if (m_options.scheduler) {
+        emit stallCheckDelay(taskId, a.stallToken, delay);
+        return;
+    }
+    QTimer::singleShot(std::chrono::milliseconds(delay), this,
+                       [this, taskId, token = a.stallToken] { onStallCheck(taskId, token); });
+}
+
+void TransferWorker::stopStallCheck(const QString &taskId) {
+    // The outside scheduler drops the window's timer, so it never stands in
+    // for a back-off there.
+    if (m_options.scheduler) emit stallCheckDelay(taskId, 0, -1);
+}
+
+void TransferWorker::onStallCheck(const QString &taskId, quint64 token) {
+    const auto it = m_active.constFind(taskId);
+    if (it == m_active.constEnd() || (*it)->stallToken != token || (*it)->stopping) return;
+    const std::shared_ptr<Active> active = *it;
+    const std::int64_t taken = active->received - active->windowStart;
+    const std::int64_t floor = m_options.stallFloorBytesPerSecond * m_options.stallWindow.count() / 1000;
+    if (taken >= floor) {
+        armStallCheck(taskId, *active);
+        return;
+    }
+    printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("%1 stalled: %2 bytes in %3 s; retrying later")
+                                                        .arg(taskId, QString::number(taken),
+                                                             QString::number(m_options.stallWindow.count() / 1000)));
+    // A stalled attempt gives its slot back and keeps what it brought.
+    m_active.remove(taskId);
+    active->stopping = true;
+    if (active->accepted) syncPart(taskId, *active);
+    if (active->reply) active->reply->abort();
+    active->part->close();
+    failOrRetry(taskId, std::nullopt, true, false);
+}
+
 void TransferWorker::onRetryDue(const QString &taskId, quint64 token) {
     const auto it = m_retryTimers.constFind(taskId);
     if (it == m_retryTimers.constEnd() || *it != token) return;
@@ -1088,6 +1478,7 @@ bool TransferWorker::pause(const QString &taskId) {
         return false;
     }
     m_retryTimers.remove(taskId);
+    stopStallCheck(taskId);
     setStatus(taskId, TransferStatus::paused);
     schedule();
     return true;
@@ -1115,6 +1506,7 @@ bool TransferWorker::cancel(const QString &taskId) {
     m_pending.remove(taskId);
     m_retryTimers.remove(taskId);
     m_restartedFromZero.remove(taskId);
+    stopStallCheck(taskId);
     removePart(*row);
     exec(QStringLiteral("UPDATE tasks SET durable = 0 WHERE task_id = ?"), {taskId});
     setStatus(taskId, TransferStatus::canceled);
@@ -1153,10 +1545,12 @@ void TransferWorker::deleteRecord(const QString &taskId) {
     m_retryTimers.remove(taskId);
     m_restartedFromZero.remove(taskId);
     m_unwritten.remove(taskId);
+    stopStallCheck(taskId);
     removePart(*row);
-    // The recorded path is authoritative: a moved file is deleted where it lies.
-    if (row->record.filePath) QFile::remove(*row->record.filePath);
-    else QFile::remove(finalPath(row->record.task.directory, row->record.task.filename));
+    // The recorded path is authoritative: a moved file is deleted where it
+    // lies. Either is the task's only while its folder is what it says.
+    const QString file = row->record.filePath.value_or(finalPath(row->record.task.directory, row->record.task.filename));
+    if (ownsFile(file, row->record.task)) QFile::remove(file);
     exec(QStringLiteral("DELETE FROM tasks WHERE task_id = ?"), {taskId});
     schedule();
 }
@@ -1197,7 +1591,8 @@ void TransferWorker::trackTasks(bool markComplete) {
         if (!row) continue;
         // A move to shared storage cut short: the file is where it was going.
         if (!row->movingTo.isEmpty()) {
-            const bool arrived = QFileInfo(row->movingTo).isFile() &&
+            const auto moving = resolveStoredPath(row->movingTo, row->record.task);
+            const bool arrived = moving && QFileInfo(*moving).isFile() &&
                                  !(row->record.filePath && QFileInfo(*row->record.filePath).isFile());
             exec(QStringLiteral("UPDATE tasks SET file_path = CASE WHEN ? THEN ? ELSE file_path END, moving_to = ''"
                                 " WHERE task_id = ?"),
@@ -1205,8 +1600,8 @@ void TransferWorker::trackTasks(bool markComplete) {
         }
         if (!markComplete || row->record.status == TransferStatus::complete || !row->renaming) continue;
         const QString target = finalPath(row->record.task.directory, row->record.task.filename);
-        if (!QFileInfo(target).isFile()) continue;
-        exec(QStringLiteral("UPDATE tasks SET progress = 1, file_path = ? WHERE task_id = ?"), {target, id});
+        if (!QFileInfo(target).isFile() || !ownsFile(target, row->record.task)) continue;
+        exec(QStringLiteral("UPDATE tasks SET progress = 1, file_path = ? WHERE task_id = ?"), {storedPath(target), id});
         setStatus(id, TransferStatus::complete);
     }
 }
@@ -1252,17 +1647,22 @@ void TransferWorker::cleanUp(int maxAgeDays, int maxRecords) {
     // record is how the download is known after a restart.
     const std::int64_t oldest = nowMicros() - std::int64_t(maxAgeDays) * 86'400'000'000LL;
     QSqlQuery q(m_db);
-    q.exec(QStringLiteral("SELECT task_id, status, created_us, file_path FROM tasks ORDER BY created_us DESC, seq DESC"));
+    q.exec(QStringLiteral("SELECT task_id, status, created_us FROM tasks ORDER BY created_us DESC, seq DESC"));
+    QList<std::tuple<QString, TransferStatus, std::int64_t>> found;
+    while (q.next()) found.append({q.value(0).toString(), TransferStatus(q.value(1).toInt()), q.value(2).toLongLong()});
     QStringList doomed;
     int rank = 0;
-    while (q.next()) {
-        const auto status = TransferStatus(q.value(1).toInt());
-        const bool prunable = status == TransferStatus::failed || status == TransferStatus::canceled ||
-                              status == TransferStatus::notFound ||
-                              (status == TransferStatus::complete &&
-                               (q.value(3).isNull() || !QFileInfo(q.value(3).toString()).isFile()));
-        if (prunable && (rank >= maxRecords || q.value(2).toLongLong() < oldest)) doomed.append(q.value(0).toString());
+    for (const auto &[id, status, created] : found) {
+        auto fileGone = [&, id = id] {
+            const auto row = readRow(id);
+            return !row || !row->record.filePath || !QFileInfo(*row->record.filePath).isFile();
+        };
+        const bool old = rank >= maxRecords || created < oldest;
         ++rank;
+        if (!old) continue;
+        const bool prunable = status == TransferStatus::failed || status == TransferStatus::canceled ||
+                              status == TransferStatus::notFound || (status == TransferStatus::complete && fileGone());
+        if (prunable) doomed.append(id);
     }
     for (const auto &id : doomed) {
         if (const auto row = readRow(id)) removePart(*row);
@@ -1291,7 +1691,8 @@ std::optional<QString> TransferWorker::moveToSharedStorage(const QString &taskId
     QString target = folder + QLatin1Char('/') + row->record.task.filename;
     for (int n = 1; QFileInfo::exists(target); ++n) target = folder + QLatin1Char('/') + numberedName(row->record.task.filename, n);
     // Unless a restart can tell where the file went, it stays where it is.
-    if (!exec(QStringLiteral("UPDATE tasks SET moving_to = ? WHERE task_id = ?"), {target, taskId})) return std::nullopt;
+    if (!exec(QStringLiteral("UPDATE tasks SET moving_to = ? WHERE task_id = ?"), {storedPath(target), taskId}))
+        return std::nullopt;
     bool moved = false;
     // link + unlink never replaces a file that appeared meanwhile; a copy
     // covers another file system, and counts once it is on the disk.
@@ -1309,7 +1710,7 @@ std::optional<QString> TransferWorker::moveToSharedStorage(const QString &taskId
         return std::nullopt;
     }
     syncFolder(folder);
-    if (!exec(QStringLiteral("UPDATE tasks SET file_path = ?, moving_to = '' WHERE task_id = ?"), {target, taskId})) {
+    if (!exec(QStringLiteral("UPDATE tasks SET file_path = ?, moving_to = '' WHERE task_id = ?"), {storedPath(target), taskId})) {
         // Found there all the same: now through what waits to be written,
         // after a restart through the move on record.
         Unwritten &u = m_unwritten[taskId];
@@ -1358,6 +1759,7 @@ TransferService::TransferService(Options options, QObject *parent) : QObject(par
     connect(&m_thread, &QThread::finished, &m_thread, [worker = m_worker] { delete worker; }, Qt::DirectConnection);
     connect(m_worker, &TransferWorker::update, this, &TransferService::update, Qt::QueuedConnection);
     connect(m_worker, &TransferWorker::retryDelay, this, &TransferService::scheduleRetry, Qt::QueuedConnection);
+    connect(m_worker, &TransferWorker::stallCheckDelay, this, &TransferService::scheduleStallCheck, Qt::QueuedConnection);
     m_thread.start();
     QMetaObject::invokeMethod(m_worker, [worker = m_worker] {
         if (!worker->open()) printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("the task database cannot be opened"));
@@ -1389,6 +1791,20 @@ void TransferService::scheduleRetry(const QString &taskId, quint64 token, qint64
         QMetaObject::invokeMethod(worker, [worker, taskId, token] { worker->onRetryDue(taskId, token); },
                                   Qt::QueuedConnection);
     });
+}
+
+void TransferService::scheduleStallCheck(const QString &taskId, quint64 token, qint64 delayMs) {
+    if (!m_options.scheduler) return;
+    m_stallTimers.take(taskId).cancel();
+    if (delayMs < 0) return;
+    QPointer<TransferService> guard = this;
+    m_stallTimers.insert(taskId, m_options.scheduler->singleShot(Millis(delayMs), [guard, taskId, token] {
+        if (!guard || !guard->m_worker) return;
+        guard->m_stallTimers.remove(taskId);
+        TransferWorker *worker = guard->m_worker;
+        QMetaObject::invokeMethod(worker, [worker, taskId, token] { worker->onStallCheck(taskId, token); },
+                                  Qt::QueuedConnection);
+    }));
 }
 
 void TransferService::forwardNetworkType() {

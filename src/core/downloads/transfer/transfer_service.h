@@ -5,7 +5,10 @@
 // connection, its own network access manager and all file I/O; callers on the
 // UI thread get answers as awaited tasks and updates as queued signals.
 
+#include "core/utils/clock.h"
+
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -74,6 +77,15 @@ public:
         // The user's downloads folder; moved files stay inside it.
         QString downloadLocation;
         std::chrono::milliseconds inactivityTimeout{60'000};
+        // A transfer that brings less than `stallFloorBytesPerSecond` over a
+        // whole `stallWindow` is a stalled attempt: it gives its slot back and
+        // is retried with its back-off. An origin that sends a byte now and
+        // then never trips the inactivity timeout, yet would hold a slot for
+        // ever. 1 KiB/s is far below the lowest bitrate of any media served
+        // here (64 kbit/s audio is 8 KiB/s), so only such an origin falls
+        // under it; a minute lets a slow link ride out a short bad spell.
+        std::chrono::milliseconds stallWindow{60'000};
+        std::int64_t stallFloorBytesPerSecond = 1024;
         // First back-off of the component's own retries; doubled each time.
         std::chrono::milliseconds retryBaseDelay{2'000};
         // Null: Wi-Fi-only tasks never wait.
@@ -85,6 +97,15 @@ public:
         // to a partial file fails as on a full disk. Asked on the worker's
         // threads.
         std::function<bool()> diskFull;
+        // When a task database had to be set aside, the finished files that
+        // no record read back from it names are listed again as finished
+        // tasks of this group, whose folder under `baseDir` has the same
+        // name: those in that folder and those in the category folders of
+        // the downloads folder. `foundFileMetaData` gives the metadata text
+        // of such a file from its path relative to the folder it lies in.
+        // Empty: no file is taken in.
+        QString foundFilesGroup;
+        std::function<QString(const QString &relativePath)> foundFileMetaData;
     };
 
     explicit TransferService(Options options, QObject *parent = nullptr);
@@ -145,11 +166,13 @@ private:
     }
     void forwardNetworkType();
     void scheduleRetry(const QString &taskId, quint64 token, qint64 delayMs);
+    void scheduleStallCheck(const QString &taskId, quint64 token, qint64 delayMs);
     // GCC 12 may destroy a class-type argument of a coroutine twice when the
     // caller passes a temporary; the task travels behind a pointer instead.
     QCoro::Task<bool> enqueueTask(std::shared_ptr<const TransferTask> task);
 
     Options m_options;
+    QHash<QString, TimerHandle> m_stallTimers; // with an outside scheduler
     QThread m_thread;
     TransferWorker *m_worker = nullptr;
 };

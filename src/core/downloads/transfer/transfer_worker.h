@@ -118,15 +118,23 @@ public:
     // A back-off delay has run out; stale tokens (the task was paused,
     // canceled or queued anew meanwhile) are ignored.
     void onRetryDue(const QString &taskId, quint64 token);
+    // A stall window of a running transfer has ended; stale tokens (the
+    // attempt ended meanwhile) are ignored.
+    void onStallCheck(const QString &taskId, quint64 token);
 
 signals:
     void update(const vel::TransferUpdate &update);
     // With an outside scheduler: asks the service to call onRetryDue after `delayMs`.
     void retryDelay(const QString &taskId, quint64 token, qint64 delayMs);
+    // With an outside scheduler: asks the service to call onStallCheck after `delayMs`.
+    void stallCheckDelay(const QString &taskId, quint64 token, qint64 delayMs);
 
 private:
     struct Row;
-    enum class OpenResult { ok, damaged, failed };
+    // damaged: not a database any more; unusable: a database (or something
+    // else) that cannot serve as ours, such as one of another shape or of a
+    // newer version; failed: the file says nothing (busy, no permission).
+    enum class OpenResult { ok, damaged, unusable, failed };
     // A status (and where the finished file lies) that could not be written
     // (a full disk): it holds in place of the record's until a later write
     // gets it in, so nothing decided from the record is lost meanwhile.
@@ -160,12 +168,34 @@ private:
         bool stopping = false;        // paused or canceled by the user
         qint64 lastProgressMs = 0;
         qint64 lastSyncMs = 0;
+        quint64 stallToken = 0;       // of the stall window under way
+        std::int64_t windowStart = 0; // bytes taken when the window began
     };
 
-    OpenResult openDatabase(const QString &path);
+    OpenResult openDatabase(const QString &path, QString *why);
     void closeDatabase();
+    // Lists again what a set-aside database and the folders still hold.
+    void rebuildFrom(const QString &aside);
+    int salvageRecords(const QString &aside, QSet<QString> &claimed);
+    int takeInFoundFiles(QSet<QString> &claimed);
     std::optional<Row> readRow(const QString &taskId);
     bool ownsFile(const QString &path, const TransferTask &task) const;
+    // The form a file path is recorded in: relative to the base folder or to
+    // the downloads folder where it lies in one, so a profile restored under
+    // another home finds its files.
+    QString storedPath(const QString &path) const;
+    // The file a recorded path names now, if it is the task's; the absolute
+    // form of older records is read too.
+    std::optional<QString> resolveStoredPath(const QString &stored, const TransferTask &task) const;
+    // Makes a folder of the base folder, setting aside a link that stands
+    // in the way of it: files are only ever written, moved or deleted in
+    // folders that are what their path says.
+    bool prepareFolder(const QString &relative);
+    // The partial file is still where its path says; a file whose folder
+    // vanished under it is written there again from the open descriptor.
+    bool keepPartOnDisk(const QString &taskId, Active &active);
+    void armStallCheck(const QString &taskId, Active &active);
+    void stopStallCheck(const QString &taskId);
     bool writeStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus = std::nullopt);
     void writeUnwritten();
     void signalStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus = std::nullopt,
@@ -209,6 +239,7 @@ private:
     QHash<QString, std::shared_ptr<Active>> m_active;
     QHash<QString, quint64> m_retryTimers; // task id to the token of its pending back-off
     quint64 m_retryTokens = 0;
+    quint64 m_stallTokens = 0;
     QHash<QString, int> m_attempts;
     // Tasks that already started again from zero after a partial answer
     // began elsewhere than asked; a second such answer counts as a failure.
