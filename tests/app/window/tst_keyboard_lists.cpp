@@ -13,7 +13,7 @@
 #include "core/widgets/chrome/chrome_ports.h"
 #include "core/widgets/modals/modal_controller.h"
 #include "features/auth/auth_controller.h"
-#include "app_window_rig.h"
+#include "member_window_fixture.h"
 
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
@@ -25,7 +25,7 @@ Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 using namespace vel;
 using namespace vel::test;
 
-class TestKeyboardLists : public QObject, public KeyedWindowFixture {
+class TestKeyboardLists : public QObject, public MemberWindowFixture {
     Q_OBJECT
 
     // The key of the section item holding focus, "" off one.
@@ -72,32 +72,16 @@ class TestKeyboardLists : public QObject, public KeyedWindowFixture {
 
 private slots:
     void initTestCase() {
-        loadAppFonts();
-        useRealPlaybackEngine();
-        playbackDefaults().realEngineAudioOutput = QStringLiteral("null");
-        static AuthSessionPort session(demoAuthController());
-        chrome::installSessionPort(&session);
-        installServicePorts();
-        QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
-        QVERIFY(waitForOrThrow(demoAuthController().login(QStringLiteral("keys@example.com"), QStringLiteral("keys-pass-1"))));
+        QVERIFY2(openMemberWindow(true), "the app window did not open, show, take the keys and draw");
+        QVERIFY(signIn());
     }
-
-    void cleanupTestCase() {
-        demoPlayerOverlay().close();
-        demoPlayback().closeSession();
-        if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
-        closeWindow();
-        chrome::installSessionPort(nullptr);
-        appLanguage().setCode(QStringLiteral("en"));
-    }
+    void cleanupTestCase() { closeMemberWindow(); }
 
     void init() { m_guard->clear(); }
     void cleanup() {
-        for (int i = 0; i < 5 && ModalController::instance().dismissTop(); ++i) {}
-        demoPlayerOverlay().close();
-        demoPlayback().closeSession();
+        closePlayer();
         settle();
-        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+        QVERIFY2(warningsReport().isEmpty(), qPrintable(warningsReport()));
     }
 
     // The episode picker of a series and the Up Next of an album: a row

@@ -19,7 +19,7 @@
 #include "core/widgets/chrome/chrome_ports.h"
 #include "core/widgets/modals/modal_controller.h"
 #include "features/auth/auth_controller.h"
-#include "app_window_rig.h"
+#include "member_window_fixture.h"
 #include "support/qml_warning_guard.h"
 #include "support/test_env.h"
 
@@ -40,13 +40,7 @@ Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 using namespace vel;
 using namespace vel::test;
 
-namespace {
-qint64 positionMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(demoPlayback().position()).count();
-}
-} // namespace
-
-class TestKeyboardPlayer : public QObject, public KeyedWindowFixture {
+class TestKeyboardPlayer : public QObject, public MemberWindowFixture {
     Q_OBJECT
 
     // The chrome is up (drawn and taking input).
@@ -74,35 +68,18 @@ class TestKeyboardPlayer : public QObject, public KeyedWindowFixture {
 
 private slots:
     void initTestCase() {
-        loadAppFonts();
-        useRealPlaybackEngine();
-        playbackDefaults().realEngineAudioOutput = QStringLiteral("null");
         // A member: a guest's Play on a film only says the profile could not be checked.
-        static AuthSessionPort session(demoAuthController());
-        chrome::installSessionPort(&session);
-        // Play through the profile gate, which opens the full player.
-        installServicePorts();
-        QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
-        QVERIFY(waitForOrThrow(demoAuthController().login(QStringLiteral("keys@example.com"), QStringLiteral("keys-pass-1"))));
+        QVERIFY2(openMemberWindow(true), "the app window did not open, show, take the keys and draw");
+        QVERIFY(signIn());
     }
-
-    void cleanupTestCase() {
-        demoPlayerOverlay().close();
-        demoPlayback().closeSession();
-        if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
-        closeWindow();
-        chrome::installSessionPort(nullptr);
-        appLanguage().setCode(QStringLiteral("en"));
-    }
+    void cleanupTestCase() { closeMemberWindow(); }
 
     void init() { m_guard->clear(); }
     // A failed run leaves nothing open for the next one.
     void cleanup() {
-        for (int i = 0; i < 5 && ModalController::instance().dismissTop(); ++i) {}
-        demoPlayerOverlay().close();
-        demoPlayback().closeSession();
+        closePlayer();
         settle();
-        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+        QVERIFY2(warningsReport().isEmpty(), qPrintable(warningsReport()));
     }
 
     // A film (the sample is 10 s long): the chrome hides soon after playback

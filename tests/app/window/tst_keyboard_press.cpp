@@ -16,7 +16,7 @@
 #include "core/widgets/modals/modal_controller.h"
 #include "features/auth/auth_controller.h"
 #include "features/library/library_controller.h"
-#include "app_window_rig.h"
+#include "member_window_fixture.h"
 #include "support/wait.h"
 
 #include <QQuickItem>
@@ -30,20 +30,13 @@ Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 using namespace vel;
 using namespace vel::test;
 
-class TestKeyboardPress : public QObject, public KeyedWindowFixture {
+class TestKeyboardPress : public QObject, public MemberWindowFixture {
     Q_OBJECT
 
     bool start(const QString &language, QSize size, const QString &location) {
         return m_keys.start(language, size, location);
     }
     bool locationStartsWith(const char *prefix) const { return appRouter().location().startsWith(QLatin1String(prefix)); }
-    void signIn() {
-        if (demoAuthController().signedIn()) return;
-        QVERIFY(waitForOrThrow(demoAuthController().login(QStringLiteral("keys@example.com"), QStringLiteral("keys-pass-1"))));
-    }
-    void signOut() {
-        if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
-    }
     // Any shown item below `root` whose name starts with `prefix`.
     static QQuickItem *shownStartingWith(QQuickItem *root, const QString &prefix) {
         if (!root || !root->isVisible()) return nullptr;
@@ -56,32 +49,19 @@ class TestKeyboardPress : public QObject, public KeyedWindowFixture {
 
 private slots:
     void initTestCase() {
-        loadAppFonts();
-        static AuthSessionPort session(demoAuthController());
-        chrome::installSessionPort(&session);
-        // Play through the profile gate, as the app does.
-        installServicePorts();
-        QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
+        QVERIFY2(openMemberWindow(false), "the app window did not open, show, take the keys and draw");
     }
-
     void cleanupTestCase() {
         LibraryController::setLikesLoaderForNewControllers({});
-        demoPlayerOverlay().close();
-        demoPlayback().closeSession();
-        signOut();
-        closeWindow();
-        chrome::installSessionPort(nullptr);
-        appLanguage().setCode(QStringLiteral("en"));
+        closeMemberWindow();
     }
 
     void init() { m_guard->clear(); }
     void cleanup() {
-        for (int i = 0; i < 5 && ModalController::instance().dismissTop(); ++i) {}
-        demoPlayerOverlay().close();
-        demoPlayback().closeSession();
+        closePlayer();
         signOut();
         settle();
-        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+        QVERIFY2(warningsReport().isEmpty(), qPrintable(warningsReport()));
     }
 
     // Liked albums: Tab reaches the Play on an album's card and Return plays
@@ -90,7 +70,7 @@ private slots:
     void libraryGridCardPlays() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        signIn();
+        QVERIFY(signIn());
         LibraryController::setLikesLoaderForNewControllers([](QString) -> QCoro::Task<QList<LibraryEntry>> {
             LibraryEntry album;
             album.id = QStringLiteral("al1");
@@ -131,7 +111,7 @@ private slots:
     void sectionItemIgnoresModifiedActivateKeys() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        signIn();
+        QVERIFY(signIn());
         QVERIFY(start(language, size, QStringLiteral("/library")));
         QVERIFY2(waitFor([this] { return item(QStringLiteral("library-category-songs")) != nullptr; }), where());
         QVERIFY2(tabToName("library-category-songs"), where());
