@@ -10,7 +10,6 @@ Flickable {
     id: holder
 
     default property alias panel: box.data
-    property bool refreshable: true
     signal refresh()
 
     readonly property Item content: box.children.length > 0 ? box.children[0] : null
@@ -25,8 +24,6 @@ Flickable {
         width: holder.width
         y: -height
         flickable: holder
-        enabled: holder.refreshable
-        visible: holder.refreshable && (refreshing || pulled > 0)
         refreshing: settle.running
         onRefresh: {
             holder.refresh()
