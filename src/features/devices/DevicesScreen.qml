@@ -68,11 +68,21 @@ CappedPageScaffold {
     Component {
         id: list
         ListView {
+            id: devicesList
             objectName: "devices-list"
             clip: true
-            // Pulled down past the top and let go: a reload; the list stays.
+            // Pulled down past the top and let go: a reload; the list stays
+            // and only the spinner over the top edge shows it running.
             boundsBehavior: Flickable.DragOverBounds
-            onDragEnded: if (contentY < -72) page.controller.reload()
+            PullToRefresh {
+                objectName: "devices-pull"
+                z: 2
+                width: devicesList.width
+                y: -height
+                flickable: devicesList
+                refreshing: page.controller.loading
+                onRefresh: page.controller.reload()
+            }
             Component.onCompleted: if (page.scrollBucket && page.scrollBucket.hasOffset("devices-scroll"))
                                        contentY = page.scrollBucket.offset("devices-scroll")
             onContentYChanged: if (page.scrollBucket && contentY >= 0) page.scrollBucket.setOffset("devices-scroll", contentY)
