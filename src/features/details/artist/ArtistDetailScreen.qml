@@ -70,7 +70,8 @@ DetailScaffold {
                 spacing: 8
                 MetaLine {
                     objectName: "artist-popular-meta"
-                    width: Math.min(implicitWidth, parent.width)
+                    // Full width: the line stands at its start (the right in Persian).
+                    width: parent.width
                     parts: [page.artistState.popularMeta]
                 }
                 NoTracksGlyph {
