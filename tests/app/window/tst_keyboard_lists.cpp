@@ -2,8 +2,10 @@
 // by keys alone on the real root window (Main.qml with the shell), real
 // libmpv playing the generated sample media: the player's episode picker and
 // Up Next sheets reopened, the lyrics panel after the player was closed and
-// opened again (its line showing the kit's focus frame), and a detail page's
-// related list on the page built again. English and Persian.
+// opened again (its line showing the kit's focus frame), a detail page's
+// related list on the page built again, an artist's popular tracks entered
+// again from below and a release chip rebuilt by its own choice. English and
+// Persian.
 
 #include "app/app_fonts.h"
 #include "app/bootstrap/port_wiring.h"
@@ -191,6 +193,61 @@ private slots:
         QVERIFY2(m_keys.pressUntil([&](QQuickItem *) { return rowKeyIn(related); }, Qt::Key_Down), where());
         m_keys.keepScreenshot(QStringLiteral("related-row"));
         QVERIFY2(rowKey() == left && showsFocus(), where());
+    }
+
+    // An artist's popular tracks: Down from the first row to past the last
+    // one, then Up comes back into the list at the row just left, not at
+    // its top.
+    void popularTracksComeBackAtTheRowLeft_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void popularTracksComeBackAtTheRowLeft() {
+        QFETCH(QString, language);
+        QVERIFY(m_keys.start(language, QSize(900, 800), QStringLiteral("/artist/ar1"), 2));
+        // A track row itself (its buttons are named "track-..." too).
+        const auto onRow = [this] {
+            QQuickItem *f = focused();
+            return f && f->objectName().startsWith(QLatin1String("track-")) && f->property("position").isValid();
+        };
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *) { return onRow(); }), where());
+        const QString first = focused()->objectName();
+        QString left;
+        for (int i = 0; i < 20 && onRow(); ++i) {
+            left = focused()->objectName();
+            key(Qt::Key_Down);
+            QVERIFY(settle());
+        }
+        QVERIFY2(!onRow() && left != first, where());
+        key(Qt::Key_Up);
+        QVERIFY(settle());
+        QVERIFY2(waitFor([&] { return onRow() && focused()->objectName() == left && showsFocus(); }), where());
+    }
+
+    // A release type chosen by Enter keeps the focus on its chip while the
+    // chips are built again with the new selection.
+    void releaseChipKeepsTheFocusItWasChosenWith_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void releaseChipKeepsTheFocusItWasChosenWith() {
+        QFETCH(QString, language);
+        QVERIFY(m_keys.start(language, QSize(900, 800), QStringLiteral("/artist/ar1"), 2));
+        // The type chips come first: All, then one per kind the artist has.
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("chip-all"); }), where());
+        key(m_keys.rtl() ? Qt::Key_Left : Qt::Key_Right);
+        QVERIFY(settle());
+        const QString chosen = focused()->objectName();
+        QVERIFY2(chosen.startsWith(QLatin1String("chip-")) && chosen != QLatin1String("chip-all"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([&] {
+                     QQuickItem *chip = item(chosen);
+                     return chip && chip->property("selected").toBool();
+                 }), where());
+        QVERIFY(settle());
+        QVERIFY2(waitFor([&] { return focused() && focused()->objectName() == chosen && showsFocus(); }), where());
     }
 
 private:

@@ -68,12 +68,11 @@ DetailScaffold {
             Column {
                 width: parent.width
                 spacing: 8
-                KitText {
-                    horizontalAlignment: Text.AlignLeft
+                MetaLine {
+                    objectName: "artist-popular-meta"
+                    // Full width: the line stands at its start (the right in Persian).
                     width: parent.width
-                    text: page.artistState.popularMeta
-                    textFormat: Text.PlainText
-                    color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
+                    parts: [page.artistState.popularMeta]
                 }
                 NoTracksGlyph {
                     visible: page.artistState.topSongs.length === 0
@@ -120,15 +119,27 @@ DetailScaffold {
             visible: page.artistState.aliases !== ""
             height: visible ? implicitHeight : 0
             title: L10n.detailAlsoKnownAs
-            KitText {
-                horizontalAlignment: Text.AlignLeft
+            // A glass card across the section, as the About card beside it.
+            Rectangle {
                 width: parent.width
-                text: page.artistState.aliases
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                lineHeight: 1.4
-                opacity: 0.8
-                color: Theme.textColor
+                height: aliasText.implicitHeight + 32
+                radius: 12
+                color: Theme.glassColor
+                border.width: 1
+                border.color: Theme.divider
+                KitText {
+                    id: aliasText
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    horizontalAlignment: Text.AlignLeft
+                    text: page.artistState.aliases
+                    wrapMode: Text.Wrap
+                    // 1.4 times the font size, as in the About card.
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.round(1.4 * font.pixelSize)
+                    color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.8)
+                }
             }
         }
     }

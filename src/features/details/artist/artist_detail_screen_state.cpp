@@ -4,6 +4,7 @@
 #include "core/format/digits.h"
 #include "core/format/number_format.h"
 #include "core/l10n/l10n_support.h"
+#include "core/navigation/router.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/utils/async.h"
 #include "features/details/controllers/detail_formatters.h"
@@ -224,6 +225,11 @@ QString ArtistDetailScreenState::heroSubtitle() const {
         return currentLocalizations().detailMonthlyListeners(
             l10n::pluralCount(artist()->profile->listeners(), currentLocalizations().localeName()));
     return artist()->artist->subtitle();
+}
+
+QString ArtistDetailScreenState::sharePath() const {
+    if (!artist() || !artist()->artist) return DetailScreenState::sharePath();
+    return QStringLiteral("/artist/") + Router::encodeSegment(artist()->artist->id());
 }
 
 QString ArtistDetailScreenState::playLabel() const { return currentLocalizations().detailPlay(); }

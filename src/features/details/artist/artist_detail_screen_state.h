@@ -128,6 +128,8 @@ public:
 protected:
     std::unique_ptr<DetailControllerBase> makeController(const QString &id, DetailRepository *repository) override;
     QString pageKind() const override { return QStringLiteral("artist"); }
+    // The route may name the artist by a slug; the link names its id.
+    QString sharePath() const override;
     void onLoaded() override;
 
 private:

@@ -253,8 +253,12 @@ void DetailScreenState::download(bool forceMethodChoice) {
     if (auto &hook = detailDownloadHook()) hook(*item, forceMethodChoice);
 }
 
+QString DetailScreenState::sharePath() const {
+    return QLatin1Char('/') + pageKind() + QLatin1Char('/') + Router::encodeSegment(m_routeId);
+}
+
 QString DetailScreenState::share() {
-    const QString url = canonicalShareUrl(QLatin1Char('/') + pageKind() + QLatin1Char('/') + Router::encodeSegment(m_routeId));
+    const QString url = canonicalShareUrl(sharePath());
     emit shareLinkReady(url);
     toast(currentLocalizations().detailLinkCopied());
     return url;

@@ -157,6 +157,8 @@ protected:
     virtual std::unique_ptr<DetailControllerBase> makeController(const QString &id, DetailRepository *repository) = 0;
     // The kind name used in section ids and share paths ("track", ...).
     virtual QString pageKind() const = 0;
+    // The page's own path for its share link: the kind and the route id.
+    virtual QString sharePath() const;
     virtual std::optional<LibrarySaveTarget> saveTarget() const;
     virtual void onLoaded() {}
     void go(const QString &location) const;

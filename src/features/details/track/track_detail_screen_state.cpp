@@ -111,7 +111,7 @@ QVariantList TrackDetailScreenState::menuEntries() const {
     QVariantList list;
     const auto &song = track() ? track()->song : std::nullopt;
     if (song) {
-        list << menuEntry(QStringLiteral("queue"), t.detailAddToQueue(), QStringLiteral("queue"));
+        list << menuEntry(QStringLiteral("queue"), t.detailAddToQueue(), QStringLiteral("listNotes"));
         list << menuEntry(QStringLiteral("playlist"), t.detailAddToPlaylist(), QStringLiteral("playlist"));
     }
     list << menuEntry(QStringLiteral("share"), t.detailShare(), QStringLiteral("share"));

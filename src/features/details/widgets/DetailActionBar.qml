@@ -213,8 +213,7 @@ FocusScope {
             actions.push({ label: entries[i].label, icon: entries[i].icon,
                            onSelected: function() { bar.menuChosen(id) } })
         }
-        ModalController.showAppActionSheet({ title: L10n.detailMoreActions, actions: actions,
-                                             cancelLabel: L10n.detailCancel })
+        ModalController.showAppActionSheet({ actions: actions, cancelLabel: L10n.detailCancel })
     }
 
     function menuChosen(id) {

@@ -2,11 +2,12 @@ import QtQuick
 import Velnoria
 import Velnoria.Core
 
-// A focus section of track rows; Up and Down move between rows.
-FocusScope {
+// The rows of a track list on one glass card: the focus section `sectionId`,
+// each row known to it by its item's id, so the list is entered again at the
+// row last focused. Up and Down move between rows.
+SectionFocusScope {
     id: list
 
-    property string sectionId: ""
     property var items: []
     property var showSubtitle: function(index) { return false }
     property bool canAddToPlaylist: true
@@ -18,7 +19,14 @@ FocusScope {
     signal tapped(int index)
 
     height: column.height
-    activeFocusOnTab: false
+
+    // Not clipped, so a row's focus ring shows whole.
+    Rectangle {
+        anchors.fill: column
+        radius: 12
+        color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.06)
+        visible: repeater.count > 0
+    }
 
     Column {
         id: column
@@ -26,32 +34,39 @@ FocusScope {
         Repeater {
             id: repeater
             model: list.items
-            delegate: TrackRow {
+            delegate: SectionFocusItem {
+                id: cell
                 required property var modelData
                 required property int index
-                objectName: "track-" + modelData.id
+                readonly property Item row: trackRow
+                itemKey: modelData.id
                 width: column.width
-                item: modelData
-                position: index
-                focus: index === 0
-                showSubtitle: list.showSubtitle(index)
-                canAddToPlaylist: list.canAddToPlaylist
-                downloadsDisabled: list.downloadsDisabled
-                downloadAction: typeof list.downloadAction === "function"
-                                ? function() { list.downloadAction(index, false) } : null
-                downloadLongPressAction: typeof list.downloadAction === "function"
-                                         ? function() { list.downloadAction(index, true) } : null
-                onTapped: list.tapped(index)
-                onAddToPlaylist: AddToPlaylistSheet.show(modelData)
-                Keys.onDownPressed: (event) => event.accepted = list.move(index + 1)
-                Keys.onUpPressed: (event) => event.accepted = list.move(index - 1)
+                height: trackRow.height
+                TrackRow {
+                    id: trackRow
+                    objectName: "track-" + cell.modelData.id
+                    width: cell.width
+                    item: cell.modelData
+                    position: cell.index
+                    showSubtitle: list.showSubtitle(cell.index)
+                    canAddToPlaylist: list.canAddToPlaylist
+                    downloadsDisabled: list.downloadsDisabled
+                    downloadAction: typeof list.downloadAction === "function"
+                                    ? function() { list.downloadAction(cell.index, false) } : null
+                    downloadLongPressAction: typeof list.downloadAction === "function"
+                                             ? function() { list.downloadAction(cell.index, true) } : null
+                    onTapped: list.tapped(cell.index)
+                    onAddToPlaylist: AddToPlaylistSheet.show(cell.modelData)
+                    Keys.onDownPressed: (event) => event.accepted = list.move(cell.index + 1)
+                    Keys.onUpPressed: (event) => event.accepted = list.move(cell.index - 1)
+                }
             }
         }
     }
 
     function move(index) {
         if (index < 0 || index >= repeater.count) return false
-        repeater.itemAt(index).forceActiveFocus(Qt.TabFocusReason)
+        repeater.itemAt(index).row.forceActiveFocus(Qt.TabFocusReason)
         return true
     }
 }

@@ -24,6 +24,9 @@ FocusScope {
     readonly property bool hasDuration: item && item.source ? item.source.durationMs > 0 : false
     readonly property bool offersDownload: typeof downloadAction === "function"
 
+    // The row shows its focus ring (to a key user only), as the kit's items do.
+    readonly property bool highlight: activeFocus && InputModality.isKeyDriven
+
     signal tapped()
     signal addToPlaylist()
 
@@ -37,7 +40,7 @@ FocusScope {
         radius: 10
         color: row.activeFocus || mouse.containsMouse ? Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.08)
                                                      : "transparent"
-        border.width: row.activeFocus && InputModality.isKeyDriven ? Theme.focusRingWidth : 0
+        border.width: row.highlight ? Theme.focusRingWidth : 0
         border.color: Theme.accent
     }
     MouseArea {

@@ -235,6 +235,19 @@ private slots:
         QVERIFY2(url.endsWith(QStringLiteral("/track/a%2Fb%3Fc")), qPrintable(url));
     }
 
+    // An artist reached by a slug shares the link of its id.
+    void artistShareLinkNamesTheArtistNotTheSlug() {
+        FakeDetailRepository repo;
+        repo.artist = artistWith(songs(1));
+        ArtistDetailScreenState state;
+        state.setRepository(&repo);
+        state.setRouteId(QStringLiteral("the-artist"));
+        turn();
+        QCOMPARE(state.status(), DetailScreenState::Status::Content);
+        const QString url = state.share();
+        QVERIFY2(url.endsWith(QStringLiteral("/artist/ar9")), qPrintable(url));
+    }
+
     void albumDownloadAllToastsTheCountThenThePartialFailure() {
         Toasts toasts;
         FakeDetailRepository repo;
