@@ -139,6 +139,11 @@ Item {
             fuzzyCompare(l.x + links.width / 2, m.x + main.width / 2, 1)
             scene.width = 800
             tryVerify(() => !isInside(findChild(loader.item, "update-main"), scroll))
+            // Taller than the window in Persian's line height: seen scrolled to its end.
+            tryVerify(() => {
+                scroll.contentY = Math.max(0, scroll.contentHeight - scroll.height)
+                return scroll.atYEnd
+            })
             tryVerify(() => findChild(loader.item, "update-main").mapToItem(scene, 0, 0).y
                             > notes.mapToItem(scene, 0, 0).y + notes.height, 3000, "narrow: the actions below the note")
         }

@@ -78,6 +78,7 @@ Item {
                             NumberAnimation { from: 0; to: 1; duration: 0.15 * 1600; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
                         }
                         function start() { if (Theme.reducedMotion) shown = 1; else fade.start() }
+                        function finish() { fade.stop(); shown = 1 }
                         Component.onCompleted: start()
                     }
                 }
@@ -109,12 +110,21 @@ Item {
         onFinished: splash.finished = true
     }
 
-    // Reduced motion shows the final composition at once.
+    // Reduced motion shows the final composition at once, also when the
+    // desktop asks for it while the run is under way.
+    function showFinal() {
+        if (finished) return
+        run.stop()
+        markOpacity = 1; markScale = 1; sweep = 0; tracking = 1; settle = 1
+        for (let i = 0; i < letterRepeater.count; ++i) letterRepeater.itemAt(i).finish()
+        finished = true
+    }
+    Connections {
+        target: Theme
+        function onChanged() { if (Theme.reducedMotion) splash.showFinal() }
+    }
     Component.onCompleted: {
-        if (Theme.reducedMotion) {
-            markOpacity = 1; markScale = 1; sweep = 0; tracking = 1; settle = 1; finished = true
-        } else {
-            run.start()
-        }
+        if (Theme.reducedMotion) showFinal()
+        else run.start()
     }
 }

@@ -85,6 +85,7 @@ FocusScope {
                             textFormat: Text.PlainText
                             color: "#9184D9"
                             font.family: screen.uiFont
+                            lineHeight: screen.lineHeight
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
                         }
@@ -96,6 +97,7 @@ FocusScope {
                             wrapMode: Text.Wrap
                             color: "#E9E9ED"
                             font.family: screen.uiFont
+                            lineHeight: screen.lineHeight
                             font.pixelSize: 30
                             font.bold: true
                             Accessible.role: Accessible.Heading
@@ -163,6 +165,7 @@ FocusScope {
                                 wrapMode: Text.Wrap
                                 color: "#B2B6CA"
                                 font.family: screen.uiFont
+                                lineHeight: screen.lineHeight
                                 font.pixelSize: 13
                             }
                         }
@@ -226,6 +229,7 @@ FocusScope {
                                 textFormat: Text.PlainText
                                 color: "#E9E9ED"
                                 font.family: screen.uiFont
+                                lineHeight: screen.lineHeight
                                 font.pixelSize: 17
                                 font.bold: true
                                 Accessible.role: Accessible.Heading
@@ -337,6 +341,7 @@ FocusScope {
                             textFormat: Text.PlainText
                             color: "#F4A9A8"
                             font.family: screen.uiFont
+                            lineHeight: screen.lineHeight
                             font.pixelSize: 15
                             font.bold: true
                         }
@@ -347,6 +352,7 @@ FocusScope {
                             wrapMode: Text.Wrap
                             color: "#E9E9ED"
                             font.family: screen.uiFont
+                            lineHeight: screen.lineHeight
                             font.pixelSize: 14
                         }
                     }
@@ -370,6 +376,7 @@ FocusScope {
                             textFormat: Text.PlainText
                             color: "#E9E9ED"
                             font.family: screen.uiFont
+                            lineHeight: screen.lineHeight
                             font.pixelSize: 14
                         }
                         Text {
@@ -379,6 +386,7 @@ FocusScope {
                             textFormat: Text.PlainText
                             color: "#E9E9ED"
                             font.family: screen.uiFont
+                            lineHeight: screen.lineHeight
                             font.pixelSize: 14
                         }
                     }
@@ -431,6 +439,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     color: "#8A8FA6"
                     font.family: screen.uiFont
+                    lineHeight: screen.lineHeight
                     font.pixelSize: 13
                 }
             }
@@ -508,6 +517,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 color: "#B2B6CA"
                 font.family: screen.uiFont
+                lineHeight: screen.lineHeight
                 font.pixelSize: 13
             }
             Text {
@@ -515,6 +525,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 color: pillRow.parent.highlighted ? "#E9E9ED" : "#B2B6CA"
                 font.family: screen.uiFont
+                lineHeight: screen.lineHeight
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
             }

@@ -10,7 +10,7 @@ FocusScope {
     readonly property OnboardingController controller: OnboardingController { id: ctl }
     readonly property var pages: [
         { icon: "film", title: L10n.onboardingTitle1, body: L10n.onboardingBody1 },
-        { icon: "download", title: L10n.onboardingTitle2, body: L10n.onboardingBody2 },
+        { icon: "arrowDownCircle", title: L10n.onboardingTitle2, body: L10n.onboardingBody2 },
         { icon: "group", title: L10n.onboardingTitle3, body: L10n.onboardingBody3 }
     ]
 

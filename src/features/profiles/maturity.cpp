@@ -191,6 +191,13 @@ void ActiveProfileMaturityCache::hydrate(PreferencesStore &preferences) {
     m_snapshot = m_store->readAll();
 }
 
+void ActiveProfileMaturityCache::noteSaved(const Profile &saved) {
+    if (m_cached && m_cached->id == saved.id) m_cached = saved;
+    const bool restricted = isRestrictedProfile(saved);
+    m_snapshot.insert(saved.id, restricted);
+    if (m_store) fireAndForget(m_store->write(saved.id, restricted), QStringLiteral("[profiles] snapshot: "));
+}
+
 bool ActiveProfileMaturityCache::isBlocked(const MediaItem &item) const {
     if (const auto p = profile()) return isBlockedForProfile(item, p);
     // Only a signed-in user's snapshot may relax the rule (a guest's never).

@@ -67,6 +67,11 @@ public:
     QCoro::Task<> revalidate(bool force = false);
     QCoro::Task<> refresh();
     void hydrate(PreferencesStore &preferences);
+    // A profile the service has just stored (the editor's save): its level
+    // counts at once, for the cached profile and the snapshot, rather than
+    // after the next lookup. Otherwise a profile just made "kids" would go on
+    // playing mature titles until a switch, a sign-in change or a restart.
+    void noteSaved(const Profile &saved);
     // Synchronous, from memory: the playback controller's check.
     bool isBlocked(const MediaItem &item) const;
 

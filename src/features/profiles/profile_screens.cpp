@@ -270,10 +270,12 @@ QCoro::Task<> ProfileEditorModel::runSave() {
     try {
         if (m_id) {
             auto updating = appProfileRepository().update(*m_id, m_avatarIndex, isKids, m_level, trimmed);
-            (void)co_await std::move(updating);
+            const Profile saved = co_await std::move(updating);
+            appActiveProfileCache().noteSaved(saved);
         } else {
             auto creating = appProfileRepository().create(m_avatarIndex, isKids, m_level, trimmed);
-            (void)co_await std::move(creating);
+            const Profile saved = co_await std::move(creating);
+            appActiveProfileCache().noteSaved(saved);
         }
     } catch (...) {
         if (alive) {

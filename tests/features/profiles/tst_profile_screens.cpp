@@ -6,6 +6,7 @@
 #include "core/l10n/app_language.h"
 #include "core/network/active_profile.h"
 #include "core/storage/preferences_store.h"
+#include "features/profiles/maturity.h"
 #include "features/profiles/pin_pad.h"
 #include "features/profiles/profile_pin.h"
 #include "features/profiles/profile_prompts.h"
@@ -62,6 +63,8 @@ private slots:
         });
     }
     void cleanup() {
+        appActiveProfileCache().reset(); // it may hold this test's preferences
+        appActiveProfileCache().setGuestTest({});
         profilePrompts().setAutoAnswer({});
         useProfilePinEnvironment(nullptr, nullptr);
     }
@@ -262,6 +265,38 @@ private slots:
         last.deleteProfile();
         QVERIFY(QTest::qWaitFor([&] { return toasts.count() == 1; }, test::kRealWaitMs));
         QCOMPARE(toasts.first().first().toString(), QStringLiteral("You can't delete your only profile."));
+    }
+
+    // A level saved in the editor counts at once, for the active profile and
+    // for the remembered snapshot a later switch relies on, both ways.
+    void savedLevelCountsAtOnce() {
+        ActiveProfileMaturityCache &cache = appActiveProfileCache();
+        cache.reset();
+        cache.setGuestTest([] { return false; });
+        cache.hydrate(*m_prefs);
+        MediaItem::Extras extras;
+        extras.contentRating = ContentRating(ContentRating::Fields{.isAdultOnly = true});
+        const MediaItem film(QStringLiteral("m"), QStringLiteral("m"), QString(), MediaKind::Movie, 1, extras);
+        (void)await(cache.resolve());
+        QVERIFY(!cache.isBlocked(film));
+
+        const auto saveLevel = [](const QString &id, const QString &level) {
+            ProfileEditorModel editor;
+            editor.setProfileId(id);
+            editor.start();
+            QVERIFY(QTest::qWaitFor([&] { return editor.status() == QLatin1String("ready"); }, test::kRealWaitMs));
+            editor.setLevel(level);
+            editor.save();
+            QVERIFY(QTest::qWaitFor([&] { return !editor.busy() && appRouter().path() == QLatin1String("/profiles"); },
+                                    test::kRealWaitMs));
+        };
+        saveLevel(QStringLiteral("p1"), QStringLiteral("kids"));
+        QVERIFY2(cache.isBlocked(film), "the active profile was just made a kids profile");
+        QCOMPARE(await(resolveProfileGateVerdict(film)), ProfileGateVerdict::Blocked);
+        appRouter().go(QStringLiteral("/"));
+        saveLevel(QStringLiteral("p3"), QStringLiteral("adult"));
+        QCOMPARE(cache.snapshot().value(QStringLiteral("p3"), true), false);
+        QCOMPARE(ProfileMaturitySnapshotStore(*m_prefs).readAll().value(QStringLiteral("p3"), true), false);
     }
 };
 

@@ -256,7 +256,9 @@ private slots:
 
         const QVariantList play = MethodChoices::playMethodOptions();
         QCOMPARE(play.size(), 2);
-        QCOMPARE(play.at(0).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Built-in player"));
+        QCOMPARE(play.at(0).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Built-in Player"));
+        QCOMPARE(MethodChoices::downloadMethodOptions().at(0).toMap().value(QStringLiteral("label")).toString(),
+                 QStringLiteral("Built-in Downloader"));
         const QVariant vlc = play.at(1).toMap().value(QStringLiteral("value"));
 
         QCOMPARE(choices.applyPlayMethodChoice(MethodChoices::result(vlc, false)), vlc);
