@@ -32,6 +32,8 @@ Item {
         PlainTappable { id: tappable; x: 360; y: 260; width: 40; height: 40; radius: 20 }
         AppIconButton { id: holdable; x: 440; y: 180; icon: "downloadCircle"; label: "Download"; longPressEnabled: true }
         AppButton { id: holdPlain; x: 20; y: 330; label: "Play" }
+        AppChip { id: pressChip; x: 200; y: 330; label: "Comedy" }
+        AppActionSheetRow { id: sheetRow; x: 360; y: 330; width: 200; label: "Share" }
     }
 
     SignalSpy { id: regularSpy; target: regular; signalName: "pressed" }
@@ -47,6 +49,8 @@ Item {
     SignalSpy { id: holdLongSpy; target: holdable; signalName: "longPressed" }
     SignalSpy { id: plainPressSpy; target: holdPlain; signalName: "pressed" }
     SignalSpy { id: plainLongSpy; target: holdPlain; signalName: "longPressed" }
+    SignalSpy { id: chipSpy; target: pressChip; signalName: "pressed" }
+    SignalSpy { id: rowSpy; target: sheetRow; signalName: "tapped" }
 
     TestCase {
         name: "KitButtons"
@@ -54,7 +58,7 @@ Item {
 
         function init() {
             for (const spy of [regularSpy, disabledSpy, busySpy, smallSpy, glassSpy, textSpy, chipPressSpy,
-                               chipDeleteSpy, tapSpy, holdPressSpy, holdLongSpy, plainPressSpy, plainLongSpy])
+                               chipDeleteSpy, tapSpy, holdPressSpy, holdLongSpy, plainPressSpy, plainLongSpy, chipSpy, rowSpy])
                 spy.clear()
         }
         function cleanup() { testLanguage.set("en") }
@@ -110,6 +114,30 @@ Item {
             textButton.forceActiveFocus()
             keyClick(Qt.Key_Space)
             compare(textSpy.count, 1)
+        }
+
+        // An activate key pressed with a modifier is another command (Shift
+        // or Control with Return, Space): no kit control runs on it.
+        function test_modifiedActivateKeysDoNothing_data() {
+            return [
+                { tag: "button", control: regular, spy: regularSpy },
+                { tag: "icon button", control: glassSmall, spy: glassSpy },
+                { tag: "text button", control: textButton, spy: textSpy },
+                { tag: "chip", control: pressChip, spy: chipSpy },
+                { tag: "plain tappable", control: tappable, spy: tapSpy },
+                { tag: "sheet row", control: sheetRow, spy: rowSpy },
+            ]
+        }
+        function test_modifiedActivateKeysDoNothing(data) {
+            data.control.forceActiveFocus()
+            verify(data.control.activeFocus)
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            keyClick(Qt.Key_Space, Qt.ControlModifier)
+            keyClick(Qt.Key_Enter, Qt.AltModifier | Qt.KeypadModifier)
+            keyClick(Qt.Key_Space, Qt.MetaModifier)
+            compare(data.spy.count, 0)
+            keyClick(Qt.Key_Enter, Qt.KeypadModifier)
+            compare(data.spy.count, 1)
         }
 
         function test_tabReachesButtonsButNotDisabledOnes() {

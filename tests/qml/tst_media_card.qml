@@ -38,10 +38,25 @@ Item {
         }
     }
 
+    Column {
+        y: 420
+        width: 600
+        GlassSectionHeader { id: linkHeader; width: parent.width; title: "New"; actionLabel: "See all"; actionEnabled: true }
+        GlassSectionHeader {
+            id: actionHeader; width: parent.width; title: "Seasons"; actionLabel: "Download all"; actionEnabled: true
+            role: GlassSectionHeader.ActionRole.Action
+        }
+        GlassSectionHeader {
+            id: clearHeader; width: parent.width; title: "Recent"; actionLabel: "Clear"; actionEnabled: true
+            role: GlassSectionHeader.ActionRole.Destructive
+        }
+    }
+
     RoundedClip { id: wideClip; width: 100; height: 60; radius: 50 }
 
     SignalSpy { id: tapSpy; target: poster; signalName: "tapped" }
     SignalSpy { id: playSpy; target: poster; signalName: "playRequested" }
+    SignalSpy { id: headerSpy; target: actionHeader; signalName: "action" }
 
     TestCase {
         name: "MediaCard"
@@ -173,6 +188,23 @@ Item {
             verify(v.x + views.width < meta.width)
             verify(d.x + date.width < v.x)
             fuzzyCompare(d.x, 0, 0.5)
+        }
+
+        // A link chip leads with the forward chevron; an action or a
+        // destructive chip carries none. A press first marks the chip as the
+        // place a download's dot flies from, then runs the action.
+        function test_sectionHeaderChip() {
+            compare(findChild(linkHeader, "headerChip").leading, "forward")
+            compare(findChild(actionHeader, "headerChip").leading, "")
+            compare(findChild(clearHeader, "headerChip").leading, "")
+            verify(findChild(clearHeader, "headerChip").destructive)
+            DownloadBulb.fireFromLastOrigin(scene)
+            verify(!DownloadBulb.hasLastOrigin())
+            headerSpy.clear()
+            mouseClick(findChild(actionHeader, "headerChip"))
+            compare(headerSpy.count, 1)
+            verify(DownloadBulb.hasLastOrigin())
+            DownloadBulb.fireFromLastOrigin(scene)
         }
 
         function test_pressDimsAndEnterTaps() {

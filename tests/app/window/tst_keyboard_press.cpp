@@ -1,7 +1,7 @@
 // What a press does on the real root window (Main.qml with the shell), every
 // step a key or a click sent to the window: a card's Play in a library grid
-// plays, pressable rows open on every activate key, a section item ignores an activate key pressed
-// with a modifier, an incomplete reset link puts the focus on its one button,
+// plays, pressable rows open on every activate key, a section item and the
+// kit's buttons ignore an activate key pressed with a modifier, an incomplete reset link puts the focus on its one button,
 // and a suggestion picked with the pointer takes the keys out of the search
 // field. English and Persian.
 
@@ -121,6 +121,46 @@ private slots:
         QCOMPARE(appRouter().location(), QStringLiteral("/library"));
         key(Qt::Key_Return);
         QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/library/likes?kind=song"); }), where());
+    }
+
+    // The kit's pill button, icon button and chip run on Return or Space
+    // alone: with Shift, Control, Alt or Meta held the key means something
+    // else and the page stays.
+    void kitButtonsIgnoreModifiedActivateKeys_data() { WindowKeys::addLanguageRows(false); }
+    void kitButtonsIgnoreModifiedActivateKeys() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const auto pressModified = [this] {
+            key(Qt::Key_Return, Qt::ShiftModifier);
+            key(Qt::Key_Space, Qt::ControlModifier);
+            key(Qt::Key_Return, Qt::AltModifier);
+            key(Qt::Key_Space, Qt::MetaModifier);
+            return settle();
+        };
+
+        QVERIFY(start(language, size, QStringLiteral("/reset-password")));
+        QVERIFY2(waitFor([this] { return focusedIn("reset-primary"); }), where());
+        QVERIFY(pressModified());
+        QVERIFY2(locationStartsWith("/reset-password"), where());
+        key(Qt::Key_Space);
+        QVERIFY2(waitFor([this] { return locationStartsWith("/forgot-password"); }), where());
+
+        QVERIFY(start(language, size, QStringLiteral("/")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("headerChip")) != nullptr; }), where());
+        QVERIFY2(tabToName("homeAccountButton"), where());
+        QVERIFY(pressModified());
+        QCOMPARE(appRouter().location(), QStringLiteral("/"));
+        QVERIFY2(tabToName("headerChip"), where());
+        QVERIFY(pressModified());
+        QCOMPARE(appRouter().location(), QStringLiteral("/"));
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() != QLatin1String("/"); }), where());
+
+        QVERIFY(start(language, size, QStringLiteral("/")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("homeAccountButton")) != nullptr; }), where());
+        QVERIFY2(tabToName("homeAccountButton"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() != QLatin1String("/"); }), where());
     }
 
     // An incomplete reset link: the keys start on "Send Reset Link", and

@@ -39,7 +39,7 @@ Item {
     Accessible.onPressAction: if (chip.pressable) chip.pressed()
 
     Keys.onPressed: (event) => {
-        if (KitMetrics.isActivateKey(event.key) && chip.pressable) {
+        if (DpadKeys.isActivation(event.key, event.modifiers) && chip.pressable) {
             event.accepted = true
             if (!event.isAutoRepeat) chip.pressed()
         } else if ((event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) && chip.deletable) {

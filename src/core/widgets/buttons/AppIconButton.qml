@@ -58,7 +58,7 @@ Item {
     ToolTip.text: label
 
     Keys.onPressed: (event) => {
-        if (KitMetrics.isActivateKey(event.key)) {
+        if (DpadKeys.isActivation(event.key, event.modifiers)) {
             event.accepted = true
             if (!event.isAutoRepeat && button.active) button.pressed()
         } else if (event.key === Qt.Key_Menu && button.longPressEnabled) {

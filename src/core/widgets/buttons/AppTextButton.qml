@@ -34,7 +34,7 @@ Item {
     Accessible.onPressAction: if (button.active) button.pressed()
 
     Keys.onPressed: (event) => {
-        if (KitMetrics.isActivateKey(event.key)) {
+        if (DpadKeys.isActivation(event.key, event.modifiers)) {
             event.accepted = true
             if (!event.isAutoRepeat && button.active) button.pressed()
         }

@@ -18,7 +18,7 @@ Item {
     Accessible.ignored: true
 
     Keys.onPressed: (event) => {
-        if (KitMetrics.isActivateKey(event.key)) {
+        if (DpadKeys.isActivation(event.key, event.modifiers)) {
             event.accepted = true
             if (!event.isAutoRepeat) tappable.tapped()
         }

@@ -70,7 +70,7 @@ Item {
                     }
 
                     Keys.onPressed: (event) => {
-                        if (DpadKeys.isActivateKey(event.key)) {
+                        if (DpadKeys.isActivation(event.key, event.modifiers)) {
                             event.accepted = true
                             if (!event.isAutoRepeat) slot.run()
                         }

@@ -4,10 +4,10 @@ import Velnoria
 import Velnoria.Core
 
 // The title row above a rail or section, with an optional action chip (shown
-// only when `actionLabel` is set and `actionEnabled`); a destructive chip is
-// drawn red.
-// `actionOrigin` holds the chip's scene rectangle when `action` fires, for
-// animations that start from it.
+// only when `actionLabel` is set and `actionEnabled`): a link carries a
+// chevron pointing on in the reading direction, a destructive chip is drawn
+// red. A press records the chip as where a download's dot flies from, in
+// case the action starts one, before `action` fires.
 Item {
     id: header
 
@@ -21,7 +21,6 @@ Item {
     property real rightPadding: 0
     property real topPadding: 0
     property real bottomPadding: 0
-    property rect actionOrigin: Qt.rect(0, 0, 0, 0)
 
     signal action()
 
@@ -65,10 +64,10 @@ Item {
                 objectName: "headerChip"
                 anchors.fill: parent
                 label: header.actionLabel
+                leading: header.role === GlassSectionHeader.ActionRole.Link ? "forward" : ""
                 destructive: header.role === GlassSectionHeader.ActionRole.Destructive
                 onPressed: {
-                    const origin = chip.mapToItem(null, 0, 0)
-                    header.actionOrigin = Qt.rect(origin.x, origin.y, chip.width, chip.height)
+                    DownloadBulb.captureOrigin(chip)
                     header.action()
                 }
             }

@@ -41,7 +41,7 @@ Item {
 
     onActiveFocusChanged: highlighted = activeFocus && InputModality.isKeyDriven
     Keys.onPressed: (event) => {
-        if (KitMetrics.isActivateKey(event.key)) {
+        if (DpadKeys.isActivation(event.key, event.modifiers)) {
             event.accepted = true
             if (!event.isAutoRepeat) row.tapped()
         }
