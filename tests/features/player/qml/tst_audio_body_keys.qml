@@ -86,8 +86,9 @@ Item {
             verify(overlay.model.scrubbing())
             testPlayer.play("mv1", 0)
             tryVerify(() => overlay.model.body === PlayerOverlayModel.Video, 5000)
-            verify(!overlay.model.scrubbing())
+            const ended = !overlay.model.scrubbing()
             mouseRelease(root, 10, 10)
+            verify(ended, "the player still holds a scrub of a bar that is gone")
         }
 
         function test_hiddenPlayerFollowsNoPosition() {
