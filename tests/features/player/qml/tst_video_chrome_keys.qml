@@ -109,6 +109,26 @@ Item {
             tryVerify(() => s.chrome.controlsVisible !== shown, 3000)
         }
 
+        // The next-episode card is the kit's focusable: Return plays the
+        // episode, Return with Shift held does nothing.
+        function test_episodeCardPlaysOnReturnOnly_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "fa", lang: "fa" }]
+        }
+        function test_episodeCardPlaysOnReturnOnly(data) {
+            testPlayer.language(data.lang)
+            startVideo("sr1-s1e2", 5)
+            tryVerify(() => overlay.model.isEpisode, 3000)
+            const next = find("episode-nav-next")
+            tryVerify(() => next.visible && next.episode !== undefined, 3000)
+            const target = next.episode.id
+            next.forceActiveFocus()
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            compare(overlay.model.item.id, "sr1-s1e2")
+            compare(overlay.model.body, PlayerOverlayModel.Video)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => overlay.model.item && overlay.model.item.id === target, 5000)
+        }
+
         function test_mouseBackButtonClosesThePlayer_data() {
             return [{ tag: "en", lang: "en" }, { tag: "fa", lang: "fa" }]
         }
