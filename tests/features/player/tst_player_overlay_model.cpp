@@ -173,6 +173,52 @@ private slots:
         QVERIFY(rig.model->countdownShowing());
     }
 
+    void newDragCommitsTheLastDragsSeekFirst() {
+        OverlayRig rig;
+        rig.playAt(QStringLiteral("sr1-s1e2"), 10min);
+        rig.pause();
+        const Micros duration = rig.session.playback->duration();
+        rig.model->scrubStart();
+        rig.session.playback->seekTo(0.5);
+        rig.model->scrubEnd();
+        // A second drag starts before the first one's seek went out: that
+        // seek lands now, not after the new drag moved the target.
+        rig.model->scrubStart();
+        rig.session.settle();
+        QVERIFY(std::chrono::abs(rig.session.playback->position() - duration / 2) < 1s);
+        QVERIFY(rig.model->scrubbing());
+    }
+
+    void lyricSeekDropsAWaitingSkip() {
+        OverlayRig rig;
+        (void)rig.session.playback->play(SessionRig::sample(QStringLiteral("sg1")), Micros(0));
+        rig.session.settle();
+        rig.pause();
+        rig.session.playback->seekBy(15s);
+        rig.model->lyricSeek(60'000);
+        rig.session.scheduler.advance(2s);
+        rig.session.settle();
+        QVERIFY(std::chrono::abs(rig.session.playback->position() - Micros(60s)) < 1s);
+    }
+
+    void lyricsOfTheLastSongNeverShowUnderTheNext() {
+        OverlayRig rig;
+        (void)rig.session.playback->play(SessionRig::sample(QStringLiteral("sg1")), Micros(0));
+        rig.session.settle();
+        QVERIFY(!rig.model->lyrics().isEmpty());
+        int staleBuilds = 0;
+        QObject::connect(rig.model.get(), &PlayerOverlayModel::changed, rig.model.get(), [&] {
+            if (rig.model->body() == PlayerOverlayModel::Body::Audio
+                && rig.model->property("item").value<MediaItem>().id() == QStringLiteral("sg3") && !rig.model->lyrics().isEmpty())
+                ++staleBuilds;
+        });
+        (void)rig.session.playback->play(SessionRig::sample(QStringLiteral("sg3")), Micros(0));
+        rig.session.settle();
+        QCOMPARE(rig.model->property("item").value<MediaItem>().id(), QStringLiteral("sg3"));
+        QCOMPARE(staleBuilds, 0);
+        QVERIFY(rig.model->lyrics().isEmpty());
+    }
+
     void blockedEpisodeShowsToastAndPlaysNothing() {
         SessionRig session{{}};
         PlayerOverlayController overlay{*session.playback};

@@ -390,6 +390,32 @@ private slots:
         QCOMPARE(port.said.size(), 2);
     }
 
+    void aBurstOfSkipsIsAnnouncedOnceWhereItLanded() {
+        MediaItem::Extras extras;
+        extras.source = MediaSource(QUrl(QStringLiteral("https://own.example/a.m4a")), std::nullopt, 240s);
+        const MediaItem song(QStringLiteral("a"), QStringLiteral("A"), QString(), MediaKind::Song, 1, extras);
+        SessionRig rig{{song}};
+        rig.start(song);
+        if (rig.playback->isPlaying())
+            rig.playback->toggle();
+        rig.settle();
+        RecordingPort port;
+        port.clock = &rig.clock;
+        PlaybackAnnouncerState announcer(*rig.playback, rig.scheduler, &port, [] { return QStringLiteral("en"); });
+        rig.scheduler.advance(2s);
+        rig.settle();
+        port.said.clear();
+        const Micros from = rig.playback->position();
+        for (int i = 0; i < 3; ++i)
+            rig.playback->seekBy(10s);
+        QVERIFY(port.said.isEmpty());
+        rig.scheduler.advance(300ms);
+        rig.settle();
+        QCOMPARE(port.said.size(), 1);
+        QCOMPARE(port.said.at(0).text,
+                 formatPlaybackTime(from + 30s, false) + QStringLiteral(" of 4:00"));
+    }
+
     void announcerPacing() {
         SessionRig rig{{}};
         RecordingPort port;

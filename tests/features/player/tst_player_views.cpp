@@ -11,8 +11,13 @@
 #include "core/utils/async.h"
 #include "support/test_env.h"
 
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStyleHints>
+#include <QtTest/qtestmouse.h>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
@@ -37,6 +42,35 @@ public:
     Q_INVOKABLE void open() { vel::demoPlayerOverlay().expand(); }
     Q_INVOKABLE void language(const QString &code) { vel::appLanguage().setCode(code); }
     Q_INVOKABLE void accessibleNavigation(bool on) { vel::AccessibleNavigation::setOverrideForTests(on); }
+    // Two taps at (x, y) of `item` through the window system, as a mouse
+    // makes them: press/release pairs whose timestamps fall well inside the
+    // double-click interval. (The Quick Test mouse helpers space every click
+    // a full interval apart, so they never make a double tap.) False when the
+    // interval is too short for the taps to fit.
+    Q_INVOKABLE bool doubleTap(QQuickItem *item, double x, double y) {
+        QQuickWindow *window = item ? item->window() : nullptr;
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        if (!window || interval < 100)
+            return false;
+        const QPointF local = item->mapToScene(QPointF(x, y));
+        const QPointF global = window->mapToGlobal(local);
+        // Later than every event sent before, so no earlier tap pairs with these.
+        const int start = QTest::lastMouseTimestamp + 10 * interval;
+        const int gap = interval / 4;
+        const struct {
+            QEvent::Type type;
+            Qt::MouseButtons state;
+            int at;
+        } steps[] = {{QEvent::MouseButtonPress, Qt::LeftButton, start},
+                     {QEvent::MouseButtonRelease, Qt::NoButton, start + gap / 2},
+                     {QEvent::MouseButtonPress, Qt::LeftButton, start + gap},
+                     {QEvent::MouseButtonRelease, Qt::NoButton, start + gap + gap / 2}};
+        for (const auto &step : steps)
+            qt_handleMouseEvent(window, local, global, step.state, Qt::LeftButton, step.type, Qt::NoModifier, step.at);
+        QTest::lastMouseTimestamp = start + 2 * gap + 10 * interval;
+        QCoreApplication::processEvents();
+        return true;
+    }
 };
 
 class Setup : public QObject {

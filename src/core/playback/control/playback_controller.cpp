@@ -208,7 +208,7 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
             .position = [this] { return position(); },
             .duration = [this] { return duration(); },
             .currentItemId = [this] { return m_queue.currentItem().id(); },
-            .onCommit = {},
+            .onCommit = [this](double fraction) { emit seekCommitted(fraction); },
         },
         m_scheduler);
     // The bar draws the pending target: it must redraw when the target moves.
@@ -1078,6 +1078,10 @@ void PlaybackController::seekTo(double fraction) {
     if (!std::isfinite(fraction)) return;
     m_seekDebouncer->seekTo(fraction);
 }
+
+void PlaybackController::cancelPendingSeek() { m_seekDebouncer->cancel(); }
+
+void PlaybackController::flushPendingSeek() { m_seekDebouncer->flush(); }
 
 void PlaybackController::setSleepTimer(Micros duration) {
     if (duration <= Micros(0)) {

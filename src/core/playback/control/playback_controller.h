@@ -300,6 +300,11 @@ public:
     void seekBy(Micros offset);
     Q_INVOKABLE void seekByMs(qint64 offsetMs) { seekBy(std::chrono::milliseconds(offsetMs)); }
     Q_INVOKABLE void seekTo(double fraction);
+    // A seek that lands by itself (a lyric line) drops a debounced one still
+    // waiting, which would otherwise land after it and win.
+    void cancelPendingSeek();
+    // Commits a debounced seek that is still waiting, now.
+    void flushPendingSeek();
     // Pauses as the user would once `duration` has passed; replaces a running timer.
     void setSleepTimer(Micros duration);
     Q_INVOKABLE void setSleepTimerMinutes(int minutes) { setSleepTimer(std::chrono::minutes(minutes)); }
@@ -351,6 +356,9 @@ signals:
     void positionChanged();
     // A message for the top of the screen; `isError` picks the error style.
     void toastRequested(const QString &text, bool isError);
+    // A debounced seek (bar, skip buttons, double tap, media keys) was sent to
+    // the engine, with the fraction it went to.
+    void seekCommitted(double fraction);
 
 private:
     enum class QueueStep { forward, back };

@@ -178,7 +178,6 @@ FocusScope {
             width: parent.width
             onScrubStarted: body.model.scrubStart()
             onScrubEnded: body.model.scrubEnd()
-            onSeekCommitted: (fraction) => { if (body.announcer) body.announcer.announceSeek(fraction) }
             KeyNavigation.up: lyricsPanel.visible ? lyricsPanel : bar
             KeyNavigation.down: transport
         }

@@ -69,6 +69,8 @@ FocusScope {
                     // The mute button: a press toggles, keyboard activation and a long press open the volume sheet.
                     handlesActivation: action ? action.activate !== undefined : false
                     handlesLongPress: action ? action.longPress !== undefined : false
+                    // The mute button answers a press at once and shows no tooltip.
+                    showsTooltip: !handlesActivation
                     onPressed: if (action) action.run()
                     onActivated: if (action) action.activate()
                     onLongPressed: if (action) action.longPress()

@@ -24,6 +24,7 @@ Item {
     signal longPressed()
     property bool handlesActivation: false
     property bool handlesLongPress: false
+    property bool showsTooltip: true
 
     readonly property real side: large ? 56 : Math.max(Theme.minTapTarget, 44)
     readonly property bool focusHighlight: activeFocus && InputModality.isKeyDriven
@@ -39,7 +40,7 @@ Item {
     Accessible.checked: selected
     Accessible.onPressAction: if (button.enabled) button.pressed()
 
-    ToolTip.visible: label !== "" && tap.containsMouse && InputModality.pointerMoved
+    ToolTip.visible: showsTooltip && label !== "" && tap.containsMouse && InputModality.pointerMoved
     ToolTip.delay: Theme.tooltipDelayMs
     ToolTip.text: label
 

@@ -13,7 +13,6 @@ Item {
     // The surrounding player's scrub notifications.
     signal scrubStarted()
     signal scrubEnded()
-    signal seekCommitted(real fraction)
 
     // The playback position is followed only while the bar is shown: a
     // closed player that took every position report would keep the window
@@ -43,8 +42,10 @@ Item {
 
     function seekTo(v) {
         Playback.seekTo(Math.max(0, Math.min(1, v)))
-        root.seekCommitted(Math.max(0, Math.min(1, v)))
     }
+    // A bar taken away mid-drag (the body changed under the finger) still
+    // ends its scrub, or the player would go on holding progress back.
+    Component.onDestruction: if (dragging) { dragging = false; scrubEnded() }
 
     // One keyboard step ahead or back.
     function step(forward) {

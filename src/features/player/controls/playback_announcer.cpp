@@ -36,6 +36,9 @@ PlaybackAnnouncerState::PlaybackAnnouncerState(PlaybackController &playback, Sch
     }
     m_last = read(std::nullopt);
     connect(&m_playback, &PlaybackController::changed, this, &PlaybackAnnouncerState::onPlayback);
+    // A burst of drags, key steps, skips or double taps is told once, where
+    // the debounced seek actually went.
+    connect(&m_playback, &PlaybackController::seekCommitted, this, &PlaybackAnnouncerState::announceSeek);
 }
 
 PlaybackAnnouncerState::~PlaybackAnnouncerState() { unmount(); }

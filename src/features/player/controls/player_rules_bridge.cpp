@@ -92,9 +92,10 @@ QString volumeIconFor(double volume) {
 QString PlayerRules::volumeIcon(double volume) const { return volumeIconFor(volume); }
 
 QVariantMap PlayerRules::episodeCards(double width, double height, bool hasPrevious, bool hasNext,
-                                      double slotReserve) const {
+                                      double slotReserve, double textScale, double tap) const {
     const auto p = EpisodeNavSideCards::place(width, height, hasPrevious, hasNext,
-                                              slotReserve > 0 ? std::optional<double>(slotReserve) : std::nullopt);
+                                              slotReserve > 0 ? std::optional<double>(slotReserve) : std::nullopt,
+                                              textScale, tap);
     return {{QStringLiteral("compact"), p.form == EpisodeNavSideCards::Form::Compact},
             {QStringLiteral("showPrevious"), p.showPrevious},
             {QStringLiteral("showNext"), p.showNext},

@@ -39,9 +39,10 @@ public:
     Q_INVOKABLE double subtitleScale(int subtitleFontSize) const;
     // The mini player's pill for a tap target of `tap`.
     Q_INVOKABLE double miniPillHeight(double tap) const;
-    // Card layout of the previous/next episode cards.
+    // Card layout of the previous/next episode cards, for the text scale and
+    // the tap target in force (the chrome above them grows with both).
     Q_INVOKABLE QVariantMap episodeCards(double width, double height, bool hasPrevious, bool hasNext,
-                                         double slotReserve) const;
+                                         double slotReserve, double textScale, double tap) const;
 
 private:
     explicit PlayerRules(QObject *parent = nullptr) : QObject(parent) {}

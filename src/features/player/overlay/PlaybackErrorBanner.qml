@@ -16,9 +16,8 @@ NoticeFrame {
     icon: "error"
     text: message
 
-    AppButton {
+    AppRetryButton {
         objectName: "playback-error-retry"
-        label: L10n.kitButtonRetry
         semanticLabel: L10n.playerOverlayRetryPlayback
         size: KitEnums.AppButtonSize.small
         loading: banner.retrying

@@ -63,6 +63,16 @@ FocusScope {
     // The player is always dark.
     palette.windowText: "white"
 
+    // The mouse's Back button is a Back too. Beneath everything, so it gets
+    // only the presses no control took (none takes that button).
+    MouseArea {
+        objectName: "player-back-button-area"
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        enabled: PlayerOverlayController.isOpen
+        onClicked: overlay.model.handleBack()
+    }
+
     // Dragged down far or fast enough the player closes; the seek bar and
     // the lyrics keep their own drags.
     SwipeToDismiss {

@@ -447,6 +447,7 @@ bool PlayerOverlayModel::removeFromQueue(int index, const QString &itemId) {
 void PlayerOverlayModel::cycleRepeat() { m_playback.setRepeatMode(AudioBodyModel::nextRepeatMode(m_playback.repeatMode())); }
 
 void PlayerOverlayModel::lyricSeek(qint64 timeMs) {
+    m_playback.cancelPendingSeek();
     const Micros duration = m_playback.duration();
     m_playback.seek(duration.count() <= 0 ? 0.0 : double(Millis(timeMs).count() * 1000) / double(duration.count()));
 }
@@ -467,6 +468,8 @@ void PlayerOverlayModel::ensureLyrics(const MediaItem &item) {
     if (m_lyricsItemId == id)
         return;
     m_lyricsItemId = id;
+    // The lines belong to the last item until this one's are read.
+    m_lyrics.clear();
     const LifeWatch alive = m_life.watch();
     m_scheduler.singleShot(Millis(0), [this, alive, id] {
         if (!alive || !m_mounted || m_lyricsItemId != id)
@@ -719,6 +722,10 @@ void PlayerOverlayModel::skipRecap() {
 }
 
 void PlayerOverlayModel::scrubStart() {
+    // The last drag's seek lands (and ends that scrub) before the new drag
+    // moves anything.
+    if (m_awaitingCommit)
+        m_playback.flushPendingSeek();
     m_awaitingCommit = false;
     m_scrubbing = true;
 }

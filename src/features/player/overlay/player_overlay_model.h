@@ -155,7 +155,7 @@ public:
     Q_INVOKABLE void scrubStart();
     // Ends the scrub once the seek it asked for has been committed.
     Q_INVOKABLE void scrubEnd();
-    bool scrubbing() const { return m_scrubbing; }
+    Q_INVOKABLE bool scrubbing() const { return m_scrubbing; }
     void onPositionTick();
     void onEpisodeProgress(const QString &itemId, const EpisodeLocation &location);
 

@@ -4,7 +4,7 @@ import Velnoria.Core
 
 // One neighbouring episode: artwork, title and code; the screen-reader label
 // replaces the visible texts.
-FocusScope {
+MediaFocusable {
     id: card
 
     // {id, title, code, label, artworkUrl, artSeed}
@@ -15,20 +15,18 @@ FocusScope {
     readonly property real titleFont: compact ? 12 : Math.max(11, Math.min(13, width * 13 / 168))
     readonly property real codeFont: compact ? 10 : Math.max(10, Math.min(11, width * 11 / 168))
 
+    // The kit's focusable: its frame round the 12 corners, its keys and press.
+    radius: 12
     activeFocusOnTab: visible
-    Accessible.role: Accessible.Button
-    Accessible.name: episode ? episode.label : ""
-    Accessible.onPressAction: card.tap()
-    Keys.onPressed: (event) => {
-        if (KitMetrics.isActivateKey(event.key)) { event.accepted = true; card.tap() }
-    }
+    semanticLabel: episode ? episode.label : ""
+    onTapped: card.tap()
 
     Rectangle {
         anchors.fill: parent
         radius: 12
         color: "#CC1D1F2C"
-        border.width: card.activeFocus && InputModality.isKeyDriven ? 2 : 1
-        border.color: card.activeFocus && InputModality.isKeyDriven ? "white" : Qt.rgba(1, 1, 1, 0.14)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.14)
         clip: true
         ArtworkImage {
             id: art
@@ -54,6 +52,7 @@ FocusScope {
                 maximumLineCount: 1
                 font.pixelSize: card.titleFont
                 font.weight: Font.DemiBold
+                lineHeight: 1.25
                 color: "white"
                 Accessible.ignored: true
             }
@@ -64,14 +63,10 @@ FocusScope {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: card.codeFont
+                lineHeight: 1.25
                 color: "#99EBEBF5"
                 Accessible.ignored: true
             }
         }
-    }
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: card.tap()
     }
 }

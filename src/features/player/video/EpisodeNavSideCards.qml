@@ -12,7 +12,8 @@ Item {
     property real slotReserve: 0
 
     readonly property var placement: PlayerRules.episodeCards(width, height, model.previousEpisode !== undefined,
-                                                              model.nextEpisode !== undefined, slotReserve)
+                                                              model.nextEpisode !== undefined, slotReserve,
+                                                              Theme.textScale, Theme.minTapTarget)
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 

@@ -245,7 +245,6 @@ FocusScope {
                 overVideo: true
                 onScrubStarted: { surface.chrome.pointerDown(); surface.model.scrubStart() }
                 onScrubEnded: { surface.chrome.pointerUp(); surface.model.scrubEnd() }
-                onSeekCommitted: (fraction) => { if (surface.announcer) surface.announcer.announceSeek(fraction) }
                 KeyNavigation.up: topBar
                 KeyNavigation.down: transport
             }

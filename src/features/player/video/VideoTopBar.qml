@@ -31,7 +31,7 @@ PlayerControlBar {
             list.push(Object.assign({ rank: 2, run: () => topBar.media.pressDownload(topBar, () => topBar.model.close()) },
                                     download))
         if (hasMenuSubtitles)
-            list.push({ id: "subtitles", icon: topBar.model.subtitlesOn ? "subtitlesFilled" : "subtitles", label: L10n.playerControlsSubtitles, primary: true, rank: 3,
+            list.push({ id: "subtitles", icon: topBar.model.selectedSubtitleIndex >= 0 ? "subtitlesFilled" : "subtitles", label: L10n.playerControlsSubtitles, primary: true, rank: 3,
                         run: () => sheets.showSubtitles(topBar.model) })
         else if (model.canToggleSubtitles)
             list.push({ id: "subtitles", icon: model.subtitlesOn ? "subtitlesFilled" : "subtitles", primary: true, rank: 3, selected: model.subtitlesOn,

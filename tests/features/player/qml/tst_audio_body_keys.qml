@@ -73,6 +73,24 @@ Item {
         SignalSpy { id: startSpy; signalName: "scrubStarted" }
         SignalSpy { id: endSpy; signalName: "scrubEnded" }
 
+        // The body goes away under a drag (a film replaces the song): the
+        // scrub still ends, or the player would hold progress back for good.
+        function test_barRemovedMidDragEndsTheScrub() {
+            testPlayer.play("sg1", 0)
+            tryVerify(() => overlay.model.body === PlayerOverlayModel.Audio, 5000)
+            const track = find("seek-bar-track")
+            tryVerify(() => track !== null && track.visible && track.width > 0, 3000)
+            mousePress(track, track.width * 0.3, track.height / 2)
+            for (let d = 1; d <= 5; ++d)
+                mouseMove(track, track.width * 0.3 + d * 10, track.height / 2, 10)
+            verify(overlay.model.scrubbing())
+            testPlayer.play("mv1", 0)
+            tryVerify(() => overlay.model.body === PlayerOverlayModel.Video, 5000)
+            const ended = !overlay.model.scrubbing()
+            mouseRelease(root, 10, 10)
+            verify(ended, "the player still holds a scrub of a bar that is gone")
+        }
+
         function test_hiddenPlayerFollowsNoPosition() {
             testPlayer.play("sg1", 10)
             tryVerify(() => overlay.model.body === PlayerOverlayModel.Audio, 5000)

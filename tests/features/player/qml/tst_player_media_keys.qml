@@ -65,10 +65,11 @@ Item {
             const row = find("player-menu-telegram", modals)
             verify(row.enabled)
             compare(row.Accessible.name, telegram)
-            // The icon stands at the start of the row: the right in Persian.
+            // The icon stands at the start of the row: the right in Persian
+            // (once the row has laid itself out, at its next polish).
             const icon = find("row-icon", row)
-            const iconOnTheRight = icon.mapToItem(row, icon.width / 2, 0).x > row.width / 2
-            compare(iconOnTheRight, language === "fa")
+            tryVerify(() => (icon.mapToItem(row, icon.width / 2, 0).x > row.width / 2) === (language === "fa"), 2000,
+                      "the menu row's icon stands at the start side")
             keyClick(Qt.Key_Escape)
             tryVerify(() => !menu.isOpen, 2000)
             tryVerify(() => more.activeFocus, 2000)

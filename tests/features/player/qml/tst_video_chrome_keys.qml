@@ -81,6 +81,66 @@ Item {
             verify(!s.chrome.autoHideArmed)
         }
 
+        function test_doubleTapSeeksAndLeavesTheChrome_data() {
+            return [{ tag: "en ahead", lang: "en", at: 0.75, sign: 1 },
+                    { tag: "fa back", lang: "fa", at: 0.25, sign: -1 }]
+        }
+        function test_doubleTapSeeksAndLeavesTheChrome(data) {
+            testPlayer.language(data.lang)
+            startVideo("mv1", 120)
+            testPlayer.open()
+            tryVerify(() => PlayerOverlayController.isOpen)
+            const s = surface()
+            const target = find("video-surface-tap-target")
+            tryVerify(() => Playback.durationMs > 0 && Playback.positionMs > 100000, 5000)
+            const shown = s.chrome.controlsVisible
+            const before = Playback.displayProgress * Playback.durationMs
+            verify(testPlayer.doubleTap(target, target.width * data.at, target.height / 2),
+                   "the double-click interval is too short to tap twice inside it")
+            // The seek is waiting in the debouncer at once, and no single tap
+            // is left waiting to toggle the chrome.
+            const moved = Playback.displayProgress * Playback.durationMs - before
+            verify(data.sign * moved > 10000, "moved " + moved + " ms")
+            verify(!target.toggleDue)
+            compare(s.chrome.controlsVisible, shown)
+            // A single tap, by contrast, toggles it once the interval is over.
+            mouseClick(target, target.width / 2, target.height / 2)
+            verify(target.toggleDue)
+            tryVerify(() => s.chrome.controlsVisible !== shown, 3000)
+        }
+
+        // The next-episode card is the kit's focusable: Return plays the
+        // episode, Return with Shift held does nothing.
+        function test_episodeCardPlaysOnReturnOnly_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "fa", lang: "fa" }]
+        }
+        function test_episodeCardPlaysOnReturnOnly(data) {
+            testPlayer.language(data.lang)
+            startVideo("sr1-s1e2", 5)
+            tryVerify(() => overlay.model.isEpisode, 3000)
+            const next = find("episode-nav-next")
+            tryVerify(() => next.visible && next.episode !== undefined, 3000)
+            const target = next.episode.id
+            next.forceActiveFocus()
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            compare(overlay.model.item.id, "sr1-s1e2")
+            compare(overlay.model.body, PlayerOverlayModel.Video)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => overlay.model.item && overlay.model.item.id === target, 5000)
+        }
+
+        function test_mouseBackButtonClosesThePlayer_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "fa", lang: "fa" }]
+        }
+        function test_mouseBackButtonClosesThePlayer(data) {
+            testPlayer.language(data.lang)
+            startVideo("mv1", 5)
+            testPlayer.open()
+            tryVerify(() => PlayerOverlayController.isOpen)
+            mouseClick(surface(), surface().width / 2, surface().height / 2, Qt.BackButton)
+            tryVerify(() => !PlayerOverlayController.isOpen, 2000)
+        }
+
         function test_persianKeepsCardsLeftToRightAndSlotAtTheEnd() {
             testPlayer.language("fa")
             startVideo("sr1-s1e2", 5)
