@@ -28,7 +28,7 @@ FocusScope {
         Accessible.role: Accessible.Button
         Accessible.name: tile.entry.title || ""
         Keys.onPressed: (event) => {
-            if (DpadKeys.isActivateKey(event.key)) {
+            if (DpadKeys.isActivation(event.key, event.modifiers)) {
                 event.accepted = true
                 tile.controller.openOffline(tile.entry.mediaId)
             }

@@ -33,7 +33,7 @@ FocusScope {
         Accessible.checkable: true
         Accessible.checked: section.entry.expanded === true
         Keys.onPressed: (event) => {
-            if (DpadKeys.isActivateKey(event.key)) {
+            if (DpadKeys.isActivation(event.key, event.modifiers)) {
                 event.accepted = true
                 section.controller.toggleGroup(section.entry.groupKey)
             }

@@ -45,7 +45,7 @@ Item {
     ToolTip.text: label
 
     Keys.onPressed: (event) => {
-        if (KitMetrics.isActivateKey(event.key)) {
+        if (DpadKeys.isActivation(event.key, event.modifiers)) {
             event.accepted = true
             if (!event.isAutoRepeat && button.enabled) button.handlesActivation ? button.activated() : button.pressed()
         }

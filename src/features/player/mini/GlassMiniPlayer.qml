@@ -52,7 +52,7 @@ FocusScope {
         // Keys that bubble up from the buttons inside are theirs.
         Keys.onPressed: (event) => {
             if (!pill.activeFocus) return
-            if (KitMetrics.isActivateKey(event.key)) {
+            if (DpadKeys.isActivation(event.key, event.modifiers)) {
                 event.accepted = true
                 if (!event.isAutoRepeat) mini.open()
             } else if (event.key === Qt.Key_Menu) {

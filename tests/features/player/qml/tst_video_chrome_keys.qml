@@ -129,6 +129,30 @@ Item {
             tryVerify(() => overlay.model.item && overlay.model.item.id === target, 5000)
         }
 
+        // The player's own icon buttons follow the kit: an activate key with
+        // a modifier held does nothing.
+        function test_transportButtonIgnoresModifiedKeys_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "fa", lang: "fa" }]
+        }
+        function test_transportButtonIgnoresModifiedKeys(data) {
+            testPlayer.language(data.lang)
+            startVideo("mv1", 5)
+            testPlayer.open()
+            tryVerify(() => PlayerOverlayController.isOpen)
+            const playPause = find("transport-playPause")
+            verify(playPause !== null)
+            tryVerify(() => Playback.isPlaying, 3000)
+            playPause.forceActiveFocus()
+            for (const key of [Qt.Key_Space, Qt.Key_Return]) {
+                for (const mod of [Qt.ShiftModifier, Qt.ControlModifier, Qt.AltModifier]) {
+                    keyClick(key, mod)
+                    verify(Playback.isPlaying, "a modified activate key paused")
+                }
+            }
+            keyClick(Qt.Key_Space)
+            tryVerify(() => !Playback.isPlaying, 3000)
+        }
+
         function test_mouseBackButtonClosesThePlayer_data() {
             return [{ tag: "en", lang: "en" }, { tag: "fa", lang: "fa" }]
         }
