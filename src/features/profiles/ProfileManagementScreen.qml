@@ -16,7 +16,7 @@ CappedPageScaffold {
 
     Item {
         width: page.columnWidth
-        height: Math.max(360, list.contentHeight)
+        height: parent ? parent.height : 0
 
         KitSpinner {
             anchors.centerIn: parent
@@ -48,10 +48,25 @@ CappedPageScaffold {
             objectName: "profile-list"
             anchors.fill: parent
             visible: page.model.status === "ready"
-            interactive: false
+            clip: true
             spacing: 6
             focus: true
             keyNavigationEnabled: true
+            // Always draggable, so a short list can be pulled to refresh too.
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            ScrollMemory { flickable: list; key: "profile-management-scroll" }
+            // Pulling past the top lists again: the page shows its spinner,
+            // then the outcome, and the pull ends with the request.
+            PullToRefresh {
+                objectName: "profile-list-refresh"
+                z: 2
+                width: list.width
+                y: list.originY - height
+                flickable: list
+                refreshing: page.model.status === "loading"
+                onRefresh: page.model.reload()
+            }
             model: page.model.status === "ready" ? page.model.profiles.concat([{ add: true }]) : []
             header: KitText {
                 width: list.width
@@ -72,6 +87,8 @@ CappedPageScaffold {
                 height: 64
                 radius: 14
                 focus: index === 0
+                // The list keeps the focused row in view.
+                onActiveFocusChanged: if (activeFocus) list.currentIndex = index
                 semanticLabel: isAdd ? L10n.profileAdd : modelData.accessibleLabel
                 onTapped: page.model.open(isAdd ? "" : modelData.id)
                 Rectangle {
