@@ -47,6 +47,9 @@ CappedPageScaffold {
             id: list
             objectName: "profile-list"
             anchors.fill: parent
+            // Room at the sides for the focus frame, which the clip would cut.
+            anchors.leftMargin: -6
+            anchors.rightMargin: -6
             visible: page.model.status === "ready"
             clip: true
             spacing: 6
@@ -69,7 +72,8 @@ CappedPageScaffold {
             }
             model: page.model.status === "ready" ? page.model.profiles.concat([{ add: true }]) : []
             header: KitText {
-                width: list.width
+                x: 6
+                width: list.width - 12
                 bottomPadding: 14
                 wrapMode: Text.Wrap
                 opacity: 0.6
@@ -83,7 +87,8 @@ CappedPageScaffold {
                 required property int index
                 readonly property bool isAdd: modelData.add === true
                 objectName: isAdd ? "profile-add" : "profile-row-" + modelData.id
-                width: list.width
+                x: 6
+                width: list.width - 12
                 height: 64
                 radius: 14
                 focus: index === 0
@@ -122,14 +127,19 @@ CappedPageScaffold {
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 40 - trailing.width - 24
+                        // Both lines start at the avatar's side, also for a
+                        // name written left to right in Persian.
                         KitText {
                             width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             elide: Text.ElideRight
                             text: row.isAdd ? L10n.profileAdd : row.modelData.name
                             font.pixelSize: KitMetrics.typography.bodyLarge
                             color: row.isAdd ? Theme.primary : palette.windowText
                         }
                         KitText {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             visible: !row.isAdd
                             text: row.isAdd ? "" : row.modelData.levelLabel
                             opacity: 0.6
