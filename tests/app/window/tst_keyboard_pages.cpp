@@ -369,6 +369,17 @@ private slots:
         QVERIFY2(named(focused(), "profile-levels") && !focusedIs("level-teen"), where());
     }
 
+    // The signed-in hub opens with the keys on its first control, the
+    // avatar of the account card.
+    void signedInHubFocusesItsFirstControl_data() { languages(); }
+    void signedInHubFocusesItsFirstControl() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn();
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(waitFor([this] { return focusedIs("account-header-avatar"); }), where());
+    }
+
     // A short window: the kids profile's editor (with its exit-PIN section)
     // and a long profile list scroll, so Tab brings their last controls into
     // view instead of leaving them below the window's edge.
