@@ -81,6 +81,9 @@ Item {
             compare(signInButton.label, texts.signIn)
             compare(create.label, texts.create)
             compare(create.y, signInButton.y)
+            // The benefit rows lead with icons in the information colour.
+            verify(!Qt.colorEqual(shown("hub-benefit-sync").glyphColor, Theme.textColor))
+            verify(!Qt.colorEqual(shown("hub-benefit-devices").glyphColor, Theme.textColor))
             signInButton.forceActiveFocus()
             keyClick(Qt.Key_Tab)
             verify(create.activeFocus)

@@ -18,6 +18,8 @@ Rectangle {
 
         MediaFocusable {
             objectName: "account-header-avatar"
+            // The page's first control takes the first focus.
+            focus: true
             anchors.horizontalCenter: parent.horizontalCenter
             width: 72
             height: 72

@@ -13,6 +13,8 @@ RoutePageFrame {
     property string subtitle: ""
     // The glyph of the badge above the heading.
     property string badgeIcon: "musicNotes"
+    // The badge glyph's colour; unset, the text colour at 85 %.
+    property color badgeColor: "transparent"
     property var onClose: null
     default property alias body: bodyColumn.data
 
@@ -82,7 +84,15 @@ RoutePageFrame {
                 height: 64
                 radius: 32
                 color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.08)
-                KitIcon { anchors.centerIn: parent; name: scaffold.badgeIcon; size: 30; opacity: 0.85 }
+                KitIcon {
+                    objectName: "auth-badge-icon"
+                    anchors.centerIn: parent
+                    name: scaffold.badgeIcon
+                    size: 30
+                    readonly property bool tinted: scaffold.badgeColor.a > 0
+                    color: tinted ? scaffold.badgeColor : palette.windowText
+                    opacity: tinted ? 1 : 0.85
+                }
             }
             KitText {
                 width: parent.width

@@ -27,7 +27,6 @@ ProfilePage {
             objectName: "hub-switch-profile"
             width: parent.width
             grouped: true
-            focus: true
             glyph: "people"
             text: L10n.hubSwitchProfile
             trailing: activeName

@@ -94,7 +94,7 @@ Column {
                             color: "transparent"
                             visible: modelData.selected
                             border.width: 3
-                            border.color: Theme.primary
+                            border.color: Theme.accent
                         }
                     }
                 }

@@ -7,6 +7,7 @@ MediaFocusable {
     id: row
 
     property string glyph: ""
+    property color glyphColor: palette.windowText
     property string text: ""
     property Component trailing: chevron
     property color textColor: palette.windowText
@@ -32,6 +33,7 @@ MediaFocusable {
         KitIcon {
             visible: row.glyph !== ""
             name: row.glyph
+            color: row.glyphColor
             size: 22
             anchors.verticalCenter: parent.verticalCenter
         }

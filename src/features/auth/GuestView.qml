@@ -6,6 +6,8 @@ import Velnoria.Core
 ProfilePage {
     id: view
     scrollKey: "profile-guest-scroll"
+    // The information colour of the benefit icons.
+    readonly property color infoColor: "#1E88E5"
 
     Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
@@ -25,8 +27,8 @@ ProfilePage {
         Accessible.role: Accessible.Heading
     }
     HubRowGroup {
-        GlassRow { width: parent.width; grouped: true; glyph: "collections"; text: L10n.hubBenefitSync; trailing: null; activeFocusOnTab: false }
-        GlassRow { width: parent.width; grouped: true; glyph: "laptop"; text: L10n.hubBenefitDevices; trailing: null; activeFocusOnTab: false }
+        GlassRow { objectName: "hub-benefit-sync"; width: parent.width; grouped: true; glyph: "collections"; glyphColor: view.infoColor; text: L10n.hubBenefitSync; trailing: null; activeFocusOnTab: false }
+        GlassRow { objectName: "hub-benefit-devices"; width: parent.width; grouped: true; glyph: "laptop"; glyphColor: view.infoColor; text: L10n.hubBenefitDevices; trailing: null; activeFocusOnTab: false }
     }
     Grid {
         id: buttons

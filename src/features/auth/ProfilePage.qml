@@ -14,6 +14,9 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
+    // The offset is kept per location under the view's own key.
+    ScrollMemory { flickable: frame; key: frame.scrollKey }
+
     Column {
         id: column
         y: 24

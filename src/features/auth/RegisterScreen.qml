@@ -69,7 +69,7 @@ AuthScaffold {
         spacing: 6
         KitIcon {
             anchors.verticalCenter: parent.verticalCenter
-            name: "checkCircle"
+            name: "checkCircleFilled"
             size: 16
             color: page.model.passwordLongEnough ? "#43A047" : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
         }

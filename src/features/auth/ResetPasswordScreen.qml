@@ -10,7 +10,8 @@ AuthScaffold {
     readonly property ResetPasswordPageModel model: ResetPasswordPageModel { from: Router.queryValue("from") }
     readonly property string view: model.view
     heading: view === "done" ? L10n.authPasswordUpdatedTitle : L10n.authSetNewTitle
-    badgeIcon: view === "done" ? "checkCircle" : "lock"
+    badgeIcon: view === "done" ? "check" : "lock"
+    badgeColor: view === "done" ? "#43A047" : "transparent"
     subtitle: view === "done" ? L10n.authSignInWithNew
             : view === "missingToken" ? L10n.authLinkIncomplete : L10n.authSetNewSubtitle
     title: view === "form" ? L10n.authSetNewTitle : L10n.authSetNewTitle
@@ -37,6 +38,7 @@ AuthScaffold {
             bottomRadius: 4
             text: page.model.initialEmail
             placeholderText: L10n.authEmailPlaceholder
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             onTextEdited: page.model.setEmail(text)
             onAccepted: password.forceActiveFocus()
         }
@@ -70,12 +72,15 @@ AuthScaffold {
         spacing: 6
         KitIcon {
             anchors.verticalCenter: parent.verticalCenter
-            name: "checkCircle"
+            name: "checkCircleFilled"
             size: 16
             color: hint.color
         }
         KitText {
             id: hint
+            objectName: "reset-password-hint"
+            Accessible.checkable: true
+            Accessible.checked: page.model.passwordLongEnough
             text: L10n.texts.authPasswordHint(L10n.rightToLeft ? "۸" : "8")
             color: page.model.passwordLongEnough ? "#43A047" : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
             font.pixelSize: KitMetrics.typography.bodySmall

@@ -14,6 +14,8 @@ SessionBuilder {
     property bool labels: true
     property string location: Router.path
     readonly property AccountHubModel hub: AccountHubModel {}
+    // The icon links draw their icon in the text colour at 60 %.
+    readonly property color linkColor: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.6)
 
     width: parent ? parent.width : 200
     guest: expanded ? guestButtons : compactSignIn
@@ -51,6 +53,7 @@ SessionBuilder {
             height: 48
             AppIconButton {
                 objectName: "account-card-login-compact"
+                color: card.linkColor
                 anchors.centerIn: parent
                 icon: "personCircle"
                 label: L10n.accountCardLogIn
@@ -114,6 +117,7 @@ SessionBuilder {
                 width: parent.width
                 AppIconButton {
                     objectName: "account-card-profile"
+                    color: card.linkColor
                     width: parent.width / 2
                     icon: "personCircle"
                     label: L10n.accountCardProfile
@@ -122,6 +126,7 @@ SessionBuilder {
                 }
                 AppIconButton {
                     objectName: "account-card-settings"
+                    color: card.linkColor
                     width: parent.width / 2
                     icon: "settings"
                     label: L10n.accountCardSettings

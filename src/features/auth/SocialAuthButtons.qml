@@ -29,6 +29,17 @@ Column {
         style: KitEnums.AppButtonStyle.secondary
         label: AuthController.socialInProgress ? L10n.profileCancel : L10n.authGoogle
         semanticLabel: label
+        // While the browser is out, a small spinner beside "Cancel": the
+        // button stays pressable, as it cancels.
+        child: AuthController.socialInProgress ? cancelling : null
         onPressed: if (block.model) block.model.google()
+    }
+    Component {
+        id: cancelling
+        Row {
+            spacing: 8
+            KitSpinner { objectName: "google-cancel-spinner"; radius: 8; anchors.verticalCenter: parent.verticalCenter }
+            KitText { text: L10n.profileCancel; anchors.verticalCenter: parent.verticalCenter }
+        }
     }
 }

@@ -12,12 +12,7 @@ Column {
 
     spacing: 8
 
-    KitText {
-        text: L10n.profileExitPin
-        font.pixelSize: KitMetrics.typography.titleSmall
-        font.weight: Font.DemiBold
-        opacity: 0.8
-    }
+    GlassSectionHeader { width: section.width; title: L10n.profileExitPin }
     MediaFocusable {
         objectName: "exit-pin-tile"
         width: section.width

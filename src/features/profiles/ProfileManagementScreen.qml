@@ -16,7 +16,7 @@ CappedPageScaffold {
 
     Item {
         width: page.columnWidth
-        height: Math.max(360, list.contentHeight)
+        height: parent ? parent.height : 0
 
         KitSpinner {
             anchors.centerIn: parent
@@ -47,14 +47,33 @@ CappedPageScaffold {
             id: list
             objectName: "profile-list"
             anchors.fill: parent
+            // Room at the sides for the focus frame, which the clip would cut.
+            anchors.leftMargin: -6
+            anchors.rightMargin: -6
             visible: page.model.status === "ready"
-            interactive: false
+            clip: true
             spacing: 6
             focus: true
             keyNavigationEnabled: true
+            // Always draggable, so a short list can be pulled to refresh too.
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            ScrollMemory { flickable: list; key: "profile-management-scroll" }
+            // Pulling past the top lists again: the page shows its spinner,
+            // then the outcome, and the pull ends with the request.
+            PullToRefresh {
+                objectName: "profile-list-refresh"
+                z: 2
+                width: list.width
+                y: list.originY - height
+                flickable: list
+                refreshing: page.model.status === "loading"
+                onRefresh: page.model.reload()
+            }
             model: page.model.status === "ready" ? page.model.profiles.concat([{ add: true }]) : []
             header: KitText {
-                width: list.width
+                x: 6
+                width: list.width - 12
                 bottomPadding: 14
                 wrapMode: Text.Wrap
                 opacity: 0.6
@@ -68,10 +87,13 @@ CappedPageScaffold {
                 required property int index
                 readonly property bool isAdd: modelData.add === true
                 objectName: isAdd ? "profile-add" : "profile-row-" + modelData.id
-                width: list.width
+                x: 6
+                width: list.width - 12
                 height: 64
                 radius: 14
                 focus: index === 0
+                // The list keeps the focused row in view.
+                onActiveFocusChanged: if (activeFocus) list.currentIndex = index
                 semanticLabel: isAdd ? L10n.profileAdd : modelData.accessibleLabel
                 onTapped: page.model.open(isAdd ? "" : modelData.id)
                 Rectangle {
@@ -105,14 +127,19 @@ CappedPageScaffold {
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 40 - trailing.width - 24
+                        // Both lines start at the avatar's side, also for a
+                        // name written left to right in Persian.
                         KitText {
                             width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             elide: Text.ElideRight
                             text: row.isAdd ? L10n.profileAdd : row.modelData.name
                             font.pixelSize: KitMetrics.typography.bodyLarge
                             color: row.isAdd ? Theme.primary : palette.windowText
                         }
                         KitText {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             visible: !row.isAdd
                             text: row.isAdd ? "" : row.modelData.levelLabel
                             opacity: 0.6

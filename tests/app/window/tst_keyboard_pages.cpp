@@ -369,6 +369,46 @@ private slots:
         QVERIFY2(named(focused(), "profile-levels") && !focusedIs("level-teen"), where());
     }
 
+    // The signed-in hub opens with the keys on its first control, the
+    // avatar of the account card.
+    void signedInHubFocusesItsFirstControl_data() { languages(); }
+    void signedInHubFocusesItsFirstControl() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn();
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(waitFor([this] { return focusedIs("account-header-avatar"); }), where());
+    }
+
+    // A short window: the kids profile's editor (with its exit-PIN section)
+    // and a long profile list scroll, so Tab brings their last controls into
+    // view instead of leaving them below the window's edge.
+    void profilePagesScrollToTheirLastControl_data() { languages(); }
+    void profilePagesScrollToTheirLastControl() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn();
+        const QSize shortWindow(size.width(), 480);
+        const auto inWindow = [this](QQuickItem *f) {
+            if (!f) return false;
+            const QRectF r = sceneRect(f);
+            return r.top() >= 0 && r.bottom() <= m_window->height();
+        };
+        QVERIFY(start(language, shortWindow, QStringLiteral("/profiles/p3/edit")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("profile-delete-action")) != nullptr; }), where());
+        QVERIFY2(tabToName(QStringLiteral("profile-delete-action")), where());
+        QVERIFY2(waitFor([&] { return inWindow(focused()); }), where());
+        keepScreenshot(QStringLiteral("profile-editor-short"));
+        for (int i = 0; i < 6; ++i)
+            waitForOrThrow(demoProfileRepository().create(i, false, QStringLiteral("adult"), QStringLiteral("Guest %1").arg(i)));
+        QVERIFY(start(language, shortWindow, QStringLiteral("/profiles")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("profile-add")) != nullptr; }), where());
+        QVERIFY2(tabToName(QStringLiteral("profile-add")), where());
+        QVERIFY2(waitFor([&] { return inWindow(focused()); }), where());
+        keepScreenshot(QStringLiteral("profile-list-short"));
+        demoProfileRepository().reset();
+    }
+
     // The profile switcher: the forward arrow walks the tiles and the last
     // one shows its focus like the others.
     void switcherArrowsReachTheLastTile_data() { languages(); }
