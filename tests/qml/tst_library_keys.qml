@@ -104,12 +104,14 @@ Item {
             PlaylistActions.deletePlaylist(id)
             tryVerify(() => findChild(host, "playlist-not-found").visible, 3000)
         }
-        // The hub and the followed artists pulled down past their top load
-        // again; the spinner stays until that load has finished.
+        // The hub, the followed artists and a section pulled down past their
+        // top load again; the spinner stays until that load has finished.
         function test_pullToRefresh_data() {
             return [{ tag: "hub", location: "/library", list: "library-hub-scroll", pull: "library-hub-refresh" },
                     { tag: "artists", location: "/library/artists", list: "followed-artists-list",
-                      pull: "library-artists-refresh" }]
+                      pull: "library-artists-refresh" },
+                    { tag: "section", location: "/library/likes", list: "library-section-list",
+                      pull: "library-section-refresh" }]
         }
         function test_pullToRefresh(data) {
             Router.go(data.location)
