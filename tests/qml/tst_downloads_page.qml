@@ -117,13 +117,21 @@ Item {
             page = createTemporaryObject(shortPageComponent, holder, { ctl: rig.controller })
             let list = findChild(page, "downloads-list")
             tryVerify(() => list.contentHeight > list.height + 200, 3000, "the list must scroll")
-            list.contentY = list.originY + 150
+            waitForRendering(page)
+            // Scrolled the way a person does it, by dragging.
+            mousePress(list, list.width / 2, 300)
+            for (let d = 1; d <= 8; ++d) mouseMove(list, list.width / 2, 300 - d * 20, 16)
+            // Held still before letting go: no fling carries it on.
+            mouseRelease(list, list.width / 2, 140, Qt.LeftButton, Qt.NoModifier, 200)
+            tryVerify(() => !list.moving, 3000)
+            const kept = list.contentY - list.originY
+            verify(kept > 50, "scrolled by " + kept)
             page.destroy()
             wait(0)
             page = createTemporaryObject(shortPageComponent, holder, { ctl: rig.controller })
             list = findChild(page, "downloads-list")
             waitForRendering(page)
-            tryVerify(() => Math.abs(list.contentY - list.originY - 150) < 1, 3000,
+            tryVerify(() => Math.abs(list.contentY - list.originY - kept) < 1, 3000,
                       "kept place, not " + (list.contentY - list.originY))
 
             list.contentY = list.originY

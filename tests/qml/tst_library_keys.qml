@@ -119,11 +119,13 @@ Item {
             tryVerify(() => (list = findChild(host, data.list)) !== null && list.height > 0, 3000)
             const pull = findChild(host, data.pull)
             verify(pull !== null, "no pull-to-refresh on " + data.location)
+            // A pull while the first load runs joins it.
+            tryVerify(() => !pull.refreshing, 3000)
             refreshSpy.target = pull
             refreshSpy.clear()
             mousePress(list, list.width / 2, 20)
-            for (let d = 1; d <= 12; ++d) mouseMove(list, list.width / 2, 20 + d * 20, 16)
-            mouseRelease(list, list.width / 2, 260, Qt.LeftButton, Qt.NoModifier, 16)
+            for (let d = 1; d <= 20; ++d) mouseMove(list, list.width / 2, 20 + d * 20, 16)
+            mouseRelease(list, list.width / 2, 420, Qt.LeftButton, Qt.NoModifier, 16)
             compare(refreshSpy.count, 1)
             tryVerify(() => !pull.refreshing, 3000)
         }

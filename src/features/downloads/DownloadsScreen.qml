@@ -132,8 +132,14 @@ CappedPageScaffold {
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragAndOvershootBounds
         footer: Item { width: 1; height: AppShellScope.bottomInset + 24 }
-        // Leaving and coming back finds the list where it was.
-        ScrollMemory { flickable: list; key: "downloads-scroll" }
+        // Leaving and coming back finds the list where it was; measured once
+        // the list has placed its header, whose arrival moves its origin.
+        ScrollMemory {
+            flickable: page.ctl.isEmpty || (list.headerItem
+                                            && list.headerItem.height > list.headerItem.topPadding + list.headerItem.bottomPadding
+                                            && list.originY <= -list.headerItem.height) ? list : null
+            key: "downloads-scroll"
+        }
         PullToRefresh {
             objectName: "downloads-refresh"
             z: 2
