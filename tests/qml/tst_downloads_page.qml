@@ -31,6 +31,10 @@ Item {
         id: pageComponent
         DownloadsScreen { anchors.fill: parent; inShell: false }
     }
+    Component {
+        id: shortPageComponent
+        DownloadsScreen { width: 900; height: 420; inShell: false }
+    }
 
     function focused() { return scene.Window.activeFocusItem }
     function within(item, name) {
@@ -104,6 +108,43 @@ Item {
             keyClick(Qt.Key_Escape)
             tryCompare(Router, "location", "/settings")
         }
+
+        // Left and opened again, the list is where it was; pulled down past
+        // its top, it reads the offline items again.
+        function test_keepsItsPlaceAndPulls() {
+            page.destroy()
+            wait(0)
+            page = createTemporaryObject(shortPageComponent, holder, { ctl: rig.controller })
+            let list = findChild(page, "downloads-list")
+            tryVerify(() => list.contentHeight > list.height + 200, 3000, "the list must scroll")
+            waitForRendering(page)
+            // Scrolled the way a person does it, by dragging.
+            mousePress(list, list.width / 2, 300)
+            for (let d = 1; d <= 8; ++d) mouseMove(list, list.width / 2, 300 - d * 20, 16)
+            // Held still before letting go: no fling carries it on.
+            mouseRelease(list, list.width / 2, 140, Qt.LeftButton, Qt.NoModifier, 200)
+            tryVerify(() => !list.moving, 3000)
+            const kept = list.contentY - list.originY
+            verify(kept > 50, "scrolled by " + kept)
+            page.destroy()
+            wait(0)
+            page = createTemporaryObject(shortPageComponent, holder, { ctl: rig.controller })
+            list = findChild(page, "downloads-list")
+            waitForRendering(page)
+            tryVerify(() => Math.abs(list.contentY - list.originY - kept) < 1, 3000,
+                      "kept place, not " + (list.contentY - list.originY))
+
+            list.contentY = list.originY
+            const pull = findChild(page, "downloads-refresh")
+            verify(pull !== null, "no pull-to-refresh")
+            pullSpy.target = pull
+            pullSpy.clear()
+            mousePress(list, list.width / 2, 20)
+            for (let d = 1; d <= 12; ++d) mouseMove(list, list.width / 2, 20 + d * 20, 16)
+            mouseRelease(list, list.width / 2, 260, Qt.LeftButton, Qt.NoModifier, 16)
+            compare(pullSpy.count, 1)
+        }
+        SignalSpy { id: pullSpy; signalName: "refresh" }
 
         function test_persianMirrors() {
             testLanguage.set("fa")

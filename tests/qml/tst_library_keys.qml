@@ -104,12 +104,14 @@ Item {
             PlaylistActions.deletePlaylist(id)
             tryVerify(() => findChild(host, "playlist-not-found").visible, 3000)
         }
-        // The hub and the followed artists pulled down past their top load
-        // again; the spinner stays until that load has finished.
+        // The hub, the followed artists and a section pulled down past their
+        // top load again; the spinner stays until that load has finished.
         function test_pullToRefresh_data() {
             return [{ tag: "hub", location: "/library", list: "library-hub-scroll", pull: "library-hub-refresh" },
                     { tag: "artists", location: "/library/artists", list: "followed-artists-list",
-                      pull: "library-artists-refresh" }]
+                      pull: "library-artists-refresh" },
+                    { tag: "section", location: "/library/likes", list: "library-section-list",
+                      pull: "library-section-refresh" }]
         }
         function test_pullToRefresh(data) {
             Router.go(data.location)
@@ -117,11 +119,13 @@ Item {
             tryVerify(() => (list = findChild(host, data.list)) !== null && list.height > 0, 3000)
             const pull = findChild(host, data.pull)
             verify(pull !== null, "no pull-to-refresh on " + data.location)
+            // A pull while the first load runs joins it.
+            tryVerify(() => !pull.refreshing, 3000)
             refreshSpy.target = pull
             refreshSpy.clear()
             mousePress(list, list.width / 2, 20)
-            for (let d = 1; d <= 12; ++d) mouseMove(list, list.width / 2, 20 + d * 20, 16)
-            mouseRelease(list, list.width / 2, 260, Qt.LeftButton, Qt.NoModifier, 16)
+            for (let d = 1; d <= 20; ++d) mouseMove(list, list.width / 2, 20 + d * 20, 16)
+            mouseRelease(list, list.width / 2, 420, Qt.LeftButton, Qt.NoModifier, 16)
             compare(refreshSpy.count, 1)
             tryVerify(() => !pull.refreshing, 3000)
         }

@@ -68,6 +68,7 @@ FocusScope {
         objectName: "download-group-delete"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
+        style: KitEnums.AppIconButtonStyle.glass
         size: KitEnums.AppButtonSize.small
         activeFocusOnTab: true
         destructive: true

@@ -70,7 +70,17 @@ CappedPageScaffold {
         anchors.fill: parent
         visible: page.ctl.showsEmptyPage
         contentHeight: Math.max(height, emptyCard.height + 64) + AppShellScope.bottomInset
+        // Always draggable, even when it fits, so it can be pulled to refresh.
+        flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragAndOvershootBounds
+        PullToRefresh {
+            objectName: "downloads-empty-refresh"
+            z: 2
+            width: emptyView.width
+            y: -height
+            flickable: emptyView
+            onRefresh: page.ctl.refreshHistory()
+        }
         Rectangle {
             id: emptyCard
             width: Math.min(parent.width - 32, 420)
@@ -119,12 +129,34 @@ CappedPageScaffold {
         // its top with the storage header and filters in sight.
         currentIndex: -1
         highlightFollowsCurrentItem: false
+        flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragAndOvershootBounds
         footer: Item { width: 1; height: AppShellScope.bottomInset + 24 }
-        // Set once the user scrolls: until then a header that grows while it
-        // lays out keeps the view at its top.
+        // Leaving and coming back finds the list where it was; measured once
+        // the list has placed its header, whose arrival moves its origin.
+        ScrollMemory {
+            flickable: page.ctl.isEmpty || (list.headerItem
+                                            && list.headerItem.height > list.headerItem.topPadding + list.headerItem.bottomPadding
+                                            && list.originY <= -list.headerItem.height) ? list : null
+            key: "downloads-scroll"
+        }
+        PullToRefresh {
+            objectName: "downloads-refresh"
+            z: 2
+            width: list.width
+            y: list.originY - height
+            flickable: list
+            onRefresh: page.ctl.refreshHistory()
+        }
+        // Set once the user scrolls, or when the page comes back to a kept
+        // position: until then a header that grows while it lays out keeps
+        // the view at its top.
         property bool userMoved: false
         onMovementStarted: userMoved = true
+        Component.onCompleted: {
+            const bucket = Navigation.scrollBucketFor(Router.location)
+            if (bucket && bucket.hasOffset("downloads-scroll") && bucket.offset("downloads-scroll") > 0) userMoved = true
+        }
         header: Column {
             width: list.width
             onHeightChanged: if (!list.userMoved) Qt.callLater(list.positionViewAtBeginning)

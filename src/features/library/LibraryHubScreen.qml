@@ -160,54 +160,57 @@ RoutePageFrame {
                             rightPadding: page.pad
                             onAction: Navigation.go("/library/continue-watching")
                         }
-                        SectionFocusScope {
-                            sectionId: "library-hub:continue"
-                            routeKey: "library-hub"
+                        // The kit's rail: arrow keys enter it at the card
+                        // left, and its offset is kept for the way back.
+                        HorizontalMediaRail {
+                            objectName: "library-hub-continue"
                             width: parent.width
                             height: page.recentWidth * 9 / 16 + 60
-                            ListView {
-                                anchors.fill: parent
-                                anchors.leftMargin: page.pad
-                                orientation: ListView.Horizontal
-                                spacing: 20
-                                clip: true
-                                model: hub.continueWatching
-                                delegate: SectionFocusItem {
-                                    required property var modelData
-                                    required property int index
-                                    itemKey: modelData.id
-                                    plain: false
-                                    semanticLabel: L10n.texts.libraryResumeLabel(modelData.item.title, modelData.item.subtitle)
-                                    width: page.recentWidth
-                                    height: ListView.view.height
-                                    onActivated: hub.resumeEntry(index)
-                                    TapHandler { onTapped: hub.resumeEntry(parent.index) }
-                                    ArtworkImage {
-                                        id: still
-                                        width: parent.width
-                                        height: parent.width * 9 / 16
-                                        borderRadius: 12
-                                        artSeed: parent.modelData.item.artSeed
-                                        artworkUrl: parent.modelData.item.backdropUrl ? String(parent.modelData.item.backdropUrl)
-                                                   : parent.modelData.item.artworkUrl ? String(parent.modelData.item.artworkUrl) : ""
-                                        placeholderIcon: "playFilled"
-                                        ResumeFractionBar {
-                                            anchors.left: parent.left
-                                            anchors.right: parent.right
-                                            anchors.bottom: parent.bottom
-                                            fraction: parent.parent.modelData.progress
-                                        }
+                            railId: "library-hub:continue"
+                            routeKey: "library-hub"
+                            itemKeys: hub.continueWatching.map(function (entry) { return entry.id })
+                            itemCount: hub.continueWatching.length
+                            gap: 20
+                            leftPadding: page.pad
+                            rightPadding: page.pad
+                            snapExtent: page.recentWidth + 20
+                            itemBuilder: MediaFocusable {
+                                id: recentCard
+                                property int index: 0
+                                readonly property var entry: hub.continueWatching[index]
+                                width: page.recentWidth
+                                height: still.height + 8 + recentTitle.height
+                                radius: 12
+                                activeFocusOnTab: true
+                                semanticLabel: entry ? L10n.texts.libraryResumeLabel(entry.item.title, entry.item.subtitle) : ""
+                                onTapped: hub.resumeEntry(index)
+                                ArtworkImage {
+                                    id: still
+                                    width: recentCard.width
+                                    height: recentCard.width * 9 / 16
+                                    borderRadius: 12
+                                    artSeed: recentCard.entry ? recentCard.entry.item.artSeed : 0
+                                    artworkUrl: !recentCard.entry ? ""
+                                               : recentCard.entry.item.backdropUrl ? String(recentCard.entry.item.backdropUrl)
+                                               : recentCard.entry.item.artworkUrl ? String(recentCard.entry.item.artworkUrl) : ""
+                                    placeholderIcon: "playCircle"
+                                    ResumeFractionBar {
+                                        anchors.left: parent.left
+                                        anchors.right: parent.right
+                                        anchors.bottom: parent.bottom
+                                        fraction: recentCard.entry ? recentCard.entry.progress : 0
                                     }
-                                    KitText {
-                                        anchors.top: still.bottom
-                                        anchors.topMargin: 8
-                                        width: parent.width
-                                        text: parent.modelData.item.title
-                                        textFormat: Text.PlainText
-                                        font.weight: Font.DemiBold
-                                        elide: Text.ElideRight
-                                        horizontalAlignment: Text.AlignLeft
-                                    }
+                                }
+                                KitText {
+                                    id: recentTitle
+                                    anchors.top: still.bottom
+                                    anchors.topMargin: 8
+                                    width: recentCard.width
+                                    text: recentCard.entry ? recentCard.entry.item.title : ""
+                                    textFormat: Text.PlainText
+                                    font.weight: Font.DemiBold
+                                    elide: Text.ElideRight
+                                    horizontalAlignment: Text.AlignLeft
                                 }
                             }
                         }

@@ -219,9 +219,20 @@ RoutePageFrame {
             clip: true
             focus: true
             keyNavigationEnabled: true
-            boundsBehavior: Flickable.DragOverBounds
+            // Always draggable, so even a short list can be pulled to refresh.
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.DragAndOvershootBounds
             reuseItems: true
             ScrollMemory { flickable: list; key: "library-" + page.section }
+            PullToRefresh {
+                objectName: "library-section-refresh"
+                z: 2
+                width: list.width
+                y: list.originY - height
+                flickable: list
+                refreshing: controller.loading
+                onRefresh: controller.reload()
+            }
             highlightMoveDuration: 0
             delegate: SectionFocusItem {
                 id: cell
@@ -308,7 +319,7 @@ RoutePageFrame {
                         borderRadius: 12
                         artSeed: cell.artSeed
                         artworkUrl: cell.artworkUrl !== undefined && cell.artworkUrl !== null ? String(cell.artworkUrl) : ""
-                        placeholderIcon: "playFilled"
+                        placeholderIcon: "playCircle"
                         ResumeFractionBar {
                             anchors.left: parent.left
                             anchors.right: parent.right
@@ -359,8 +370,20 @@ RoutePageFrame {
             clip: true
             focus: true
             keyNavigationEnabled: true
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.DragAndOvershootBounds
             leftMargin: (width - layout.width) / 2
             ScrollMemory { flickable: grid; key: "library-" + page.section }
+            PullToRefresh {
+                objectName: "library-section-refresh"
+                z: 2
+                width: grid.width
+                x: grid.contentX
+                y: grid.originY - height
+                flickable: grid
+                refreshing: controller.loading
+                onRefresh: controller.reload()
+            }
             cellWidth: layout.cardWidth + 20
             cellHeight: FocusKit.heightFor(1, Theme.textScale, layout.cardWidth) + 24
             delegate: SectionFocusItem {

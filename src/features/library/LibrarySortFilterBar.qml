@@ -78,6 +78,7 @@ SectionFocusScope {
                   onSelected: function () { bar.sortChosen("title") } }
             ]
             AppButton {
+                id: trigger
                 objectName: "library-sort-trigger"
                 width: 168 * Math.min(bar.s, 1.3)
                 style: KitEnums.AppButtonStyle.secondary
@@ -85,15 +86,21 @@ SectionFocusScope {
                 label: bar.sortLabel
                 child: Row {
                     spacing: Theme.buttonIconGap
-                    KitIcon { anchors.verticalCenter: parent.verticalCenter; name: "swapVert"; size: 18; color: palette.windowText }
+                    KitIcon { anchors.verticalCenter: parent.verticalCenter; name: "swapVert"; size: 16; color: palette.windowText }
                     KitText {
+                        objectName: "library-sort-label"
                         anchors.verticalCenter: parent.verticalCenter
+                        // One line: a long label ends in an ellipsis inside the anchor.
+                        width: Math.min(implicitWidth, trigger.width - 2 * KitMetrics.button.contentPadding
+                                                       - 16 - 12 - 2 * Theme.buttonIconGap)
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
                         text: bar.sortLabel
                         color: palette.windowText
                         font.pixelSize: Theme.buttonMetrics(KitEnums.AppButtonSize.regular).fontSize
                         font.weight: KitMetrics.button.labelWeight
                     }
-                    KitIcon { anchors.verticalCenter: parent.verticalCenter; name: "chevronDown"; size: 16; color: palette.windowText }
+                    KitIcon { anchors.verticalCenter: parent.verticalCenter; name: "chevronDown"; size: 12; color: palette.windowText }
                 }
                 onPressed: menu.open()
             }

@@ -43,7 +43,8 @@ Item {
                     height: cell
                     artSeed: collage.items[index].artSeed
                     artworkUrl: collage.items[index].artworkUrl
-                    decodeSize: Qt.size(collage.side * 2, collage.side * 2)
+                    // Twice the cell: the whole side for a quarter, twice it for one.
+                    decodeSize: Qt.size(cell * 2, cell * 2)
                     borderRadius: collage.items.length >= 4 ? 0 : collage.cornerRadius
                     placeholderIcon: "musicNote"
                 }

@@ -50,11 +50,11 @@ RoutePageFrame {
                 { label: L10n.libraryAddToPlaylist, icon: "playlist",
                   onSelected: function () { Qt.callLater(function () { AddToPlaylistSheet.show(id) }) } },
                 { label: L10n.libraryRemoveFromPlaylist, icon: "delete", destructive: true,
-                  onSelected: function () { Qt.callLater(function () { page.confirmRemove(index, title) }) } }
+                  onSelected: function () { Qt.callLater(function () { page.confirmRemove(id, title) }) } }
             ]
         })
     }
-    function confirmRemove(index, title) {
+    function confirmRemove(id, title) {
         ModalController.showAppDialog({
             title: L10n.texts.libraryRemoveTitle(title),
             message: L10n.texts.libraryRemoveMessage(detail.name),
@@ -62,7 +62,7 @@ RoutePageFrame {
                 { label: L10n.libraryCancel, onPressed: function (dialog) { dialog.pop(false) } },
                 { label: L10n.libraryRemove, destructive: true, onPressed: function (dialog) { dialog.pop(true) } }
             ]
-        }).then(function (confirmed) { if (confirmed === true) detail.removeItem(index) })
+        }).then(function (confirmed) { if (confirmed === true) detail.removeItem(id) })
     }
 
     Component {

@@ -319,8 +319,7 @@ QString PlaylistDetailState::itemId(int index) const {
     return index >= 0 && index < items.size() ? items.at(index).id() : QString();
 }
 
-void PlaylistDetailState::removeItem(int index) {
-    const QString id = itemId(index);
+void PlaylistDetailState::removeItem(const QString &id) {
     const auto playlist = current();
     if (id.isEmpty() || !playlist) return;
     if (local()) {

@@ -115,7 +115,9 @@ public:
 
     Q_INVOKABLE void play(bool shuffle);
     Q_INVOKABLE void openItem(int index);
-    Q_INVOKABLE void removeItem(int index);
+    // By id: the confirmation names an item, and the rows may have moved
+    // (a sync, another window) before the answer comes.
+    Q_INVOKABLE void removeItem(const QString &id);
     Q_INVOKABLE QString itemTitle(int index) const;
     Q_INVOKABLE QString itemId(int index) const;
 

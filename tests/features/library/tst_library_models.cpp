@@ -230,6 +230,22 @@ private slots:
         QCOMPARE(service.create(QStringLiteral("y")).id, QStringLiteral("pl8"));
     }
 
+    // The confirmation names an item: a row that moved up meanwhile (the
+    // first item went elsewhere) is still the one removed, and nothing else.
+    void playlistRemovalNamesTheItem() {
+        PlaylistService &service = demoPlaylistService();
+        service.hydrate(m_prefs.get(), QStringLiteral("p1"));
+        const QString id = service.create(QStringLiteral("Road")).id;
+        for (const char *item : {"sg1", "sg2", "sg3"}) service.addItem(id, QString::fromLatin1(item));
+        PlaylistDetailState state;
+        state.setPlaylistId(id);
+        QVERIFY(QTest::qWaitFor([&] { return !state.loading(); }, test::kRealWaitMs));
+        QCOMPARE(state.itemId(2), QStringLiteral("sg3"));
+        service.removeItem(id, QStringLiteral("sg1"));
+        QVERIFY(QMetaObject::invokeMethod(&state, "removeItem", Q_ARG(QString, QStringLiteral("sg3"))));
+        QCOMPARE(service.byId(id)->itemIds, (QStringList{"sg2"}));
+    }
+
     void playlistsFollowTheActiveProfile() {
         PlaylistService &service = demoPlaylistService();
         service.hydrate(m_prefs.get(), QStringLiteral("p1"));

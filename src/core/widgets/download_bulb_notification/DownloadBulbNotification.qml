@@ -25,13 +25,15 @@ Item {
     opacity: Math.max(0, Math.min(1, 1 - fade))
     enabled: false
 
-    Rectangle {
+    // The glow: the dot grown by 1 on each side, blurred by 10, at 60 %.
+    SoftShadow {
         anchors.centerIn: parent
-        width: 28
-        height: 28
-        radius: 14
-        color: Theme.primary
-        opacity: 0.3
+        width: 20
+        height: 20
+        radius: 10
+        blur: 10
+        color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.6)
+        casterOpaque: false
     }
     Rectangle {
         anchors.fill: parent

@@ -377,6 +377,8 @@ void ScrollMemory::tryRestore() {
         setRestored();
         return;
     }
+    // Not laid out yet: its height will come, and the restore with it.
+    if (m_flickable->height() <= 0) return;
     const qreal originY = m_flickable->property("originY").toReal();
     const qreal maxY = originY + m_flickable->property("contentHeight").toReal() - m_flickable->height();
     const qreal target = originY + *m_pending;
@@ -387,6 +389,10 @@ void ScrollMemory::tryRestore() {
 
 void ScrollMemory::save() {
     if (!m_restored || !m_flickable || !m_bucket) return;
+    // A view of no height shows nothing: it is being taken down (its anchors
+    // gone with its page) or not laid out yet, and its offset is no place the
+    // user left.
+    if (m_flickable->height() <= 0) return;
     const qreal offset = m_flickable->property("contentY").toReal() - m_flickable->property("originY").toReal();
     static_cast<ScrollBucket *>(m_bucket.data())->setOffset(m_key, offset);
 }
