@@ -173,40 +173,16 @@ RoutePageFrame {
                                 clip: true
                                 model: hub.continueWatching
                                 delegate: SectionFocusItem {
+                                    id: recentCell
                                     required property var modelData
                                     required property int index
                                     itemKey: modelData.id
-                                    plain: false
-                                    semanticLabel: L10n.texts.libraryResumeLabel(modelData.item.title, modelData.item.subtitle)
                                     width: page.recentWidth
                                     height: ListView.view.height
-                                    onActivated: hub.resumeEntry(index)
-                                    TapHandler { onTapped: hub.resumeEntry(parent.index) }
-                                    ArtworkImage {
-                                        id: still
-                                        width: parent.width
-                                        height: parent.width * 9 / 16
-                                        borderRadius: 12
-                                        artSeed: parent.modelData.item.artSeed
-                                        artworkUrl: parent.modelData.item.backdropUrl ? String(parent.modelData.item.backdropUrl)
-                                                   : parent.modelData.item.artworkUrl ? String(parent.modelData.item.artworkUrl) : ""
-                                        placeholderIcon: "playFilled"
-                                        ResumeFractionBar {
-                                            anchors.left: parent.left
-                                            anchors.right: parent.right
-                                            anchors.bottom: parent.bottom
-                                            fraction: parent.parent.modelData.progress
-                                        }
-                                    }
-                                    KitText {
-                                        anchors.top: still.bottom
-                                        anchors.topMargin: 8
-                                        width: parent.width
-                                        text: parent.modelData.item.title
-                                        textFormat: Text.PlainText
-                                        font.weight: Font.DemiBold
-                                        elide: Text.ElideRight
-                                        horizontalAlignment: Text.AlignLeft
+                                    RecentCardWithHistory {
+                                        width: page.recentWidth
+                                        entry: recentCell.modelData
+                                        onTapped: hub.resumeEntry(recentCell.index)
                                     }
                                 }
                             }
