@@ -58,16 +58,9 @@ RoutePageFrame {
                 refreshing: page.homeState.refreshing
                 onRefresh: page.homeState.reload()
             }
-            // Set once the person scrolls (or the page comes back to where it
-            // was left); until then the page stays at its top.
+            // Set once the person scrolls; until then the page stays at its top.
             property bool leftTop: false
             onMovementStarted: leftTop = true
-            // Back on Home, the list stands where it was left.
-            ScrollMemory {
-                flickable: flick
-                key: "home-scroll"
-                onRestoredChanged: if (restored && flick.contentY - flick.originY > 0.5) flick.leftTop = true
-            }
             // After the turn that built the header: repositioning inside it
             // would build rows while the header is still being made.
             Timer {

@@ -174,36 +174,6 @@ private slots:
         QVERIFY2(focused() == entry, where());
     }
 
-    // Home scrolled by a person, left for another page and come back to:
-    // the list stands where it was left.
-    void homeKeepsItsScroll_data() { WindowKeys::addLanguageRows(false); }
-    void homeKeepsItsScroll() {
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        QVERIFY(start(language, size, QStringLiteral("/")));
-        const auto list = [this] { return findShown(m_window->contentItem(), QStringLiteral("homeContent")); };
-        QVERIFY2(m_keys.waitFor([&] {
-                     QQuickItem *l = list();
-                     return l && l->property("contentHeight").toReal() > l->height() + 400;
-                 }),
-                 "Home shows too little to scroll");
-        QQuickItem *l = list();
-        QMetaObject::invokeMethod(l, "movementStarted");
-        l->setProperty("contentY", l->property("originY").toReal() + 300);
-        QMetaObject::invokeMethod(l, "movementEnded");
-        QVERIFY(settle());
-        appRouter().go(QStringLiteral("/library"));
-        QVERIFY2(m_keys.waitFor([] { return appRouter().path() == QLatin1String("/library"); }), where());
-        QVERIFY(settle());
-        key(Qt::Key_Escape);
-        QVERIFY2(m_keys.waitFor([&] {
-                     QQuickItem *back = list();
-                     return appRouter().path() == QLatin1String("/") && back &&
-                            qAbs(back->property("contentY").toReal() - back->property("originY").toReal() - 300) < 1;
-                 }),
-                 where());
-    }
-
     // Tab onto cards that lay off screen brings each into view.
     void tabRevealsCards() {
         QVERIFY(start(QStringLiteral("fa"), QSize(560, 800), QStringLiteral("/")));
