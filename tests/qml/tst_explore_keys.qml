@@ -57,6 +57,29 @@ Item {
             compare(row.selectedIndex, movies)
         }
 
+        // A recent search's delete mark speaks as the kit's delete action,
+        // not as a filter's removal.
+        function recentChipDeletes() {
+            Router.go("/explore")
+            const field = findChild(explore, "exploreSearchField")
+            field.forceActiveFocus()
+            field.selectAll()
+            keyClick(Qt.Key_Backspace)
+            keyClick("r")
+            keyClick("a")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => Router.location.indexOf("q=ra") >= 0, 3000)
+            Router.go("/explore")
+            tryVerify(() => findChild(explore, "explore-recent-ra") !== null, 5000, "the recent search is offered")
+            const mark = findChild(findChild(explore, "explore-recent-ra"), "chipDelete")
+            compare(mark.Accessible.name, L10n.kitButtonDelete)
+        }
+        function test_recentChipDeletes_english() { recentChipDeletes() }
+        function test_recentChipDeletes_persian() {
+            testLanguage.set("fa")
+            recentChipDeletes()
+        }
+
         function test_english() { run() }
         function test_persian() {
             testLanguage.set("fa")

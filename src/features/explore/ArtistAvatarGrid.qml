@@ -14,6 +14,7 @@ SectionFocusScope {
     signal open(int index)
 
     sectionId: "explore-results:artists"
+    routeKey: "explore"
     implicitHeight: tiles.height
 
     Grid {

@@ -23,14 +23,9 @@ Item {
 
     Component {
         id: errorView
-        StatePanel {
+        ExploreErrorView {
             objectName: "explore-rails-error"
-            icon: "cloudOff"
-            title: L10n.exploreErrorTitle
-            message: L10n.exploreErrorMessage
-            actionLabel: L10n.homeRetry
-            actionEnabled: true
-            onAction: view.rules.retryRails()
+            onRetry: view.rules.retryRails()
         }
     }
 
@@ -43,9 +38,10 @@ Item {
                 model: [4, 3, 5]
                 delegate: Column {
                     required property int modelData
-                    x: view.padding
+                    // Inside the page padding at the start, in either direction.
+                    x: LayoutMirroring.enabled ? view.width - width - view.padding : view.padding
                     spacing: 12
-                    ShimmerPlaceholder { width: 140; height: 18; radius: 6 }
+                    ShimmerPlaceholder { x: LayoutMirroring.enabled ? parent.width - width : 0; width: 140; height: 18; radius: 6 }
                     Row {
                         spacing: 12
                         Repeater {

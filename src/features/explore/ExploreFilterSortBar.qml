@@ -16,6 +16,7 @@ SectionFocusScope {
     property var sortKeys: []
     property var sortLabels: []
     property string selectedSortLabel: ""
+    property string selectedSortKey: ""
     property string sortSemanticLabel: ""
     property bool layoutShown: false
     property int layout: 0
@@ -93,7 +94,7 @@ SectionFocusScope {
                 items: bar.sortKeys.map((key, i) => ({
                     key: "explore-sort-" + key,
                     label: bar.sortLabels[i],
-                    selected: bar.sortLabels[i] === bar.selectedSortLabel,
+                    selected: key === bar.selectedSortKey,
                     onSelected: () => bar.sortChosen(key)
                 }))
                 AppButton {

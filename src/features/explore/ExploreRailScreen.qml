@@ -36,7 +36,7 @@ RoutePageFrame {
 
     Component {
         id: loading
-        Item { KitSpinner { anchors.centerIn: parent; width: 32; height: 32 } }
+        Item { KitSpinner { anchors.centerIn: parent; radius: 16; color: Theme.primary } }
     }
     Component {
         id: panel

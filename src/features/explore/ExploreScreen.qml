@@ -102,27 +102,13 @@ RoutePageFrame {
             Accessible.role: Accessible.Heading
         }
 
-        TextField {
+        AppSearchField {
             id: searchField
-            cursorDelegate: AppTextCursor {}
             objectName: "exploreSearchField"
             width: parent.width
-            height: 44
+            fieldHeight: 44
             Component.onCompleted: text = page.screenState.query
-            placeholderText: L10n.exploreSearchPlaceholder
-            placeholderTextColor: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
-            color: Theme.textColor
-            font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
-            KitTextScale.enabled: true
-            leftPadding: 16
-            rightPadding: 16
-            horizontalAlignment: TextInput.AlignLeft
-            background: Rectangle {
-                radius: 22
-                color: Qt.rgba(1, 1, 1, 0.08)
-                border.width: searchField.activeFocus ? 2 : 1
-                border.color: searchField.activeFocus ? Theme.primary : Qt.rgba(1, 1, 1, 0.14)
-            }
+            hint: L10n.exploreSearchPlaceholder
             onTextEdited: page.screenState.queryEdited(text)
             onActiveFocusChanged: page.screenState.setSearchFocused(activeFocus)
             onAccepted: {
@@ -174,6 +160,7 @@ RoutePageFrame {
             sortKeys: page.screenState.sortKeys
             sortLabels: page.screenState.sortLabels
             selectedSortLabel: page.screenState.sortLabel
+            selectedSortKey: page.screenState.sortKey
             sortSemanticLabel: L10n.texts.exploreSortBy(page.screenState.sortLabel)
             layoutShown: page.screenState.showLayoutToggle
             layout: page.screenState.layout
@@ -201,22 +188,28 @@ RoutePageFrame {
                     spacing: 8
                     Repeater {
                         model: page.screenState.facetChips
-                        delegate: AppChip {
+                        delegate: SectionFocusItem {
                             required property var modelData
-                            objectName: "explore-facet-" + modelData.id
-                            label: modelData.label
-                            selected: true
-                            deletable: true
-                            onPressed: page.openFilterSheet()
-                            semanticLabel: modelData.semanticLabel
-                            deleteLabel: modelData.deleteLabel
-                            onDeleteRequested: page.screenState.removeFacet(modelData.id)
+                            itemKey: modelData.id
+                            AppChip {
+                                objectName: "explore-facet-" + modelData.id
+                                label: modelData.label
+                                selected: true
+                                deletable: true
+                                onPressed: page.openFilterSheet()
+                                semanticLabel: modelData.semanticLabel
+                                deleteLabel: modelData.deleteLabel
+                                onDeleteRequested: page.screenState.removeFacet(modelData.id)
+                            }
                         }
                     }
-                    AppTextButton {
-                        objectName: "explore-facet-clear"
-                        label: L10n.exploreClearAll
-                        onPressed: page.screenState.clearFilters()
+                    SectionFocusItem {
+                        itemKey: "clear"
+                        AppTextButton {
+                            objectName: "explore-facet-clear"
+                            label: L10n.exploreClearAll
+                            onPressed: page.screenState.clearFilters()
+                        }
                     }
                 }
             }
@@ -257,23 +250,18 @@ RoutePageFrame {
     Component {
         id: loadingBody
         Item {
-            KitSpinner { anchors.centerIn: parent; width: 32; height: 32 }
+            KitSpinner { anchors.centerIn: parent; radius: 16; color: Theme.primary }
         }
     }
     Component {
         id: errorBody
         ExplorePanelScroll {
             onRefresh: page.screenState.retry()
-            StatePanel {
+            ExploreErrorView {
                 objectName: "explore-error"
                 anchors.centerIn: parent
                 width: parent.width
-                icon: "cloudOff"
-                title: L10n.exploreErrorTitle
-                message: L10n.exploreErrorMessage
-                actionLabel: L10n.homeRetry
-                actionEnabled: true
-                onAction: page.screenState.retry()
+                onRetry: page.screenState.retry()
             }
         }
     }
@@ -401,36 +389,51 @@ RoutePageFrame {
                 // As wide as the layout's grid, centred; the cards fill it
                 // from its start, so a short last row (or a single result)
                 // begins where the rows above begin.
-                Grid {
-                    objectName: "explore-results-grid"
-                    visible: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab !== "artists"
+                // One focus section per tab; each cell is known by its item,
+                // so focus comes back to the card it left.
+                SectionFocusScope {
+                    id: gridSection
+                    readonly property bool shown: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab !== "artists"
+                    visible: shown
+                    sectionId: "explore-results:" + page.tab
+                    routeKey: "explore"
                     width: resultsColumn.grid.width
+                    height: visible ? resultsGrid.height : 0
                     x: (parent.width - width) / 2
-                    columns: Math.max(1, resultsColumn.grid.columns)
-                    columnSpacing: 20
-                    rowSpacing: 24
-                    Repeater {
-                        model: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab !== "artists" ? page.screenState.items : []
-                        delegate: GlassMediaCard {
-                            id: resultCard
-                            required property var modelData
-                            required property int index
-                            width: resultsColumn.grid.cardWidth
-                            item: modelData
-                            shape: page.screenState.itemShape
-                            playEnabled: CardActions.hasMediaPlay(page.screenState.items, index)
-                            quickDownloadEnabled: page.screenState.gridShowsQuickDownload && CardActions.hasDownload(modelData)
-                            previewEnabled: true
-                            onTapped: page.screenState.openItem(index)
-                            onPlayRequested: CardActions.mediaPlay(page.screenState.items, index, resultCard)
-                            onQuickDownloadRequested: CardActions.download(modelData, resultCard)
-                            onPreviewRequested: MediaPreviewSheet.showMediaPreview(resultCard, page.screenState.items, index)
+                    Grid {
+                        id: resultsGrid
+                        objectName: "explore-results-grid"
+                        width: parent.width
+                        columns: Math.max(1, resultsColumn.grid.columns)
+                        columnSpacing: 20
+                        rowSpacing: 24
+                        Repeater {
+                            model: gridSection.shown ? page.screenState.items : []
+                            delegate: SectionFocusItem {
+                                required property var modelData
+                                required property int index
+                                itemKey: modelData.id
+                                GlassMediaCard {
+                                    id: resultCard
+                                    width: resultsColumn.grid.cardWidth
+                                    item: modelData
+                                    shape: page.screenState.itemShape
+                                    playEnabled: CardActions.hasMediaPlay(page.screenState.items, index)
+                                    quickDownloadEnabled: page.screenState.gridShowsQuickDownload && CardActions.hasDownload(modelData)
+                                    previewEnabled: true
+                                    onTapped: page.screenState.openItem(index)
+                                    onPlayRequested: CardActions.mediaPlay(page.screenState.items, index, resultCard)
+                                    onQuickDownloadRequested: CardActions.download(modelData, resultCard)
+                                    onPreviewRequested: MediaPreviewSheet.showMediaPreview(resultCard, page.screenState.items, index)
+                                }
+                            }
                         }
                     }
                 }
                 SectionFocusScope {
                     visible: !page.screenState.youTab && page.screenState.layout === 1
                     sectionId: "explore-results:" + page.tab
+                    routeKey: "explore"
                     x: page.padding
                     width: parent.width - 2 * page.padding
                     height: visible ? rowsColumn.height : 0

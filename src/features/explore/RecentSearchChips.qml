@@ -55,7 +55,6 @@ Column {
                         objectName: "explore-recent-" + modelData
                         label: modelData
                         deletable: true
-                        deleteLabel: L10n.texts.exploreFacetRemove(modelData)
                         onPressed: block.searchTapped(modelData)
                         onDeleteRequested: block.removeRequested(modelData)
                     }

@@ -416,8 +416,12 @@ int ExploreScreenState::activeFacetCount() const {
     return m_results->filter().activeFacetCount();
 }
 
+QString ExploreScreenState::sortKey() const {
+    return m_filter.sort.value_or(QStringLiteral("relevance"));
+}
+
 QString ExploreScreenState::sortLabel() const {
-    return exploreResultSortLabel(m_filter.sort.value_or(QStringLiteral("relevance")));
+    return exploreResultSortLabel(sortKey());
 }
 
 QStringList ExploreScreenState::sortKeys() const {

@@ -68,6 +68,7 @@ class ExploreScreenState : public QObject {
     Q_PROPERTY(int itemShape READ itemShape NOTIFY changed)
     Q_PROPERTY(int activeFacetCount READ activeFacetCount NOTIFY changed)
     Q_PROPERTY(QString sortLabel READ sortLabel NOTIFY changed)
+    Q_PROPERTY(QString sortKey READ sortKey NOTIFY changed)
     Q_PROPERTY(QStringList sortKeys READ sortKeys NOTIFY changed)
     Q_PROPERTY(QStringList sortLabels READ sortLabels NOTIFY changed)
     Q_PROPERTY(int page READ page NOTIFY changed)
@@ -131,6 +132,8 @@ public:
     int itemShape() const;
     int activeFacetCount() const;
     QString sortLabel() const;
+    // The filter's sort, "relevance" without one.
+    QString sortKey() const;
     QStringList sortKeys() const;
     QStringList sortLabels() const;
     int page() const { return m_filter.page; }

@@ -16,4 +16,5 @@ qt_target_qml_sources(velui QML_FILES
   features/explore/RecentlyViewedList.qml
   features/explore/RecentSearchChips.qml
   features/explore/ArtistAvatarGrid.qml
+  features/explore/ExploreErrorView.qml
 )

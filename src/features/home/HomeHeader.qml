@@ -39,32 +39,39 @@ Item {
             width: accountButton.item ? accountButton.item.width : 0
             height: accountButton.item ? accountButton.item.height : 0
 
-            // Rebuilt whenever the signed-in user changes.
-            SessionBuilder {
-                id: accountButton
-                focus: true
-                guest: Component {
-                    AppIconButton {
-                        objectName: "homeAccountButton"
-                        focus: true
-                        icon: "personCircle"
-                        style: KitEnums.AppIconButtonStyle.glass
-                        label: L10n.homeSignIn
-                        onPressed: header.accountRequested()
+            // The section's one item: focus comes back to it by its key.
+            SectionFocusItem {
+                itemKey: "account"
+                frameRadius: 12
+                width: account.width
+                height: account.height
+                // Rebuilt whenever the signed-in user changes.
+                SessionBuilder {
+                    id: accountButton
+                    focus: true
+                    guest: Component {
+                        AppIconButton {
+                            objectName: "homeAccountButton"
+                            focus: true
+                            icon: "personCircleFilled"
+                            style: KitEnums.AppIconButtonStyle.glass
+                            label: L10n.homeSignIn
+                            onPressed: header.accountRequested()
+                        }
                     }
-                }
-                signedIn: Component {
-                    AppIconButton {
-                        objectName: "homeAccountButton"
-                        focus: true
-                        style: KitEnums.AppIconButtonStyle.glass
-                        label: L10n.texts.accountCardOpenProfile(AuthController.displayName)
-                        onPressed: header.accountRequested()
-                        SessionAvatar {
-                            objectName: "homeAccountAvatar"
-                            anchors.centerIn: parent
-                            width: 34
-                            height: 34
+                    signedIn: Component {
+                        AppIconButton {
+                            objectName: "homeAccountButton"
+                            focus: true
+                            style: KitEnums.AppIconButtonStyle.glass
+                            label: L10n.texts.accountCardOpenProfile(AuthController.displayName)
+                            onPressed: header.accountRequested()
+                            SessionAvatar {
+                                objectName: "homeAccountAvatar"
+                                anchors.centerIn: parent
+                                width: 34
+                                height: 34
+                            }
                         }
                     }
                 }

@@ -173,17 +173,33 @@ RoutePageFrame {
                 height: parent.height
                 Loader { id: stateHeader; sourceComponent: headerComponent }
                 StatePanel {
-                    objectName: page.homeState.status === HomeScreenState.Error ? "homeError" : "homeEmpty"
+                    objectName: "homeError"
+                    visible: page.homeState.status === HomeScreenState.Error
                     width: parent.width
-                    height: parent.height - stateHeader.height
-                    readonly property bool failed: page.homeState.status === HomeScreenState.Error
-                    icon: failed ? "wifiAlert" : "collections"
-                    title: failed ? L10n.homeErrorTitle : L10n.homeEmptyTitle
-                    message: failed ? L10n.homeErrorMessage : L10n.homeEmptyMessage
-                    actionLabel: failed ? L10n.homeRetry : L10n.homeBrowse
-                    actionIcon: failed ? "refresh" : "search"
+                    height: visible ? parent.height - stateHeader.height : 0
+                    icon: "wifiAlert"
+                    title: L10n.homeErrorTitle
+                    message: L10n.homeErrorMessage
+                    actionLabel: L10n.homeRetry
                     actionEnabled: true
-                    onAction: failed ? page.homeState.reload() : page.homeState.browse()
+                    onAction: page.homeState.reload()
+                }
+                // Nothing in the feed: the library's empty state, leading to
+                // the catalog with a plain (not primary) button.
+                Item {
+                    visible: page.homeState.status === HomeScreenState.Empty
+                    width: parent.width
+                    height: visible ? parent.height - stateHeader.height : 0
+                    LibraryEmptyState {
+                        objectName: "homeEmpty"
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "collections"
+                        title: L10n.homeEmptyTitle
+                        message: L10n.homeEmptyMessage
+                        actionLabel: L10n.homeBrowse
+                        hasAction: true
+                        onAction: page.homeState.browse()
+                    }
                 }
             }
         }

@@ -54,7 +54,9 @@ Column {
                     width: parent.width
                     height: 44
                     Rectangle {
-                        x: shimmer.metrics.horizontalPadding
+                        // At the start of the row, in either direction.
+                        x: LayoutMirroring.enabled ? parent.width - width - shimmer.metrics.horizontalPadding
+                                                   : shimmer.metrics.horizontalPadding
                         anchors.verticalCenter: parent.verticalCenter
                         width: 160; height: 22; radius: 12
                         color: shimmer.boxColor
@@ -62,8 +64,10 @@ Column {
                 }
                 Item { width: 1; height: 12 }
                 Row {
+                    id: railRow
                     objectName: "home-skeleton-rail-" + index
-                    x: shimmer.metrics.horizontalPadding
+                    x: LayoutMirroring.enabled ? shimmer.width - width - shimmer.metrics.horizontalPadding
+                                               : shimmer.metrics.horizontalPadding
                     spacing: 20
                     Repeater {
                         model: 6
@@ -71,9 +75,15 @@ Column {
                             spacing: 0
                             Rectangle { width: shimmer.cardWidth; height: shimmer.cardWidth * 1.5; radius: 12; color: shimmer.boxColor }
                             Item { width: 1; height: 8 }
-                            Rectangle { width: shimmer.cardWidth * 0.8; height: 14; radius: 12; color: shimmer.boxColor }
+                            Rectangle {
+                                x: LayoutMirroring.enabled ? shimmer.cardWidth - width : 0
+                                width: shimmer.cardWidth * 0.8; height: 14; radius: 12; color: shimmer.boxColor
+                            }
                             Item { width: 1; height: 6 }
-                            Rectangle { width: shimmer.cardWidth / 2; height: 12; radius: 12; color: shimmer.boxColor }
+                            Rectangle {
+                                x: LayoutMirroring.enabled ? shimmer.cardWidth - width : 0
+                                width: shimmer.cardWidth / 2; height: 12; radius: 12; color: shimmer.boxColor
+                            }
                         }
                     }
                 }

@@ -4,4 +4,5 @@ qt_target_qml_sources(velui QML_FILES
   features/home/HomeHeader.qml
   features/home/HomeHeroSlider.qml
   features/home/HomeShimmer.qml
+  features/home/RecentCardWithHistory.qml
 )

@@ -174,44 +174,12 @@ RoutePageFrame {
                             leftPadding: page.pad
                             rightPadding: page.pad
                             snapExtent: page.recentWidth + 20
-                            itemBuilder: MediaFocusable {
-                                id: recentCard
+                            itemBuilder: RecentCardWithHistory {
                                 property int index: 0
-                                readonly property var entry: hub.continueWatching[index]
                                 width: page.recentWidth
-                                height: still.height + 8 + recentTitle.height
-                                radius: 12
                                 activeFocusOnTab: true
-                                semanticLabel: entry ? L10n.texts.libraryResumeLabel(entry.item.title, entry.item.subtitle) : ""
+                                entry: hub.continueWatching[index] || ({})
                                 onTapped: hub.resumeEntry(index)
-                                ArtworkImage {
-                                    id: still
-                                    width: recentCard.width
-                                    height: recentCard.width * 9 / 16
-                                    borderRadius: 12
-                                    artSeed: recentCard.entry ? recentCard.entry.item.artSeed : 0
-                                    artworkUrl: !recentCard.entry ? ""
-                                               : recentCard.entry.item.backdropUrl ? String(recentCard.entry.item.backdropUrl)
-                                               : recentCard.entry.item.artworkUrl ? String(recentCard.entry.item.artworkUrl) : ""
-                                    placeholderIcon: "playCircle"
-                                    ResumeFractionBar {
-                                        anchors.left: parent.left
-                                        anchors.right: parent.right
-                                        anchors.bottom: parent.bottom
-                                        fraction: recentCard.entry ? recentCard.entry.progress : 0
-                                    }
-                                }
-                                KitText {
-                                    id: recentTitle
-                                    anchors.top: still.bottom
-                                    anchors.topMargin: 8
-                                    width: recentCard.width
-                                    text: recentCard.entry ? recentCard.entry.item.title : ""
-                                    textFormat: Text.PlainText
-                                    font.weight: Font.DemiBold
-                                    elide: Text.ElideRight
-                                    horizontalAlignment: Text.AlignLeft
-                                }
                             }
                         }
                     }

@@ -8,6 +8,7 @@
 #include "app/app_fonts.h"
 #include "core/focus/input_modality.h"
 #include "core/l10n/app_language.h"
+#include "core/models/media_item.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
 #include "core/network/api_client.h"
@@ -37,6 +38,15 @@ using namespace vel::test;
 
 namespace {
 int cellIndex(QQuickItem *item) { return railCell(item) ? railCell(item)->property("index").toInt() : -1; }
+// The id of the result card of Explore's grid that holds `item`; "" off the grid.
+QString gridCardId(QQuickItem *item) {
+    if (!item || !named(item, "explore-results-grid")) return {};
+    for (QQuickItem *p = item; p; p = p->parentItem()) {
+        const QVariant v = p->property("item");
+        if (v.isValid() && v.canConvert<MediaItem>()) return qvariant_cast<MediaItem>(v).id();
+    }
+    return {};
+}
 // Whether a person sees `item`: its middle inside the window and every
 // clipping view around it (a slider's handle may stand out of its sheet).
 bool shown(QQuickItem *item) {
@@ -266,6 +276,30 @@ private slots:
         keepScreenshot(QStringLiteral("explore-return"));
         key(towardSidebar());
         QVERIFY2(m_keys.waitFor([this] { return named(focused(), "nav-sidebar-entry-1") != nullptr; }), where());
+    }
+
+    // Back on Explore's results from a card's page: focus is on the card
+    // left (not the grid's first), and it shows.
+    void exploreResultReturnShowsTheCard_data() { WindowKeys::addLanguageRows(false); }
+    void exploreResultReturnShowsTheCard() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/explore?tab=movies&q=a")));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return !gridCardId(f).isEmpty(); }), where());
+        const QString first = gridCardId(focused());
+        QVERIFY2(move(forward()), where());
+        const QString left = gridCardId(focused());
+        QVERIFY2(!left.isEmpty() && left != first, where());
+        key(Qt::Key_Return);
+        QVERIFY2(m_keys.waitFor([] { return appRouter().path() != QLatin1String("/explore"); }), where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(m_keys.waitFor([&] {
+                     return appRouter().path() == QLatin1String("/explore") && gridCardId(focused()) == left &&
+                            showsFocus(focused());
+                 }),
+                 where());
+        keepScreenshot(QStringLiteral("explore-result-return"));
     }
 
     // The arrow toward the sidebar enters it at the entry of the page's own

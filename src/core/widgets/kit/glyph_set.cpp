@@ -184,6 +184,9 @@ Table buildTable() {
     t.insert(QStringLiteral("person"), lines(kPerson));
     t.insert(QStringLiteral("personCircle"), lines(disc + circle(12, 9.5, 3)
                                                    + QStringLiteral("M6.5 18.3 C7.5 15.5 16.5 15.5 17.5 18.3")));
+    // The disc with the head and shoulders cut out of it.
+    t.insert(QStringLiteral("personCircleFilled"),
+             marked(disc, {}, circle(12, 9.5, 3.2) + QStringLiteral("M6.3 18.2 C7.8 14.6 16.2 14.6 17.7 18.2 C15.5 20.6 8.5 20.6 6.3 18.2 Z")));
     t.insert(QStringLiteral("personAdd"), lines(circle(10, 8, 3.5) + QStringLiteral(
         "M3.5 19.5 C4.5 15.5 15.5 15.5 16.5 19.5 M19 8 V14 M16 11 H22")));
     t.insert(QStringLiteral("personX"), lines(circle(10, 8, 3.5) + QStringLiteral(

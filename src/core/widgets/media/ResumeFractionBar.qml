@@ -9,6 +9,7 @@ Item {
 
     property real fraction: 0
     property color trackColor: Theme.progressTrack
+    property color fillColor: Theme.primary
     property real cornerRadius: 2
 
     implicitHeight: FocusKit.metrics.resumeBarHeight
@@ -26,7 +27,7 @@ Item {
         width: parent.width * FocusKit.resumeFraction(bar.fraction)
         height: parent.height
         radius: bar.cornerRadius
-        color: Theme.primary
+        color: bar.fillColor
         visible: width > 0
     }
 }
