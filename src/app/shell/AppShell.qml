@@ -35,6 +35,13 @@ FocusScope {
         onExitMessageRequested: (ms) => exitToast.showText(L10n.shellPressBackAgain, "", ms, null)
         onExitMessageDismissed: exitToast.dismiss()
     }
+    // The page's own scrolling hides the compact tab bar and shows it again.
+    readonly property ShellScrollWatch scrollWatch: ShellScrollWatch {
+        area: content
+        onScrolled: (delta, offset, byDrag) => ctl.scrollUpdate(delta, offset, byDrag)
+        onScrollEnded: (offset) => ctl.scrollEnd(offset, 0)
+    }
+
     // A system back that no page took.
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
@@ -88,51 +95,71 @@ FocusScope {
         // Under the open player nothing takes focus: Tab stays in the player.
         enabled: !playerLayer.holdsKeys
 
-        NavigationSidebar {
-            id: sidebar
-            objectName: "shell-sidebar"
+        // At start-up, while nothing else holds the focus, the active entry
+        // takes it until the next key; after a navigation made from the
+        // sidebar or the tab bar the focus follows the new entry (unless the
+        // user is working in the sidebar). The header's toggle comes first
+        // among the sidebar's stops; with no entry selected the account
+        // card's first stop is the one.
+        DpadNavInitialFocus {
+            id: navFocus
+            objectName: "shell-nav-focus"
             visible: !ctl.compact
             anchors.left: parent.left
             anchors.top: parent.top
             anchors.bottom: parent.bottom
-            items: [
-                { icon: "home", selectedIcon: "homeFilled", label: L10n.chromeNavHome },
-                { icon: "search", label: L10n.chromeNavExplore },
-                { icon: "collections", selectedIcon: "collectionsFilled", label: L10n.chromeNavLibrary }
-            ]
-            selectedIndex: ctl.selectedSidebarIndex
-            expanded: ctl.sidebarExpanded
-            toggleAvailable: ctl.sidebarToggleAvailable
-            headerTitle: L10n.appWindowTitle
-            headerIcon: "musicNotes"
-            headerSubtitle: L10n.chromeSidebarSubtitle
-            expandLabel: L10n.chromeSidebarExpand
-            collapseLabel: L10n.chromeSidebarCollapse
-            onSelect: (index) => ctl.selectSidebar(index)
-            onToggle: ctl.toggleSidebar()
-            footer: Component {
-                SidebarAccountCard {
-                    expanded: labels
-                    location: Router.path
+            width: sidebar.width
+            scope: sidebar
+            activeIndex: (ctl.selectedSidebarIndex >= 0 ? ctl.selectedSidebarIndex : 3)
+                         + (ctl.sidebarToggleAvailable ? 1 : 0)
+            activeId: String(ctl.focusGeneration)
+
+            NavigationSidebar {
+                id: sidebar
+                objectName: "shell-sidebar"
+                visible: !ctl.compact
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                items: [
+                    { icon: "home", selectedIcon: "homeFilled", label: L10n.chromeNavHome },
+                    { icon: "search", label: L10n.chromeNavExplore },
+                    { icon: "collections", selectedIcon: "collectionsFilled", label: L10n.chromeNavLibrary }
+                ]
+                selectedIndex: ctl.selectedSidebarIndex
+                expanded: ctl.sidebarExpanded
+                toggleAvailable: ctl.sidebarToggleAvailable
+                headerTitle: L10n.appWindowTitle
+                headerIcon: "musicNotes"
+                headerSubtitle: L10n.chromeSidebarSubtitle
+                expandLabel: L10n.chromeSidebarExpand
+                collapseLabel: L10n.chromeSidebarCollapse
+                onSelect: (index) => ctl.selectSidebar(index)
+                onToggle: ctl.toggleSidebar()
+                footer: Component {
+                    SidebarAccountCard {
+                        expanded: labels
+                        location: Router.path
+                    }
                 }
-            }
-            // Up and down walk the entries; the sidebar is not below the
-            // content's arrow keys. The arrow toward the content enters the
-            // page where its focus was left, or (a page built anew) at its
-            // remembered section or first stop, so the focus shows at once.
-            Keys.onPressed: (event) => {
-                if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
-                    event.accepted = SectionFocus.move(shell.Window.activeFocusItem, event.key, sidebar)
-                else if (event.key === (sidebar.LayoutMirroring.enabled ? Qt.Key_Left : Qt.Key_Right)
-                         && event.modifiers === Qt.NoModifier)
-                    event.accepted = SectionFocus.enter(content, Router.routeName, event.key)
+                // Up and down walk the entries; the sidebar is not below the
+                // content's arrow keys. The arrow toward the content enters the
+                // page where its focus was left, or (a page built anew) at its
+                // remembered section or first stop, so the focus shows at once.
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
+                        event.accepted = SectionFocus.move(shell.Window.activeFocusItem, event.key, sidebar)
+                    else if (event.key === (sidebar.LayoutMirroring.enabled ? Qt.Key_Left : Qt.Key_Right)
+                             && event.modifiers === Qt.NoModifier)
+                        event.accepted = SectionFocus.enter(content, Router.routeName, event.key)
+                }
             }
         }
 
         FocusScope {
             id: content
             objectName: "shell-content"
-            anchors.left: sidebar.visible ? sidebar.right : parent.left
+            anchors.left: navFocus.visible ? navFocus.right : parent.left
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.bottom: parent.bottom
@@ -229,6 +256,11 @@ FocusScope {
                     enabled: !ctl.tabBarMinimized
                     onSelect: (index) => ctl.selectTab(index)
                     onActiveFocusChanged: if (activeFocus && InputModality.isKeyDriven) ctl.tabBarHighlighted()
+                    // Also when keys take over while the bar already holds the focus.
+                    Connections {
+                        target: InputModality
+                        function onChanged() { if (tabBar.activeFocus && InputModality.isKeyDriven) ctl.tabBarHighlighted() }
+                    }
                     KeyNavigation.up: content
 
                     Row {
@@ -255,14 +287,17 @@ FocusScope {
                                     anchors.centerIn: parent
                                     spacing: 2
                                     KitIcon {
+                                        objectName: "shell-tab-icon-" + index
                                         anchors.horizontalCenter: parent.horizontalCenter
                                         name: modelData.icon
                                         size: 24
-                                        color: selected ? Theme.accent : Theme.textColor
+                                        color: selected ? Theme.activeNavColor : Theme.textColor
+                                        // 10 beyond the icon's trailing edge, 6 above it.
                                         CountBadge {
+                                            objectName: "shell-tab-badge"
                                             visible: index === 4 && ctl.activeDownloads > 0
                                             count: ctl.activeDownloads
-                                            x: parent.width + 10 - width
+                                            x: tabBar.LayoutMirroring.enabled ? -10 : parent.width + 10 - width
                                             y: -6
                                         }
                                     }
@@ -271,7 +306,7 @@ FocusScope {
                                         text: modelData.label
                                         textFormat: Text.PlainText
                                         font.pixelSize: 12
-                                        color: selected ? Theme.accent : Theme.textColor
+                                        color: selected ? Theme.activeNavColor : Theme.textColor
                                     }
                                 }
                                 TapHandler { onTapped: ctl.selectTab(index) }
@@ -405,9 +440,9 @@ FocusScope {
     ShellToast {
         id: toast
         objectName: "shell-toast"
-        anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: 24
+        // At the bottom it stands where the exit hint does, clear of the dock.
+        y: toast.position === ChromeToasts.Bottom ? shell.height - toast.height - ctl.dockClearance - 24 : 24
     }
 
     ShellToast {
