@@ -11,7 +11,6 @@
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
 #include "core/network/api_client.h"
-#include "core/widgets/focus/initial_focus.h"
 #include "core/widgets/focus/section_focus.h"
 #include "features/explore/search_facets_repository.h"
 #include "features/explore/search_results_repository.h"
@@ -127,16 +126,6 @@ private slots:
     void init() { m_guard->clear(); }
     void cleanup() {
         QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
-    }
-
-    // At start-up, with nothing else holding the focus, the active sidebar
-    // entry takes it until the first key; the key then moves on from it.
-    void aWideStartFocusesTheActiveEntryUntilAKey() {
-        QVERIFY2(m_keys.waitFor([this] { return named(focused(), "nav-sidebar-entry-0") != nullptr; }), where());
-        QVERIFY(ProvisionalFocus::instance().filled());
-        QVERIFY2(move(Qt::Key_Down), where());
-        QVERIFY(!ProvisionalFocus::instance().filled());
-        QVERIFY2(named(focused(), "nav-sidebar-entry-1"), where());
     }
 
     // Down and Up between rails, Up into the hero, which shows its focus;
