@@ -19,6 +19,17 @@ Item {
             id: shell
             anchors.fill: parent
             focus: true
+            pages: ({ "library": tallPage })
+        }
+    }
+
+    // A page taller than the window, in one vertical scroll view.
+    Component {
+        id: tallPage
+        Flickable {
+            objectName: "tall-page"
+            contentHeight: 3000
+            Rectangle { width: parent.width; height: 3000; color: "transparent" }
         }
     }
 
@@ -87,6 +98,34 @@ Item {
             verify(shell.controller.focusGeneration > 0)
         }
 
+        // A drag that scrolls the page down hides the compact tab bar; a
+        // drag back to the top shows it again.
+        function test_pageDragHidesTheTabBar() {
+            Navigation.go("/library")
+            const page = findChild(shell, "tall-page")
+            verify(page)
+            const x = page.width / 2
+            mousePress(page, x, 500)
+            for (let y = 500; y >= 200; y -= 20) mouseMove(page, x, y)
+            mouseRelease(page, x, 200)
+            tryCompare(shell.controller, "tabBarMinimized", true)
+            tryVerify(() => !page.moving)
+            mousePress(page, x, 100)
+            for (let y = 100; y <= 600; y += 20) mouseMove(page, x, y)
+            mouseRelease(page, x, 600)
+            tryCompare(shell.controller, "tabBarMinimized", false)
+        }
+
+        // The selected tab is drawn in the theme's navigation colour.
+        function test_selectedTabInTheNavigationColour() {
+            // The dark theme's navigation colour is not the accent.
+            verify(!Qt.colorEqual(Theme.activeNavColor, Theme.accent))
+            Navigation.go("/explore")
+            const icon = findChild(shell, "shell-tab-icon-2")
+            verify(Qt.colorEqual(icon.color, Theme.activeNavColor))
+            verify(!Qt.colorEqual(findChild(shell, "shell-tab-icon-1").color, Theme.activeNavColor))
+        }
+
         // The page area takes a drag from the leading edge back one step.
         function test_edgeSwipeStepsBack() {
             scene.width = 800
@@ -147,6 +186,19 @@ Item {
             verify(Qt.colorEqual(toast.border.color, Theme.error))
             ChromeToasts.show("Downloading Afterglow")
             verify(!mark.visible)
+            toast.dismiss()
+        }
+
+        // Kit toasts stand at the top unless asked for the toast's own place
+        // at the bottom, clear of the dock.
+        function test_toastPlaces() {
+            const toast = findChild(shell, "shell-toast")
+            ChromeToasts.show("Added to Road")
+            compare(toast.y, 24)
+            ChromeToasts.show("Added to Road", ChromeToasts.Information, ChromeToasts.Bottom)
+            compare(toast.y + toast.height, shell.height - shell.controller.dockClearance - 24)
+            ChromeToasts.show("Link copied")
+            compare(toast.y, 24)
             toast.dismiss()
         }
     }

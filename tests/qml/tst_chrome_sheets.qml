@@ -147,9 +147,37 @@ Item {
             const row = find("playlist-row-0")
             verify(row.selected)
             compare(row.title, "road")
+            compare(row.icon, "listNotes")
             mouseClick(row)
             tryCompare(ModalController, "count", 0)
             compare(ChromeToasts.lastText, "Already in road")
+            // The kit's toast at its own place, the bottom.
+            compare(ChromeToasts.lastPosition, ChromeToasts.Bottom)
+        }
+
+        // Opened again for the same item, the sheet starts on the playlist
+        // the focus was left on.
+        function test_addToPlaylistStartsAtThePlaylistLeft() {
+            for (const name of ["alpha", "beta"]) {
+                AddToPlaylistSheet.show("qml-item-keys")
+                mouseClick(find("playlist-new"))
+                const field = find("playlist-name-field")
+                tryVerify(function () { return field.activeFocus })
+                field.text = name
+                mouseClick(find("playlist-name-save"))
+                tryCompare(ModalController, "count", 0)
+            }
+            AddToPlaylistSheet.show("qml-item-keys")
+            const first = find("playlist-row-0")
+            tryVerify(function () { return first.activeFocus })
+            keyClick(Qt.Key_Down)
+            const second = find("playlist-row-1")
+            tryVerify(function () { return second.activeFocus })
+            keyClick(Qt.Key_Escape)
+            tryCompare(ModalController, "count", 0)
+            AddToPlaylistSheet.show("qml-item-keys")
+            const again = find("playlist-row-1")
+            tryVerify(function () { return again.activeFocus }, 3000, "the sheet did not start on the playlist left")
         }
     }
 }

@@ -103,7 +103,7 @@ Item {
 
         function test_persianStandsOnTheRight() {
             testLanguage.set("fa")
-            tryCompare(sidebar, "x", scene.width - sidebar.width)
+            tryVerify(() => sidebar.mapToItem(scene, 0, 0).x === scene.width - sidebar.width)
             compare(entry(0).label, "خانه")
             const toggle = findChild(sidebar, "nav-sidebar-toggle")
             verify(toggle.mirrored)

@@ -35,6 +35,13 @@ FocusScope {
         onExitMessageRequested: (ms) => exitToast.showText(L10n.shellPressBackAgain, "", ms, null)
         onExitMessageDismissed: exitToast.dismiss()
     }
+    // The page's own scrolling hides the compact tab bar and shows it again.
+    readonly property ShellScrollWatch scrollWatch: ShellScrollWatch {
+        area: content
+        onScrolled: (delta, offset, byDrag) => ctl.scrollUpdate(delta, offset, byDrag)
+        onScrollEnded: (offset) => ctl.scrollEnd(offset, 0)
+    }
+
     // A system back that no page took.
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
@@ -229,6 +236,11 @@ FocusScope {
                     enabled: !ctl.tabBarMinimized
                     onSelect: (index) => ctl.selectTab(index)
                     onActiveFocusChanged: if (activeFocus && InputModality.isKeyDriven) ctl.tabBarHighlighted()
+                    // Also when keys take over while the bar already holds the focus.
+                    Connections {
+                        target: InputModality
+                        function onChanged() { if (tabBar.activeFocus && InputModality.isKeyDriven) ctl.tabBarHighlighted() }
+                    }
                     KeyNavigation.up: content
 
                     Row {
@@ -255,14 +267,17 @@ FocusScope {
                                     anchors.centerIn: parent
                                     spacing: 2
                                     KitIcon {
+                                        objectName: "shell-tab-icon-" + index
                                         anchors.horizontalCenter: parent.horizontalCenter
                                         name: modelData.icon
                                         size: 24
-                                        color: selected ? Theme.accent : Theme.textColor
+                                        color: selected ? Theme.activeNavColor : Theme.textColor
+                                        // 10 beyond the icon's trailing edge, 6 above it.
                                         CountBadge {
+                                            objectName: "shell-tab-badge"
                                             visible: index === 4 && ctl.activeDownloads > 0
                                             count: ctl.activeDownloads
-                                            x: parent.width + 10 - width
+                                            x: tabBar.LayoutMirroring.enabled ? -10 : parent.width + 10 - width
                                             y: -6
                                         }
                                     }
@@ -271,7 +286,7 @@ FocusScope {
                                         text: modelData.label
                                         textFormat: Text.PlainText
                                         font.pixelSize: 12
-                                        color: selected ? Theme.accent : Theme.textColor
+                                        color: selected ? Theme.activeNavColor : Theme.textColor
                                     }
                                 }
                                 TapHandler { onTapped: ctl.selectTab(index) }
@@ -405,9 +420,9 @@ FocusScope {
     ShellToast {
         id: toast
         objectName: "shell-toast"
-        anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: 24
+        // At the bottom it stands where the exit hint does, clear of the dock.
+        y: toast.position === ChromeToasts.Bottom ? shell.height - toast.height - ctl.dockClearance - 24 : 24
     }
 
     ShellToast {

@@ -12,6 +12,9 @@ Rectangle {
     property string actionLabel: ""
     property var action: null
     property int kind: ChromeToasts.Information
+    // Where the shell puts it: the top of the window, or the toast's own
+    // place at the bottom.
+    property int position: ChromeToasts.Top
     readonly property color accent: kind === ChromeToasts.Error ? Theme.error
                                   : kind === ChromeToasts.Success ? Theme.primary
                                   : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.12)
@@ -19,8 +22,9 @@ Rectangle {
     // shows only what it is given.
     property bool showsKitRequests: true
 
-    function showText(message, label, ms, onAction, messageKind) {
+    function showText(message, label, ms, onAction, messageKind, messagePosition) {
         kind = messageKind === undefined ? ChromeToasts.Information : messageKind
+        position = messagePosition === undefined ? ChromeToasts.Top : messagePosition
         text = message
         actionLabel = label
         action = onAction
@@ -43,7 +47,8 @@ Rectangle {
     Connections {
         target: ChromeToasts
         enabled: toast.showsKitRequests
-        function onRequested() { toast.showText(ChromeToasts.lastText, "", 3000, null, ChromeToasts.lastKind) }
+        function onRequested() { toast.showText(ChromeToasts.lastText, "", 3000, null, ChromeToasts.lastKind,
+                                                    ChromeToasts.lastPosition) }
     }
 
     Row {

@@ -4,3 +4,8 @@ qt_target_qml_sources(velui QML_FILES
   app/shell/StubScreen.qml
   app/shell/ShellToast.qml
 )
+# Follows the page's scrolling for the compact tab bar (velui).
+target_sources(velui PRIVATE
+  app/shell/shell_scroll_watch.h app/shell/shell_scroll_watch.cpp
+)
+target_include_directories(velui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app/shell)

@@ -15,15 +15,17 @@ ChromeToasts *ChromeToasts::create(QQmlEngine *, QJSEngine *) {
     return toasts;
 }
 
-void ChromeToasts::show(const QString &text, Kind kind) {
+void ChromeToasts::show(const QString &text, Kind kind, Position position) {
     m_lastText = text;
     m_lastKind = kind;
+    m_lastPosition = position;
     emit requested(text);
 }
 
 void ChromeToasts::clear() {
     m_lastText.clear();
     m_lastKind = Information;
+    m_lastPosition = Top;
     emit requested(QString());
 }
 

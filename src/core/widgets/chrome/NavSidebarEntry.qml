@@ -24,6 +24,16 @@ SectionFocusItem {
     plain: true
     height: labels ? row.implicitHeight : button.implicitHeight
 
+    // The row and the button swap as the rail's width passes the label
+    // threshold: focus held by the one going away goes on to the other
+    // rather than falling back to the sidebar.
+    property bool holdsFocus: false
+    function noteFocus(control) {
+        if (control.activeFocus) holdsFocus = true
+        else if (control.visible) holdsFocus = false
+    }
+    onLabelsChanged: if (holdsFocus) Qt.callLater(() => { if (entry.holdsFocus) entry.control.forceActiveFocus() })
+
     MediaFocusable {
         id: row
         objectName: "nav-entry-row"
@@ -34,6 +44,7 @@ SectionFocusItem {
         height: implicitHeight
         radius: entry.m.sidebarEntryRadius
         semanticLabel: entry.label
+        onActiveFocusChanged: entry.noteFocus(row)
         Accessible.checkable: true
         Accessible.checked: entry.selected
         onTapped: entry.activated()
@@ -83,6 +94,7 @@ SectionFocusItem {
         color: entry.color
         label: entry.label
         selected: entry.selected
+        onActiveFocusChanged: entry.noteFocus(button)
         onTapped: entry.activated()
     }
 }

@@ -129,15 +129,26 @@ Item {
                 }
             }
 
-            Loader {
-                id: footerLoader
+            // Capped below its natural height on a short window, the footer
+            // scrolls on its own rather than losing its lower part.
+            Flickable {
+                id: footerScroller
+                objectName: "nav-sidebar-footer"
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: content.footerHeight
+                contentWidth: width
+                contentHeight: footerLoader.item ? footerLoader.item.implicitHeight : 0
                 clip: true
-                active: sidebar.footer !== null
-                sourceComponent: sidebar.footer
-                onLoaded: if ("labels" in item) item.labels = Qt.binding(() => sidebar.labels)
+                boundsBehavior: Flickable.StopAtBounds
+
+                Loader {
+                    id: footerLoader
+                    width: parent.width
+                    active: sidebar.footer !== null
+                    sourceComponent: sidebar.footer
+                    onLoaded: if ("labels" in item) item.labels = Qt.binding(() => sidebar.labels)
+                }
             }
         }
     }

@@ -304,8 +304,12 @@ void NavInitialFocusArea::requestFocus(bool onlyIfUnclaimed) {
     QQuickItem *entry = entries.at(m_activeIndex);
     if (entry->hasActiveFocus()) return;
     QQuickItem *focused = w->activeFocusItem();
-    // The user is working in the sidebar: leave the focus where it is.
-    if (focused && (isAncestorOrSelf(this, focused) || (m_scope && isAncestorOrSelf(m_scope, focused)))) return;
+    // The user is working in the sidebar: leave the focus where it is. Focus
+    // that fell back to a bare scope (its entry hidden as the rail's width
+    // changed) is nobody's work.
+    if (focused && !isBareScope(focused) &&
+        (isAncestorOrSelf(this, focused) || (m_scope && isAncestorOrSelf(m_scope, focused))))
+        return;
     entry->forceActiveFocus(Qt::OtherFocusReason);
     if (onlyIfUnclaimed)
         ProvisionalFocus::instance().markProvisional(entry);

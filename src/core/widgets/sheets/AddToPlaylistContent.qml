@@ -18,7 +18,7 @@ Column {
     function finish(text) {
         if (!playlistSheet.modalRoute || playlistSheet.modalRoute.done) return
         playlistSheet.modalRoute.pop()
-        if (text !== "") ChromeToasts.show(text)
+        if (text !== "") ChromeToasts.show(text, ChromeToasts.Information, ChromeToasts.Bottom)
     }
     function addTo(playlistId) {
         playlistSheet.finish(playlists.addTo(playlistId))
@@ -68,6 +68,9 @@ Column {
             model: playlists.rows
             focus: true
             keyNavigationEnabled: true
+            // Opened again for the same item, the sheet starts on the
+            // playlist left last time.
+            onModelChanged: currentIndex = section.rememberedIndex(playlists.rows.map(row => row.id))
             delegate: SectionFocusItem {
                 required property var modelData
                 required property int index
@@ -79,7 +82,7 @@ Column {
                     objectName: "playlist-row-" + index
                     width: parent.width
                     height: implicitHeight
-                    icon: "playlist"
+                    icon: "listNotes"
                     title: modelData.name
                     subtitle: modelData.subtitle
                     selected: modelData.selected
