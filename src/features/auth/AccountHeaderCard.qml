@@ -24,6 +24,7 @@ Rectangle {
             width: 72
             height: 72
             radius: 36
+            frameRadius: 41
             semanticLabel: L10n.hubChangePicture
             onTapped: Navigation.goOrReplace("/auth/edit")
             SessionAvatar { anchors.fill: parent; placeholderGlyph: "person" }

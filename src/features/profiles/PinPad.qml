@@ -53,7 +53,8 @@ FocusScope {
         Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 4 * 14 + 3 * 14
-            height: 18
+            // As tall as the dots; the larger check mark stands over its edges.
+            height: 14
             KitIcon {
                 anchors.centerIn: parent
                 visible: pinPad.pad !== null && pinPad.pad.succeeded
