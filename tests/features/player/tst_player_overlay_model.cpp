@@ -22,6 +22,18 @@ MediaItem episode(const QString &id) {
     return episodeMediaItem(location->series, location->episode());
 }
 
+// The model's dependencies over a session rig, in English; a case adds the
+// hooks it is about.
+PlayerOverlayModel::Dependencies englishDeps(SessionRig &session, PlayerOverlayController *overlay) {
+    PlayerOverlayModel::Dependencies deps;
+    deps.playback = session.playback.get();
+    deps.overlay = overlay;
+    deps.settings = &session.settings;
+    deps.scheduler = &session.scheduler;
+    deps.localeName = [] { return QStringLiteral("en"); };
+    return deps;
+}
+
 struct OverlayRig {
     SessionRig session{{}};
     PlayerOverlayController overlay{*session.playback};
@@ -29,12 +41,7 @@ struct OverlayRig {
     std::unique_ptr<PlayerOverlayModel> model;
 
     OverlayRig() {
-        PlayerOverlayModel::Dependencies deps;
-        deps.playback = session.playback.get();
-        deps.overlay = &overlay;
-        deps.settings = &session.settings;
-        deps.scheduler = &session.scheduler;
-        deps.localeName = [] { return QStringLiteral("en"); };
+        PlayerOverlayModel::Dependencies deps = englishDeps(session, &overlay);
         deps.playNextEpisode = [this] { ++nextCalls; };
         deps.isBlockedForActiveProfile = [](const MediaItem &) { return false; };
         model = std::make_unique<PlayerOverlayModel>(std::move(deps));
@@ -222,12 +229,7 @@ private slots:
     void blockedEpisodeShowsToastAndPlaysNothing() {
         SessionRig session{{}};
         PlayerOverlayController overlay{*session.playback};
-        PlayerOverlayModel::Dependencies deps;
-        deps.playback = session.playback.get();
-        deps.overlay = &overlay;
-        deps.settings = &session.settings;
-        deps.scheduler = &session.scheduler;
-        deps.localeName = [] { return QStringLiteral("en"); };
+        PlayerOverlayModel::Dependencies deps = englishDeps(session, &overlay);
         deps.isBlockedForActiveProfile = [](const MediaItem &) { return true; };
         PlayerOverlayModel model(std::move(deps));
         QSignalSpy toasts(&model, &PlayerOverlayModel::toastRequested);
@@ -259,12 +261,7 @@ private slots:
         SessionRig session{{SessionRig::sample(QStringLiteral("sg1")), SessionRig::sample(QStringLiteral("sg2")),
                             SessionRig::sample(QStringLiteral("sg3"))}};
         PlayerOverlayController overlay{*session.playback};
-        PlayerOverlayModel::Dependencies deps;
-        deps.playback = session.playback.get();
-        deps.overlay = &overlay;
-        deps.settings = &session.settings;
-        deps.scheduler = &session.scheduler;
-        deps.localeName = [] { return QStringLiteral("en"); };
+        PlayerOverlayModel::Dependencies deps = englishDeps(session, &overlay);
         QStringList asked;
         deps.profileVerdict = [&asked, verdict](MediaItem item) -> QCoro::Task<ProfileGateVerdict> {
             asked << item.id();
@@ -289,12 +286,7 @@ private slots:
     void queuePlayFromAClosedSheetDoesNothing() {
         SessionRig session{{SessionRig::sample(QStringLiteral("sg1")), SessionRig::sample(QStringLiteral("sg2"))}};
         PlayerOverlayController overlay{*session.playback};
-        PlayerOverlayModel::Dependencies deps;
-        deps.playback = session.playback.get();
-        deps.overlay = &overlay;
-        deps.settings = &session.settings;
-        deps.scheduler = &session.scheduler;
-        deps.localeName = [] { return QStringLiteral("en"); };
+        PlayerOverlayModel::Dependencies deps = englishDeps(session, &overlay);
         Scheduler *scheduler = &session.scheduler;
         deps.profileVerdict = [scheduler](MediaItem) -> QCoro::Task<ProfileGateVerdict> {
             co_await delay(*scheduler, 50ms);
@@ -320,11 +312,7 @@ private slots:
 
     void throwingRetryKeepsTheBannerUsable() {
         SessionRig session{{}};
-        PlayerOverlayModel::Dependencies deps;
-        deps.playback = session.playback.get();
-        deps.settings = &session.settings;
-        deps.scheduler = &session.scheduler;
-        deps.localeName = [] { return QStringLiteral("en"); };
+        PlayerOverlayModel::Dependencies deps = englishDeps(session, nullptr);
         int attempts = 0;
         deps.retryPlay = [&attempts]() -> QCoro::Task<> {
             ++attempts;
