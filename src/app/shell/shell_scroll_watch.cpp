@@ -82,7 +82,11 @@ bool ShellScrollWatch::eventFilter(QObject *watched, QEvent *event) {
     }
     default: break;
     }
-    if (at && m_area && m_area->isVisible()) {
+    // A wheel turns many times a second: while it stays over the page
+    // followed, the tree is not walked again.
+    const bool stillOverFollowed = event->type() == QEvent::Wheel && at && m_followed && m_followed->isVisible()
+                                   && m_followed->contains(m_followed->mapFromScene(*at));
+    if (at && !stillOverFollowed && m_area && m_area->isVisible()) {
         QQuickItem *flickable = outermostFlickableAt(m_area, *at);
         follow(flickable && scrollsVertically(flickable) ? flickable : nullptr);
     }
