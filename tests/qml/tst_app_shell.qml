@@ -116,6 +116,19 @@ Item {
             tryCompare(shell.controller, "tabBarMinimized", false)
         }
 
+        // A wheel turned over the page makes it the page followed, as a
+        // press does; turning on over it keeps it.
+        function test_pageWheelIsFollowed() {
+            Navigation.go("/library")
+            const page = findChild(shell, "tall-page")
+            verify(page)
+            mouseWheel(page, page.width / 2, 400, 0, -120)
+            compare(shell.scrollWatch.followed, page)
+            mouseWheel(page, page.width / 2, 400, 0, -120)
+            compare(shell.scrollWatch.followed, page)
+            tryVerify(() => page.contentY > 0, 2000, "the wheel scrolled the page")
+        }
+
         // The selected tab is drawn in the theme's navigation colour.
         function test_selectedTabInTheNavigationColour() {
             // The dark theme's navigation colour is not the accent.
