@@ -14,6 +14,11 @@ elseif(VEL_DEBUG_INFO STREQUAL "none")
 else()
   message(FATAL_ERROR "VEL_DEBUG_INFO must be lines, full or none, not ${VEL_DEBUG_INFO}")
 endif()
+# Every test executable carries velcore's line tables: some 70 MB each and
+# 9 GB for the suite uncompressed, enough to fill the shared build disk. Stored
+# compressed they take half; gdb, addr2line and the sanitizers' symbolizer read
+# compressed sections.
+add_link_options(-Wl,--compress-debug-sections=zlib)
 
 # mold links a test executable against the two static libraries in a fraction
 # of a second where GNU ld takes several; GNU ld stays the fallback.
@@ -206,8 +211,4 @@ if(VEL_SANITIZE)
   endif()
   add_compile_options(${_sanitize_options})
   add_link_options(${_sanitize_options})
-  # Sanitized test executables take about 200 MB each, the suite some 30 GB;
-  # their line tables are stored compressed to spare a shared disk. The
-  # reports' symbolizer and gdb read compressed sections.
-  add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
