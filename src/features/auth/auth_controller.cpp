@@ -6,7 +6,9 @@
 #include "core/platform/platform_capabilities.h"
 #include "core/history/watch_history.h"
 #include "core/network/active_profile.h"
+#include "core/notifications/push_client.h"
 #include "core/playback/queue/queue_store.h"
+#include "core/utils/async.h"
 #include "core/utils/clock.h"
 #include "core/utils/logging.h"
 
@@ -256,7 +258,7 @@ QCoro::Task<> AuthController::postAuth(Session session, QString guestProfile, Au
     const QPointer<AuthController> self(this);
     co_await migrateLocalData(guestProfile, session.userId);
     if (!self) co_return;
-    // Push registration is not available on this platform; the step is skipped.
+    if (m_deps.afterSignIn) m_deps.afterSignIn();
     ++m_loginEpoch;
     const std::function<QCoro::Task<>(AnalyticsService &)> logLogin =
         [method = telemetry.method](AnalyticsService &analytics) { return analytics.logLogin(method); };
@@ -297,7 +299,10 @@ QCoro::Task<> AuthController::migrateLocalData(QString fromProfile, QString toPr
 AuthController &demoAuthController() {
     static auto *controller = new AuthController(
         appAuthRepository(), demoPendingIntent(),
-        AuthController::Deps{authPreferences(), nullptr, kPlatformCapabilities.canGoogleSignIn});
+        AuthController::Deps{authPreferences(), nullptr, kPlatformCapabilities.canGoogleSignIn, [] {
+                                 fireAndForget(pushNotificationClient().initAfterLogin(),
+                                               QStringLiteral("push start failed: "));
+                             }});
     return *controller;
 }
 

@@ -14,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 class QQmlEngine;
@@ -56,6 +57,9 @@ public:
         PreferencesStore *preferences = nullptr; // guest-data copy; none skips history and queue
         const Clock *clock = nullptr;            // null: the system clock
         bool canGoogleSignIn = false;
+        // Started, not awaited, after each completed sign-in (the device's push
+        // registration); empty: nothing to start.
+        std::function<void()> afterSignIn;
     };
 
     // Reads the repository's current session and subscribes to its events for good.

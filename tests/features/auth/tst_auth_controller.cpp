@@ -264,6 +264,23 @@ private slots:
                                             QStringLiteral("login method=\"Google\"")}));
     }
 
+    // The device's push registration starts after every completed sign-in,
+    // by e-mail or Google, and never after a refused one.
+    void everySignInStartsThePushRegistration() {
+        DemoAuthRepository demo;
+        PendingIntent intent;
+        int started = 0;
+        AuthController controller(demo, intent, {.afterSignIn = [&] { ++started; }});
+        QVERIFY(!await(controller.login(QStringLiteral("ann@example.com"), QString())));
+        QCOMPARE(started, 0);
+        QVERIFY(await(controller.login(QStringLiteral("ann@example.com"), QStringLiteral("p"))));
+        QCOMPARE(started, 1);
+        await(controller.logout(false));
+        QCOMPARE(started, 1);
+        QVERIFY(await(controller.signInWithSocial()));
+        QCOMPARE(started, 2);
+    }
+
     void pendingRouteIsConsumedOnce() {
         ControllerHarness h(m_emulator);
         h.intent.set(QStringLiteral("/album/a1"));
