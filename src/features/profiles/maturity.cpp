@@ -97,6 +97,8 @@ void ActiveProfileMaturityCache::reset() {
     m_cached.reset();
     m_inFlight.reset();
     m_inFlightId = 0;
+    m_lastSaved.reset();
+    m_savedAfterLookup = 0;
     m_lastLookup.reset();
     m_snapshot.clear();
     m_store.reset();
@@ -141,6 +143,9 @@ QCoro::Task<std::optional<Profile>> ActiveProfileMaturityCache::runLookup(bool k
     const LifeWatch alive = m_life.watch();
     std::optional<Profile> found = co_await lookupActiveProfile();
     if (!alive) co_return std::optional<Profile>{};
+    // A listing read before a save would put the old level back, and a profile
+    // just made "kids" would play mature titles until the next lookup.
+    if (found && id <= m_savedAfterLookup && m_lastSaved && m_lastSaved->id == found->id) found = m_lastSaved;
     std::optional<Profile> result;
     if (!found && keepOnFailure) {
         result = profile();
@@ -192,6 +197,8 @@ void ActiveProfileMaturityCache::hydrate(PreferencesStore &preferences) {
 }
 
 void ActiveProfileMaturityCache::noteSaved(const Profile &saved) {
+    m_lastSaved = saved;
+    m_savedAfterLookup = m_nextId;
     if (m_cached && m_cached->id == saved.id) m_cached = saved;
     const bool restricted = isRestrictedProfile(saved);
     m_snapshot.insert(saved.id, restricted);

@@ -96,6 +96,10 @@ private:
     std::optional<SharedFuture<std::optional<Profile>>> m_inFlight;
     quint64 m_inFlightId = 0;
     quint64 m_nextId = 0;
+    // The last profile saved here, and the newest lookup that began before
+    // that save: such a lookup read the service's old copy.
+    std::optional<Profile> m_lastSaved;
+    quint64 m_savedAfterLookup = 0;
     std::optional<Micros> m_lastLookup;
     QHash<QString, bool> m_snapshot;
     std::optional<ProfileMaturitySnapshotStore> m_store;

@@ -9,6 +9,8 @@
 #include "features/profiles/profile_screens.h"
 #include "support/test_env.h"
 
+#include <QScopeGuard>
+
 using namespace vel;
 using namespace vel::test;
 
@@ -311,6 +313,34 @@ private slots:
         appActiveProfileCache().setGuestTest([] { return true; });
         QVERIFY(appActiveProfileCache().isBlocked(film));
         QCOMPARE(await(resolveProfileGateVerdict(film)), ProfileGateVerdict::Unverified);
+    }
+
+    // A lookup that read the service before the editor saved must not put
+    // the old level back over the saved one.
+    void aLookupOlderThanASaveKeepsTheSavedLevel() {
+        const Json session = m_hooks->login(kListenerEmail, kListenerPassword);
+        const QString token = QString::fromStdString(session["access_token"].get<std::string>());
+        ApiClient client([token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, m_emulator.apiBase(),
+                         [] {}, [] { return std::optional(QStringLiteral("u7")); }, [] { return QStringLiteral("p1"); });
+        installRemoteProfileRepository(std::make_unique<RemoteProfileRepository>(client));
+        const auto uninstall = qScopeGuard([] { installRemoteProfileRepository(nullptr); });
+        FakeClock clock;
+        ActiveProfileMaturityCache cache([] { return false; }, &clock);
+        QVERIFY(!isRestrictedProfile(*await(cache.resolve())));
+
+        const auto stale = launch(cache.revalidate(true));
+        QVERIFY(cache.lookupInFlight());
+        Profile kids = *cache.profile();
+        kids.isKids = true;
+        kids.maturityLevel = QStringLiteral("kids");
+        cache.noteSaved(kids);
+        QVERIFY(finish(stale));
+        QVERIFY(isRestrictedProfile(*cache.profile()));
+        QCOMPARE(cache.snapshot().value(QStringLiteral("p1")), true);
+
+        // A lookup begun after the save takes the service's answer again.
+        await(cache.revalidate(true));
+        QVERIFY(!isRestrictedProfile(*cache.profile()));
     }
 
     void sharedLookup() {
