@@ -76,6 +76,28 @@ Item {
             compare(explore.screenState.filtersSemanticLabel.indexOf("1") >= 0, true)
         }
 
+        // Reset empties the artist search along with the facets; the typed
+        // text does not stay behind in the field.
+        function test_resetEmptiesTheArtistSearch() {
+            Router.go("/explore?tab=tracks&q=ra")
+            tryVerify(() => findChild(explore, "explore-filters-button") !== null
+                            && findChild(explore, "explore-filters-button").visible, 3000)
+            findChild(explore, "exploreSearchField").forceActiveFocus()
+            verify(tabTo("explore-filters-button") !== null)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => ModalController.count === 1, 3000)
+            verify(tabTo("explore-facet-genre-") !== null)
+            keyClick(Qt.Key_Space)
+            const field = tabTo("explore-artist-search")
+            verify(field !== null)
+            keyClick("n")
+            keyClick("o")
+            compare(field.text, "no")
+            verify(tabTo("explore-filter-reset") !== null)
+            keyClick(Qt.Key_Return)
+            tryCompare(field, "text", "")
+        }
+
         function test_genre_english() { chooseGenre("1") }
         function test_genre_persian() {
             testLanguage.set("fa")

@@ -208,6 +208,10 @@ Item {
                 fieldHeight: 40
                 hint: artist.s.placeholder
                 onTextEdited: sheet.draft.artistQueryChanged(text)
+                // Reset empties the query the field still shows.
+                readonly property string draftQuery: artist.s.query
+                onDraftQueryChanged: if (text !== draftQuery) text = draftQuery
+                Component.onCompleted: text = draftQuery
             }
             AppChip {
                 objectName: "explore-artist-selected"

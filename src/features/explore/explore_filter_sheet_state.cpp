@@ -236,6 +236,7 @@ QVariantList ExploreFilterSheetState::sections() const {
             s[QStringLiteral("kind")] = QStringLiteral("artist");
             s[QStringLiteral("countText")] = countText(has ? 1 : 0);
             s[QStringLiteral("placeholder")] = t.exploreFilterSearchArtists();
+            s[QStringLiteral("query")] = m_artistQuery;
             QString chip;
             if (has) chip = m_artistLabel ? *m_artistLabel : t.exploreFilterArtistId(*m_draft.fArtist);
             s[QStringLiteral("artistChip")] = chip;
