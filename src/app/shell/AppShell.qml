@@ -396,10 +396,17 @@ FocusScope {
                 holdsKeys = true
             } else {
                 holdsKeys = false
-                const back = shell.focusBeforePlayer
-                if (back && back.visible && back.enabled) back.forceActiveFocus()
-                else content.forceActiveFocus()
+                // Once the pages under the player are shown again: they are
+                // shown by the same change, in no set order, and an item
+                // still hidden cannot take the focus.
+                Qt.callLater(playerLayer.focusBack)
             }
+        }
+        function focusBack() {
+            if (PlayerOverlayController.isOpen) return
+            const back = shell.focusBeforePlayer
+            if (back && back.visible && back.enabled) back.forceActiveFocus()
+            else content.forceActiveFocus()
         }
     }
     // The last item that held the focus while the player was closed. Taken

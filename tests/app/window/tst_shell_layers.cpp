@@ -215,6 +215,12 @@ private slots:
         QVERIFY2(waitFor([] { return demoPlayerOverlay().isOpen(); }), where());
         QVERIFY(settle());
         QVERIFY2(named(focused(), "player-overlay"), where());
+        // The player has slid all the way in, so the pages under it are
+        // hidden when Escape closes it.
+        QQuickItem *layer = itemNamed(m_window->contentItem(), "shell-player-layer");
+        QVERIFY(layer);
+        QVERIFY2(waitFor([layer] { return layer->property("offset").toReal() <= 0; }), "the player never slid in");
+        QVERIFY(waitForFrames(m_window, 2));
         key(Qt::Key_Escape);
         QVERIFY2(waitFor([] { return !demoPlayerOverlay().isOpen(); }), where());
         // The player has slid away and the location lost its player keys.
