@@ -254,6 +254,24 @@ private slots:
         keepScreenshot(QStringLiteral("language-switched"));
     }
 
+    // A single-column page built anew on the way back (Settings after the
+    // releases page its About row opened) puts the focus on the row left.
+    void cappedPageReturnsToTheRowLeft_data() { WindowKeys::addLanguageRows(false); }
+    void cappedPageReturnsToTheRowLeft() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/settings")));
+        const auto onAbout = [](QQuickItem *f) { return named(f, "misc-about") != nullptr; };
+        QVERIFY2(m_keys.tabTo(onAbout), where());
+        key(Qt::Key_Return);
+        QVERIFY2(m_keys.waitFor([] { return appRouter().path() == QLatin1String("/releases"); }), where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(m_keys.waitFor([] { return appRouter().path() == QLatin1String("/settings"); }), where());
+        QVERIFY(settle());
+        QVERIFY2(m_keys.waitFor([&] { return focused() && onAbout(focused()); }), where());
+    }
+
     // Back on Explore from a card's page: the card left shows its ring at
     // once, and from the first card of its rail the arrow toward the
     // sidebar goes there, to Explore's entry.

@@ -2,6 +2,7 @@
 
 #include "core/focus/input_modality.h"
 #include "core/focus/section_focus_registry.h"
+#include "core/widgets/focus/initial_focus.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -245,6 +246,13 @@ void SectionFocusArea::setRouteKey(const QString &key) {
     emit routeKeyChanged();
 }
 
+QString SectionFocusArea::effectiveRouteKey() const {
+    if (!m_routeKey.isEmpty()) return m_routeKey;
+    for (QQuickItem *p = parentItem(); p; p = p->parentItem())
+        if (auto *page = qobject_cast<PageInitialFocusArea *>(p)) return page->routeKey();
+    return {};
+}
+
 void SectionFocusArea::setRightToLeft(bool rtl) {
     if (rtl == m_rtl) return;
     m_rtl = rtl;
@@ -309,14 +317,15 @@ void SectionFocusArea::onActiveFocusItemChanged() {
     // The row a list gives the focus to as it is built is no choice of the
     // person's: it must not overwrite the row the self-restore brings back.
     if (!isComponentComplete()) return;
-    if (m_selfRestorePending && !m_routeKey.isEmpty() &&
-        SectionFocusRegistry::instance().lastSectionOf(m_routeKey) == m_sectionId)
+    const QString routeKey = effectiveRouteKey();
+    if (m_selfRestorePending && !routeKey.isEmpty() &&
+        SectionFocusRegistry::instance().lastSectionOf(routeKey) == m_sectionId)
         return;
     // However focus came here (an arrow by geometry, Tab, a click), the list
     // enters at this row next time.
     makeCurrentInViews(focused, this);
     SectionFocusRegistry::instance().remember(m_sectionId, marker->itemKey());
-    if (!m_routeKey.isEmpty()) SectionFocusRegistry::instance().rememberSection(m_routeKey, m_sectionId);
+    if (!routeKey.isEmpty()) SectionFocusRegistry::instance().rememberSection(routeKey, m_sectionId);
 }
 
 QQuickItem *SectionFocusArea::entry() const {
@@ -389,9 +398,10 @@ void SectionFocusArea::scheduleSelfRestore(int attempt) {
 void SectionFocusArea::selfRestore(int attempt) {
     SelfRestoreInput input;
     input.mounted = m_window != nullptr && isVisible();
-    input.hasRouteKey = !m_routeKey.isEmpty();
+    const QString routeKey = effectiveRouteKey();
+    input.hasRouteKey = !routeKey.isEmpty();
     input.lastSectionOfRoute =
-        input.hasRouteKey && SectionFocusRegistry::instance().lastSectionOf(m_routeKey) == m_sectionId;
+        input.hasRouteKey && SectionFocusRegistry::instance().lastSectionOf(routeKey) == m_sectionId;
     QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
     // A list hands the focus to its current row as it is built: focus on an
     // item of this very section is the section's own first pick, not a claim

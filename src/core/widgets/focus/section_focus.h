@@ -81,6 +81,8 @@ private:
 
     QString m_sectionId;
     QString m_routeKey;
+    // The own key, else the key of the page that holds the section.
+    QString effectiveRouteKey() const;
     bool m_rtl = false;
     // Built anew and not yet given back the item its route left it on.
     bool m_selfRestorePending = false;
