@@ -13,6 +13,7 @@
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
+#include "core/playback/session/session_rig.h"
 #include "core/settings/settings_service.h"
 #include "features/details/controllers/detail_ports.h"
 #include "support/downloads_scene_rig.h"
@@ -278,6 +279,30 @@ private:
     std::shared_ptr<vel::AnalyticsService> m_service;
 };
 
+// A playback controller of the tests' own on the fake clock, built on first
+// use, for the player's sheets: the sleep timer ends when a test moves time.
+class PlaybackHook : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject *controller READ controller CONSTANT)
+public:
+    QObject *controller() { return rig().playback.get(); }
+    Q_INVOKABLE void advanceMinutes(int minutes) {
+        rig().scheduler.advance(std::chrono::minutes(minutes));
+        rig().settle();
+    }
+    void reset() { m_rig.reset(); }
+
+private:
+    vel::test::SessionRig &rig() {
+        if (!m_rig) {
+            m_rig = std::make_unique<vel::test::SessionRig>(QList<vel::MediaItem>{});
+            QQmlEngine::setObjectOwnership(m_rig->playback.get(), QQmlEngine::CppOwnership);
+        }
+        return *m_rig;
+    }
+    std::unique_ptr<vel::test::SessionRig> m_rig;
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -291,12 +316,14 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testDetail"), &m_detail);
         engine->rootContext()->setContextProperty(QStringLiteral("testFormFactor"), &m_formFactor);
         engine->rootContext()->setContextProperty(QStringLiteral("testImpressions"), &m_impressions);
+        engine->rootContext()->setContextProperty(QStringLiteral("testPlayback"), &m_playback);
     }
     // After the last test of the file, before the application object goes:
     // what the tests left under way ends first.
     void cleanupTestCase() {
         vel::appLanguage().setCode(QStringLiteral("en"));
         m_gate.reset();
+        m_playback.reset();
         vel::test::settleScheduledWork();
     }
 
@@ -308,6 +335,7 @@ private:
     DetailHook m_detail;
     FormFactorHook m_formFactor;
     ImpressionHook m_impressions;
+    PlaybackHook m_playback;
 };
 
 int main(int argc, char **argv) {

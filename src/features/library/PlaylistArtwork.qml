@@ -11,10 +11,10 @@ Item {
     property var items: []
     property real side: 48
     property real cornerRadius: 8
+    readonly property bool quartered: items.length >= 4
 
     width: side
     height: side
-    clip: true
 
     Rectangle {
         anchors.fill: parent
@@ -28,26 +28,60 @@ Item {
             opacity: 0.45
         }
     }
-    Item {
+
+    ArtworkImage {
+        objectName: "playlistArtworkSingle"
         anchors.fill: parent
-        visible: collage.items.length > 0
-        Grid {
-            anchors.fill: parent
-            columns: collage.items.length >= 4 ? 2 : 1
-            Repeater {
-                model: collage.items.length >= 4 ? 4 : Math.min(collage.items.length, 1)
-                ArtworkImage {
-                    required property int index
-                    readonly property real cell: collage.items.length >= 4 ? collage.side / 2 : collage.side
-                    width: cell
-                    height: cell
-                    artSeed: collage.items[index].artSeed
-                    artworkUrl: collage.items[index].artworkUrl
-                    // Twice the cell: the whole side for a quarter, twice it for one.
-                    decodeSize: Qt.size(cell * 2, cell * 2)
-                    borderRadius: collage.items.length >= 4 ? 0 : collage.cornerRadius
-                    placeholderIcon: "musicNote"
+        visible: collage.items.length > 0 && !collage.quartered
+        artSeed: collage.items.length > 0 ? collage.items[0].artSeed : 0
+        artworkUrl: collage.items.length > 0 ? collage.items[0].artworkUrl : ""
+        decodeSize: Qt.size(collage.side * 2, collage.side * 2)
+        borderRadius: collage.cornerRadius
+        placeholderIcon: "musicNote"
+    }
+
+    // Four square quarters meet inside the square, so only the whole has
+    // corners to round: the grid is drawn once into a texture and the kit's
+    // rounded cut shows that texture as it shows a single picture. Built
+    // only for a collage, the one kind that needs the buffer.
+    Loader {
+        objectName: "playlistArtworkCollage"
+        anchors.fill: parent
+        active: collage.quartered
+        sourceComponent: Item {
+            Grid {
+                id: quarters
+                width: collage.side
+                height: collage.side
+                columns: 2
+                Repeater {
+                    model: 4
+                    ArtworkImage {
+                        required property int index
+                        width: collage.side / 2
+                        height: collage.side / 2
+                        // Read while the list shrinks, before the loader lets go.
+                        readonly property var entry: collage.items[index] || ({})
+                        artSeed: entry.artSeed || 0
+                        artworkUrl: entry.artworkUrl || ""
+                        // The whole side for a quarter: twice its own.
+                        decodeSize: Qt.size(collage.side, collage.side)
+                        placeholderIcon: "musicNote"
+                    }
                 }
+            }
+            ShaderEffectSource {
+                id: grid
+                anchors.fill: parent
+                sourceItem: quarters
+                hideSource: true
+                visible: false
+            }
+            RoundedClip {
+                objectName: "playlistArtworkCut"
+                anchors.fill: parent
+                radius: collage.cornerRadius
+                source: grid
             }
         }
     }

@@ -5,7 +5,7 @@
 // opened again (its line showing the kit's focus frame), a detail page's
 // related list on the page built again, an artist's popular tracks entered
 // again from below and a release chip rebuilt by its own choice. English and
-// Persian.
+// Persian. The sleep timer sheet's tick follows the timer while it is up.
 
 #include "app/app_fonts.h"
 #include "app/bootstrap/port_wiring.h"
@@ -81,6 +81,7 @@ private slots:
 
     void init() { m_guard->clear(); }
     void cleanup() {
+        demoPlayback().cancelSleepTimer();
         closePlayer();
         settle();
         QVERIFY2(warningsReport().isEmpty(), qPrintable(warningsReport()));
@@ -124,6 +125,54 @@ private slots:
         QVERIFY2(waitFor([&] { return focusedIn("app-sheet") && inSection(section) && !rowKey().isEmpty(); }), where());
         QVERIFY(settle());
         QVERIFY2(rowKey() == left && showsFocus(), where());
+    }
+
+    // The sleep timer from the audio player's menu by keys: the sheet opens
+    // on the ticked row, Down and Enter start that timer and close it;
+    // opened again it is on that row, and a timer stopped elsewhere moves
+    // the tick to Off at once, the keys staying on the row they were on.
+    void sleepTimerTickFollowsTheTimer_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void sleepTimerTickFollowsTheTimer() {
+        QFETCH(QString, language);
+        QVERIFY2(playFrom(language, QSize(1280, 800), QStringLiteral("/album/al1")), where());
+        const auto open = [this] {
+            if (!tabToName("player-bar-overflow")) return false;
+            key(Qt::Key_Return);
+            if (!waitFor([this] {
+                    return focused() && focused()->objectName().startsWith(QLatin1String("player-menu-"));
+                }))
+                return false;
+            if (!tabToName("player-menu-sleep-timer")) return false;
+            key(Qt::Key_Return);
+            return waitFor([this] { return focusedIn("sleep-timer-sheet") && showsFocus(); }) && settle();
+        };
+        // The minutes of the ticked rows.
+        const auto ticked = [this] {
+            QList<int> out;
+            for (const int m : {0, 15, 30, 45, 60}) {
+                QQuickItem *row = item(QStringLiteral("sleep-timer-%1").arg(m));
+                if (row && row->property("selected").toBool()) out << m;
+            }
+            return out;
+        };
+        QVERIFY2(open(), where());
+        QVERIFY2(focusedIn("sleep-timer-0") && ticked() == QList<int>{0}, where());
+        key(Qt::Key_Down);
+        QVERIFY2(waitFor([this] { return focusedIn("sleep-timer-15") && showsFocus(); }), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-sheet")); }), where());
+        QCOMPARE(demoPlayback().sleepTimerMinutes(), 15);
+
+        QVERIFY2(open(), where());
+        QVERIFY2(focusedIn("sleep-timer-15") && ticked() == QList<int>{15}, where());
+        demoPlayback().cancelSleepTimer();
+        QVERIFY2(waitFor([&] { return ticked() == QList<int>{0}; }), where());
+        QVERIFY2(focusedIn("sleep-timer-15") && item(QStringLiteral("app-sheet")), where());
+        m_keys.keepScreenshot(QStringLiteral("sleep-timer-off"));
     }
 
     // A song's lyrics: the focused line shows the kit's focus frame; the

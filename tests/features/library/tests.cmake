@@ -1,2 +1,3 @@
 vel_add_test(tst_library_models SOURCES features/library/tst_library_models.cpp)
 vel_add_test(tst_library_services SOURCES features/library/tst_library_services.cpp)
+vel_add_test(tst_playlist_artwork QUICK XVFB SOURCES features/library/tst_playlist_artwork.cpp)

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <QSGDynamicTexture>
 #include <QSGGeometryNode>
 #include <QSGImageNode>
 #include <QSGMaterial>
@@ -170,6 +171,13 @@ class ShapeNode : public ClipNode {
 public:
     explicit ShapeNode(bool textured) : ClipNode(textured, false), interior(new ClipNode(textured, true)) {
         appendChildNode(interior);
+        if (textured) setFlag(UsePreprocess);
+    }
+    // A picture rendered from items (a ShaderEffectSource) is drawn only
+    // when something that shows it asks, before the frame: its source may
+    // be hidden and is then nobody else's to draw.
+    void preprocess() override {
+        if (auto *dynamic = qobject_cast<QSGDynamicTexture *>(m_material.texture())) dynamic->updateTexture();
     }
     ClipNode *interior;
 };
@@ -285,12 +293,18 @@ QSGNode *RoundedClip::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {
     QSGTextureProvider *provider = m_source ? watchProvider() : nullptr;
     QSGTexture *picture = provider ? provider->texture() : nullptr;
     const bool clear = !m_source && m_gradientStart.alpha() == 0 && m_gradientEnd.alpha() == 0;
-    if (size.isEmpty() || clear || (m_source && (!picture || picture->textureSize().isEmpty()))) {
+    const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    // A picture rendered from items has no size until its first drawing.
+    // The hardware node asks for that drawing before each frame, so it is
+    // built first; the software image node cannot, so it is drawn here.
+    auto *rendered = qobject_cast<QSGDynamicTexture *>(picture);
+    if (rendered && software) rendered->updateTexture();
+    const bool unsized = picture && picture->textureSize().isEmpty() && (software || !rendered);
+    if (size.isEmpty() || clear || (m_source && (!picture || unsized))) {
         delete oldNode;
         return nullptr;
     }
 
-    const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     const NodeKind kind = software ? (m_source ? NodeKind::SoftwarePicture : NodeKind::SoftwareFill)
                                    : (m_source ? NodeKind::Picture : NodeKind::Fill);
     if (oldNode && m_nodeKind != int(kind)) {

@@ -22,8 +22,9 @@ class RoundedClip : public QQuickItem {
     // The corner radius drawn: half the shorter side for a circle, else
     // `radius` limited to it.
     Q_PROPERTY(qreal effectiveRadius READ effectiveRadius NOTIFY effectiveRadiusChanged)
-    // A texture provider; while set, its picture fills the shape (centred,
-    // cropped to the shape's aspect) instead of the gradient.
+    // A texture provider (a hidden Image, or a ShaderEffectSource for a
+    // picture composed of several items); while set, its picture fills the
+    // shape (centred, cropped to the shape's aspect) instead of the gradient.
     Q_PROPERTY(QQuickItem *source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(QColor gradientStart READ gradientStart WRITE setGradientStart NOTIFY gradientChanged)
     Q_PROPERTY(QColor gradientEnd READ gradientEnd WRITE setGradientEnd NOTIFY gradientChanged)

@@ -28,6 +28,10 @@ FocusScope {
         id: upNextSheet
         UpNextSheet { model: body.model }
     }
+    Component {
+        id: sleepTimerSheet
+        SleepTimerSheet {}
+    }
 
     PlayerControlBar {
         id: bar
@@ -84,12 +88,7 @@ FocusScope {
     }
 
     function showSleepTimer() {
-        const minutes = [0, 15, 30, 45, 60]
-        SettingsOptionPickerSheet.show({
-            title: L10n.playerControlsSleepTimerTitle, options: minutes,
-            current: Playback.sleepTimerActive ? Playback.sleepTimerMinutes : 0,
-            labelOf: (m) => m === 0 ? L10n.playerControlsOff : L10n.texts.playerControlsMinutes(m),
-            onSelected: (m) => m === 0 ? Playback.cancelSleepTimer() : Playback.setSleepTimerMinutes(m) })
+        return ModalController.showAppSheet(sleepTimerSheet, { properties: {} })
     }
 
     PlaybackErrorBanner {

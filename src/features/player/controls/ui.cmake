@@ -9,5 +9,6 @@ qt_target_qml_sources(velui QML_FILES
   features/player/controls/SliderMenuSheet.qml
   features/player/controls/PlayerSheetLauncher.qml
   features/player/controls/UpNextSheet.qml
+  features/player/controls/SleepTimerSheet.qml
   features/player/controls/EpisodePickerSheet.qml
 )
