@@ -39,16 +39,20 @@ QCoro::Task<> ExploreController::loadLanding() {
     try {
         // Both started before either is awaited, so they run together.
         QCoro::Task<QList<Rail>> railsTask = m_repository.fetchRails(authenticated);
-        QCoro::Task<QStringList> recentTask = m_store->load();
+        const quint64 recentEdits = m_recentEdits;
+        QStringList recent = co_await m_store->load();
+        if (!alive || m_disposed) co_return;
+        // The stored list is taken at once: a search made while the rails
+        // load adds to it, instead of writing a list of one over it, and
+        // is not overwritten by it when the rails arrive.
+        if (m_recentEdits == recentEdits) m_recentSearches = std::move(recent);
         QList<Rail> rails = co_await std::move(railsTask);
-        QStringList recent = co_await std::move(recentTask);
         if (!alive || m_disposed) co_return;
         const std::optional<ViewingProfile> profile = co_await m_profiles.resolveActiveProfile();
         if (!alive || m_disposed) co_return;
         for (Rail &rail : rails)
             if (rail.layout != RailLayout::Chips) rail.items = m_profiles.filterItemsForProfile(rail.items, profile);
         m_rails = std::move(rails);
-        m_recentSearches = std::move(recent);
         m_loading = false;
         m_error = nullptr;
         notify();
@@ -67,6 +71,7 @@ void ExploreController::refresh() {
 
 QCoro::Task<> ExploreController::updateRecent(int op, QString query) {
     const LifeWatch alive = m_life.watch();
+    ++m_recentEdits;
     QStringList next;
     if (op == AddRecent) next = co_await m_store->add(query, m_recentSearches);
     else if (op == RemoveRecent) next = co_await m_store->remove(query, m_recentSearches);

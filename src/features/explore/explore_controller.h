@@ -72,6 +72,7 @@ private:
     LifeToken m_life;
     QList<Rail> m_rails;
     QStringList m_recentSearches;
+    quint64 m_recentEdits = 0;
     bool m_loading = false;
     std::exception_ptr m_error;
     bool m_disposed = false;

@@ -308,6 +308,23 @@ private slots:
         QCOMPARE(controller.recentSearches(), QStringList{QStringLiteral("rock")});
     }
 
+    // A search made while the landing still loads its rails joins the
+    // stored searches: none is lost on disk, and the list the rails arrive
+    // with does not hide the new one.
+    void aSearchDuringTheLandingLoadKeepsTheStoredOnes() {
+        Landing l;
+        l.preferences->setStringList(QString::fromLatin1(RecentSearchesStore::kKey), {QStringLiteral("jazz")});
+        ExploreController controller(l.repository, {.authenticated = [] { return false; }, .preferences = l.preferences.get()});
+        QVERIFY(controller.loading());
+        controller.persistRecent(QStringLiteral("rock"));
+        const QStringList both{QStringLiteral("rock"), QStringLiteral("jazz")};
+        QCOMPARE(l.preferences->getStringList(QString::fromLatin1(RecentSearchesStore::kKey)), std::optional(both));
+        l.scheduler.advance(ExploreRepository::kLatency);
+        settle();
+        QVERIFY(!controller.loading());
+        QCOMPARE(controller.recentSearches(), both);
+    }
+
     void shortTextEmptiesAtOnce() {
         Typing t;
         t.controller.onQueryChanged(QStringLiteral("ab"));
