@@ -130,7 +130,7 @@ QCoro::Task<std::optional<DownloadMethodChoice>> chooseMethodInApp() {
                            {QStringLiteral("icon"), icon}};
     };
     options << option(DownloadMethod::builtIn, t.choiceDownloadBuiltIn(), QStringLiteral("download"))
-            << option(DownloadMethod::browser, t.choiceDownloadBrowser(), QStringLiteral("globe"));
+            << option(DownloadMethod::browser, t.choiceDownloadBrowser(), QStringLiteral("openInBrowser"));
     const QVariant route =
         invoke(engine, "method", {QVariant(options), QVariant(t.choiceRememberMyChoice()), QVariant(t.choiceDownloadWith())});
     const QVariant result = plain(co_await awaitRoute(routeOf(route)));

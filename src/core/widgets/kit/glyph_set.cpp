@@ -141,7 +141,10 @@ Table buildTable() {
     t.insert(QStringLiteral("signOut"), lines(QStringLiteral("M13 4 H20 V20 H13 M16 12 H4 M8 8 L4 12 L8 16"), true));
     t.insert(QStringLiteral("backspace"), lines(QStringLiteral(
         "M8.5 5.5 H20 V18.5 H8.5 L3.5 12 Z M11.5 9.5 L16.5 14.5 M16.5 9.5 L11.5 14.5"), true));
-    t.insert(QStringLiteral("externalPlayer"), lines(QStringLiteral("M14 4 H20 V10 M20 4 L11 13 M18 14 V20 H4 V6 H10")));
+    // An arrow leaving its box: handing something to another program.
+    const QString leaveBox = QStringLiteral("M14 4 H20 V10 M20 4 L11 13 M18 14 V20 H4 V6 H10");
+    t.insert(QStringLiteral("externalPlayer"), lines(leaveBox));
+    t.insert(QStringLiteral("openInBrowser"), lines(leaveBox));
     t.insert(QStringLiteral("fullscreen"), lines(QStringLiteral("M4 9 V4 H9 M15 4 H20 V9 M20 15 V20 H15 M9 20 H4 V15")));
     t.insert(QStringLiteral("exitFullscreen"), lines(QStringLiteral("M9 4 V9 H4 M20 9 H15 V4 M15 20 V15 H20 M4 15 H9 V20")));
     t.insert(QStringLiteral("sidebar"), lines(QStringLiteral("M4 5 H20 V19 H4 Z M9.5 5 V19"), true));

@@ -106,7 +106,7 @@ QVariantList MethodChoices::playMethodOptions() {
 QVariantList MethodChoices::downloadMethodOptions() {
     const AppLocalizations &t = currentLocalizations();
     return {option(static_cast<int>(DownloadMethod::builtIn), t.choiceDownloadBuiltIn(), QStringLiteral("download")),
-            option(static_cast<int>(DownloadMethod::browser), t.choiceDownloadBrowser(), QStringLiteral("globe"))};
+            option(static_cast<int>(DownloadMethod::browser), t.choiceDownloadBrowser(), QStringLiteral("openInBrowser"))};
 }
 
 QVariantMap MethodChoices::result(const QVariant &value, bool remember) {

@@ -268,6 +268,8 @@ private slots:
         QVERIFY(!choices.applyPlayMethodChoice(QVariant()).isValid());
 
         const QVariant browser = MethodChoices::downloadMethodOptions().at(1).toMap().value(QStringLiteral("value"));
+        QCOMPARE(MethodChoices::downloadMethodOptions().at(1).toMap().value(QStringLiteral("icon")).toString(),
+                 QStringLiteral("openInBrowser"));
         QCOMPARE(choices.applyDownloadMethodChoice(MethodChoices::result(browser, true)), browser);
         QCOMPARE(settings.downloadMethod(), DownloadMethod::browser);
         QVERIFY(!choices.applyDownloadMethodChoice(QVariant::fromValue(nullptr)).isValid());
