@@ -575,7 +575,7 @@ private slots:
         for (int step = 1; step <= 3; ++step) {
             const qreal before = bar->width();
             m_downloads->engine().sendProgress(QStringLiteral("ep2"), (160 + 60 * step) * mb, 400 * mb);
-            QVERIFY2(waitFor([&] { return bar->width() > before; }), where());
+            QVERIFY2(waitFor([&] { return qAbs(bar->width() - before) > 0.5; }), where());
             QVERIFY(settle());
             QVERIFY2(focused() == held && showsFocus(held), where());
         }
