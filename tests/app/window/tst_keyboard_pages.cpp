@@ -36,6 +36,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
@@ -642,6 +643,35 @@ private slots:
         QVERIFY2(waitFor([&] { return sectionId() == section && itemKey() == left && showsFocus(focused()); }),
                  where());
         keepScreenshot(QStringLiteral("downloads-back-") + section);
+    }
+
+    // Under the Queued filter a row whose download starts leaves the list,
+    // its section with it: the focus goes on to the queued row left, never
+    // to nothing.
+    void downloadLeavingTheFilterHandsFocusOn_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("leaving");
+        QTest::addColumn<QString>("staying");
+        for (const char *language : {"en", "fa"}) {
+            QTest::addRow("%s, group row leaves", language) << language << "ep3" << "p1";
+            QTest::addRow("%s, loose row leaves", language) << language << "p1" << "ep3";
+        }
+    }
+    void downloadLeavingTheFilterHandsFocusOn() {
+        QFETCH(QString, language);
+        QFETCH(QString, leaving);
+        QFETCH(QString, staying);
+        FakeDownloadEngine &engine = m_downloads->engine();
+        const auto requeue = qScopeGuard([&] { engine.sendStatus(leaving, EngineTaskStatus::enqueued); });
+        QVERIFY(start(language, QSize(1280, 800), QStringLiteral("/downloads")));
+        QVERIFY2(tabToName(QStringLiteral("downloads-status-%1").arg(int(DownloadItemStatus::queued))), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return !item(QStringLiteral("download-row-ep2")); }), where());
+        const QByteArray row = QStringLiteral("download-row-%1").arg(leaving).toLatin1();
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *f) { return named(f, row.constData()) != nullptr; }), where());
+        engine.sendStatus(leaving, EngineTaskStatus::running);
+        QVERIFY2(waitFor([&] { return !item(QString::fromLatin1(row)); }), where());
+        QVERIFY2(waitFor([&] { return itemKey() == staying && showsFocus(focused()); }), where());
     }
 
     // A search with a single result shows its card where the first card of
