@@ -565,6 +565,8 @@ private slots:
     void downloadRowKeepsFocusWhileItMoves() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
+        // Downloading, whatever the cases before left it at.
+        m_downloads->engine().sendStatus(QStringLiteral("ep2"), EngineTaskStatus::running);
         QVERIFY(start(language, size, QStringLiteral("/downloads")));
         QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return named(f, "download-row-ep2") != nullptr; }), where());
         QCOMPARE(sectionId(), QStringLiteral("downloads-series-sr1"));
@@ -646,24 +648,33 @@ private slots:
     }
 
     // Under the Queued filter a row whose download starts leaves the list,
-    // its section with it: the focus goes on to the queued row left, never
-    // to nothing.
+    // its section with it: the focus goes on to the block that closes up in
+    // its place (the loose rows after a group, the offline items after the
+    // loose rows), never to nothing.
     void downloadLeavingTheFilterHandsFocusOn_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("leaving");
-        QTest::addColumn<QString>("staying");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("staying"); // "" for any item of the section
         for (const char *language : {"en", "fa"}) {
-            QTest::addRow("%s, group row leaves", language) << language << "ep3" << "p1";
-            QTest::addRow("%s, loose row leaves", language) << language << "p1" << "ep3";
+            QTest::addRow("%s, group row leaves", language) << language << "ep3" << "downloads-standalone" << "p1";
+            QTest::addRow("%s, loose row leaves", language) << language << "p1" << "downloads-offline" << "";
         }
     }
     void downloadLeavingTheFilterHandsFocusOn() {
         QFETCH(QString, language);
         QFETCH(QString, leaving);
+        QFETCH(QString, section);
         QFETCH(QString, staying);
         FakeDownloadEngine &engine = m_downloads->engine();
+        // The two queued rows, whatever the cases before left them at.
+        for (const char *id : {"ep3", "p1"}) engine.sendStatus(QString::fromLatin1(id), EngineTaskStatus::enqueued);
         const auto requeue = qScopeGuard([&] { engine.sendStatus(leaving, EngineTaskStatus::enqueued); });
-        QVERIFY(start(language, QSize(1280, 800), QStringLiteral("/downloads")));
+        const QSize size(1280, 800);
+        // A detail page seen once is kept for offline browsing.
+        QVERIFY(start(language, size, QStringLiteral("/series/sr1")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("detail-play")) != nullptr; }), where());
+        QVERIFY(start(language, size, QStringLiteral("/downloads")));
         QVERIFY2(tabToName(QStringLiteral("downloads-status-%1").arg(int(DownloadItemStatus::queued))), where());
         key(Qt::Key_Return);
         QVERIFY2(waitFor([this] { return !item(QStringLiteral("download-row-ep2")); }), where());
@@ -671,7 +682,11 @@ private slots:
         QVERIFY2(m_keys.tabTo([&](QQuickItem *f) { return named(f, row.constData()) != nullptr; }), where());
         engine.sendStatus(leaving, EngineTaskStatus::running);
         QVERIFY2(waitFor([&] { return !item(QString::fromLatin1(row)); }), where());
-        QVERIFY2(waitFor([&] { return itemKey() == staying && showsFocus(focused()); }), where());
+        QVERIFY2(waitFor([&] {
+                     return sectionId() == section && (staying.isEmpty() || itemKey() == staying) &&
+                            showsFocus(focused());
+                 }),
+                 where());
     }
 
     // A search with a single result shows its card where the first card of
