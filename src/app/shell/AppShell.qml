@@ -354,6 +354,10 @@ FocusScope {
         Accessible.ignored: PlayerOverlayController.isOpen
         enabled: !playerLayer.holdsKeys
         onPressed: ctl.openDownloads()
+        // Pressed by key it hides on the page it opened: the focus goes to
+        // that page, which places it where it was left there, instead of
+        // staying on a button no one sees.
+        onVisibleChanged: if (!visible && activeFocus) content.forceActiveFocus()
     }
 
     // The full player stays mounted and slides in while the overlay

@@ -2,8 +2,10 @@ import QtQuick
 import Velnoria
 import Velnoria.Core
 
-// A catalog item kept for offline browsing; activating it opens the item.
-FocusScope {
+// A catalog item kept for offline browsing; tapping it opens the item. The
+// focus stop around it (an item of the offline section) draws the focus frame
+// and opens it by key.
+Item {
     id: tile
 
     required property var entry
@@ -12,27 +14,9 @@ FocusScope {
     implicitHeight: 64
     objectName: "offline-" + (entry.mediaId || "")
 
-    Rectangle {
-        anchors.fill: parent
-        radius: 12
-        color: "transparent"
-        border.width: body.activeFocus && InputModality.isKeyDriven ? 2 : 0
-        border.color: Theme.primary
-    }
-
     Item {
         id: body
         anchors.fill: parent
-        focus: true
-        activeFocusOnTab: true
-        Accessible.role: Accessible.Button
-        Accessible.name: tile.entry.title || ""
-        Keys.onPressed: (event) => {
-            if (DpadKeys.isActivation(event.key, event.modifiers)) {
-                event.accepted = true
-                tile.controller.openOffline(tile.entry.mediaId)
-            }
-        }
         TapHandler { onTapped: tile.controller.openOffline(tile.entry.mediaId) }
 
         ArtworkImage {

@@ -63,6 +63,30 @@ CappedPageScaffold {
         function onStateChanged() { if (Qt.application.state === Qt.ApplicationActive) page.ctl.refreshHistory() }
     }
 
+    // A block that held the focus went (its last row left under a filter,
+    // its group was deleted): the list hands the focus to the block now in
+    // its place, or to itself, and neither shows it. That block's section
+    // takes it on at its remembered row, else at its first stop.
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            if (InputModality.isKeyDriven && page.isBareBlock(page.Window.activeFocusItem))
+                Qt.callLater(page.refocusBlock)
+        }
+    }
+    function isBareBlock(item) {
+        return item !== null && (item === list || item.parent === list.contentItem)
+    }
+    function refocusBlock() {
+        const focused = Window.activeFocusItem
+        if (!isBareBlock(focused)) return
+        const cell = focused !== list ? focused
+                   : list.count > 0 ? list.itemAtIndex(Math.max(0, Math.min(list.currentIndex, list.count - 1))) : null
+        if (!cell) return
+        if (cell.sectionId !== "" && SectionFocus.restore(cell.sectionId, cell)) return
+        SectionFocus.enter(cell, "", Qt.Key_Down)
+    }
+
     // Nothing downloaded and nothing kept offline.
     Flickable {
         id: emptyView
@@ -124,7 +148,9 @@ CappedPageScaffold {
         focus: true
         spacing: 8
         model: page.ctl.entries
-        keyNavigationEnabled: true
+        // Arrows move by geometry (the shell's traversal), row to row and
+        // section to section, not block to block.
+        keyNavigationEnabled: false
         // No entry is current until focus enters one, so the view opens at
         // its top with the storage header and filters in sight.
         currentIndex: -1
@@ -307,56 +333,104 @@ CappedPageScaffold {
             }
         }
 
+        // One block per entry: a group (its header, then its rows), the
+        // loose downloads, the offline items. Each block's rows are a named
+        // focus section that keeps its rows by key, so the row holding focus
+        // keeps it while its progress moves, and the page comes back to it.
         delegate: Loader {
             id: cell
             required property string entryType
             required property string entryKey
+            required property string sectionId
             required property var entry
+            required property var rows
             required property int index
             width: list.width
             focus: ListView.isCurrentItem
-            onActiveFocusChanged: {
-                if (!activeFocus) return
-                list.currentIndex = index
-                list.positionViewAtIndex(index, ListView.Contain)
-            }
-            sourceComponent: entryType === "row" ? rowComponent
-                           : entryType === "group" ? groupComponent
-                           : entryType === "offline" ? offlineComponent
-                           : entryType === "offlineHeading" ? offlineHeading : noMatch
+            onActiveFocusChanged: if (activeFocus) list.currentIndex = index
+            sourceComponent: entryType === "group" ? groupComponent
+                           : entryType === "standalone" ? standaloneComponent
+                           : entryType === "offline" ? offlineComponent : noMatch
 
             Component {
-                id: rowComponent
-                DownloadRow {
-                    entry: cell.entry
-                    controller: page.ctl
-                    onRemoveRequested: page.confirmRemove(cell.entry)
-                    onMoreRequested: page.openItemSheet(cell.entry)
+                id: groupComponent
+                Column {
+                    spacing: 8
+                    DownloadGroupSection {
+                        width: list.width
+                        entry: cell.entry
+                        controller: page.ctl
+                        onDeleteRequested: page.confirm(cell.entry.confirmTitle, cell.entry.confirmMessage,
+                                                        L10n.downloadsDelete,
+                                                        function () { page.ctl.removeGroup(cell.entry.groupKey) })
+                    }
+                    DownloadRowSection {
+                        width: list.width
+                        sectionId: cell.sectionId
+                        rows: cell.rows
+                        controller: page.ctl
+                        onRemoveRequested: (entry) => page.confirmRemove(entry)
+                        onMoreRequested: (entry) => page.openItemSheet(entry)
+                    }
                 }
             }
             Component {
-                id: groupComponent
-                DownloadGroupSection {
-                    entry: cell.entry
+                id: standaloneComponent
+                DownloadRowSection {
+                    width: list.width
+                    sectionId: cell.sectionId
+                    rows: cell.rows
                     controller: page.ctl
-                    onDeleteRequested: page.confirm(cell.entry.confirmTitle, cell.entry.confirmMessage,
-                                                    L10n.downloadsDelete,
-                                                    function () { page.ctl.removeGroup(cell.entry.groupKey) })
+                    onRemoveRequested: (entry) => page.confirmRemove(entry)
+                    onMoreRequested: (entry) => page.openItemSheet(entry)
                 }
             }
             Component {
                 id: offlineComponent
-                CachedOfflineTile { entry: cell.entry; controller: page.ctl }
-            }
-            Component {
-                id: offlineHeading
-                KitText {
-                    width: list.width
-                    topPadding: 12
-                    horizontalAlignment: Text.AlignLeft
-                    text: L10n.downloadsAvailableOffline
-                    font.pixelSize: 17
-                    font.weight: Font.Bold
+                Column {
+                    spacing: 8
+                    KitText {
+                        width: list.width
+                        topPadding: 12
+                        horizontalAlignment: Text.AlignLeft
+                        text: L10n.downloadsAvailableOffline
+                        font.pixelSize: 17
+                        font.weight: Font.Bold
+                    }
+                    SectionFocusScope {
+                        objectName: cell.sectionId
+                        sectionId: cell.sectionId
+                        routeKey: "downloads"
+                        width: list.width
+                        height: offlineColumn.height
+                        Column {
+                            id: offlineColumn
+                            width: parent.width
+                            spacing: 8
+                            Repeater {
+                                model: cell.rows
+                                delegate: SectionFocusItem {
+                                    id: offlineItem
+                                    required property string entryKey
+                                    required property var entry
+                                    objectName: "offline-item-" + entryKey
+                                    itemKey: entryKey
+                                    plain: false
+                                    semanticLabel: entry.title || ""
+                                    frameRadius: FocusKit.metrics.itemFrameRadius
+                                    width: offlineColumn.width
+                                    height: tile.implicitHeight
+                                    onActivated: page.ctl.openOffline(offlineItem.entryKey)
+                                    CachedOfflineTile {
+                                        id: tile
+                                        width: offlineItem.width
+                                        entry: offlineItem.entry
+                                        controller: page.ctl
+                                    }
+                                }
+                            }
+                        }
+                    }
                 }
             }
             Component {

@@ -40,12 +40,13 @@ QVariant DownloadsEntryModel::data(const QModelIndex &index, int role) const {
     case KeyRole: return entry.key;
     case SectionIdRole: return entry.sectionId;
     case DataRole: return entry.data;
+    case RowsRole: return QVariant::fromValue<QObject *>(entry.rows);
     }
     return {};
 }
 
 QHash<int, QByteArray> DownloadsEntryModel::roleNames() const {
-    return {{TypeRole, "entryType"}, {KeyRole, "entryKey"}, {SectionIdRole, "sectionId"}, {DataRole, "entry"}};
+    return {{TypeRole, "entryType"}, {KeyRole, "entryKey"}, {SectionIdRole, "sectionId"}, {DataRole, "entry"}, {RowsRole, "rows"}};
 }
 
 void DownloadsEntryModel::apply(QList<Entry> next) {
@@ -508,10 +509,17 @@ QVariantMap DownloadsController::rowData(const DownloadItem &item) const {
             {"confirmTitle", t.downloadsConfirmDeleteTitle(autoIsolate(title))}};
 }
 
+DownloadsEntryModel *DownloadsController::rowsOf(const QString &key) {
+    DownloadsEntryModel *&rows = m_rows[key];
+    if (!rows) rows = new DownloadsEntryModel(this);
+    return rows;
+}
+
 void DownloadsController::rebuild() {
     const AppLocalizations &t = texts();
     const bool filtered = hasActiveFilters();
     QList<DownloadsEntryModel::Entry> next;
+    QHash<QString, QList<DownloadsEntryModel::Entry>> rows;
     const auto series = visibleSeriesGroups();
     const auto albums = visibleAlbumGroups();
     const auto loose = visibleStandalone();
@@ -530,30 +538,41 @@ void DownloadsController::rebuild() {
                                  {"deleteLabel", t.downloadsGroupDeleteLabel(title)},
                                  {"confirmTitle", t.downloadsConfirmDeleteTitle(autoIsolate(title))},
                                  {"confirmMessage", kind == QLatin1String("series") ? t.downloadsSeriesDeleteMessage()
-                                                                                    : t.downloadsAlbumDeleteMessage()}}});
+                                                                                    : t.downloadsAlbumDeleteMessage()}},
+                     rowsOf(key)});
+        auto &groupRows = rows[key];
         if (!expanded && !filtered) return;
-        for (const auto &item : items) {
-            next.append({QStringLiteral("row"), key + QLatin1Char('/') + item->id, section, rowData(*item)});
-        }
+        for (const auto &item : items) groupRows.append({QStringLiteral("row"), item->id, section, rowData(*item)});
     };
     for (const auto &group : series) addGroup(QStringLiteral("series"), group.seriesId, group.title(), group.items);
     for (const auto &group : albums) addGroup(QStringLiteral("album"), group.albumId, group.title(), group.items);
-    for (const auto &item : loose) {
-        next.append({QStringLiteral("row"), QStringLiteral("standalone/") + item->id,
-                     QStringLiteral("downloads-standalone"), rowData(*item)});
+    if (!loose.isEmpty()) {
+        const QString key = QStringLiteral("standalone");
+        const QString section = QStringLiteral("downloads-standalone");
+        next.append({key, key, section, {}, rowsOf(key)});
+        auto &looseRows = rows[key];
+        for (const auto &item : loose) looseRows.append({QStringLiteral("row"), item->id, section, rowData(*item)});
     }
     if (!m_offline.isEmpty()) {
-        next.append({QStringLiteral("offlineHeading"), QStringLiteral("offline-heading"), QString(), {}});
+        const QString key = QStringLiteral("offline");
+        const QString section = QStringLiteral("downloads-offline");
+        next.append({key, key, section, {}, rowsOf(key)});
+        auto &offlineRows = rows[key];
         for (const auto &item : m_offline) {
-            next.append({QStringLiteral("offline"), QStringLiteral("offline/") + item.id(),
-                         QStringLiteral("downloads-offline"),
-                         QVariantMap{{"mediaId", item.id()},
-                                     {"title", item.title()},
-                                     {"subtitle", localizeSubtitleDigits(item.subtitle(), item.kind(), t.localeName())},
-                                     {"artSeed", qint64(item.artSeed())}}});
+            offlineRows.append({key, item.id(), section,
+                                QVariantMap{{"mediaId", item.id()},
+                                            {"title", item.title()},
+                                            {"subtitle", localizeSubtitleDigits(item.subtitle(), item.kind(), t.localeName())},
+                                            {"artSeed", qint64(item.artSeed())}}});
         }
     }
+    // Rows first, so a block that comes finds its rows there; a block that
+    // went has its rows emptied once its view is told.
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) rowsOf(it.key())->apply(it.value());
     m_entries.apply(std::move(next));
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        if (!rows.contains(it.key())) it.value()->apply({});
+    }
     emit changed();
 }
 

@@ -31,8 +31,10 @@ struct AlbumDownloadGroup {
     QString title() const { return items.isEmpty() ? QString() : items.first()->subtitle; }
 };
 
-// The page's list as flat entries; a snapshot changes entries in place by
-// key, so focus and scroll position survive progress updates.
+// The page's list as keyed entries. The top level holds the blocks (a group,
+// the loose downloads, the offline items), each a focus section whose rows
+// are a model of their own; a snapshot changes entries in place by key at
+// both levels, so focus and scroll position survive progress updates.
 class DownloadsEntryModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -42,12 +44,16 @@ public:
         KeyRole,
         SectionIdRole,
         DataRole,
+        RowsRole,
     };
     struct Entry {
-        QString type; // "noMatch", "group", "row", "offlineHeading", "offline"
+        // Blocks: "noMatch", "group", "standalone", "offline"; rows: "row", "offline".
+        QString type;
         QString key;
         QString sectionId;
         QVariantMap data;
+        // A block's rows; null for a row and for the no-match text.
+        DownloadsEntryModel *rows = nullptr;
         bool operator==(const Entry &) const = default;
     };
 
@@ -162,6 +168,10 @@ signals:
 private:
     void onSnapshot(const DownloadSnapshot &items);
     void rebuild();
+    // The rows model of the block `key`, made on first use and kept (emptied
+    // while the block is away) for the controller's life: the block's view
+    // may still hold it while it goes.
+    DownloadsEntryModel *rowsOf(const QString &key);
     void start(QCoro::Task<> task);
     QString statusLine(const DownloadItem &item) const;
     QVariantMap rowData(const DownloadItem &item) const;
@@ -179,6 +189,7 @@ private:
     QHash<QString, bool> m_expanded;
     QHash<QString, bool> m_fileExists;
     DownloadsEntryModel m_entries;
+    QHash<QString, DownloadsEntryModel *> m_rows;
     bool m_rebuildPending = false;
 };
 

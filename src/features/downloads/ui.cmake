@@ -6,5 +6,6 @@ qt_target_qml_sources(velui QML_FILES
   features/downloads/DownloadsScreen.qml
   features/downloads/DownloadGroupSection.qml
   features/downloads/DownloadRow.qml
+  features/downloads/DownloadRowSection.qml
   features/downloads/CachedOfflineTile.qml
 )

@@ -2,8 +2,9 @@
 // moves that are not arrows, every step a key sent to the window: a slider
 // handle that keeps its arrows, a page opened from the
 // sidebar or the account hub, a sign-in page left by Escape, a level chosen
-// with Space, a PIN typed as the sheet opens, Pause turning into Resume; and
-// what a guest is shown instead of an error or a sheet meant for a member.
+// with Space, a PIN typed as the sheet opens, Pause turning into Resume, a
+// download row holding focus while its progress moves and the downloads page
+// coming back to the row left; and what a guest is shown instead of an error or a sheet meant for a member.
 // English and Persian.
 
 #include "app/app_fonts.h"
@@ -35,6 +36,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
@@ -80,6 +82,15 @@ class TestKeyboardPages : public QObject {
         return m_keys.tabTo([&](QQuickItem *f) { return named(f, qPrintable(name)) != nullptr; });
     }
     bool focusedIs(const char *name) const { return focused() && named(focused(), name) != nullptr; }
+    // The key of the section item holding focus and its section, "" off one.
+    QString itemKey() const {
+        SectionItemMarker *marker = focused() ? SectionItemMarker::markerOf(focused()) : nullptr;
+        return marker ? marker->itemKey() : QString();
+    }
+    QString sectionId() const {
+        SectionFocusArea *section = focused() ? SectionFocusArea::sectionOf(focused()) : nullptr;
+        return section ? section->sectionId() : QString();
+    }
 
     // The fake engine only records pauses and resumes: report each one back
     // the way the engine does once it took effect.
@@ -547,6 +558,136 @@ private slots:
         keepScreenshot(QStringLiteral("downloads-bulk"));
     }
 
+
+    // A downloading row keeps the focus while its progress moves; the arrows
+    // go along the row's buttons and from row to row within its group.
+    void downloadRowKeepsFocusWhileItMoves_data() { languages(); }
+    void downloadRowKeepsFocusWhileItMoves() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        // Downloading, whatever the cases before left it at.
+        m_downloads->engine().sendStatus(QStringLiteral("ep2"), EngineTaskStatus::running);
+        QVERIFY(start(language, size, QStringLiteral("/downloads")));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return named(f, "download-row-ep2") != nullptr; }), where());
+        QCOMPARE(sectionId(), QStringLiteral("downloads-series-sr1"));
+        QCOMPARE(itemKey(), QStringLiteral("ep2"));
+        QQuickItem *held = focused();
+        QQuickItem *bar = findShown(named(held, "download-row-ep2"), QStringLiteral("download-progress"));
+        QVERIFY(bar);
+        const qint64 mb = 1024 * 1024;
+        for (int step = 1; step <= 3; ++step) {
+            const qreal before = bar->width();
+            m_downloads->engine().sendProgress(QStringLiteral("ep2"), (160 + 60 * step) * mb, 400 * mb);
+            QVERIFY2(waitFor([&] { return qAbs(bar->width() - before) > 0.5; }), where());
+            QVERIFY(settle());
+            QVERIFY2(focused() == held && showsFocus(held), where());
+        }
+        // Along the row toward its end and back: the arrow that points there
+        // in each language.
+        key(rtl() ? Qt::Key_Left : Qt::Key_Right);
+        QVERIFY2(waitFor([&] { return focused() != held && itemKey() == QLatin1String("ep2"); }), where());
+        key(rtl() ? Qt::Key_Right : Qt::Key_Left);
+        QVERIFY2(waitFor([&] { return focused() == held; }), where());
+        key(Qt::Key_Down);
+        QVERIFY2(waitFor([&] { return itemKey() == QLatin1String("ep3") && showsFocus(focused()); }), where());
+        QCOMPARE(sectionId(), QStringLiteral("downloads-series-sr1"));
+        key(Qt::Key_Up);
+        QVERIFY2(waitFor([&] { return itemKey() == QLatin1String("ep2") && showsFocus(focused()); }), where());
+        keepScreenshot(QStringLiteral("downloads-row-progress"));
+    }
+
+    // Left and opened again, the page gives the focus back to the item it
+    // was on: a row of a group or a loose row after going back and coming
+    // again by the shell's Downloads button, an offline item after opening
+    // it and coming back.
+    void downloadsComeBackToTheItemLeft_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("opens");
+        for (const char *language : {"en", "fa"}) {
+            QTest::addRow("%s, group row", language) << language << "download-row-ep3" << "downloads-series-sr1" << false;
+            QTest::addRow("%s, loose row", language) << language << "download-row-p1" << "downloads-standalone" << false;
+            QTest::addRow("%s, offline item", language) << language << "" << "downloads-offline" << true;
+        }
+    }
+    void downloadsComeBackToTheItemLeft() {
+        QFETCH(QString, language);
+        QFETCH(QString, target);
+        QFETCH(QString, section);
+        QFETCH(bool, opens);
+        const QSize size(1280, 800);
+        // A detail page seen once is kept for offline browsing.
+        QVERIFY(start(language, size, QStringLiteral("/series/sr1")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("detail-play")) != nullptr; }), where());
+        QVERIFY(start(language, size, QStringLiteral("/downloads")));
+        const QByteArray name = target.toLatin1();
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *f) {
+                     return name.isEmpty() ? sectionId() == section : named(f, name.constData()) != nullptr;
+                 }),
+                 where());
+        QCOMPARE(sectionId(), section);
+        const QString left = itemKey();
+        QVERIFY(!left.isEmpty());
+        if (opens) {
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([] { return appRouter().path() != QLatin1String("/downloads"); }), where());
+            QVERIFY(settle());
+            key(Qt::Key_Escape);
+        } else {
+            key(Qt::Key_Escape);
+            QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/settings"); }), where());
+            QVERIFY(settle());
+            QVERIFY2(tabToName(QStringLiteral("app-shell-downloads-fab-slot")), where());
+            key(Qt::Key_Return);
+        }
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/downloads"); }), where());
+        QVERIFY2(waitFor([&] { return sectionId() == section && itemKey() == left && showsFocus(focused()); }),
+                 where());
+        keepScreenshot(QStringLiteral("downloads-back-") + section);
+    }
+
+    // Under the Queued filter a row whose download starts leaves the list,
+    // its section with it: the focus goes on to the block that closes up in
+    // its place (the loose rows after a group, the offline items after the
+    // loose rows), never to nothing.
+    void downloadLeavingTheFilterHandsFocusOn_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("leaving");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("staying"); // "" for any item of the section
+        for (const char *language : {"en", "fa"}) {
+            QTest::addRow("%s, group row leaves", language) << language << "ep3" << "downloads-standalone" << "p1";
+            QTest::addRow("%s, loose row leaves", language) << language << "p1" << "downloads-offline" << "";
+        }
+    }
+    void downloadLeavingTheFilterHandsFocusOn() {
+        QFETCH(QString, language);
+        QFETCH(QString, leaving);
+        QFETCH(QString, section);
+        QFETCH(QString, staying);
+        FakeDownloadEngine &engine = m_downloads->engine();
+        // The two queued rows, whatever the cases before left them at.
+        for (const char *id : {"ep3", "p1"}) engine.sendStatus(QString::fromLatin1(id), EngineTaskStatus::enqueued);
+        const auto requeue = qScopeGuard([&] { engine.sendStatus(leaving, EngineTaskStatus::enqueued); });
+        const QSize size(1280, 800);
+        // A detail page seen once is kept for offline browsing.
+        QVERIFY(start(language, size, QStringLiteral("/series/sr1")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("detail-play")) != nullptr; }), where());
+        QVERIFY(start(language, size, QStringLiteral("/downloads")));
+        QVERIFY2(tabToName(QStringLiteral("downloads-status-%1").arg(int(DownloadItemStatus::queued))), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return !item(QStringLiteral("download-row-ep2")); }), where());
+        const QByteArray row = QStringLiteral("download-row-%1").arg(leaving).toLatin1();
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *f) { return named(f, row.constData()) != nullptr; }), where());
+        engine.sendStatus(leaving, EngineTaskStatus::running);
+        QVERIFY2(waitFor([&] { return !item(QString::fromLatin1(row)); }), where());
+        QVERIFY2(waitFor([&] {
+                     return sectionId() == section && (staying.isEmpty() || itemKey() == staying) &&
+                            showsFocus(focused());
+                 }),
+                 where());
+    }
 
     // A search with a single result shows its card where the first card of
     // a full row stands: at the start of the row, not in its middle.

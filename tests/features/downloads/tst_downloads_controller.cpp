@@ -48,16 +48,30 @@ struct Rig {
                 return english;
             }});
     }
+    // The blocks and their rows in reading order: a group's key then its
+    // rows as "group/id", the loose rows as "standalone/id".
     QStringList entryKeys() const {
         QStringList out;
-        for (const auto &e : ctl->entries()->entries()) out.append(e.key);
+        for (const auto &block : ctl->entries()->entries()) {
+            if (block.type == QLatin1String("group") || block.type == QLatin1String("noMatch")) out.append(block.key);
+            if (!block.rows) continue;
+            for (const auto &row : block.rows->entries()) out.append(block.key + QLatin1Char('/') + row.key);
+        }
         return out;
     }
     QVariantMap row(const QString &id) const {
-        for (const auto &e : ctl->entries()->entries()) {
-            if (e.type == QLatin1String("row") && e.data.value("id") == id) return e.data;
+        for (const auto &block : ctl->entries()->entries()) {
+            if (!block.rows) continue;
+            for (const auto &e : block.rows->entries()) {
+                if (e.type == QLatin1String("row") && e.data.value("id") == id) return e.data;
+            }
         }
         return {};
+    }
+    DownloadsEntryModel *rowsOf(const QString &blockKey) const {
+        for (const auto &block : ctl->entries()->entries())
+            if (block.key == blockKey) return block.rows;
+        return nullptr;
     }
 };
 
@@ -155,15 +169,22 @@ private slots:
 
     void progressChangesRowsInPlace() {
         Rig rig(library());
-        DownloadsEntryModel *model = rig.ctl->entries();
+        DownloadsEntryModel *blocks = rig.ctl->entries();
+        DownloadsEntryModel *model = rig.rowsOf(QStringLiteral("series-sr1"));
+        QVERIFY(model);
         QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy reset(model, &QAbstractItemModel::modelReset);
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy blocksChanged(blocks, &QAbstractItemModel::dataChanged);
+        QSignalSpy blocksMoved(blocks, &QAbstractItemModel::rowsMoved);
         rig.engine.sendProgress(QStringLiteral("e1"), 50, 100);
         QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(inserted.count() + removed.count() + reset.count(), 0);
-        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        // The blocks around the row stay as they were.
+        QCOMPARE(blocksChanged.count() + blocksMoved.count(), 0);
+        QCOMPARE(rig.rowsOf(QStringLiteral("series-sr1")), model);
         QCOMPARE(rig.row("e1").value("progress").toDouble(), 0.5);
         QCOMPARE(test::plainText(rig.row("e1").value("statusLine").toString()), QStringLiteral("50 B of 100 B"));
     }
