@@ -98,6 +98,31 @@ Item {
             verify(shell.controller.focusGeneration > 0)
         }
 
+        // The sidebar's initial focus follows the active entry: the toggle
+        // first when there is one, the account card's first stop on a page
+        // outside the three sections; a navigation made by the shell moves
+        // the focus to the new entry, not marked provisional.
+        function test_sidebarFocusFollowsTheActiveEntry() {
+            const navFocus = findChild(shell, "shell-nav-focus")
+            scene.width = 1280
+            Navigation.go("/library")
+            compare(navFocus.activeIndex, 3)
+            Navigation.go("/settings")
+            compare(navFocus.activeIndex, 4)
+            scene.width = 800
+            Navigation.go("/library")
+            compare(navFocus.activeIndex, 2)
+            scene.width = 1280
+            tryCompare(findChild(shell, "shell-sidebar"), "labels", true)
+            Navigation.go("/")
+            findChild(shell, "shell-content").forceActiveFocus()
+            shell.controller.selectSidebar(1)
+            compare(Router.location, "/explore")
+            const explore = findChild(shell, "nav-sidebar-entry-1").control
+            tryVerify(() => explore.activeFocus, 2000, "the Explore entry never took the focus")
+            verify(!ProvisionalFocus.filled)
+        }
+
         // A drag that scrolls the page down hides the compact tab bar; a
         // drag back to the top shows it again.
         function test_pageDragHidesTheTabBar() {

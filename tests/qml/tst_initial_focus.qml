@@ -119,6 +119,47 @@ Item {
         }
     }
 
+    // The sidebar beside the scope of the pages, which holds nothing that
+    // takes focus yet.
+    Component {
+        id: shellComponent
+        Item {
+            property alias nav: nav
+            property alias pages: pages
+            width: scene.width
+            height: 300
+            DpadNavInitialFocus {
+                id: nav
+                property alias entries: navEntries
+                width: 160
+                height: 200
+                pages: pages
+                activeIndex: 0
+                activeId: "home"
+                Column {
+                    spacing: 8
+                    Repeater {
+                        id: navEntries
+                        model: 3
+                        Stop {}
+                    }
+                }
+            }
+            FocusScope {
+                id: pages
+                x: 200
+                width: 300
+                height: 300
+                focus: true
+            }
+        }
+    }
+    // A page's control that claims its scope's focus when it is made.
+    Component {
+        id: ownFocusComponent
+        Stop { focus: true }
+    }
+
     Component {
         id: pageComponent
         DpadInitialFocus {
@@ -223,6 +264,26 @@ Item {
             tryVerify(() => page.first.activeFocus)
             verify(!ProvisionalFocus.filled)
             verify(!nav.entries.itemAt(1).activeFocus)
+        }
+
+        // A page that asks for focus by its own `focus: true`, once its
+        // content arrives, takes it from the provisional entry.
+        function test_pagesOwnFocusTakesOverProvisionalFocus() {
+            const shell = createTemporaryObject(shellComponent, scene)
+            tryVerify(() => shell.nav.entries.itemAt(0).activeFocus && ProvisionalFocus.filled)
+            const control = createTemporaryObject(ownFocusComponent, shell.pages)
+            tryVerify(() => control.activeFocus, 2000, "the page's own focus never took over")
+            verify(!ProvisionalFocus.filled)
+        }
+
+        // While the entry's focus is provisional it follows the active
+        // entry, still provisional.
+        function test_provisionalFocusFollowsTheActiveEntry() {
+            const shell = createTemporaryObject(shellComponent, scene)
+            tryVerify(() => shell.nav.entries.itemAt(0).activeFocus && ProvisionalFocus.filled)
+            shell.nav.activeIndex = 2
+            tryVerify(() => shell.nav.entries.itemAt(2).activeFocus, 2000, "the focus stayed on the old entry")
+            compare(ProvisionalFocus.item, shell.nav.entries.itemAt(2))
         }
 
         function test_activeEntryFollowsButNotWhileWorkingInTheSidebar() {

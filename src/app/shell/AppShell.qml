@@ -23,7 +23,9 @@ FocusScope {
         playbackActive: Playback.hasStarted
         overlayOpen: PlayerOverlayController.isOpen
         tabBarHasFocus: tabBar.activeFocus
-        sidebarHasFocus: sidebar.activeFocus
+        // The entry's provisional focus is not the user's: a navigation made
+        // meanwhile leaves the new page its own first focus.
+        sidebarHasFocus: sidebar.activeFocus && ProvisionalFocus.item !== shell.Window.activeFocusItem
         onMoreRequested: MoreSheet.show()
         onTabBarFocusRequested: Qt.callLater(() => tabBar.forceActiveFocus())
         onContentUpdatedRequested: (ms) => toast.showText(L10n.shellContentUpdated, L10n.shellRefresh, ms,
@@ -95,51 +97,74 @@ FocusScope {
         // Under the open player nothing takes focus: Tab stays in the player.
         enabled: !playerLayer.holdsKeys
 
-        NavigationSidebar {
-            id: sidebar
-            objectName: "shell-sidebar"
+        // At start-up, while nothing else holds the focus, the active entry
+        // takes it until the next key, following the active entry as the
+        // section changes, and giving way as soon as the page settles on a
+        // focus of its own; after a navigation made from the sidebar or the
+        // tab bar the focus follows the new entry (unless the user is
+        // working in the sidebar). The header's toggle comes first among the
+        // sidebar's stops; with no entry selected the account card's first
+        // stop is the one.
+        DpadNavInitialFocus {
+            id: navFocus
+            objectName: "shell-nav-focus"
             visible: !ctl.compact
             anchors.left: parent.left
             anchors.top: parent.top
             anchors.bottom: parent.bottom
-            items: [
-                { icon: "home", selectedIcon: "homeFilled", label: L10n.chromeNavHome },
-                { icon: "search", label: L10n.chromeNavExplore },
-                { icon: "collections", selectedIcon: "collectionsFilled", label: L10n.chromeNavLibrary }
-            ]
-            selectedIndex: ctl.selectedSidebarIndex
-            expanded: ctl.sidebarExpanded
-            toggleAvailable: ctl.sidebarToggleAvailable
-            headerTitle: L10n.appWindowTitle
-            headerIcon: "musicNotes"
-            headerSubtitle: L10n.chromeSidebarSubtitle
-            expandLabel: L10n.chromeSidebarExpand
-            collapseLabel: L10n.chromeSidebarCollapse
-            onSelect: (index) => ctl.selectSidebar(index)
-            onToggle: ctl.toggleSidebar()
-            footer: Component {
-                SidebarAccountCard {
-                    expanded: labels
-                    location: Router.path
+            width: sidebar.width
+            scope: sidebar
+            pages: content
+            activeIndex: (ctl.selectedSidebarIndex >= 0 ? ctl.selectedSidebarIndex : 3)
+                         + (ctl.sidebarToggleAvailable ? 1 : 0)
+            activeId: String(ctl.focusGeneration)
+
+            NavigationSidebar {
+                id: sidebar
+                objectName: "shell-sidebar"
+                visible: !ctl.compact
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                items: [
+                    { icon: "home", selectedIcon: "homeFilled", label: L10n.chromeNavHome },
+                    { icon: "search", label: L10n.chromeNavExplore },
+                    { icon: "collections", selectedIcon: "collectionsFilled", label: L10n.chromeNavLibrary }
+                ]
+                selectedIndex: ctl.selectedSidebarIndex
+                expanded: ctl.sidebarExpanded
+                toggleAvailable: ctl.sidebarToggleAvailable
+                headerTitle: L10n.appWindowTitle
+                headerIcon: "musicNotes"
+                headerSubtitle: L10n.chromeSidebarSubtitle
+                expandLabel: L10n.chromeSidebarExpand
+                collapseLabel: L10n.chromeSidebarCollapse
+                onSelect: (index) => ctl.selectSidebar(index)
+                onToggle: ctl.toggleSidebar()
+                footer: Component {
+                    SidebarAccountCard {
+                        expanded: labels
+                        location: Router.path
+                    }
                 }
-            }
-            // Up and down walk the entries; the sidebar is not below the
-            // content's arrow keys. The arrow toward the content enters the
-            // page where its focus was left, or (a page built anew) at its
-            // remembered section or first stop, so the focus shows at once.
-            Keys.onPressed: (event) => {
-                if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
-                    event.accepted = SectionFocus.move(shell.Window.activeFocusItem, event.key, sidebar)
-                else if (event.key === (sidebar.LayoutMirroring.enabled ? Qt.Key_Left : Qt.Key_Right)
-                         && event.modifiers === Qt.NoModifier)
-                    event.accepted = SectionFocus.enter(content, Router.routeName, event.key)
+                // Up and down walk the entries; the sidebar is not below the
+                // content's arrow keys. The arrow toward the content enters the
+                // page where its focus was left, or (a page built anew) at its
+                // remembered section or first stop, so the focus shows at once.
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
+                        event.accepted = SectionFocus.move(shell.Window.activeFocusItem, event.key, sidebar)
+                    else if (event.key === (sidebar.LayoutMirroring.enabled ? Qt.Key_Left : Qt.Key_Right)
+                             && event.modifiers === Qt.NoModifier)
+                        event.accepted = SectionFocus.enter(content, Router.routeName, event.key)
+                }
             }
         }
 
         FocusScope {
             id: content
             objectName: "shell-content"
-            anchors.left: sidebar.visible ? sidebar.right : parent.left
+            anchors.left: navFocus.visible ? navFocus.right : parent.left
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.bottom: parent.bottom
@@ -186,6 +211,7 @@ FocusScope {
                             height: content.height
                             focus: true
                             sourceComponent: shell.pages[Router.routeName] || null
+                            onLoaded: navFocus.pageShown()
                         }
                     }
                 }

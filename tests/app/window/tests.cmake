@@ -23,3 +23,6 @@ vel_add_test(tst_keyboard_lists QUICK XVFB SOURCES app/window/tst_keyboard_lists
 # activate key, a key with a modifier left alone, the first focus of a reset
 # link, a pointer's suggestion; in both languages.
 vel_add_test(tst_keyboard_press QUICK XVFB SOURCES app/window/tst_keyboard_press.cpp TIMEOUT 300)
+# Where the first focus stands when the real root window opens, before and
+# after the first key, in both languages.
+vel_add_test(tst_keyboard_start QUICK XVFB SOURCES app/window/tst_keyboard_start.cpp TIMEOUT 300)

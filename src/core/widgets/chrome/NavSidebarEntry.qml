@@ -32,7 +32,18 @@ SectionFocusItem {
         if (control.activeFocus) holdsFocus = true
         else if (control.visible) holdsFocus = false
     }
-    onLabelsChanged: if (holdsFocus) Qt.callLater(() => { if (entry.holdsFocus) entry.control.forceActiveFocus() })
+    // A focus the sidebar placed provisionally stays provisional on the
+    // other control: it is still the same entry.
+    onLabelsChanged: {
+        if (!holdsFocus) return
+        const leaving = labels ? button : row
+        Qt.callLater(() => {
+            if (!entry.holdsFocus) return
+            const provisional = ProvisionalFocus.filled && ProvisionalFocus.item === leaving
+            entry.control.forceActiveFocus()
+            if (provisional) ProvisionalFocus.markProvisional(entry.control)
+        })
+    }
 
     MediaFocusable {
         id: row

@@ -92,6 +92,15 @@ bool focusClaimed(QQuickWindow *window) {
     return focused && !isBareScope(focused);
 }
 
+QQuickItem *focusTargetOf(QQuickItem *scope) {
+    // The way the window walks down when a scope takes the focus: through
+    // each scope's focused item while that one is enabled.
+    QQuickItem *target = scope;
+    while (target && target->isFocusScope() && target->scopedFocusItem() && target->scopedFocusItem()->isEnabled())
+        target = target->scopedFocusItem();
+    return target;
+}
+
 bool focusIsHeld(QQuickItem *area, QQuickItem *navigator) {
     QQuickWindow *window = area ? area->window() : nullptr;
     QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
@@ -254,6 +263,13 @@ void NavInitialFocusArea::setActiveIndex(int index) {
     if (index == m_activeIndex) return;
     m_activeIndex = index;
     emit activeIndexChanged();
+    if (!m_complete || !holdsProvisionalFocus()) return;
+    // The entries themselves may change with the index (the header's toggle
+    // comes and goes with the width): look once they are laid out.
+    const QPointer<NavInitialFocusArea> self(this);
+    afterNextFrame(this, [self] {
+        if (self) self->followActiveEntry();
+    });
 }
 
 void NavInitialFocusArea::setActiveId(const QString &id) {
@@ -274,9 +290,23 @@ void NavInitialFocusArea::setScope(QQuickItem *scope) {
     emit scopeChanged();
 }
 
+void NavInitialFocusArea::setPages(QQuickItem *pages) {
+    if (pages == m_pages) return;
+    m_pages = pages;
+    emit pagesChanged();
+}
+
 void NavInitialFocusArea::componentComplete() {
     QQuickItem::componentComplete();
     m_complete = true;
+    // The mark ends (a key, a page's placement): nothing left to watch for.
+    connect(&ProvisionalFocus::instance(), &ProvisionalFocus::changed, this, [this] {
+        if (!ProvisionalFocus::instance().filled()) watchFrames(false);
+    });
+    requestWhenUnclaimed();
+}
+
+void NavInitialFocusArea::requestWhenUnclaimed() {
     const QPointer<NavInitialFocusArea> self(this);
     // The page's own placement runs after the first frame; the sidebar waits
     // one more so a page that places focus wins.
@@ -289,19 +319,46 @@ void NavInitialFocusArea::componentComplete() {
     restartTimer(true);
 }
 
+void NavInitialFocusArea::pageShown() {
+    if (!m_complete || !m_pages || !holdsProvisionalFocus()) return;
+    // The page places its first focus once it holds the focus (some only
+    // when their content has arrived); the entry takes it back as it does
+    // at start-up, and only if the page placed none.
+    ProvisionalFocus::instance().clearProvisional();
+    m_pages->forceActiveFocus(Qt::OtherFocusReason);
+    requestWhenUnclaimed();
+}
+
 void NavInitialFocusArea::restartTimer(bool onlyIfUnclaimed) {
     m_timer.stop();
     m_timerUnclaimedOnly = onlyIfUnclaimed;
     m_timer.start();
 }
 
+QList<QQuickItem *> NavInitialFocusArea::entries() const {
+    return traversalDescendants(m_scope ? m_scope.data() : const_cast<NavInitialFocusArea *>(this));
+}
+
+bool NavInitialFocusArea::holdsProvisionalFocus() const {
+    const ProvisionalFocus &provisional = ProvisionalFocus::instance();
+    QQuickWindow *w = window();
+    QQuickItem *focused = w ? w->activeFocusItem() : nullptr;
+    if (!provisional.filled() || !focused || provisional.item() != focused) return false;
+    return isAncestorOrSelf(this, focused) || (m_scope && isAncestorOrSelf(m_scope, focused));
+}
+
+void NavInitialFocusArea::markOwn(QQuickItem *entry) {
+    ProvisionalFocus::instance().markProvisional(entry);
+    watchFrames(true);
+}
+
 void NavInitialFocusArea::requestFocus(bool onlyIfUnclaimed) {
     QQuickWindow *w = window();
     if (!w) return;
     if (onlyIfUnclaimed && focusClaimed(w)) return;
-    const QList<QQuickItem *> entries = traversalDescendants(m_scope ? m_scope.data() : this);
-    if (m_activeIndex < 0 || m_activeIndex >= entries.size()) return;
-    QQuickItem *entry = entries.at(m_activeIndex);
+    const QList<QQuickItem *> list = entries();
+    if (m_activeIndex < 0 || m_activeIndex >= list.size()) return;
+    QQuickItem *entry = list.at(m_activeIndex);
     if (entry->hasActiveFocus()) return;
     QQuickItem *focused = w->activeFocusItem();
     // The user is working in the sidebar: leave the focus where it is. Focus
@@ -312,9 +369,43 @@ void NavInitialFocusArea::requestFocus(bool onlyIfUnclaimed) {
         return;
     entry->forceActiveFocus(Qt::OtherFocusReason);
     if (onlyIfUnclaimed)
-        ProvisionalFocus::instance().markProvisional(entry);
+        markOwn(entry);
     else
         ProvisionalFocus::instance().clearProvisional();
+}
+
+void NavInitialFocusArea::followActiveEntry() {
+    if (!holdsProvisionalFocus()) return;
+    const QList<QQuickItem *> list = entries();
+    if (m_activeIndex < 0 || m_activeIndex >= list.size()) return;
+    QQuickItem *entry = list.at(m_activeIndex);
+    if (entry->hasActiveFocus()) return;
+    entry->forceActiveFocus(Qt::OtherFocusReason);
+    markOwn(entry);
+}
+
+void NavInitialFocusArea::watchFrames(bool on) {
+    QObject::disconnect(m_frameWatch);
+    m_frameWatch = {};
+    if (!on || !window()) return;
+    // Queued: the window tells of a frame from its render thread.
+    m_frameWatch = connect(window(), &QQuickWindow::frameSwapped, this, &NavInitialFocusArea::yieldToPages,
+                           Qt::QueuedConnection);
+}
+
+void NavInitialFocusArea::yieldToPages() {
+    if (!ProvisionalFocus::instance().filled()) {
+        watchFrames(false);
+        return;
+    }
+    // Focus moved off the entry without a key (a pointer, the player): the
+    // pages get it back only through the user.
+    if (!m_pages || !holdsProvisionalFocus()) return;
+    QQuickItem *target = focusTargetOf(m_pages);
+    if (!target || target == m_pages || isBareScope(target) || !target->isVisible() || !target->isEnabled())
+        return;
+    ProvisionalFocus::instance().clearProvisional();
+    m_pages->forceActiveFocus(Qt::OtherFocusReason);
 }
 
 // ---- page scroll memory -------------------------------------------------------------

@@ -66,6 +66,9 @@ private:
 bool focusIsHeld(QQuickItem *area, QQuickItem *navigator);
 // An item other than a bare focus scope has active focus in `window`.
 bool focusClaimed(QQuickWindow *window);
+// The item that would take the active focus if `scope` took it now: its
+// chain of focused items down through the focus scopes.
+QQuickItem *focusTargetOf(QQuickItem *scope);
 // The focusable items below `scope` in Tab order; none when the scope itself
 // is hidden or disabled.
 QList<QQuickItem *> traversalDescendants(QQuickItem *scope);
@@ -144,6 +147,10 @@ class NavInitialFocusArea : public QQuickItem {
     Q_PROPERTY(QString activeId READ activeId WRITE setActiveId NOTIFY activeIdChanged)
     // The sidebar's focus scope; the area itself when null.
     Q_PROPERTY(QQuickItem *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    // The focus scope that holds the pages. Pages place their first focus by
+    // their own chain of `focus: true`, often only once their content has
+    // arrived; while the entry's focus is provisional, such a focus wins.
+    Q_PROPERTY(QQuickItem *pages READ pages WRITE setPages NOTIFY pagesChanged)
 public:
     static constexpr int kFallbackMs = 350;
 
@@ -155,26 +162,49 @@ public:
     void setActiveId(const QString &id);
     QQuickItem *scope() const { return m_scope; }
     void setScope(QQuickItem *scope);
+    QQuickItem *pages() const { return m_pages; }
+    void setPages(QQuickItem *pages);
 
     // Focuses the active entry unless the user works in the sidebar; with
     // `onlyIfUnclaimed` only while nothing else holds focus, and then marked
     // provisional.
     Q_INVOKABLE void requestFocus(bool onlyIfUnclaimed = false);
+    // A page was built under `pages`. While the entry's focus is provisional
+    // the page gets the focus to place its own first focus; the entry takes
+    // it back, still provisional, only when the page leaves it unclaimed.
+    Q_INVOKABLE void pageShown();
 
 signals:
     void activeIndexChanged();
     void activeIdChanged();
     void scopeChanged();
+    void pagesChanged();
 
 protected:
     void componentComplete() override;
 
 private:
     void restartTimer(bool onlyIfUnclaimed);
+    // After the second frame, and by the fallback timer: the active entry,
+    // provisionally, while nothing else holds the focus.
+    void requestWhenUnclaimed();
+    QList<QQuickItem *> entries() const;
+    // The entry's focus is still provisional: the window's focus is the
+    // marked item, and it lies in the sidebar.
+    bool holdsProvisionalFocus() const;
+    void markOwn(QQuickItem *entry);
+    // A provisional focus moves on to the entry that became active.
+    void followActiveEntry();
+    // Once a frame while the mark lasts: hands the focus to the pages when
+    // they have settled on one of their own.
+    void yieldToPages();
+    void watchFrames(bool on);
 
     int m_activeIndex = -1;
     QString m_activeId;
     QPointer<QQuickItem> m_scope;
+    QPointer<QQuickItem> m_pages;
+    QMetaObject::Connection m_frameWatch;
     bool m_complete = false;
     bool m_timerUnclaimedOnly = true;
     QTimer m_timer;

@@ -25,6 +25,11 @@ FocusScope {
 
     DetailAvailableWidth.published: width
 
+    // Focus that reaches the view after the placeholder or the page was
+    // loaded (a page the shell gives the focus once it is built) goes on
+    // into it, as it does for one loaded while the view held the focus.
+    onActiveFocusChanged: if (activeFocus && body.item && !body.item.activeFocus) body.item.forceActiveFocus()
+
     Loader {
         id: body
         anchors.fill: parent

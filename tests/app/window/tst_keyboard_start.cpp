@@ -1,0 +1,128 @@
+// Where the focus stands when the real root window (Main.qml with the shell)
+// opens, before any key: on the active sidebar entry, marked provisional,
+// when the page places none; on the page's own first focus when it has one,
+// also when that focus comes with the page's content or with a page opened
+// while the sidebar's focus was still provisional. The first key ends the
+// mark and acts from the entry. Every case starts a shell anew (the window
+// passes through a location outside the shell), English and Persian.
+
+#include "app/app_fonts.h"
+#include "app/bootstrap/port_wiring.h"
+#include "core/l10n/app_language.h"
+#include "core/navigation/router.h"
+#include "core/widgets/chrome/chrome_ports.h"
+#include "core/widgets/focus/initial_focus.h"
+#include "features/auth/auth_controller.h"
+#include "member_window_fixture.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+using namespace vel;
+using namespace vel::test;
+
+class TestKeyboardStart : public QObject, public KeyedWindowFixture {
+    Q_OBJECT
+
+    // The shell started anew in `language` at `location`, the way it starts
+    // when the app comes into it from a page outside it.
+    bool startShellAt(const QString &language, const QString &location) {
+        appLanguage().setCode(language);
+        appRouter().go(QStringLiteral("/no-such-place"));
+        if (!settle() || item(QStringLiteral("shell-content"))) return false;
+        ProvisionalFocus::instance().clearProvisional();
+        appRouter().go(location);
+        return settle();
+    }
+    bool provisional() const {
+        const ProvisionalFocus &mark = ProvisionalFocus::instance();
+        return mark.filled() && mark.item() && mark.item() == focused();
+    }
+    // Focus rests on `name`, marked provisional or not as said: what the
+    // 350 ms fallback could still change is over once the mark is as
+    // expected and a few frames more leave the focus where it is.
+    bool focusRestsOn(const QString &name, bool marked) {
+        const auto on = [&] { return focusedIn(name.toLatin1().constData()) && provisional() == marked; };
+        return waitFor(on) && settle() && on();
+    }
+
+private slots:
+    void initTestCase() {
+        loadAppFonts();
+        static AuthSessionPort session(demoAuthController());
+        chrome::installSessionPort(&session);
+        installServicePorts();
+        QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
+    }
+    void cleanupTestCase() {
+        closeWindow();
+        chrome::installSessionPort(nullptr);
+        appLanguage().setCode(QStringLiteral("en"));
+    }
+    void init() { m_guard->clear(); }
+    void cleanup() {
+        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+    }
+
+    // Where the first focus lands: the window opens at `location`, then the
+    // app goes (not by a key) to each of `then`. A page that places no focus
+    // leaves the active entry (following the section) holding it
+    // provisionally; the film page's Play, which arrives with the film's
+    // details, takes it from the entry.
+    void firstFocus_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QStringList>("then");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("marked");
+        for (const char *language : {"en", "fa"}) {
+            const auto row = [language](const char *name) -> QTestData & {
+                return QTest::addRow("%s, %s", language, name) << QString::fromLatin1(language);
+            };
+            row("Home places nothing") << "/" << QStringList() << "nav-sidebar-entry-0" << true;
+            row("the film page's Play") << "/movie/mv1" << QStringList() << "detail-play" << false;
+            row("a film opened meanwhile") << "/" << QStringList{"/movie/mv1"} << "detail-play"
+                                           << false;
+            row("the section changed meanwhile") << "/" << QStringList{"/explore", "/library"}
+                                                 << "nav-sidebar-entry-2" << true;
+        }
+    }
+    void firstFocus() {
+        QFETCH(QString, language);
+        QFETCH(QString, location);
+        QFETCH(QStringList, then);
+        QFETCH(QString, expected);
+        QFETCH(bool, marked);
+        QVERIFY2(startShellAt(language, location), where());
+        if (!then.isEmpty()) QVERIFY2(waitFor([this] { return provisional(); }), where());
+        for (const QString &next : std::as_const(then)) {
+            appRouter().go(next);
+            QVERIFY(settle());
+        }
+        QVERIFY2(focusRestsOn(expected, marked), where());
+    }
+
+    // The first key ends the mark and acts from the entry: Down moves to the
+    // next entry, which is no longer provisional.
+    void firstKeyActsFromTheEntry_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void firstKeyActsFromTheEntry() {
+        QFETCH(QString, language);
+        QVERIFY2(startShellAt(language, QStringLiteral("/")), where());
+        QVERIFY2(focusRestsOn(QStringLiteral("nav-sidebar-entry-0"), true), where());
+        key(Qt::Key_Down);
+        QVERIFY(!ProvisionalFocus::instance().filled());
+        QVERIFY2(focusRestsOn(QStringLiteral("nav-sidebar-entry-1"), false), where());
+    }
+};
+
+VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardStart)
+#include "tst_keyboard_start.moc"
