@@ -22,7 +22,7 @@ FocusScope {
         windowWidth: shell.width
         playbackActive: Playback.hasStarted
         overlayOpen: PlayerOverlayController.isOpen
-        tabBarHasFocus: tabBar.activeFocus
+        tabBarHasFocus: tabBar.activeFocus && ProvisionalFocus.item !== tabBar
         // The entry's provisional focus is not the user's: a navigation made
         // meanwhile leaves the new page its own first focus.
         sidebarHasFocus: sidebar.activeFocus && ProvisionalFocus.item !== shell.Window.activeFocusItem
@@ -211,7 +211,16 @@ FocusScope {
                             height: content.height
                             focus: true
                             sourceComponent: shell.pages[Router.routeName] || null
-                            onLoaded: navFocus.pageShown()
+                            onLoaded: {
+                                navFocus.pageShown()
+                                // The tab bar's start-up focus is as provisional
+                                // as the sidebar's: a page shown meanwhile
+                                // places its own first focus.
+                                if (ctl.compact && tabBar.activeFocus && ProvisionalFocus.item === tabBar) {
+                                    ProvisionalFocus.clearProvisional()
+                                    content.forceActiveFocus()
+                                }
+                            }
                         }
                     }
                 }

@@ -107,6 +107,25 @@ private slots:
         QVERIFY2(focusRestsOn(expected, marked), where());
     }
 
+    // In the compact layout the tab bar holds the start-up focus as the
+    // sidebar does: a film opened meanwhile still gets its Play.
+    void compactFilmOpenedMeanwhile_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void compactFilmOpenedMeanwhile() {
+        QFETCH(QString, language);
+        const QSize wide = m_window->size();
+        const auto restore = qScopeGuard([&] { m_window->resize(wide); });
+        m_window->resize(QSize(420, 800));
+        QVERIFY2(startShellAt(language, QStringLiteral("/")), where());
+        QVERIFY2(waitFor([this] { return provisional() && focusedIn("shell-tab-bar"); }), where());
+        appRouter().go(QStringLiteral("/movie/mv1"));
+        QVERIFY(settle());
+        QVERIFY2(focusRestsOn(QStringLiteral("detail-play"), false), where());
+    }
+
     // The first key ends the mark and acts from the entry: Down moves to the
     // next entry, which is no longer provisional.
     void firstKeyActsFromTheEntry_data() {
