@@ -40,9 +40,12 @@ RoutePageFrame {
             contentWidth: width
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
-            // Sections below the window exist for focus to move into; the
-            // view builds its buffer off the frame.
-            cacheBuffer: 600
+            // Every section is built (a feed holds a dozen or so), the
+            // first with the page and the others off the frame: focus can
+            // move into any of them, and the list's height is measured, not
+            // guessed from the rows built so far, so the offset kept on
+            // leaving lands on the same rows when Home is built again.
+            cacheBuffer: 100000
             reuseItems: false
             // The arrow keys move focus between the rails and the hero (the
             // shell's traversal), not the list's current row.
@@ -61,6 +64,11 @@ RoutePageFrame {
             // Set once the person scrolls; until then the page stays at its top.
             property bool leftTop: false
             onMovementStarted: leftTop = true
+            ScrollMemory {
+                flickable: flick
+                key: "home-scroll"
+                onRestoredChanged: if (restored && flick.contentY - flick.originY > 0.5) flick.leftTop = true
+            }
             // After the turn that built the header: repositioning inside it
             // would build rows while the header is still being made.
             Timer {
