@@ -61,7 +61,8 @@ RoutePageFrame {
                 refreshing: page.homeState.refreshing
                 onRefresh: page.homeState.reload()
             }
-            // Set once the person scrolls; until then the page stays at its top.
+            // Set once the person scrolls, or Home comes back where it was
+            // left; until then the page stays at its top.
             property bool leftTop: false
             onMovementStarted: leftTop = true
             ScrollMemory {
@@ -123,7 +124,9 @@ RoutePageFrame {
             GlassSectionHeader {
                 width: parent.width
                 height: Math.max(44, implicitHeight)
-                title: sectionRow.modelData.title
+                // Not the model's title: that one stays in the language the
+                // sections were built in.
+                title: page.homeState.sectionTitles[sectionRow.index] ?? sectionRow.modelData.title
                 actionLabel: L10n.homeSeeAll
                 actionEnabled: true
                 leftPadding: page.padding
