@@ -192,6 +192,31 @@ Item {
         }
     }
 
+    // A list whose header grows after the offset came back: the list keeps
+    // its rows where they are and moves its origin instead.
+    property real headerHeight: 20
+    Component {
+        id: growingListComponent
+        ListView {
+            id: list
+            property alias memory: listMemory
+            readonly property real offset: contentY - originY
+            width: 300
+            // Laid out by its page after it was made, as a page's list is.
+            height: 0
+            Component.onCompleted: height = 200
+            model: 60
+            header: Item { width: 300; height: scene.headerHeight }
+            delegate: Rectangle { width: 300; height: 40; color: "gray" }
+            ScrollMemory {
+                id: listMemory
+                flickable: list
+                location: "/tst-scroll-hold" + scene.generation
+                key: "list"
+            }
+        }
+    }
+
     TestCase {
         name: "InitialFocus"
         when: windowShown
@@ -318,6 +343,26 @@ Item {
             page.destroy()
             const again = createTemporaryObject(scrollPageComponent, scene)
             tryCompare(again, "contentY", 640)
+        }
+
+        // Back at the offset while what lies above it settles; once someone
+        // else has moved the view, that place stays.
+        function test_offsetIsHeldWhileTheContentAboveSettles() {
+            scene.headerHeight = 20
+            const first = createTemporaryObject(growingListComponent, scene)
+            tryVerify(() => first.memory.restored)
+            first.contentY = first.originY + 640
+            first.destroy()
+            const list = createTemporaryObject(growingListComponent, scene)
+            tryVerify(() => list.memory.restored)
+            compare(list.offset, 640)
+            scene.headerHeight = 300
+            tryVerify(() => list.originY < -299)
+            compare(list.offset, 640)
+            list.contentY = list.originY + 100
+            scene.headerHeight = 20
+            tryVerify(() => list.originY > -21)
+            verify(Math.abs(list.offset - 100) > 1, "the view went back to the offset after it was moved")
         }
     }
 }

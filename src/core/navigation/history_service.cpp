@@ -32,7 +32,9 @@ void HistoryService::attach(Router *router) {
         m_current = location;
         m_entries.append(location);
     }
-    m_connection = connect(router, &Router::locationChanged, this, &HistoryService::onRouterChanged);
+    // Before the pages: one built for a pushed location must find its scroll
+    // bucket marked fresh, not the offsets of an earlier visit.
+    m_connection = connect(router, &Router::locationTaken, this, &HistoryService::onRouterChanged);
 }
 
 void HistoryService::detach() {

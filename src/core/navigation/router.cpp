@@ -104,6 +104,7 @@ void Router::take(const QString &asked, const std::optional<QString> &next, bool
     m_redirectFailed = !next.has_value();
     m_match = next ? match(taken) : std::nullopt;
     m_lastWasReplace = replace;
+    emit locationTaken();
     emit locationChanged();
 }
 

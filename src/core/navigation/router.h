@@ -141,6 +141,12 @@ public:
     static QString fill(const QString &pattern, const QHash<QString, QString> &params);
 
 signals:
+    // The new location is in place; locationChanged follows at once. For
+    // the history alone: it records the move before anything that the
+    // change builds asks about it (QML bindings hear a signal before the
+    // slots connected to it, so a page built by locationChanged would run
+    // before the history).
+    void locationTaken();
     void locationChanged();
 
 private:

@@ -40,9 +40,12 @@ RoutePageFrame {
             contentWidth: width
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
-            // Sections below the window exist for focus to move into; the
-            // view builds its buffer off the frame.
-            cacheBuffer: 600
+            // Every section is built (a feed holds a dozen or so), the
+            // first with the page and the others off the frame: focus can
+            // move into any of them, and the list's height is measured, not
+            // guessed from the rows built so far, so the offset kept on
+            // leaving lands on the same rows when Home is built again.
+            cacheBuffer: 100000
             reuseItems: false
             // The arrow keys move focus between the rails and the hero (the
             // shell's traversal), not the list's current row.
@@ -58,9 +61,15 @@ RoutePageFrame {
                 refreshing: page.homeState.refreshing
                 onRefresh: page.homeState.reload()
             }
-            // Set once the person scrolls; until then the page stays at its top.
+            // Set once the person scrolls, or Home comes back where it was
+            // left; until then the page stays at its top.
             property bool leftTop: false
             onMovementStarted: leftTop = true
+            ScrollMemory {
+                flickable: flick
+                key: "home-scroll"
+                onRestoredChanged: if (restored && flick.contentY - flick.originY > 0.5) flick.leftTop = true
+            }
             // After the turn that built the header: repositioning inside it
             // would build rows while the header is still being made.
             Timer {
@@ -115,7 +124,9 @@ RoutePageFrame {
             GlassSectionHeader {
                 width: parent.width
                 height: Math.max(44, implicitHeight)
-                title: sectionRow.modelData.title
+                // Not the model's title: that one stays in the language the
+                // sections were built in.
+                title: page.homeState.sectionTitles[sectionRow.index] ?? sectionRow.modelData.title
                 actionLabel: L10n.homeSeeAll
                 actionEnabled: true
                 leftPadding: page.padding

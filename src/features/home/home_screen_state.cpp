@@ -4,6 +4,7 @@
 
 #include "core/data/demo_catalog.h"
 #include "features/home/demo_catalog_repository.h"
+#include "core/l10n/app_language.h"
 #include "core/l10n/l10n_support.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/navigation.h"
@@ -85,6 +86,8 @@ HomeScreenState::HomeScreenState(Dependencies d, QObject *parent) : QObject(pare
     if (!m_d.currentPath) m_d.currentPath = [] { return appRouter().path(); };
     if (!m_d.openItem) m_d.openItem = [](const MediaItem &item) { openMediaItem(appRouter(), item, appHistory()); };
     m_seenApplied = m_d.sync->appliedCount();
+    connect(this, &HomeScreenState::changed, this, &HomeScreenState::sectionTitlesChanged);
+    connect(&appLanguage(), &AppLanguage::codeChanged, this, &HomeScreenState::sectionTitlesChanged);
 }
 
 void HomeScreenState::classBegin() {
@@ -183,6 +186,12 @@ QVariantList HomeScreenState::sections() const {
             {QStringLiteral("kinds"), kinds},
         });
     }
+    return out;
+}
+
+QStringList HomeScreenState::sectionTitles() const {
+    QStringList out;
+    for (const MediaSection &section : m_sections) out.push_back(localizedHomeSectionTitle(section.id(), section.title()));
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -41,6 +42,9 @@ class HomeScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(QVariantList slides READ slides NOTIFY changed)
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    // The sections' titles in the current language, in section order: they
+    // follow a language switch without the sections being built again.
+    Q_PROPERTY(QStringList sectionTitles READ sectionTitles NOTIFY sectionTitlesChanged)
 public:
     enum class Status { Loading, Error, Empty, Content };
     Q_ENUM(Status)
@@ -78,6 +82,7 @@ public:
     const std::optional<HomeFeed> &feed() const { return m_feed; }
     QVariantList slides() const;
     QVariantList sections() const;
+    QStringList sectionTitles() const;
 
     // A forced load; the view keeps what it shows until it ends.
     Q_INVOKABLE void reload();
@@ -94,6 +99,7 @@ public:
 
 signals:
     void changed();
+    void sectionTitlesChanged();
 
 private:
     QCoro::Task<> load(bool force);

@@ -22,6 +22,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
@@ -121,6 +122,33 @@ private slots:
         QVERIFY(appRouter().location() != QLatin1String("/track/sg1"));
         QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("stepping back:\n") + m_guard->report()));
         appLanguage().setCode(QStringLiteral("en"));
+    }
+
+    // Home's section titles follow a language switch made while Home shows.
+    void homeSectionTitlesFollowTheLanguage() {
+        appLanguage().setCode(QStringLiteral("en"));
+        m_window->resize(QSize(1280, 800));
+        QVERIFY(open(QStringLiteral("/")));
+        // A section header of Home's list reading `title`.
+        const auto header = [this](const QString &title) {
+            const std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+                if (item->property("actionLabel").isValid() && item->property("title").toString() == title) return item;
+                const auto children = item->childItems();
+                for (QQuickItem *child : children)
+                    if (QQuickItem *hit = find(child)) return hit;
+                return nullptr;
+            };
+            QQuickItem *list = findShown(m_window->contentItem(), QStringLiteral("homeContent"));
+            return list ? find(list) : nullptr;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return header(QStringLiteral("Latest Tracks")) != nullptr; }, kPageWaitMs),
+                 "Home shows no \"Latest Tracks\"");
+        appLanguage().setCode(QStringLiteral("fa"));
+        QVERIFY2(QTest::qWaitFor([&] { return header(QStringLiteral("آخرین آهنگ\u200Cها")) != nullptr; }, kPageWaitMs),
+                 "the section title stayed in English");
+        appLanguage().setCode(QStringLiteral("en"));
+        QVERIFY2(QTest::qWaitFor([&] { return header(QStringLiteral("Latest Tracks")) != nullptr; }, kPageWaitMs),
+                 "the section title stayed in Persian");
     }
 
     // The guard itself: a binding error in a scene is caught.

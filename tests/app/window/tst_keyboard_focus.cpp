@@ -1,9 +1,9 @@
 // Where focus goes on the real root window (Main.qml with the shell) when a
 // person moves by keys, every step a key sent to the window: between Home's
 // rails, into the hero and the sidebar, Tab bringing cards into view, along a
-// rail Home built again, and focus staying put after a language switch, an
-// Explore tab chosen and inside the filter sheet. English and Persian, wide
-// and narrow.
+// rail Home built again, Home back at the offset it was left at, and focus
+// staying put after a language switch, an Explore tab chosen and inside the
+// filter sheet. English and Persian, wide and narrow.
 
 #include "app/app_fonts.h"
 #include "core/focus/input_modality.h"
@@ -25,6 +25,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
@@ -113,6 +114,44 @@ class TestKeyboardFocus : public QObject {
 
     // Every case in both languages, wide and narrow.
     static void cases() { WindowKeys::addLanguageRows(true); }
+
+    QQuickItem *homeList() const { return findShown(m_window->contentItem(), QStringLiteral("homeContent")); }
+    // How far below its top a list shows.
+    static qreal offsetOf(const QQuickItem *list) {
+        return list->property("contentY").toReal() - list->property("originY").toReal();
+    }
+    // Waits until `list` has stood at one offset for five frames.
+    bool waitStill(QQuickItem *list) {
+        const QPointer<QQuickItem> guard(list);
+        qreal last = -1;
+        int still = 0;
+        for (int frame = 0; frame < 400 && still < 5; ++frame) {
+            if (!guard || !m_keys.settle(1)) return false;
+            const qreal now = offsetOf(guard);
+            // Not `moving`: after a touchpad's stroke the list keeps it set
+            // long after it stopped.
+            still = qAbs(now - last) < 0.01 ? still + 1 : 0;
+            last = now;
+        }
+        return still >= 5;
+    }
+    // The title of the card that lies nearest the middle of `list`, whole
+    // inside it.
+    static QQuickItem *cardTitleNear(QQuickItem *list) {
+        const QRectF view = sceneRect(list);
+        QQuickItem *best = nullptr;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible()) return;
+            if (item->objectName() == QLatin1String("cardTitle") && view.contains(sceneRect(item)) &&
+                (!best || qAbs(sceneRect(item).center().y() - view.center().y()) <
+                              qAbs(sceneRect(best).center().y() - view.center().y())))
+                best = item;
+            const auto children = item->childItems();
+            for (QQuickItem *child : children) walk(child);
+        };
+        walk(list);
+        return best;
+    }
 
 private slots:
     void initTestCase() {
@@ -225,6 +264,83 @@ private slots:
         QVERIFY2(move(forward()), where());
         QVERIFY2(named(focused(), "railList") == rail && cellIndex(focused()) == left + 1, where());
         keepScreenshot(QStringLiteral("forward-after-return"));
+    }
+
+    // Home scrolled down and an item opened from there, then back: Home,
+    // built again, stands at the offset left and stays there while its hero
+    // and rows finish building. By keys: Down along the rails, Return on a
+    // card, Escape. By pointer: touchpad strokes to a place no focus marks,
+    // a click on a card, the mouse's Back button.
+    void homeKeepsItsScroll_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("pointer");
+        for (const char *language : {"en", "fa"}) {
+            for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
+                const char *width = size.width() < 600 ? "narrow" : "wide";
+                QTest::addRow("%s, %s, keys", language, width) << QString::fromLatin1(language) << size << false;
+                QTest::addRow("%s, %s, pointer", language, width) << QString::fromLatin1(language) << size << true;
+            }
+        }
+    }
+    void homeKeepsItsScroll() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, pointer);
+        QVERIFY(start(language, size, QStringLiteral("/")));
+        if (pointer) {
+            QVERIFY2(m_keys.waitFor([this] { return homeList() != nullptr; }), "Home never showed its feed");
+            // Once Home has put back the focus of an earlier visit.
+            QVERIFY2(waitStill(homeList()), "Home never stood still");
+            QQuickItem *list = homeList();
+            const QPointF middle = sceneRect(list).center();
+            QTest::mouseMove(m_window, middle.toPoint());
+            // A touchpad's stroke: the page follows the fingers.
+            const auto stroke = [&](Qt::ScrollPhase phase, int dy) {
+                QWheelEvent event(middle, m_window->mapToGlobal(middle), QPoint(0, dy), QPoint(0, dy), Qt::NoButton,
+                                  Qt::NoModifier, phase, false);
+                QCoreApplication::sendEvent(m_window, &event);
+                return settle();
+            };
+            QVERIFY(stroke(Qt::ScrollBegin, 0));
+            for (int step = 0; step < 5; ++step) QVERIFY(stroke(Qt::ScrollUpdate, -130));
+            QVERIFY(stroke(Qt::ScrollEnd, 0));
+        } else {
+            QVERIFY2(toFirstRail(), where());
+            for (int rail = 0; rail < 3; ++rail) QVERIFY2(downToNextRail(named(focused(), "railList")), where());
+        }
+        const QPointer<QQuickItem> list = homeList();
+        QVERIFY2(waitStill(list), "Home never stopped scrolling");
+        const qreal left = offsetOf(list);
+        QVERIFY2(left > 300, qPrintable(QStringLiteral("Home scrolled only to %1").arg(left)));
+
+        if (pointer) {
+            QQuickItem *title = cardTitleNear(list);
+            QVERIFY2(title, "no card in view to click");
+            QTest::mouseClick(m_window, Qt::LeftButton, {}, sceneRect(title).center().toPoint());
+        } else {
+            key(Qt::Key_Return);
+        }
+        QVERIFY2(m_keys.waitFor([] { return appRouter().path() != QLatin1String("/"); }), where());
+        QVERIFY(settle());
+        if (pointer)
+            QTest::mouseClick(m_window, Qt::BackButton, {}, QPoint(m_window->width() / 2, m_window->height() / 2));
+        else
+            key(Qt::Key_Escape);
+        const auto report = [&](const char *what) {
+            QQuickItem *back = homeList();
+            return QStringLiteral("Home %1 %2, left at %3").arg(what).arg(back ? offsetOf(back) : -1).arg(left);
+        };
+        QVERIFY2(m_keys.waitFor([&] {
+                     QQuickItem *back = homeList();
+                     return appRouter().path() == QLatin1String("/") && back && !list && qAbs(offsetOf(back) - left) < 1;
+                 }),
+                 qPrintable(report("came back at")));
+        // Still there once the page has finished what it builds after its
+        // first frames.
+        QVERIFY(waitStill(homeList()));
+        QVERIFY2(qAbs(offsetOf(homeList()) - left) < 1, qPrintable(report("moved on to")));
+        keepScreenshot(QStringLiteral("home-scroll-back"));
     }
 
     // The language chosen by keys in Settings: focus stays on its row.

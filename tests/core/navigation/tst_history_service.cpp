@@ -251,6 +251,35 @@ private slots:
         QVERIFY(old.isNull());
     }
 
+    // A page is built inside the router's change, before any slot connected
+    // to it runs (QML bindings hear a signal first; here a slot connected
+    // before the history's): a page reached by a new navigation still finds
+    // its bucket empty, one reached by back or forward finds its offsets.
+    void pagesBuiltByTheChangeFindTheMoveRecorded() {
+        ScrollStateRegistry scroll;
+        Router router(QStringLiteral("/"));
+        installAppRoutes(router);
+        QList<std::pair<QString, qreal>> found;
+        QObject::connect(&router, &Router::locationChanged, &router, [&] {
+            found.append({router.location(), scroll.bucketFor(router.location())->offset(QStringLiteral("list"))});
+        });
+        HistoryService history(scroll);
+        history.attach(&router);
+        const auto leave = [&](qreal offset) { scroll.bucketFor(router.location())->setOffset(QStringLiteral("list"), offset); };
+
+        leave(120);
+        router.go(QStringLiteral("/album/1"));
+        leave(50);
+        history.back();
+        history.forward();
+        router.go(QStringLiteral("/"));
+        const QList<std::pair<QString, qreal>> expected{{QStringLiteral("/album/1"), 0},
+                                                        {QStringLiteral("/"), 120},
+                                                        {QStringLiteral("/album/1"), 50},
+                                                        {QStringLiteral("/"), 0}};
+        QCOMPARE(found, expected);
+    }
+
     void scrollBucketsKeepTheLast32Locations() {
         ScrollStateRegistry scroll;
         ScrollBucket *kept = scroll.bucketFor(QStringLiteral("/kept"));

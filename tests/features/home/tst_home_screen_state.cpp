@@ -4,6 +4,7 @@
 // directions, geometry and hit test).
 
 #include "core/cache/app_cache.h"
+#include "core/l10n/app_language.h"
 #include "features/home/demo_catalog_repository.h"
 #include "core/sync/connectivity.h"
 #include "features/home/sync_service.h"
@@ -204,6 +205,27 @@ private slots:
         QVERIFY(f.went[0].contains(QStringLiteral("sort=imdb_rank")));
         f.state->openItem(0, 0);
         QCOMPARE(f.opened, QStringList{QStringLiteral("m")});
+    }
+
+    // A language switch gives the known sections their titles in the new
+    // language; an unknown id keeps the service's title.
+    void sectionTitlesFollowTheLanguage() {
+        appLanguage().setCode(QStringLiteral("en"));
+        Fixture f;
+        f.home.answers = {feedOf({MediaSection(QStringLiteral("latest_tracks"), QStringLiteral("Latest"),
+                                               {item(QStringLiteral("t"))}),
+                                  MediaSection(QStringLiteral("staff_picks"), QStringLiteral("Staff picks"),
+                                               {item(QStringLiteral("s"))})})};
+        f.make();
+        f.answer();
+        QCOMPARE(f.state->sectionTitles(), (QStringList{QStringLiteral("Latest Tracks"), QStringLiteral("Staff picks")}));
+        QSignalSpy titles(f.state.get(), &HomeScreenState::sectionTitlesChanged);
+        appLanguage().setCode(QStringLiteral("fa"));
+        QCOMPARE(titles.count(), 1);
+        QCOMPARE(f.state->sectionTitles(),
+                 (QStringList{QStringLiteral("آخرین آهنگ\u200Cها"), QStringLiteral("Staff picks")}));
+        appLanguage().setCode(QStringLiteral("en"));
+        QCOMPARE(f.state->sectionTitles().first(), QStringLiteral("Latest Tracks"));
     }
 
     // Hero: pages, keys and geometry.

@@ -412,6 +412,9 @@ void NavInitialFocusArea::yieldToPages() {
 
 ScrollMemory::ScrollMemory(QObject *parent) : QObject(parent) {
     m_location = appRouter().location();
+    m_holdLimit.setSingleShot(true);
+    m_holdLimit.setInterval(kHoldMs);
+    connect(&m_holdLimit, &QTimer::timeout, this, [this] { release(); });
 }
 
 void ScrollMemory::setFlickable(QQuickItem *flickable) {
@@ -445,6 +448,7 @@ void ScrollMemory::bind() {
     for (const auto &c : std::as_const(m_connections)) disconnect(c);
     m_connections.clear();
     m_pending.reset();
+    release();
     m_bucket = nullptr;
     if (m_restored) {
         m_restored = false;
@@ -457,18 +461,21 @@ void ScrollMemory::bind() {
     QQuickItem *f = m_flickable;
     // Bound before: the view shows another location's or key's offset.
     if (std::exchange(m_bound, true) && !m_pending) f->setProperty("contentY", f->property("originY"));
-    // The content may arrive later than the page: retry as it grows.
-    for (const char *sig : {SIGNAL(contentHeightChanged()), SIGNAL(heightChanged())})
+    // The content may arrive later than the page, and a list's rows above
+    // the view may turn out taller or shorter than it first guessed: the
+    // offset is put back as they change.
+    for (const char *sig : {SIGNAL(contentHeightChanged()), SIGNAL(originYChanged()), SIGNAL(heightChanged())})
         m_connections.append(connect(f, sig, this, SLOT(tryRestore())));
-    m_connections.append(connect(f, SIGNAL(contentYChanged()), this, SLOT(save())));
+    m_connections.append(connect(f, SIGNAL(contentYChanged()), this, SLOT(contentMoved())));
     // A user who scrolls first keeps the position they chose.
-    m_connections.append(connect(f, SIGNAL(movementStarted()), this, SLOT(setRestored())));
+    m_connections.append(connect(f, SIGNAL(movementStarted()), this, SLOT(userScrolled())));
     tryRestore();
 }
 
 void ScrollMemory::tryRestore() {
     if (!m_flickable) return;
-    if (!m_pending) {
+    const std::optional<qreal> offset = m_pending ? m_pending : m_held;
+    if (!offset) {
         setRestored();
         return;
     }
@@ -476,9 +483,30 @@ void ScrollMemory::tryRestore() {
     if (m_flickable->height() <= 0) return;
     const qreal originY = m_flickable->property("originY").toReal();
     const qreal maxY = originY + m_flickable->property("contentHeight").toReal() - m_flickable->height();
-    const qreal target = originY + *m_pending;
+    const qreal target = originY + *offset;
     if (maxY < target) return;
-    m_flickable->setProperty("contentY", target);
+    if (qAbs(m_flickable->property("contentY").toReal() - target) > 0.5) {
+        // The move may lay the view out again and come back here.
+        const bool outer = std::exchange(m_applying, true);
+        m_flickable->setProperty("contentY", target);
+        m_applying = outer;
+    }
+    if (m_pending) {
+        m_held = m_pending;
+        m_holdLimit.start();
+    }
+    setRestored();
+}
+
+void ScrollMemory::contentMoved() {
+    // Moved by someone else (the user, the page keeping its focus in view):
+    // from here on that place is the one to keep.
+    if (!m_applying) release();
+    save();
+}
+
+void ScrollMemory::userScrolled() {
+    release();
     setRestored();
 }
 
@@ -497,6 +525,11 @@ void ScrollMemory::setRestored() {
     if (m_restored) return;
     m_restored = true;
     emit restoredChanged();
+}
+
+void ScrollMemory::release() {
+    m_held.reset();
+    m_holdLimit.stop();
 }
 
 } // namespace vel

@@ -214,6 +214,12 @@ private:
 // back to the page finds it again; a new visit starts at the top. A page that
 // stays while its location or key changes (one page for many locations)
 // moves to the new key's offset, or to the top when it has none.
+//
+// The offset comes back once the content is tall enough to hold it, and is
+// held while the content goes on settling (rows built off the frame, a list
+// that corrects its estimate of the rows above, a header that grows): each
+// change of the content's size or origin puts the view back at the offset,
+// until the user or the page moves the view or kHoldMs pass.
 class ScrollMemory : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -226,6 +232,8 @@ class ScrollMemory : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString key READ key WRITE setKey NOTIFY keyChanged)
     Q_PROPERTY(bool restored READ restored NOTIFY restoredChanged)
 public:
+    static constexpr int kHoldMs = 5000;
+
     explicit ScrollMemory(QObject *parent = nullptr);
 
     QQuickItem *flickable() const { return m_flickable; }
@@ -248,17 +256,25 @@ signals:
 
 private slots:
     void tryRestore();
-    void save();
-    void setRestored();
+    void contentMoved();
+    void userScrolled();
 
 private:
     void bind();
+    void save();
+    void setRestored();
+    void release();
 
     QPointer<QQuickItem> m_flickable;
     QString m_location;
     QString m_key = QStringLiteral("page");
     QPointer<QObject> m_bucket;
+    // The offset still to come back, until the content can hold it.
     std::optional<qreal> m_pending;
+    // The offset that came back, held while the content settles.
+    std::optional<qreal> m_held;
+    bool m_applying = false;
+    QTimer m_holdLimit;
     bool m_restored = false;
     bool m_complete = true;
     bool m_bound = false;
