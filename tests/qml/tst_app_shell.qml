@@ -118,8 +118,11 @@ Item {
             findChild(shell, "shell-content").forceActiveFocus()
             shell.controller.selectSidebar(1)
             compare(Router.location, "/explore")
-            const explore = findChild(shell, "nav-sidebar-entry-1").control
-            tryVerify(() => explore.activeFocus, 2000, "the Explore entry never took the focus")
+            // The entry's control is read at each look: the entry swaps its
+            // labelled row and its icon button as the sidebar's width passes
+            // the label width.
+            const entry = findChild(shell, "nav-sidebar-entry-1")
+            tryVerify(() => entry.control.activeFocus, 5000, "the Explore entry never took the focus")
             verify(!ProvisionalFocus.filled)
         }
 

@@ -67,8 +67,12 @@ QString sizeLineOfADownload(const AppLocalizations &texts) {
         .offlineItems = [] { return QList<MediaItem>{}; },
         .watchProgress = [] { return QHash<QString, double>{}; },
         .texts = [&texts]() -> const AppLocalizations & { return texts; }});
-    for (const auto &entry : controller.entries()->entries())
-        if (entry.type == QLatin1String("row")) return entry.data.value(QStringLiteral("statusLine")).toString();
+    // The rows live in their blocks' own models.
+    for (const auto &block : controller.entries()->entries()) {
+        if (!block.rows) continue;
+        for (const auto &entry : block.rows->entries())
+            if (entry.type == QLatin1String("row")) return entry.data.value(QStringLiteral("statusLine")).toString();
+    }
     return {};
 }
 
