@@ -115,6 +115,11 @@ class TestKeyboardFocus : public QObject {
     // Every case in both languages, wide and narrow.
     static void cases() { WindowKeys::addLanguageRows(true); }
 
+    static int railsUnder(QQuickItem *item) {
+        int count = item->objectName() == QLatin1String("railList") ? 1 : 0;
+        for (QQuickItem *child : item->childItems()) count += railsUnder(child);
+        return count;
+    }
     QQuickItem *homeList() const { return findShown(m_window->contentItem(), QStringLiteral("homeContent")); }
     // How far below its top a list shows.
     static qreal offsetOf(const QQuickItem *list) {
@@ -306,6 +311,13 @@ private slots:
             for (int step = 0; step < 5; ++step) QVERIFY(stroke(Qt::ScrollUpdate, -130));
             QVERIFY(stroke(Qt::ScrollEnd, 0));
         } else {
+            // Home builds the rows below the window off the frame: the keys
+            // walk into four rails.
+            QVERIFY2(m_keys.waitFor([this] {
+                         QQuickItem *list = homeList();
+                         return list && railsUnder(list) >= 4;
+                     }),
+                     "Home never built four rails");
             QVERIFY2(toFirstRail(), where());
             for (int rail = 0; rail < 3; ++rail) QVERIFY2(downToNextRail(named(focused(), "railList")), where());
         }

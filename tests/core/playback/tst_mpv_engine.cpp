@@ -311,6 +311,9 @@ private slots:
         engine->setVolume(-0.2);
         QCOMPARE(engine->volumeListenable().value(), 0.0);
         QTRY_COMPARE(engine->propertyText(QStringLiteral("volume")), std::optional<QString>(QStringLiteral("0.000000")));
+        // A round trip first: the echoes of the two sets above may still be on
+        // their way on a busy machine, and are not the change counted below.
+        finish(engine->pause());
         QSignalSpy volumeChanged(&engine->volumeListenable(), &ListenableBase::changed);
         engine->setVolume(0.55);
         QTRY_COMPARE(engine->propertyText(QStringLiteral("volume")), std::optional<QString>(QStringLiteral("55.000000")));
