@@ -481,6 +481,12 @@ void ScrollMemory::tryRestore() {
     }
     // Not laid out yet: its height will come, and the restore with it.
     if (m_flickable->height() <= 0) return;
+    // The view is moved while it lays out (a page setting its own place) and
+    // tells of the new origin before the move itself.
+    if (!m_pending && m_heldAtY && qAbs(m_flickable->property("contentY").toReal() - *m_heldAtY) > 0.5) {
+        release();
+        return;
+    }
     const qreal originY = m_flickable->property("originY").toReal();
     const qreal maxY = originY + m_flickable->property("contentHeight").toReal() - m_flickable->height();
     const qreal target = originY + *offset;
@@ -495,6 +501,7 @@ void ScrollMemory::tryRestore() {
         m_held = m_pending;
         m_holdLimit.start();
     }
+    if (m_held) m_heldAtY = m_flickable->property("contentY").toReal();
     setRestored();
 }
 
@@ -529,6 +536,7 @@ void ScrollMemory::setRestored() {
 
 void ScrollMemory::release() {
     m_held.reset();
+    m_heldAtY.reset();
     m_holdLimit.stop();
 }
 

@@ -273,6 +273,9 @@ private:
     std::optional<qreal> m_pending;
     // The offset that came back, held while the content settles.
     std::optional<qreal> m_held;
+    // Where the held offset last left the view: a view found elsewhere was
+    // moved by someone else, whose place wins.
+    std::optional<qreal> m_heldAtY;
     bool m_applying = false;
     QTimer m_holdLimit;
     bool m_restored = false;
