@@ -319,7 +319,11 @@ private slots:
                      }),
                      "Home never built four rails");
             QVERIFY2(toFirstRail(), where());
-            for (int rail = 0; rail < 3; ++rail) QVERIFY2(downToNextRail(named(focused(), "railList")), where());
+            for (int rail = 0; rail < 3; ++rail) {
+                // As a person waits to see the rail brought into view.
+                QVERIFY2(waitStill(homeList()), "Home never stood still");
+                QVERIFY2(downToNextRail(named(focused(), "railList")), where());
+            }
         }
         const QPointer<QQuickItem> list = homeList();
         QVERIFY2(waitStill(list), "Home never stopped scrolling");
