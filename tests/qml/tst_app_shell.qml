@@ -235,11 +235,11 @@ Item {
         function test_toastPlaces() {
             const toast = findChild(shell, "shell-toast")
             ChromeToasts.show("Added to Road")
-            compare(toast.y, 24)
+            compare(toast.y, 72)
             ChromeToasts.show("Added to Road", ChromeToasts.Information, ChromeToasts.Bottom)
             compare(toast.y + toast.height, shell.height - shell.controller.dockClearance - 24)
             ChromeToasts.show("Link copied")
-            compare(toast.y, 24)
+            compare(toast.y, 72)
             toast.dismiss()
         }
     }

@@ -59,8 +59,6 @@ FocusScope {
     // The video may bleed into the television overscan padding while the
     // player is up or still sliding away.
     Binding { target: FormFactorScope; property: "overscanBleedEnabled"; value: playerLayer.visible }
-    Binding { target: AppShellScope; property: "dockClearance"; value: ctl.dockClearance }
-    Binding { target: AppShellScope; property: "pageClearance"; value: ctl.pageClearance }
     Binding { target: AppShellScope; property: "controller"; value: ctl }
     Binding {
         target: AppShellScope
@@ -168,6 +166,10 @@ FocusScope {
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.bottom: parent.bottom
+            // The page ends where the controls floating at the bottom begin
+            // (the dock, the mini player, the Downloads button), so no row of
+            // any page, at any scroll offset, lies under them.
+            anchors.bottomMargin: ctl.pageClearance
             focus: true
             KeyNavigation.down: ctl.compact ? tabBar : null
             // An arrow toward the sidebar that nothing in the page could
@@ -182,13 +184,12 @@ FocusScope {
                 }
             }
 
-            // Focus that Tab moved off screen, or under the controls floating
-            // at the bottom, is scrolled into view.
+            // Focus that Tab moved off screen is scrolled into view.
             Connections {
                 target: shell.Window.window
                 function onActiveFocusItemChanged() {
                     const item = shell.Window.activeFocusItem
-                    if (item && content.activeFocus && InputModality.isKeyDriven) SectionFocus.revealIfHidden(item, ctl.pageClearance)
+                    if (item && content.activeFocus && InputModality.isKeyDriven) SectionFocus.revealIfHidden(item)
                 }
             }
 
@@ -339,7 +340,7 @@ FocusScope {
             width: 340
             outerPadding: ({ left: 0, top: 0, right: 0, bottom: 0 })
             anchors.right: content.right
-            anchors.bottom: content.bottom
+            anchors.bottom: parent.bottom
             anchors.rightMargin: 24
             anchors.bottomMargin: 24
             item: Playback.pendingItem ? Playback.pendingItem : Playback.currentItem
@@ -466,9 +467,13 @@ FocusScope {
     ShellToast {
         id: toast
         objectName: "shell-toast"
-        anchors.horizontalCenter: parent.horizontalCenter
-        // At the bottom it stands where the exit hint does, clear of the dock.
-        y: toast.position === ChromeToasts.Bottom ? shell.height - toast.height - ctl.dockClearance - 24 : 24
+        // Over the page it speaks of, not the sidebar. At the top it stands
+        // below the band every page keeps for its title and back button (a
+        // header row is at most 64 high), so it never hides what page this
+        // is; at the bottom it stands where the exit hint does, clear of the
+        // dock.
+        x: content.parent.x + content.x + (content.width - width) / 2
+        y: toast.position === ChromeToasts.Bottom ? shell.height - toast.height - ctl.dockClearance - 24 : 72
     }
 
     ShellToast {

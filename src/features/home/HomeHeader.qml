@@ -21,6 +21,7 @@ Item {
 
         KitText {
             id: title
+            objectName: "home-title"
             width: row.width - account.width - row.spacing
             height: account.height
             text: L10n.homeTitle

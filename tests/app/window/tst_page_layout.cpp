@@ -8,6 +8,7 @@
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
+#include "core/notifications/chrome_toasts.h"
 #include "core/theme/theme.h"
 #include "app_window_rig.h"
 #include "support/qml_warning_guard.h"
@@ -93,9 +94,9 @@ private slots:
         if (pager->isVisible() && pager->height() > 0) QCOMPARE(gap(cardsBox, pager), 16.0);
     }
 
-    // Home ends with the dock's clearance and the bottom safe area, nothing
-    // more: with nothing playing in the wide layout, the last rail ends the
-    // page.
+    // Home ends with the bottom safe area, nothing more: the shell ends its
+    // pages where the controls floating at the bottom begin, so no spacer
+    // stands for them.
     void homeEndsAtTheDock_data() { WindowKeys::addLanguageRows(true); }
     void homeEndsAtTheDock() {
         QFETCH(QString, language);
@@ -104,10 +105,59 @@ private slots:
         QQuickItem *spacer = nullptr;
         QVERIFY(waitFor([&] { return (spacer = findShown(m_window->contentItem(),
                                                         QStringLiteral("home-bottom-spacer"))) != nullptr; }));
-        // The tab bar is the narrow layout's dock; the sidebar layouts dock
-        // nothing while nothing plays.
-        const qreal dock = size.width() >= 600 ? 0.0 : 68.0;
-        QCOMPARE(spacer->height(), dock);
+        QCOMPARE(spacer->height(), 0.0);
+    }
+
+    // No row of a page lies under the Downloads button or the dock at any
+    // scroll offset: the page's area ends above both.
+    void pagesEndAboveTheFloatingControls_data() { WindowKeys::addLanguageRows(true); }
+    void pagesEndAboveTheFloatingControls() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/settings")));
+        QQuickItem *content = item(QStringLiteral("shell-content"));
+        QQuickItem *fab = nullptr;
+        QVERIFY2(waitFor([&] { return (fab = item(QStringLiteral("app-shell-downloads-fab-slot"))) != nullptr; }),
+                 "the Downloads button never showed");
+        QVERIFY(content);
+        QVERIFY2(sceneRect(content).bottom() <= sceneRect(fab).top(),
+                 qPrintable(QStringLiteral("the page ends at %1, the button starts at %2")
+                                .arg(sceneRect(content).bottom()).arg(sceneRect(fab).top())));
+        if (QQuickItem *dock = item(QStringLiteral("shell-dock")))
+            QVERIFY(sceneRect(content).bottom() <= sceneRect(dock).top());
+    }
+
+    // A toast at the top leaves the page's title readable: it stands below
+    // the header, over the page rather than the sidebar.
+    void toastsStandClearOfTheHeader_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("location");
+        for (const char *where : {"/settings", "/releases", "/downloads"}) {
+            QTest::addRow("English, wide, %s", where) << "en" << QSize(1280, 800) << where;
+            QTest::addRow("Persian, narrow, %s", where) << "fa" << QSize(560, 800) << where;
+        }
+        QTest::addRow("Persian, wide, /") << "fa" << QSize(1280, 800) << "/";
+    }
+    void toastsStandClearOfTheHeader() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, location);
+        QVERIFY(start(language, size, location));
+        QQuickItem *title = nullptr;
+        const QString titleName = location == QLatin1String("/") ? QStringLiteral("home-title")
+                                                                  : QStringLiteral("page-title");
+        QVERIFY2(waitFor([&] { return (title = item(titleName)) != nullptr; }), "the page's title never showed");
+        chrome::ChromeToasts::instance().show(QStringLiteral("Link copied"));
+        QQuickItem *toast = nullptr;
+        QVERIFY(waitFor([&] { return (toast = item(QStringLiteral("shell-toast"))) != nullptr; }));
+        QVERIFY2(!sceneRect(toast).intersects(sceneRect(title)),
+                 qPrintable(QStringLiteral("the toast %1,%2 %3x%4 covers the title")
+                                .arg(sceneRect(toast).x()).arg(sceneRect(toast).y())
+                                .arg(sceneRect(toast).width()).arg(sceneRect(toast).height())));
+        QQuickItem *content = item(QStringLiteral("shell-content"));
+        QVERIFY(sceneRect(content).contains(sceneRect(toast)));
+        QMetaObject::invokeMethod(toast, "dismiss");
     }
 
     // Related items in a film's side column are titled on one line.

@@ -6,9 +6,10 @@ import QtQuick
 // no shell is shown (onboarding, Not Found).
 QtObject {
     property bool isInShell: false
+    // What of the docked controls and the Downloads button lies over a page:
+    // the shell ends its pages where those controls begin, so inside the
+    // shell nothing does and both stay zero.
     property real dockClearance: 0
-    // The dock and the Downloads button floating above it: what a page keeps
-    // free at its end so its last row can scroll clear of both.
     property real pageClearance: 0
     // The system inset below the window is zero on the desktop.
     readonly property real bottomInset: Math.max(dockClearance, pageClearance)
