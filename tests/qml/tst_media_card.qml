@@ -54,6 +54,16 @@ Item {
 
     RoundedClip { id: wideClip; width: 100; height: 60; radius: 50 }
 
+    ResumeFractionBar {
+        id: halfWatched
+        y: 560
+        width: 100
+        height: 4
+        fraction: 0.5
+        trackColor: "#0000ff"
+        fillColor: "#ff0000"
+    }
+
     SignalSpy { id: tapSpy; target: poster; signalName: "tapped" }
     SignalSpy { id: playSpy; target: poster; signalName: "playRequested" }
     SignalSpy { id: headerSpy; target: actionHeader; signalName: "action" }
@@ -136,6 +146,25 @@ Item {
             wideClip.circle = false
             wideClip.height = 200
             compare(wideClip.effectiveRadius, 50)
+        }
+
+        // The fill is cut straight at the fraction, corners and all; only
+        // the bar's own ends are round. Persian fills from the right.
+        function test_watchedFractionIsCutStraight() {
+            for (const language of ["en", "fa"]) {
+                testLanguage.set(language)
+                waitForRendering(halfWatched)
+                const image = grabImage(halfWatched)
+                const fa = language === "fa"
+                const lastFilled = fa ? 50 : 49
+                const firstTrack = fa ? 49 : 50
+                for (const y of [0, 3]) {
+                    verify(Qt.colorEqual(image.pixel(lastFilled, y), "#ff0000"),
+                           language + ": the fill's end corner at row " + y + " is " + image.pixel(lastFilled, y))
+                    verify(Qt.colorEqual(image.pixel(firstTrack, y), "#0000ff"), language + ": the track after the fill")
+                }
+                verify(Qt.colorEqual(image.pixel(fa ? 75 : 25, 2), "#ff0000"))
+            }
         }
 
         function test_partsBuiltWhenNeeded() {

@@ -287,7 +287,7 @@ FocusScope {
                                 { icon: "collections", label: L10n.chromeNavLibrary },
                                 { icon: "search", label: L10n.chromeNavExplore },
                                 { icon: "person", label: L10n.shellTabProfile },
-                                { icon: "moreHorizontal", label: L10n.shellTabMore }
+                                { icon: "more", label: L10n.shellTabMore }
                             ]
                             delegate: Item {
                                 required property var modelData

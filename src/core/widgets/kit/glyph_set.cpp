@@ -87,8 +87,8 @@ Table buildTable() {
     t.insert(QStringLiteral("minusCircle"), lines(disc + QStringLiteral("M8 12 H16")));
     t.insert(QStringLiteral("minusCircleFilled"), marked(disc, QStringLiteral("M8 12 H16")));
     t.insert(QStringLiteral("refresh"), lines(QStringLiteral("M19 12 A7 7 0 1 1 16.95 7.05 M16.95 2.6 V7.05 H12.5")));
-    t.insert(QStringLiteral("more"), solid(circle(12, 5.5, 0.5) + circle(12, 12, 0.5) + circle(12, 18.5, 0.5)));
-    t.insert(QStringLiteral("moreHorizontal"), solid(circle(5.5, 12, 0.5) + circle(12, 12, 0.5) + circle(18.5, 12, 0.5)));
+    // "More" is the ellipsis wherever it stands: a tab, a row, an action bar.
+    t.insert(QStringLiteral("more"), solid(circle(5.5, 12, 0.5) + circle(12, 12, 0.5) + circle(18.5, 12, 0.5)));
     t.insert(QStringLiteral("delete"), lines(kBin));
     t.insert(QStringLiteral("timedDelete"),
              lines(QStringLiteral("M3 7 H13 M6.5 7 V4.5 H9.5 V7 M4.5 7 L5.4 18.5 H10 ") + circle(16.5, 15.5, 4.5)

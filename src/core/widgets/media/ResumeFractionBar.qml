@@ -21,13 +21,22 @@ Item {
         radius: bar.cornerRadius
         color: bar.trackColor
     }
-    Rectangle {
+    // The fill is the bar's own rounded shape cut straight at the fraction:
+    // its leading end follows the bar's corners, its far end is square until
+    // the fraction reaches the bar's end.
+    Item {
         objectName: "resumeFill"
         anchors.left: parent.left
         width: parent.width * FocusKit.resumeFraction(bar.fraction)
         height: parent.height
-        radius: bar.cornerRadius
-        color: bar.fillColor
+        clip: true
         visible: width > 0
+        Rectangle {
+            anchors.left: parent.left
+            width: bar.width
+            height: parent.height
+            radius: bar.cornerRadius
+            color: bar.fillColor
+        }
     }
 }

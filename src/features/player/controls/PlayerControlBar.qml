@@ -95,7 +95,7 @@ FocusScope {
                 PlayerIconButton {
                     id: overflowAnchor
                     objectName: "player-bar-overflow"
-                    icon: "moreHorizontal"
+                    icon: "more"
                     label: L10n.playerControlsMoreOptions
                     onPressed: menu.open()
                 }

@@ -147,6 +147,14 @@ private slots:
         QCOMPARE(qAlpha(image.pixel(22, 31)), 0);    // the check, at (11, 15.5) on the grid
     }
 
+    // "More" is an ellipsis on its side, the same wherever a row, a bar or a
+    // tab shows it.
+    void moreIsTheEllipsis() {
+        const QRectF box = glyphOutline(QStringLiteral("more")).boundingRect();
+        QVERIFY2(box.width() > 3 * box.height(), qPrintable(QString::number(box.width()) + QLatin1Char('x')
+                                                            + QString::number(box.height())));
+    }
+
     void unknownNamesDrawNothing() {
         QVERIFY(!hasGlyph(QStringLiteral("noSuchGlyph")));
         QVERIFY(glyphOutline(QStringLiteral("noSuchGlyph")).isEmpty());
