@@ -36,7 +36,7 @@ RoutePageFrame {
 
     Component {
         id: loading
-        Item { KitSpinner { anchors.centerIn: parent; radius: 16; color: Theme.primary } }
+        Item { KitSpinner { anchors.centerIn: parent; radius: 16; strokeWidth: 2.5; color: Theme.primary } }
     }
     Component {
         id: panel

@@ -103,7 +103,14 @@ RoutePageFrame {
                 width: parent.width
                 height: 120
                 visible: !detail.found && detail.loading
-                KitSpinner { anchors.centerIn: parent; width: 32; height: 32 }
+                KitSpinner {
+                    objectName: "playlist-loading-spinner"
+                    anchors.centerIn: parent
+                    width: 32
+                    height: 32
+                    strokeWidth: 2.5
+                    color: Theme.primary
+                }
             }
             LibraryEmptyState {
                 objectName: "playlist-not-found"

@@ -36,6 +36,8 @@ Item {
     KitSpinner {
         anchors.centerIn: parent
         radius: 12
+        // Every page that pulls to refresh gives this stroke.
+        strokeWidth: 2.5
         opacity: pull.refreshing ? 1 : Math.min(1, pull.pulled / pull.threshold)
         color: Theme.primary
     }

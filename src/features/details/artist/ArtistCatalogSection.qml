@@ -58,6 +58,10 @@ DetailSection {
             KitSpinner {
                 objectName: "artist-catalog-spinner"
                 anchors.centerIn: parent
+                width: 28
+                height: 28
+                strokeWidth: 2.5
+                color: Theme.primary
                 visible: parent.loading && !parent.failed
             }
             // A retry keeps the error and its button up, the button busy,
