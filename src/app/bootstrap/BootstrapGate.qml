@@ -105,7 +105,8 @@ FocusScope {
                     wrapMode: Text.Wrap
                     color: "white"
                     font.pixelSize: 15
-                    lineHeight: 1.4
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 1.4 * font.pixelSize
                 }
                 Item { width: 1; height: 24 }
                 // One above the other, each centred.

@@ -14,6 +14,7 @@ FocusScope {
     readonly property bool wide: width >= 900
     readonly property bool hasNote: (u.note || "") !== ""
     readonly property bool persianUi: model.languageCode === "fa"
+    // Line heights here are multiples of the font size.
     readonly property real lineHeight: persianUi ? 1.7 : 1.45
     readonly property string uiFont: persianUi ? "Vazirmatn" : Qt.application.font.family
 
@@ -85,7 +86,8 @@ FocusScope {
                             textFormat: Text.PlainText
                             color: "#9184D9"
                             font.family: screen.uiFont
-                            lineHeight: screen.lineHeight
+                            lineHeightMode: Text.FixedHeight
+                            lineHeight: screen.lineHeight * font.pixelSize
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
                         }
@@ -97,7 +99,8 @@ FocusScope {
                             wrapMode: Text.Wrap
                             color: "#E9E9ED"
                             font.family: screen.uiFont
-                            lineHeight: screen.lineHeight
+                            lineHeightMode: Text.FixedHeight
+                            lineHeight: screen.lineHeight * font.pixelSize
                             font.pixelSize: 30
                             font.bold: true
                             Accessible.role: Accessible.Heading
@@ -111,7 +114,8 @@ FocusScope {
                             color: "#B2B6CA"
                             font.family: screen.uiFont
                             font.pixelSize: 15
-                            lineHeight: screen.lineHeight
+                            lineHeightMode: Text.FixedHeight
+                            lineHeight: screen.lineHeight * font.pixelSize
                         }
                     }
 
@@ -165,7 +169,8 @@ FocusScope {
                                 wrapMode: Text.Wrap
                                 color: "#B2B6CA"
                                 font.family: screen.uiFont
-                                lineHeight: screen.lineHeight
+                                lineHeightMode: Text.FixedHeight
+                                lineHeight: screen.lineHeight * font.pixelSize
                                 font.pixelSize: 13
                             }
                         }
@@ -229,7 +234,8 @@ FocusScope {
                                 textFormat: Text.PlainText
                                 color: "#E9E9ED"
                                 font.family: screen.uiFont
-                                lineHeight: screen.lineHeight
+                                lineHeightMode: Text.FixedHeight
+                                lineHeight: screen.lineHeight * font.pixelSize
                                 font.pixelSize: 17
                                 font.bold: true
                                 Accessible.role: Accessible.Heading
@@ -267,7 +273,8 @@ FocusScope {
                                                 color: "#E9E9ED"
                                                 font.family: noteBody.persian ? "Vazirmatn" : Qt.application.font.family
                                                 font.pixelSize: 15
-                                                lineHeight: noteBody.persian ? 1.8 : 1.5
+                                                lineHeightMode: Text.FixedHeight
+                                                lineHeight: (noteBody.persian ? 1.8 : 1.5) * font.pixelSize
                                             }
                                         }
                                     }
@@ -282,7 +289,8 @@ FocusScope {
                                         color: "#E9E9ED"
                                         font.family: noteBody.persian ? "Vazirmatn" : Qt.application.font.family
                                         font.pixelSize: 15
-                                        lineHeight: noteBody.persian ? 1.8 : 1.5
+                                        lineHeightMode: Text.FixedHeight
+                                        lineHeight: (noteBody.persian ? 1.8 : 1.5) * font.pixelSize
                                     }
                                 }
                             }
@@ -341,7 +349,8 @@ FocusScope {
                             textFormat: Text.PlainText
                             color: "#F4A9A8"
                             font.family: screen.uiFont
-                            lineHeight: screen.lineHeight
+                            lineHeightMode: Text.FixedHeight
+                            lineHeight: screen.lineHeight * font.pixelSize
                             font.pixelSize: 15
                             font.bold: true
                         }
@@ -352,7 +361,8 @@ FocusScope {
                             wrapMode: Text.Wrap
                             color: "#E9E9ED"
                             font.family: screen.uiFont
-                            lineHeight: screen.lineHeight
+                            lineHeightMode: Text.FixedHeight
+                            lineHeight: screen.lineHeight * font.pixelSize
                             font.pixelSize: 14
                         }
                     }
@@ -376,7 +386,8 @@ FocusScope {
                             textFormat: Text.PlainText
                             color: "#E9E9ED"
                             font.family: screen.uiFont
-                            lineHeight: screen.lineHeight
+                            lineHeightMode: Text.FixedHeight
+                            lineHeight: screen.lineHeight * font.pixelSize
                             font.pixelSize: 14
                         }
                         Text {
@@ -386,7 +397,8 @@ FocusScope {
                             textFormat: Text.PlainText
                             color: "#E9E9ED"
                             font.family: screen.uiFont
-                            lineHeight: screen.lineHeight
+                            lineHeightMode: Text.FixedHeight
+                            lineHeight: screen.lineHeight * font.pixelSize
                             font.pixelSize: 14
                         }
                     }
@@ -439,7 +451,8 @@ FocusScope {
                     wrapMode: Text.Wrap
                     color: "#8A8FA6"
                     font.family: screen.uiFont
-                    lineHeight: screen.lineHeight
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: screen.lineHeight * font.pixelSize
                     font.pixelSize: 13
                 }
             }
@@ -517,7 +530,8 @@ FocusScope {
                 textFormat: Text.PlainText
                 color: "#B2B6CA"
                 font.family: screen.uiFont
-                lineHeight: screen.lineHeight
+                lineHeightMode: Text.FixedHeight
+                lineHeight: screen.lineHeight * font.pixelSize
                 font.pixelSize: 13
             }
             Text {
@@ -525,7 +539,8 @@ FocusScope {
                 textFormat: Text.PlainText
                 color: pillRow.parent.highlighted ? "#E9E9ED" : "#B2B6CA"
                 font.family: screen.uiFont
-                lineHeight: screen.lineHeight
+                lineHeightMode: Text.FixedHeight
+                lineHeight: screen.lineHeight * font.pixelSize
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
             }

@@ -51,7 +51,8 @@ Flickable {
             textFormat: Text.PlainText
             text: page.body
             font.pixelSize: 16
-            lineHeight: 1.4
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 1.4 * font.pixelSize
             opacity: 0.72
         }
     }

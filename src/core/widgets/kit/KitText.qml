@@ -12,4 +12,10 @@ Text {
     font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
     verticalAlignment: Text.AlignVCenter
     KitTextScale.enabled: true
+    // A line height as a multiple of the font size, the way the designs give
+    // it; Qt's own proportional mode multiplies the font's line spacing,
+    // which is already taller than the size. Zero keeps the font's spacing.
+    property real lineHeightFactor: 0
+    lineHeightMode: lineHeightFactor > 0 ? Text.FixedHeight : Text.ProportionalHeight
+    lineHeight: lineHeightFactor > 0 ? lineHeightFactor * font.pixelSize : 1
 }

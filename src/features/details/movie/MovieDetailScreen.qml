@@ -67,7 +67,7 @@ DetailScaffold {
                 text: page.movieState.item && page.movieState.item.description ? page.movieState.item.description : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                lineHeight: 1.5
+                lineHeightFactor: 1.5
                 font.pixelSize: KitMetrics.typography.bodyMedium
                 color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
             }

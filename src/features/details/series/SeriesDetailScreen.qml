@@ -65,7 +65,7 @@ DetailScaffold {
                 text: page.seriesState.item && page.seriesState.item.description ? page.seriesState.item.description : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                lineHeight: 1.5
+                lineHeightFactor: 1.5
                 font.pixelSize: KitMetrics.typography.bodyMedium
                 color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
             }

@@ -53,7 +53,7 @@ AudioDetailScaffold {
                 text: page.trackState.lyrics
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                lineHeight: 1.6
+                lineHeightFactor: 1.6
                 opacity: 0.7
                 color: Theme.textColor
             }
