@@ -160,6 +160,29 @@ private slots:
         QMetaObject::invokeMethod(toast, "dismiss");
     }
 
+    // An artist with no followers line has the action bar alone under the
+    // subtitle: one gap of 12, not two.
+    void artistActionBarAloneUnderTheSubtitle_data() { WindowKeys::addLanguageRows(false); }
+    void artistActionBarAloneUnderTheSubtitle() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/artist/ar1")));
+        QQuickItem *spacer = nullptr;
+        QVERIFY2(waitFor([&] {
+                     spacer = item(QStringLiteral("detail-hero-extra-gap"));
+                     return spacer && spacer->parentItem()->height() > 0;
+                 }),
+                 "the artist's hero never showed");
+        const QList<QQuickItem *> parts = spacer->parentItem()->childItems();
+        const qsizetype at = parts.indexOf(spacer);
+        QVERIFY(at >= 3 && at + 1 < parts.size());
+        QQuickItem *extra = parts.at(at - 1);
+        QVERIFY2(!extra->isVisible(), "the sample artist has a followers line; this case needs one without");
+        QQuickItem *subtitle = parts.at(at - 3);
+        QQuickItem *actions = parts.at(at + 1);
+        QCOMPARE(gap(subtitle, actions), 12.0);
+    }
+
     // Related items in a film's side column are titled on one line.
     void relatedTitlesOnOneLine_data() { WindowKeys::addLanguageRows(false); }
     void relatedTitlesOnOneLine() {

@@ -116,13 +116,16 @@ FocusScope {
             }
             Item { width: 1; height: 12 }
             Loader {
+                id: extraLoader
+                objectName: "detail-hero-extra"
                 x: 16
                 width: parent.width - 32
                 active: hero.extra !== null
                 visible: item !== null && item.visible
                 sourceComponent: hero.extra
             }
-            Item { width: 1; height: hero.extra !== null ? 12 : 0 }
+            // With nothing to show above it, the action bar stands alone.
+            Item { objectName: "detail-hero-extra-gap"; width: 1; height: extraLoader.visible ? 12 : 0 }
             Loader {
                 id: actionsLoader
                 x: 16
