@@ -183,6 +183,32 @@ private slots:
         QCOMPARE(gap(subtitle, actions), 12.0);
     }
 
+    // The episode block: 10 above the episode count under the season pills;
+    // a series with nothing to list shows its empty state at the block's top.
+    void seriesEpisodeBlockGaps_data() { WindowKeys::addLanguageRows(false); }
+    void seriesEpisodeBlockGaps() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/series/sr1")));
+        QQuickItem *count = nullptr;
+        QVERIFY2(waitFor([&] { return (count = item(QStringLiteral("series-episode-count"))) != nullptr; }),
+                 "the episode count never showed");
+        QQuickItem *block = named(count, "series-episode-block");
+        QVERIFY(block);
+        QQuickItem *pills = block->childItems().first();
+        QCOMPARE(gap(pills, count), 10.0);
+
+        QVERIFY(start(language, size, QStringLiteral("/series/sr2")));
+        QQuickItem *empty = nullptr;
+        QVERIFY2(waitFor([&] { return (empty = item(QStringLiteral("episodesComingSoon"))) != nullptr; }),
+                 "the empty state never showed");
+        block = named(empty, "series-episode-block");
+        QVERIFY(block);
+        QQuickItem *emptyView = empty;
+        while (emptyView->parentItem() != block) emptyView = emptyView->parentItem();
+        QCOMPARE(sceneRect(emptyView).top(), sceneRect(block).top());
+    }
+
     // Related items in a film's side column are titled on one line.
     void relatedTitlesOnOneLine_data() { WindowKeys::addLanguageRows(false); }
     void relatedTitlesOnOneLine() {

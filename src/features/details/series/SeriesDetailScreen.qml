@@ -95,9 +95,11 @@ DetailScaffold {
             actionLabel: L10n.detailDownloadAll
             actionEnabled: false
             detailSectionId: "episodes-block"
+            // The pills (from two seasons up), then either 10, the count and
+            // the episodes, or the empty state right under the pills.
             Column {
+                objectName: "series-episode-block"
                 width: parent.width
-                spacing: 10
                 SeasonPills {
                     width: parent.width
                     sectionId: page.seriesState.sectionPrefix + ":seasons"
@@ -105,7 +107,14 @@ DetailScaffold {
                     selectedIndex: page.seriesState.selectedSeasonIndex
                     onSelected: (index) => page.seriesState.selectSeason(index)
                 }
+                Item {
+                    objectName: "series-episode-count-gap"
+                    visible: page.seriesState.episodeModel.count > 0
+                    width: 1
+                    height: 10
+                }
                 KitText {
+                    objectName: "series-episode-count"
                     horizontalAlignment: Text.AlignLeft
                     visible: page.seriesState.episodeModel.count > 0
                     width: parent.width
