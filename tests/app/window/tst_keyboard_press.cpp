@@ -13,6 +13,7 @@
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/session/player_overlay_controller.h"
 #include "core/widgets/chrome/chrome_ports.h"
+#include "core/widgets/download_bulb_notification/download_bulb.h"
 #include "core/widgets/modals/modal_controller.h"
 #include "features/auth/auth_controller.h"
 #include "features/library/library_controller.h"
@@ -87,6 +88,25 @@ private slots:
         QVERIFY2(waitFor([] { return demoPlayback().currentItem().kind() == MediaKind::Song; }),
                  "Play on the album's card played nothing");
         LibraryController::setLikesLoaderForNewControllers({});
+    }
+
+    // "Download all" by keys sends the dot to the Downloads button.
+    void downloadAllFliesTheDot_data() { WindowKeys::addLanguageRows(false); }
+    void downloadAllFliesTheDot() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(signIn());
+        QVERIFY(start(language, size, QStringLiteral("/album/al1")));
+        QQuickItem *chip = nullptr;
+        QVERIFY2(waitFor([&] {
+                     chip = item(QStringLiteral("headerChip"));
+                     return chip && chip->isEnabled();
+                 }),
+                 where());
+        QVERIFY2(tabToName("headerChip"), where());
+        const int before = DownloadBulb::instance().flying();
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([before] { return DownloadBulb::instance().flying() > before; }), "no dot flew");
     }
 
     // The album's artist row opens on Select; pressed with Shift, an

@@ -11,6 +11,13 @@ AudioDetailScaffold {
 
     detail: albumState
     hero: heroView
+
+    // "Download all" sends the dot from the button pressed to the Downloads
+    // button once the batch is on its way.
+    Connections {
+        target: page.albumState
+        function onBatchDownloadStarted() { DownloadBulb.fireFromLastOrigin(page) }
+    }
     oneColumn: [tracklist, artistSection, related, fans]
     sideColumn: [artistSection, relatedSide, fansSide]
     mainColumn: [tracklist]
