@@ -517,10 +517,13 @@ TransferWorker::OpenResult TransferWorker::openDatabase(const QString &path, QSt
     if (writing) {
         m_db.setDatabaseName(path);
     } else {
-        // Nothing may be made beside it either: a database in the WAL format
-        // with no index file beside it opens only as a file nobody changes.
+        // Nothing may be made or changed beside it either, not even the
+        // index of its journal where that file could be written: a database
+        // in the WAL format with no index beside it opens only as a file
+        // nobody changes.
         m_db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
-                             (access == Access::read ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1")));
+                             (access == Access::read ? QStringLiteral("?mode=ro&readonly_shm=1")
+                                                     : QStringLiteral("?mode=ro&immutable=1")));
         m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     }
     if (!m_db.open()) return isDamage(m_db.lastError()) ? OpenResult::damaged : OpenResult::failed;
