@@ -17,6 +17,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -395,6 +396,58 @@ void runSql(const QString &path, const QStringList &statements) {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("by-hand"));
 }
+
+// A copy of a profile as it stands, as a run killed now would leave it.
+void copyTree(const QString &from, const QString &to) {
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(info.filePath());
+        if (info.isDir()) QVERIFY(QDir().mkpath(target));
+        else QVERIFY2(QFile::copy(info.filePath(), target), qPrintable(target));
+    }
+}
+
+// What a folder holds, down to sizes and times of change.
+QStringList contentsOf(const QString &folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        out.append(QStringLiteral("%1 %2 %3").arg(info.filePath()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()));
+    }
+    out.sort();
+    return out;
+}
+
+// A folder this process cannot write until the guard ends: a read-only bind
+// mount in a private mount namespace where the test runs as root (whom a
+// mode does not stop), else the folder's mode.
+struct UnwritableFolder {
+    QByteArray where;
+    bool mounted = false;
+    bool chmodded = false;
+    // Empty once done; otherwise why it cannot be done here.
+    QString make(const QString &folder) {
+        where = QFile::encodeName(folder);
+        if (::geteuid() != 0) {
+            chmodded = ::chmod(where.constData(), 0500) == 0;
+            return chmodded ? QString() : QStringLiteral("cannot change the folder's mode");
+        }
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QStringLiteral("running as root without a private mount namespace: a mode would not stop writes");
+        if (::mount(where.constData(), where.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return QStringLiteral("cannot bind-mount the folder");
+        mounted = true;
+        if (::mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return QStringLiteral("cannot remount the folder read-only");
+        return {};
+    }
+    ~UnwritableFolder() {
+        if (mounted) ::umount2(where.constData(), MNT_DETACH);
+        if (chmodded) ::chmod(where.constData(), 0700);
+    }
+};
 
 bool filedInMusic(const StoreRun &run, const QString &id) {
     const DownloadItemPtr item = run.store.item(id);
@@ -1224,6 +1277,185 @@ private slots:
         QCOMPARE(c.record(QStringLiteral("n"))->sha256, sha256Hex(data));
         c.start();
         QCOMPARE(c.record(QStringLiteral("n"))->sha256, sha256Hex(data));
+    }
+
+    // A data folder that cannot be written (remounted read-only) still lists
+    // its finished downloads and finds their files, however the last run
+    // left the task database; nothing there changes, and nothing starts.
+    void unwritableDataFolderListsItsDownloads_data() {
+        QTest::addColumn<QString>("left");
+        QTest::newRow("closed") << "closed";
+        QTest::newRow("left open by a killed run") << "open";
+        QTest::newRow("left open, its index gone") << "no index";
+    }
+    void unwritableDataFolderListsItsDownloads() {
+        QFETCH(QString, left);
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray one = randomBytes(30'000, 47);
+        const QByteArray two = randomBytes(20'000, 48);
+        const QString urlOne = origin.add(QStringLiteral("one.mp3"), one);
+        const QString urlTwo = origin.add(QStringLiteral("two.mp3"), two);
+        QTemporaryDir state;
+        QTemporaryDir killed;
+        QString profile = state.path();
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s1"), QStringLiteral("One")), false, {}, urlOne));
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s2"), QStringLiteral("Two")), false, {}, urlTwo));
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")) && filedInMusic(run, QStringLiteral("s2")),
+                                     test::kRealWaitMs);
+            if (left != QLatin1String("closed")) {
+                copyTree(state.path(), killed.path());
+                profile = killed.path();
+                const QString db = profile + QStringLiteral("/docs/vel_transfers.sqlite");
+                QVERIFY(QFileInfo(db + QStringLiteral("-wal")).size() > 0);
+                if (left == QLatin1String("no index")) QVERIFY(QFile::remove(db + QStringLiteral("-shm")));
+            }
+        }
+        const QString docs = profile + QStringLiteral("/docs");
+        const QStringList before = contentsOf(docs);
+        UnwritableFolder unwritable;
+        if (const QString why = unwritable.make(docs); !why.isEmpty()) QSKIP(qPrintable(why));
+        PrintedLines printed;
+        {
+            StoreRun run(profile);
+            for (const auto &[id, data] : {std::pair{QStringLiteral("s1"), one}, std::pair{QStringLiteral("s2"), two}}) {
+                QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, id), test::kRealWaitMs);
+                QVERIFY2(run.store.item(id)->filePath->startsWith(profile), qPrintable(*run.store.item(id)->filePath));
+                QCOMPARE(readFile(*run.store.item(id)->filePath), data);
+            }
+            QVERIFY(!test::waitForOrThrow(run.component.enqueue(
+                TransferTask{.taskId = QStringLiteral("s3"), .url = urlOne, .filename = QStringLiteral("s3.mp3"),
+                             .directory = QStringLiteral("vel_downloads"), .group = QStringLiteral("vel_downloads")})));
+        }
+        QVERIFY(printed.contains(QStringLiteral("open for reading only")));
+        QVERIFY(!printed.contains(QStringLiteral("write failed")));
+        QCOMPARE(contentsOf(docs), before);
+    }
+
+    // A link or a folder in place of a journal of the task database is set
+    // aside like a database that is no file: the finished downloads are
+    // listed and downloading goes on, at this start and the next, and no
+    // file a link points to changes.
+    void journalThatIsNoFileIsSetAside_data() {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<bool>("link"); // else a folder
+        QTest::newRow("link as the write-ahead log") << "-wal" << true;
+        QTest::newRow("link as the index") << "-shm" << true;
+        QTest::newRow("folder as the write-ahead log") << "-wal" << false;
+        QTest::newRow("folder as the index") << "-shm" << false;
+    }
+    void journalThatIsNoFileIsSetAside() {
+        QFETCH(QString, journal);
+        QFETCH(bool, link);
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray one = randomBytes(30'000, 49);
+        const QByteArray two = randomBytes(20'000, 50);
+        const QString urlOne = origin.add(QStringLiteral("one.mp3"), one);
+        const QString urlTwo = origin.add(QStringLiteral("two.mp3"), two);
+        QTemporaryDir state;
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s1"), QStringLiteral("One")), false, {}, urlOne));
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+        }
+        const QString docs = state.filePath(QStringLiteral("docs"));
+        const QString side = docs + QStringLiteral("/vel_transfers.sqlite") + journal;
+        const QString stranger = state.filePath(QStringLiteral("stranger"));
+        writeFile(stranger, "someone else's");
+        QVERIFY(QFile::setPermissions(stranger, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ReadOther));
+        QVERIFY(!QFileInfo::exists(side));
+        if (link) QVERIFY(QFile::link(stranger, side));
+        else QVERIFY(QDir().mkpath(side + QStringLiteral("/inside")));
+        for (int start = 0; start < 2; ++start) {
+            StoreRun run(state.path());
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+            QCOMPARE(readFile(*run.store.item(QStringLiteral("s1"))->filePath), one);
+            if (start == 0) {
+                test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s2"), QStringLiteral("Two")), false, {}, urlTwo));
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s2")), test::kRealWaitMs);
+            QCOMPARE(readFile(*run.store.item(QStringLiteral("s2"))->filePath), two);
+        }
+        QCOMPARE(readFile(stranger), QByteArray("someone else's"));
+        QCOMPARE(modeOf(stranger), 0644);
+        const QFileInfoList aside = QDir(docs).entryInfoList({QStringLiteral("vel_transfers.sqlite") + journal + QStringLiteral(".broken-*")},
+                                                             QDir::AllEntries | QDir::System);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(aside.first().isSymLink(), link);
+        if (!link) QVERIFY(QFileInfo::exists(aside.first().filePath() + QStringLiteral("/inside")));
+        QVERIFY(setAside(docs).isEmpty()); // the database itself stayed
+    }
+
+    // The data folder (or the task database alone) removed while a download
+    // waits for its retry: the download finishes, and the task database is
+    // made again with every record the running process held, so the next
+    // start lists the finished downloads.
+    void vanishedDatabaseIsMadeAgain_data() {
+        QTest::addColumn<bool>("wholeFolder");
+        QTest::newRow("data folder") << true;
+        QTest::newRow("database files") << false;
+    }
+    void vanishedDatabaseIsMadeAgain() {
+        QFETCH(bool, wholeFolder);
+        const QByteArray early = randomBytes(15'000, 51);
+        const QByteArray data = randomBytes(60'000, 52);
+        int lateTries = 0;
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &request, int) {
+            if (request.target.startsWith("/early")) return wholeFile(early);
+            test::ScriptedReply r = wholeFile(data);
+            if (++lateTries == 1) { // the first try is cut short
+                r.sendBytes = data.size() / 2;
+                r.closeAfter = true;
+            }
+            return r;
+        });
+        test::FakeClock clock;
+        test::FakeScheduler scheduler(clock);
+        PrintedLines printed;
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = &scheduler};
+        const QString db = c.base + QStringLiteral("/vel_transfers.sqlite");
+        c.start();
+        c.boot();
+        const QString base = server.baseUrl().toString();
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("early"), base + QStringLiteral("/early.mp3"), QStringLiteral("early.mp3")))));
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("early")), std::optional(TransferStatus::complete), test::kRealWaitMs);
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("late"), base + QStringLiteral("/late.mp3"), QStringLiteral("late.mp3")))));
+        QTRY_VERIFY_WITH_TIMEOUT(c.lastStatus(QStringLiteral("late")) == TransferStatus::waitingToRetry && scheduler.pendingCount() > 0,
+                                 test::kRealWaitMs);
+        if (wholeFolder) {
+            QVERIFY(QDir(c.base).removeRecursively());
+        } else {
+            for (const char *suffix : {"", "-wal", "-shm"}) QVERIFY(QFile::remove(db + QLatin1String(suffix)));
+        }
+        QVERIFY(scheduler.advanceToNext());
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("late")), std::optional(TransferStatus::complete), test::kRealWaitMs);
+        QCOMPARE(readFile(c.finalPath(QStringLiteral("late.mp3"))), data);
+        c.start();
+        c.boot();
+        const auto late = c.record(QStringLiteral("late"));
+        QVERIFY(late);
+        QCOMPARE(late->status, TransferStatus::complete);
+        QCOMPARE(late->filePath, std::optional(c.finalPath(QStringLiteral("late.mp3"))));
+        const auto earlier = c.record(QStringLiteral("early"));
+        QVERIFY(earlier);
+        QCOMPARE(earlier->status, TransferStatus::complete);
+        QVERIFY(earlier->filePath);
+        QCOMPARE(QFileInfo::exists(*earlier->filePath), !wholeFolder); // its file went with the folder
+        QVERIFY(printed.contains(QStringLiteral("made again")));
+        QCOMPARE(modeOf(c.base), 0700);
+        QCOMPARE(modeOf(db), 0600);
+        // And goes on as any database: a new download is recorded in it.
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("after"), base + QStringLiteral("/early.mp3"), QStringLiteral("after.mp3")))));
+        QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("after")), std::optional(TransferStatus::complete), test::kRealWaitMs);
+        c.start();
+        QCOMPARE(c.record(QStringLiteral("after"))->status, TransferStatus::complete);
     }
 
     // The task database holds signed addresses: its folder and files are the

@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -56,14 +57,16 @@ bool syncFile(QFile &file) {
 }
 
 // Creates the file with mode 0600 when `create` and it is missing; an
-// existing file is set to 0600.
+// existing file is set to 0600. Only a plain file: a link is never followed,
+// so no mode changes wherever one points.
 void makePrivateFile(const QString &path, bool create) {
     const QByteArray name = QFile::encodeName(path);
     if (create) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd >= 0) ::close(fd);
     }
-    ::chmod(name.constData(), 0600);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(name.constData(), 0600);
 }
 
 void syncFolder(const QString &path) {
@@ -113,16 +116,54 @@ bool isPlainFolderUnder(const QString &folder, const QString &root) {
     return QFileInfo(QDir::cleanPath(folder)).canonicalFilePath() == rootCanonical + QLatin1Char('/') + *relative;
 }
 
-// Renames a task database (or whatever stands in its place) beside itself as
-// ".broken-<time>", with its journal files: never deleted, so what it holds
-// can still be read. Empty when it could not be renamed.
-QString setAsideDatabase(const QString &path) {
+const char *const kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// Nothing stands under the name, or a plain file does.
+bool isPlainFileOrAbsent(const QString &path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
+}
+
+QString asideName(const QString &path) {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     auto taken = [](const QString &p) { return QFileInfo::exists(p) || QFileInfo(p).isSymLink(); };
     QString target = path + QStringLiteral(".broken-") + stamp;
     for (int n = 1; taken(target); ++n) target = path + QStringLiteral(".broken-%1-%2").arg(stamp).arg(n);
+    return target;
+}
+
+// Sets aside, under names of their own, the journals of the database at
+// `path` that are not plain files (with `all`, every one there is). SQLite
+// writes a journal through a link into whatever it points to, and cannot use
+// a folder, which would keep the database shut at every start. False when
+// one cannot be moved out of the way.
+bool setAsideJournals(const QString &path, bool all) {
+    for (const char *suffix : kJournalSuffixes) {
+        const QString side = path + QLatin1String(suffix);
+        const QFileInfo info(side);
+        if (!info.exists() && !info.isSymLink()) continue;
+        if (!all && isPlainFileOrAbsent(side)) continue;
+        const QString what = info.isSymLink() ? QStringLiteral("a link") : info.isDir() ? QStringLiteral("a folder")
+                             : info.isFile()  ? QStringLiteral("a journal of another file")
+                                              : QStringLiteral("not a file");
+        const QString target = asideName(side);
+        const bool moved = ::rename(QFile::encodeName(side).constData(), QFile::encodeName(target).constData()) == 0;
+        printWithPrefix(QStringLiteral("[transfers] "),
+                        QStringLiteral("%1 is %2; %3").arg(side, what, moved ? QStringLiteral("set aside as ") + target
+                                                                             : QStringLiteral("it could not be set aside")));
+        if (!moved) return false;
+    }
+    return true;
+}
+
+// Renames a task database (or whatever stands in its place) beside itself as
+// ".broken-<time>", with its journal files: never deleted, so what it holds
+// can still be read. Empty when it could not be renamed.
+QString setAsideDatabase(const QString &path) {
+    auto taken = [](const QString &p) { return QFileInfo::exists(p) || QFileInfo(p).isSymLink(); };
+    const QString target = asideName(path);
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) return {};
-    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+    for (const char *suffix : kJournalSuffixes) {
         const QString side = path + QLatin1String(suffix);
         if (!taken(side)) continue;
         // A journal left beside a fresh database would be played into it.
@@ -386,12 +427,15 @@ TransferWorker::~TransferWorker() {
 }
 
 void TransferWorker::closeDatabase() {
+    m_dbFile.reset();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
 }
 
 bool TransferWorker::exec(const QString &sql, const QVariantList &values) {
+    if (m_readOnly) return false;
+    keepDatabaseOnDisk();
     if (m_options.diskFull && m_options.diskFull()) {
         m_lastWriteFull = true;
         printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("database write failed: database or disk is full"));
@@ -419,10 +463,14 @@ bool TransferWorker::open() {
     m_network->setCookieJar(nullptr); // no cookies go out with a download
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     QDir().mkpath(m_options.baseDir);
+    const QString path = QDir(m_options.baseDir).filePath(QStringLiteral("vel_transfers.sqlite"));
+    m_dbPath = path;
+    // A folder that cannot be written (mounted read-only, or not ours):
+    // the downloads it holds are still listed and played.
+    if (::access(QFile::encodeName(m_options.baseDir).constData(), W_OK) != 0) return openReadOnly(path);
     // The records hold signed media addresses: the folder and the database
     // files are the user's alone, also when an older version left them open.
     ::chmod(QFile::encodeName(m_options.baseDir).constData(), 0700);
-    const QString path = QDir(m_options.baseDir).filePath(QStringLiteral("vel_transfers.sqlite"));
     QString why;
     OpenResult result = openDatabase(path, &why);
     if (result == OpenResult::damaged || result == OpenResult::unusable) {
@@ -447,28 +495,50 @@ bool TransferWorker::open() {
     return result == OpenResult::ok;
 }
 
-TransferWorker::OpenResult TransferWorker::openDatabase(const QString &path, QString *why) {
+TransferWorker::OpenResult TransferWorker::openDatabase(const QString &path, QString *why, Access access) {
+    const bool writing = access == Access::write;
+    // The journals first: they are set aside on their own, so whatever
+    // follows (a set-aside database, a fresh one) never meets them.
+    if (writing && !setAsideJournals(path, false)) {
+        *why = QStringLiteral("has a journal that is not a file and cannot be set aside");
+        return OpenResult::failed;
+    }
     const QFileInfo existing(path);
     if (existing.isSymLink() || (existing.exists() && !existing.isFile())) {
         *why = QStringLiteral("is not a file");
         return OpenResult::unusable;
     }
     *why = QStringLiteral("is damaged");
-    makePrivateFile(path, true);
-    for (const char *suffix : {"-wal", "-shm", "-journal"}) makePrivateFile(path + QLatin1String(suffix), false);
+    if (writing) {
+        makePrivateFile(path, true);
+        for (const char *suffix : kJournalSuffixes) makePrivateFile(path + QLatin1String(suffix), false);
+    }
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    m_db.setDatabaseName(path);
+    if (writing) {
+        m_db.setDatabaseName(path);
+    } else {
+        // Nothing may be made or changed beside it either, not even the
+        // index of its journal where that file could be written: a database
+        // in the WAL format with no index beside it opens only as a file
+        // nobody changes.
+        m_db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                             (access == Access::read ? QStringLiteral("?mode=ro&readonly_shm=1")
+                                                     : QStringLiteral("?mode=ro&immutable=1")));
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    }
     if (!m_db.open()) return isDamage(m_db.lastError()) ? OpenResult::damaged : OpenResult::failed;
     QSqlQuery q(m_db);
     // Reads only, so a damaged file is set aside as it was found.
     if (!q.exec(QStringLiteral("PRAGMA quick_check")))
         return isDamage(q.lastError()) ? OpenResult::damaged : OpenResult::failed;
     if (!q.next() || q.value(0).toString() != QLatin1String("ok")) return OpenResult::damaged;
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    // SQLite gives the journal files the database's own mode; these are for
-    // files it had made before.
-    for (const char *suffix : {"-wal", "-shm"}) makePrivateFile(path + QLatin1String(suffix), false);
+    if (writing) {
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        // SQLite gives the journal files the database's own mode; these are
+        // for files it had made before.
+        for (const char *suffix : {"-wal", "-shm"}) makePrivateFile(path + QLatin1String(suffix), false);
+    }
     q.exec(QStringLiteral("PRAGMA user_version"));
     const int version = q.next() ? q.value(0).toInt() : 0;
     if (version > kSchemaVersion) {
@@ -496,7 +566,15 @@ TransferWorker::OpenResult TransferWorker::openDatabase(const QString &path, QSt
         *why = QStringLiteral("has no tasks table");
         return OpenResult::unusable;
     }
-    if (version == kSchemaVersion) return OpenResult::ok;
+    if (version == kSchemaVersion || !writing) {
+        if (version != kSchemaVersion) {
+            // Only a copy can be brought to this format.
+            *why = QStringLiteral("is of an older format");
+            return OpenResult::failed;
+        }
+        if (writing) rememberDatabaseFile(path);
+        return OpenResult::ok;
+    }
     if (!m_db.transaction()) return OpenResult::failed;
     bool ok = exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS tasks (task_id TEXT PRIMARY KEY, grp TEXT NOT NULL, url TEXT NOT NULL,"
@@ -519,7 +597,138 @@ TransferWorker::OpenResult TransferWorker::openDatabase(const QString &path, QSt
         m_db.rollback();
         return OpenResult::failed;
     }
+    rememberDatabaseFile(path);
     return OpenResult::ok;
+}
+
+void TransferWorker::rememberDatabaseFile(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) m_dbFile = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
+bool TransferWorker::openReadOnly(const QString &path) {
+    // Whatever is opened below, nothing is ever written through it; a copy
+    // may still be brought to this format first.
+    const auto nothingWritten = qScopeGuard([this] {
+        m_readOnly = true;
+        m_dbFile.reset();
+    });
+    auto say = [](const QString &what) {
+        printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("the data folder cannot be written; ") + what);
+    };
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        say(QStringLiteral("no task database to read there"));
+        return false;
+    }
+    // A journal that is no plain file is never read: a link would lead
+    // elsewhere. Without it, the database file alone is what was last
+    // checkpointed.
+    bool plain = true;
+    for (const char *suffix : kJournalSuffixes) plain = plain && isPlainFileOrAbsent(path + QLatin1String(suffix));
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    const bool walHoldsNothing = !plain || !wal.exists() || wal.size() == 0;
+    QString why;
+    OpenResult result = OpenResult::failed;
+    if (plain) result = openDatabase(path, &why, Access::read);
+    if (result != OpenResult::ok && walHoldsNothing) {
+        closeDatabase();
+        result = openDatabase(path, &why, Access::readImmutable);
+    }
+    if (result != OpenResult::ok && plain) {
+        closeDatabase();
+        result = openCopy(path, &why);
+    }
+    if (result != OpenResult::ok) {
+        closeDatabase();
+        say(QStringLiteral("its task database %1 and cannot be read").arg(why));
+        return false;
+    }
+    say(QStringLiteral("its task database is open for reading only"));
+    return true;
+}
+
+TransferWorker::OpenResult TransferWorker::openCopy(const QString &path, QString *why) {
+    *why = QStringLiteral("cannot be copied to be read");
+    m_readCopy = std::make_unique<QTemporaryDir>();
+    if (!m_readCopy->isValid()) return OpenResult::failed;
+    const QString copy = m_readCopy->filePath(QStringLiteral("vel_transfers.sqlite"));
+    if (!QFile::copy(path, copy)) return OpenResult::failed;
+    const QString wal = path + QStringLiteral("-wal");
+    if (QFileInfo::exists(wal) && !QFile::copy(wal, copy + QStringLiteral("-wal"))) return OpenResult::failed;
+    return openDatabase(copy, why, Access::write);
+}
+
+void TransferWorker::keepDatabaseOnDisk() {
+    if (!m_dbFile) return;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(m_dbPath).constData(), &st) == 0 && std::uint64_t(st.st_dev) == m_dbFile->first &&
+        std::uint64_t(st.st_ino) == m_dbFile->second)
+        return;
+    // The data folder (or the database file) was removed under the running
+    // process, by hand or by a cleaner: this connection still writes into
+    // the unlinked file, and the next start would find nothing of it.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now < m_remakeAfterMs) return;
+    QString why;
+    if (remakeDatabase(&why)) {
+        m_remakeAfterMs = 0;
+        printWithPrefix(QStringLiteral("[transfers] "),
+                        QStringLiteral("the task database vanished from %1; made again with its records").arg(m_dbPath));
+        return;
+    }
+    if (m_remakeAfterMs == 0)
+        printWithPrefix(QStringLiteral("[transfers] "),
+                        QStringLiteral("the task database vanished from %1 and cannot be made again: %2").arg(m_dbPath, why));
+    m_remakeAfterMs = now + 10'000;
+}
+
+bool TransferWorker::remakeDatabase(QString *why) {
+    const QString folder = QFileInfo(m_dbPath).absolutePath();
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (!QDir().mkpath(folder)) {
+        *why = QStringLiteral("its folder cannot be made");
+        return false;
+    }
+    ::chmod(folderName.constData(), 0700);
+    // Written under a name of its own and renamed into place, so a crash
+    // never leaves half a database under the path.
+    const QString fresh = m_dbPath + QStringLiteral(".remake");
+    const QByteArray freshName = QFile::encodeName(fresh);
+    ::unlink(freshName.constData());
+    {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("VACUUM INTO ?"));
+        q.addBindValue(fresh);
+        if (!q.exec()) {
+            *why = q.lastError().text();
+            ::unlink(freshName.constData());
+            return false;
+        }
+    }
+    makePrivateFile(fresh, false);
+    const int fd = ::open(freshName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced) {
+        *why = QStringLiteral("the copy cannot be written");
+        ::unlink(freshName.constData());
+        return false;
+    }
+    // Another file under the path is not this database: kept aside with its
+    // journals, as a damaged one is, before the old connection closes (which
+    // removes journals by their names).
+    if (QFileInfo::exists(m_dbPath) || QFileInfo(m_dbPath).isSymLink()) setAsideDatabase(m_dbPath);
+    closeDatabase();
+    // A journal still there belongs to the file that is gone, and must not
+    // be played into the fresh one.
+    setAsideJournals(m_dbPath, true);
+    if (::rename(freshName.constData(), QFile::encodeName(m_dbPath).constData()) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    syncFolder(folder);
+    return openDatabase(m_dbPath, why) == OpenResult::ok;
 }
 
 void TransferWorker::rebuildFrom(const QString &aside) {
@@ -533,7 +742,7 @@ void TransferWorker::rebuildFrom(const QString &aside) {
 }
 
 int TransferWorker::salvageRecords(const QString &aside, QSet<QString> &claimed) {
-    if (!QFileInfo(aside).isFile()) return 0;
+    if (!isPlainFileOrAbsent(aside) || !QFileInfo(aside).isFile()) return 0;
     int count = 0;
     const QString connection = m_connection + QStringLiteral("-aside");
     {
@@ -1814,13 +2023,19 @@ void TransferService::forwardNetworkType() {
                               Qt::QueuedConnection);
 }
 
+// A database open for reading only (a data folder that cannot be written)
+// lists and plays what it holds; every call that would change a record or a
+// file answers as refused, and nothing is started.
 QCoro::Task<> TransferService::configureHoldingQueue(int maxConcurrent) {
     std::function<bool(TransferWorker &)> call = [maxConcurrent](TransferWorker &w) { w.setMaxConcurrent(maxConcurrent); return true; };
     auto awaiter = onWorker<bool>(std::move(call));
     (void)co_await awaiter;
 }
 QCoro::Task<> TransferService::trackTasks(bool markComplete) {
-    std::function<bool(TransferWorker &)> call = [markComplete](TransferWorker &w) { w.trackTasks(markComplete); return true; };
+    std::function<bool(TransferWorker &)> call = [markComplete](TransferWorker &w) {
+        if (!w.readOnly()) w.trackTasks(markComplete);
+        return true;
+    };
     auto awaiter = onWorker<bool>(std::move(call));
     (void)co_await awaiter;
 }
@@ -1830,12 +2045,18 @@ QCoro::Task<> TransferService::resumeFromBackground() {
     (void)co_await awaiter;
 }
 QCoro::Task<> TransferService::rescheduleKilledTasks() {
-    std::function<bool(TransferWorker &)> call = [](TransferWorker &w) { w.rescheduleKilledTasks(); return true; };
+    std::function<bool(TransferWorker &)> call = [](TransferWorker &w) {
+        if (!w.readOnly()) w.rescheduleKilledTasks();
+        return true;
+    };
     auto awaiter = onWorker<bool>(std::move(call));
     (void)co_await awaiter;
 }
 QCoro::Task<> TransferService::cleanUpDatabase(int maxAgeDays, int maxRecords) {
-    std::function<bool(TransferWorker &)> call = [=](TransferWorker &w) { w.cleanUp(maxAgeDays, maxRecords); return true; };
+    std::function<bool(TransferWorker &)> call = [=](TransferWorker &w) {
+        if (!w.readOnly()) w.cleanUp(maxAgeDays, maxRecords);
+        return true;
+    };
     auto awaiter = onWorker<bool>(std::move(call));
     (void)co_await awaiter;
 }
@@ -1852,41 +2073,49 @@ QCoro::Task<std::optional<TransferRecord>> TransferService::recordForId(QString 
     co_return out;
 }
 QCoro::Task<bool> TransferService::enqueueTask(std::shared_ptr<const TransferTask> task) {
-    std::function<bool(TransferWorker &)> call = [task](TransferWorker &w) { return w.enqueue(*task); };
+    std::function<bool(TransferWorker &)> call = [task](TransferWorker &w) { return !w.readOnly() && w.enqueue(*task); };
     auto awaiter = onWorker<bool>(std::move(call));
     const bool ok = co_await awaiter;
     co_return ok;
 }
 QCoro::Task<bool> TransferService::cancel(QString taskId) {
-    std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.cancel(taskId); };
+    std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return !w.readOnly() && w.cancel(taskId); };
     auto awaiter = onWorker<bool>(std::move(call));
     const bool ok = co_await awaiter;
     co_return ok;
 }
 QCoro::Task<bool> TransferService::pause(QString taskId) {
-    std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.pause(taskId); };
+    std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return !w.readOnly() && w.pause(taskId); };
     auto awaiter = onWorker<bool>(std::move(call));
     const bool ok = co_await awaiter;
     co_return ok;
 }
 QCoro::Task<bool> TransferService::resume(QString taskId) {
-    std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return w.resume(taskId); };
+    std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { return !w.readOnly() && w.resume(taskId); };
     auto awaiter = onWorker<bool>(std::move(call));
     const bool ok = co_await awaiter;
     co_return ok;
 }
 QCoro::Task<> TransferService::deleteRecord(QString taskId) {
-    std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) { w.deleteRecord(taskId); return true; };
+    std::function<bool(TransferWorker &)> call = [taskId](TransferWorker &w) {
+        if (!w.readOnly()) w.deleteRecord(taskId);
+        return true;
+    };
     auto awaiter = onWorker<bool>(std::move(call));
     (void)co_await awaiter;
 }
 QCoro::Task<> TransferService::updateMetaData(QString taskId, QString metaData) {
-    std::function<bool(TransferWorker &)> call = [=](TransferWorker &w) { w.updateMetaData(taskId, metaData); return true; };
+    std::function<bool(TransferWorker &)> call = [=](TransferWorker &w) {
+        if (!w.readOnly()) w.updateMetaData(taskId, metaData);
+        return true;
+    };
     auto awaiter = onWorker<bool>(std::move(call));
     (void)co_await awaiter;
 }
 QCoro::Task<std::optional<QString>> TransferService::moveToSharedStorage(QString taskId, QString subdirectory) {
-    std::function<std::optional<QString>(TransferWorker &)> call = [=](TransferWorker &w) { return w.moveToSharedStorage(taskId, subdirectory); };
+    std::function<std::optional<QString>(TransferWorker &)> call = [=](TransferWorker &w) {
+        return w.readOnly() ? std::nullopt : w.moveToSharedStorage(taskId, subdirectory);
+    };
     auto awaiter = onWorker<std::optional<QString>>(std::move(call));
     std::optional<QString> out = co_await awaiter;
     co_return out;

@@ -4,6 +4,9 @@
 // database that outlives the process. A worker thread owns the database
 // connection, its own network access manager and all file I/O; callers on the
 // UI thread get answers as awaited tasks and updates as queued signals.
+// Over a base folder that cannot be written the database is only read: its
+// records are listed and their files found, and every call that would change
+// anything is refused.
 
 #include "core/utils/clock.h"
 

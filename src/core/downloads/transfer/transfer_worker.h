@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <condition_variable>
@@ -94,8 +95,12 @@ public:
     explicit TransferWorker(TransferService::Options options);
     ~TransferWorker() override;
 
-    // Opens the database; false when it cannot be opened or migrated.
+    // Opens the database; false when it cannot be opened or migrated. A
+    // data folder that cannot be written gets its database opened for
+    // reading only.
     bool open();
+    // Nothing may change: the database was opened for reading only.
+    bool readOnly() const { return m_readOnly; }
 
     void setMaxConcurrent(int max);
     void setWifiBlocked(bool blocked);
@@ -135,6 +140,10 @@ private:
     // else) that cannot serve as ours, such as one of another shape or of a
     // newer version; failed: the file says nothing (busy, no permission).
     enum class OpenResult { ok, damaged, unusable, failed };
+    // How a database file is opened: to be written, for reading only (its
+    // journals read as they are), or for reading only as a file nobody
+    // changes (its journals left alone).
+    enum class Access { write, read, readImmutable };
     // A status (and where the finished file lies) that could not be written
     // (a full disk): it holds in place of the record's until a later write
     // gets it in, so nothing decided from the record is lost meanwhile.
@@ -172,8 +181,21 @@ private:
         std::int64_t windowStart = 0; // bytes taken when the window began
     };
 
-    OpenResult openDatabase(const QString &path, QString *why);
+    OpenResult openDatabase(const QString &path, QString *why, Access access = Access::write);
     void closeDatabase();
+    // Opens the database of a folder that cannot be written for listing
+    // and playing; false when there is none that can be read.
+    bool openReadOnly(const QString &path);
+    // Reads a copy of the database and its journal made in a private
+    // temporary folder: a journal left by a killed run can only be played
+    // into a file that can be written.
+    OpenResult openCopy(const QString &path, QString *why);
+    // The open database file is still the one its path names; otherwise its
+    // records are written out under the path again and the connection moves
+    // over to them.
+    void keepDatabaseOnDisk();
+    bool remakeDatabase(QString *why);
+    void rememberDatabaseFile(const QString &path);
     // Lists again what a set-aside database and the folders still hold.
     void rebuildFrom(const QString &aside);
     int salvageRecords(const QString &aside, QSet<QString> &claimed);
@@ -225,6 +247,15 @@ private:
     TransferService::Options m_options;
     QString m_connection;
     QSqlDatabase m_db;
+    bool m_readOnly = false;
+    std::unique_ptr<QTemporaryDir> m_readCopy;
+    // The database file the connection writes into, as the file system
+    // knows it (device, inode); unset while none is open for writing.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> m_dbFile;
+    QString m_dbPath;
+    // A remake that failed is tried again no sooner than this (a folder that
+    // cannot be made again would cost a copy at every write).
+    qint64 m_remakeAfterMs = 0;
     // The last write to it failed for want of space.
     bool m_lastWriteFull = false;
     QHash<QString, Unwritten> m_unwritten;
