@@ -1393,16 +1393,16 @@ private slots:
     // An origin that drops every connection 100,000 bytes after where it
     // starts still brings the whole file, since each attempt takes it
     // further; one that answers every resume with the same cut-short whole
-    // file brings nothing new and uses up the transfer's retries.
+    // file brings nothing new and uses up the transfer's retries. (The
+    // network stack may send a request cut short once more on its own, so
+    // requests are counted by what they ask for.)
     void dropsAfterProgressCostNoRetries_data() {
         QTest::addColumn<bool>("honoursRanges");
-        QTest::addColumn<int>("requests");
-        QTest::newRow("drops 100,000 bytes after its start") << true << 10;
-        QTest::newRow("the same cut-short whole file") << false << 4;
+        QTest::newRow("drops 100,000 bytes after its start") << true;
+        QTest::newRow("the same cut-short whole file") << false;
     }
     void dropsAfterProgressCostNoRetries() {
         QFETCH(bool, honoursRanges);
-        QFETCH(int, requests);
         const QByteArray data = randomBytes(1'000'000, 52);
         test::HttpFixture server;
         QVERIFY(server.start());
@@ -1423,15 +1423,25 @@ private slots:
         QTemporaryDir state;
         StoreRun run(state.path());
         const QString id = QStringLiteral("drop");
-        test::waitForOrThrow(run.store.enqueue(song(id, QStringLiteral("Drop")), false, {}, server.baseUrl().toString() + QStringLiteral("/drop.mp3")));
+        test::waitForOrThrow(run.store.enqueue(song(id, QStringLiteral("Drop")), false, {},
+                                               server.baseUrl().toString() + QStringLiteral("/drop.mp3")));
         QTRY_VERIFY_WITH_TIMEOUT(run.status(id) == DownloadItemStatus::failed || filedInMusic(run, id), test::kRealWaitMs);
-        QCOMPARE(server.count(), requests);
+        QSet<QByteArray> ranges;
+        for (const auto &request : server.requests()) ranges.insert(request.header("Range"));
         if (honoursRanges) {
             QVERIFY(filedInMusic(run, id));
             QCOMPARE(readFile(*run.store.item(id)->filePath), data);
             QVERIFY(!run.sawStatus(id, DownloadItemStatus::failed));
+            QSet<QByteArray> expected{QByteArray()};
+            for (int at = 100'000; at < 1'000'000; at += 100'000) expected.insert("bytes=" + QByteArray::number(at) + '-');
+            QCOMPARE(ranges, expected);
         } else {
-            QCOMPARE(run.store.item(id)->retryCount, 1); // the store's timed retry follows
+            // The first try and the transfer's three retries, then the
+            // store's timed retry waits.
+            QCOMPARE(ranges, (QSet<QByteArray>{QByteArray(), "bytes=300000-"}));
+            QVERIFY2(server.count() <= 2 * 4, qPrintable(QString::number(server.count())));
+            QCOMPARE(run.store.item(id)->retryCount, 1);
+            QVERIFY(run.store.item(id)->nextRetryAt);
         }
     }
 
