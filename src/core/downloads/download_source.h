@@ -140,7 +140,6 @@ public:
     void reset(const QString &id);
     // Runs every pending retry now, earliest first (the network is back).
     void retryWaitingNow();
-    bool isWaiting(const QString &id) const { return m_timers.contains(id); }
 
 private:
     void fire(const QString &id);
