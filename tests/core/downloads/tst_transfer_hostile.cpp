@@ -1217,6 +1217,54 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server.count(), before + 1, test::kRealWaitMs);
     }
 
+    // An origin that only trickles, though each attempt leaves a few bytes
+    // more, stalls every window: what trickles in is no headway, and the
+    // retries still run out.
+    void tricklingOriginRunsOutOfRetries() {
+        const QByteArray data = randomBytes(20'000, 47);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &request, int) {
+            test::ScriptedReply r = wholeFile(data);
+            if (request.hasHeader("Range")) {
+                const qint64 from = request.header("Range").mid(6).chopped(1).toLongLong();
+                r.status = 206;
+                r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                       QByteArray::number(data.size() - 1) + '/' +
+                                                       QByteArray::number(data.size())});
+                r.body = data.mid(from);
+            }
+            r.mode = test::ScriptedReply::Mode::Drip;
+            r.dripIntervalMs = 20;
+            return r;
+        });
+        test::FakeClock clock;
+        test::FakeScheduler scheduler(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = &scheduler};
+        c.start();
+        c.boot();
+        const QString id = QStringLiteral("trickle");
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(
+            c.task(id, server.baseUrl().toString() + QStringLiteral("/trickle.mp3"), QStringLiteral("trickle.mp3")))));
+        const QString part = c.partPath(QStringLiteral("trickle.mp3"));
+        int attempts = 0;
+        while (attempts < 8) {
+            ++attempts;
+            const qint64 before = QFileInfo(part).size();
+            QTRY_VERIFY_WITH_TIMEOUT(c.lastStatus(id) == TransferStatus::running && QFileInfo(part).size() > before,
+                                     test::kRealWaitMs);
+            scheduler.advance(60s); // a whole window with next to nothing
+            QTRY_VERIFY_WITH_TIMEOUT(c.lastStatus(id) == TransferStatus::failed ||
+                                         (c.lastStatus(id) == TransferStatus::waitingToRetry && scheduler.pendingCount() > 0),
+                                     test::kRealWaitMs);
+            if (c.lastStatus(id) == TransferStatus::failed) break;
+            QVERIFY(scheduler.advanceToNext());
+        }
+        QCOMPARE(c.lastStatus(id), std::optional(TransferStatus::failed));
+        QCOMPARE(attempts, 4); // the first try and three retries
+    }
+
     // A database of the first format opens: its records read as before, and
     // downloads go on in it.
     void olderDatabaseStaysReadable() {

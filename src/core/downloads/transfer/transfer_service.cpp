@@ -1118,9 +1118,9 @@ void TransferWorker::onHeaders(const QString &taskId) {
 
     // Each validator is kept on its own: one is enough to resume. A weak tag
     // never validates a range, so it is not kept; nor is the date beside it,
-    // since a client that holds an entity tag sends no date in If-Range
-    // (the date may change less often than the bytes the tag is weak for).
-    // Such a file resumes from zero. A partial answer continues the
+    // since a client that holds an entity tag sends no date in If-Range: the
+    // weak tag says the bytes may differ under it, and a date, good to the
+    // second, names them no better. Such a file resumes from zero. A partial answer continues the
     // representation the kept validators name, so whatever it leaves out (a
     // digest, a validator) stays as recorded.
     const QByteArray tag = reply->rawHeader("ETag").trimmed();
