@@ -63,12 +63,19 @@ HttpFixture::HttpFixture(QObject *parent) : QObject(parent) {
 
 HttpFixture::~HttpFixture() = default;
 
-bool HttpFixture::start() {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+bool HttpFixture::start(quint16 port) {
+    if (!m_server.listen(QHostAddress::LocalHost, port)) return false;
+    m_port = m_server.serverPort();
+    return true;
+}
+
+void HttpFixture::stop() {
+    m_server.close();
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>()) socket->abort();
 }
 
 QUrl HttpFixture::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
 }
 
 void HttpFixture::onConnection() {

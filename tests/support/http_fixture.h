@@ -53,7 +53,12 @@ public:
     explicit HttpFixture(QObject *parent = nullptr);
     ~HttpFixture() override;
 
-    bool start();
+    // Listens on `port`, by default a free one.
+    bool start(quint16 port = 0);
+    // An outage: stops listening and cuts every open connection, so the host
+    // refuses until start(port()) listens on the same port again.
+    void stop();
+    quint16 port() const { return m_port; }
     QUrl baseUrl() const; // http://127.0.0.1:PORT
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     const QList<RecordedRequest> &requests() const { return m_requests; }
@@ -65,6 +70,7 @@ private:
     void respond(QTcpSocket *socket, const RecordedRequest &request);
 
     QTcpServer m_server;
+    quint16 m_port = 0;
     Handler m_handler;
     QList<RecordedRequest> m_requests;
 };

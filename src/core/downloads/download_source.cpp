@@ -7,6 +7,7 @@
 #include "core/utils/async.h"
 #include "core/utils/json.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vel {
@@ -169,6 +170,11 @@ void DownloadResubmitCoordinator::markFailed(const QString &id) {
     }
 }
 
+void DownloadResubmitCoordinator::sourceFailed(const QString &id) {
+    if (m_onSourceFailure) m_onSourceFailure(id);
+    else markFailed(id);
+}
+
 QCoro::Task<> DownloadResubmitCoordinator::resubmit(QString id) {
     if (!m_requests.contains(id)) co_return;
     if (const auto current = m_hooks.item(id)) {
@@ -189,14 +195,22 @@ QCoro::Task<> DownloadResubmitCoordinator::rebuildRequestAndResubmit(QString id)
     UrlProvider *provider = m_urlProvider ? m_urlProvider() : nullptr;
     if (!current || !provider) co_return;
     const LifeWatch alive = m_life.watch();
+    std::optional<QString> url;
     try {
-        const QString url = co_await provider->forEnqueue(current->mediaId, current->quality);
-        if (!alive) co_return;
+        url = co_await provider->forEnqueue(current->mediaId, current->quality);
+    } catch (...) {
+    }
+    if (!alive) co_return;
+    if (!url) {
+        sourceFailed(id);
+        co_return;
+    }
+    try {
         const DownloadItemPtr now = m_hooks.item(id);
         if (!now) co_return;
         remember(id, EngineDownloadRequest{.taskId = id,
-                                           .url = url,
-                                           .filename = filenameOf(m_hooks, id, url),
+                                           .url = *url,
+                                           .filename = filenameOf(m_hooks, id, *url),
                                            .metaData = now->metaDataText(),
                                            .groupId = std::nullopt,
                                            .requiresWiFi = now->requiresWiFi,
@@ -258,16 +272,24 @@ bool DownloadResubmitCoordinator::tryRefreshOnAuthError(const QString &id, const
 
 QCoro::Task<> DownloadResubmitCoordinator::refreshAfterAuthError(QString id) {
     const LifeWatch alive = m_life.watch();
+    const DownloadItemPtr current = m_hooks.item(id);
+    UrlProvider *provider = m_urlProvider ? m_urlProvider() : nullptr;
+    if (!current || !provider) co_return;
+    std::optional<QString> url;
     try {
-        const DownloadItemPtr current = m_hooks.item(id);
-        UrlProvider *provider = m_urlProvider ? m_urlProvider() : nullptr;
-        if (!current || !provider) co_return;
-        const QString url = co_await provider->onAuthError(current->mediaId, current->quality);
-        if (!alive) co_return;
+        url = co_await provider->onAuthError(current->mediaId, current->quality);
+    } catch (...) {
+    }
+    if (!alive) co_return;
+    if (!url) {
+        sourceFailed(id);
+        co_return;
+    }
+    try {
         const DownloadItemPtr now = m_hooks.item(id);
         const auto old = request(id);
         if (!now || !old) co_return;
-        remember(id, old->copyWith({.url = url, .priority = now->priority}));
+        remember(id, old->copyWith({.url = *url, .priority = now->priority}));
         co_await resubmit(id);
     } catch (...) {
         if (alive) markFailed(id);
@@ -297,16 +319,36 @@ void DownloadRetryScheduler::schedule(const QString &id, const DownloadItem &ite
     if (auto old = m_timers.take(id); old.isActive()) old.cancel();
     m_timers.insert(id, m_scheduler.singleShot(std::chrono::duration_cast<Millis>(*delay), [this, id] {
         m_timers.remove(id);
-        const DownloadItemPtr current = m_hooks.item(id);
-        if (!current) return;
-        m_hooks.put(current->copyWith({.clearNextRetryAt = true}));
-        m_hooks.publish();
-        if (m_resubmits.hasRequest(id)) {
-            fireAndForget(m_resubmits.resubmit(id), QStringLiteral("download retry failed: "));
-        } else {
-            fireAndForget(m_resubmits.rebuildRequestAndResubmit(id), QStringLiteral("download retry failed: "));
-        }
+        fire(id);
     }));
+}
+
+void DownloadRetryScheduler::fire(const QString &id) {
+    const DownloadItemPtr current = m_hooks.item(id);
+    if (!current) return;
+    m_hooks.put(current->copyWith({.clearNextRetryAt = true}));
+    m_hooks.publish();
+    if (m_resubmits.hasRequest(id)) {
+        fireAndForget(m_resubmits.resubmit(id), QStringLiteral("download retry failed: "));
+    } else {
+        fireAndForget(m_resubmits.rebuildRequestAndResubmit(id), QStringLiteral("download retry failed: "));
+    }
+}
+
+void DownloadRetryScheduler::retryWaitingNow() {
+    QList<std::pair<std::int64_t, QString>> due;
+    for (auto it = m_timers.cbegin(); it != m_timers.cend(); ++it) {
+        const DownloadItemPtr current = m_hooks.item(it.key());
+        const std::int64_t at = current && current->nextRetryAt ? current->nextRetryAt->toEpochMicros() : 0;
+        due.append({at, it.key()});
+    }
+    std::sort(due.begin(), due.end());
+    for (const auto &[at, id] : due) {
+        TimerHandle timer = m_timers.take(id);
+        if (!timer.isActive()) continue;
+        timer.cancel();
+        fire(id);
+    }
 }
 
 void DownloadRetryScheduler::reset(const QString &id) {

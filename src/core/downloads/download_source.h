@@ -104,15 +104,23 @@ public:
     QCoro::Task<> resubmitWithFreshSource(QString id);
     bool tryRefreshOnAuthError(const QString &id, const DownloadItem &item);
 
+    // Called instead of marking the item failed when no fresh address could
+    // be had for a rebuild or an address refresh (the service unreachable,
+    // no rendition): the store fails the item and keeps its timed retries
+    // going. Unset: the item is only marked failed.
+    void setOnSourceFailure(std::function<void(const QString &id)> handler) { m_onSourceFailure = std::move(handler); }
+
 private:
     QCoro::Task<> refreshAfterAuthError(QString id);
     void markFailed(const QString &id);
+    void sourceFailed(const QString &id);
 
     DownloadEngine &m_engine;
     DownloadStoreHooks m_hooks;
     std::function<UrlProvider *()> m_urlProvider;
     QHash<QString, EngineDownloadRequest> m_requests;
     QSet<QString> m_authBudget;
+    std::function<void(const QString &id)> m_onSourceFailure;
     LifeToken m_life;
 };
 
@@ -130,8 +138,12 @@ public:
 
     void schedule(const QString &id, const DownloadItem &item);
     void reset(const QString &id);
+    // Runs every pending retry now, earliest first (the network is back).
+    void retryWaitingNow();
 
 private:
+    void fire(const QString &id);
+
     DownloadStoreHooks m_hooks;
     DownloadResubmitCoordinator &m_resubmits;
     const Clock &m_clock;

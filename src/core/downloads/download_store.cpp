@@ -88,6 +88,11 @@ DownloadStore::DownloadStore(DownloadEngine &engine, Options options, QObject *p
         }
     });
     connect(&m_engine, &DownloadEngine::progressUpdate, this, &DownloadStore::onProgress);
+    m_resubmits->setOnSourceFailure([this](const QString &id) { onSourceFailure(id); });
+    if (ConnectivityStatus *connectivity = m_options.connectivity) {
+        m_online = connectivity->isOnline();
+        connect(connectivity, &ConnectivityStatus::changed, this, &DownloadStore::onConnectivityChanged);
+    }
 }
 
 DownloadStore::~DownloadStore() = default;
@@ -398,6 +403,27 @@ void DownloadStore::onStatus(const EngineStatusEvent &event) {
     }
 }
 
+void DownloadStore::onSourceFailure(const QString &id) {
+    const DownloadItemPtr current = item(id);
+    if (!current) return;
+    // The back-off goes on as after a failed transfer; once its retries are
+    // used up the item stays failed for the person to retry.
+    m_retryScheduler->schedule(id, *current);
+    if (const DownloadItemPtr scheduled = item(id)) {
+        put(scheduled->copyWith({.status = DownloadItemStatus::failed}));
+        emitSnapshot();
+    }
+}
+
+void DownloadStore::onConnectivityChanged() {
+    const bool online = m_options.connectivity->isOnline();
+    const bool back = online && !m_online;
+    m_online = online;
+    // Whatever failed while the service was out of reach need not wait out
+    // the rest of its back-off.
+    if (back) m_retryScheduler->retryWaitingNow();
+}
+
 void DownloadStore::onProgress(const EngineProgressEvent &event) {
     const DownloadItemPtr current = item(event.taskId);
     if (!current) return;
@@ -471,7 +497,8 @@ DownloadStore *createDownloadStore() {
     }
     return new DownloadStore(*engine,
                              DownloadStore::Options{.storageCapBytes = [] { return demoSettings().storageCapBytes(); },
-                                                    .urlProvider = [] { return &appDownloadUrlProvider(); }});
+                                                    .urlProvider = [] { return &appDownloadUrlProvider(); },
+                                                    .connectivity = &demoConnectivity()});
 }
 
 } // namespace

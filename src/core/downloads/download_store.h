@@ -25,6 +25,8 @@
 
 namespace vel {
 
+class ConnectivityStatus;
+
 using DownloadSnapshot = QList<DownloadItemPtr>;
 
 class DownloadStore : public QObject {
@@ -37,6 +39,9 @@ public:
         std::function<UrlProvider *()> urlProvider;
         const Clock *clock = nullptr;
         Scheduler *scheduler = nullptr;
+        // Whether the service can be reached; when it comes back, the
+        // downloads waiting for a timed retry are tried at once. Null: none.
+        ConnectivityStatus *connectivity = nullptr;
     };
 
     DownloadStore(DownloadEngine &engine, Options options, QObject *parent = nullptr);
@@ -87,6 +92,10 @@ private:
     void persistMetaData(const DownloadItem &item);
     void onStatus(const EngineStatusEvent &event);
     void onProgress(const EngineProgressEvent &event);
+    // No fresh address could be had for a retry: a failed attempt like a
+    // failed transfer, with the next timed retry.
+    void onSourceFailure(const QString &id);
+    void onConnectivityChanged();
     QCoro::Task<> afterCompletion(QString id);
     DownloadStoreHooks hooks();
     void tellRegistryCompleted(const DownloadItem &item);
@@ -107,6 +116,7 @@ private:
     std::unique_ptr<DownloadCategoryMover> m_mover;
     QSet<QString> m_reprioritising;
     QHash<QString, DownloadItemPtr> m_beforeResolving;
+    bool m_online = true;
 };
 
 // The process-wide store, created on first read; a store installed by a test

@@ -5,6 +5,7 @@
 #include "core/settings/settings_service.h"
 #include "core/storage/preferences_store.h"
 #include "support/fake_clock.h"
+#include "support/fake_connectivity.h"
 #include "support/fake_download_engine.h"
 #include "support/test_env.h"
 #include "support/wait.h"
@@ -280,13 +281,39 @@ private slots:
         QCOMPARE(rig.item("ep")->status, DownloadItemStatus::queued);
     }
 
+    // No fresh address (the service out of reach) is a failed attempt: the
+    // item fails and its timed retries go on, the next one at once when the
+    // network comes back.
     void userRetryWithoutUrlFails() {
+        test::FakeConnectivityPort port;
+        ConnectivityStatus connectivity(port);
+        connectivity.attach();
         Rig rig;
-        rig.restore({make(QStringLiteral("x"), DownloadItemStatus::failed)});
+        DownloadStore store{rig.engine, {.urlProvider = [&] { return &rig.provider; },
+                                         .clock = &rig.clock,
+                                         .scheduler = &rig.scheduler,
+                                         .connectivity = &connectivity}};
+        rig.engine.restored.items = {make(QStringLiteral("x"), DownloadItemStatus::failed)};
+        test::waitForOrThrow(store.restore());
         rig.providerFails = true;
-        test::waitForOrThrow(rig.store.retry(QStringLiteral("x")));
-        QCOMPARE(rig.item("x")->status, DownloadItemStatus::failed);
+        test::waitForOrThrow(store.retry(QStringLiteral("x")));
+        QCOMPARE(store.item(QStringLiteral("x"))->status, DownloadItemStatus::failed);
         QVERIFY(rig.engine.enqueued.isEmpty());
+        QCOMPARE(store.item(QStringLiteral("x"))->retryCount, 1);
+        QCOMPARE(rig.scheduler.nextDueIn(), std::optional<Millis>(30s));
+        rig.scheduler.advance(30s);
+        QCOMPARE(rig.freshUrlCalls.size(), 2);
+        QCOMPARE(store.item(QStringLiteral("x"))->retryCount, 2);
+        QCOMPARE(rig.scheduler.nextDueIn(), std::optional<Millis>(120s));
+        port.set(false);
+        rig.providerFails = false;
+        QCOMPARE(rig.freshUrlCalls.size(), 2);
+        port.set(true);
+        QCOMPARE(rig.freshUrlCalls.size(), 3);
+        QCOMPARE(rig.engine.enqueued.size(), 1);
+        QCOMPARE(store.item(QStringLiteral("x"))->status, DownloadItemStatus::queued);
+        QVERIFY(!store.item(QStringLiteral("x"))->nextRetryAt);
+        QCOMPARE(rig.scheduler.pendingCount(), 0);
     }
 
     void authErrorRefreshesOnce() {

@@ -11,10 +11,12 @@
 #include "core/utils/logging.h"
 #include "support/emulator.h"
 #include "support/fake_clock.h"
+#include "support/fake_connectivity.h"
 #include "support/http_fixture.h"
 #include "support/test_env.h"
 #include "support/wait.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -174,7 +176,8 @@ struct StoreRun {
     DownloadStore store;
     QList<DownloadSnapshot> snapshots;
 
-    explicit StoreRun(const QString &state, std::function<bool()> diskFull = {})
+    explicit StoreRun(const QString &state, std::function<bool()> diskFull = {},
+                      std::function<UrlProvider *()> urlProvider = {}, ConnectivityStatus *connectivity = nullptr)
         : component({.baseDir = state + QStringLiteral("/docs"),
                      .downloadLocation = state + QStringLiteral("/Downloads"),
                      .inactivityTimeout = 5000ms,
@@ -185,7 +188,10 @@ struct StoreRun {
           engine(component),
           restoration(DownloadRestorationCoordinator::portOver(component),
                       [this](const EngineStatusEvent &e) { emit engine.statusUpdate(e); }),
-          store(engine, {.clock = &clock, .scheduler = &scheduler}) {
+          store(engine, {.urlProvider = std::move(urlProvider),
+                         .clock = &clock,
+                         .scheduler = &scheduler,
+                         .connectivity = connectivity}) {
         QDir().mkpath(state + QStringLiteral("/Downloads"));
         engine.setRestoration([this] { return restoration.restoredItems(); });
         engine.setBackfill([this] { return restoration.backfillCompletedFilePaths(); });
@@ -358,6 +364,35 @@ test::HttpFixture::Handler hostileHandler(const QString &scenario, const QByteAr
     };
 }
 
+// The service's side of a fresh address: a manifest fetched over HTTP from
+// `base`, whose file address is signed anew each time.
+struct ManifestSource {
+    explicit ManifestSource(QUrl at) : base(std::move(at)) {}
+    QUrl base;
+    QNetworkAccessManager http;
+    int failures = 0;
+    UrlProvider provider{.forEnqueue = [this](QString mediaId, QString) { return fetch(mediaId); },
+                         .onAuthError = [this](QString mediaId, QString) { return fetch(mediaId); },
+                         .freshDownload = [this](QString mediaId, QString) -> QCoro::Task<FreshDownload> {
+                             QString url = co_await fetch(mediaId);
+                             FreshDownload out{std::nullopt, url};
+                             co_return out;
+                         }};
+
+    QCoro::Task<QString> fetch(QString mediaId) {
+        QNetworkReply *reply = http.get(QNetworkRequest(base.resolved(QUrl(QStringLiteral("/manifest/") + mediaId))));
+        co_await qCoro(reply).waitForFinished();
+        reply->deleteLater();
+        const auto body = json::tryParse(reply->readAll().toStdString());
+        if (reply->error() != QNetworkReply::NoError || !body || !body->contains("url")) {
+            ++failures;
+            throw std::runtime_error("manifest fetch failed");
+        }
+        QString url = json::toQString((*body)["url"].get<std::string>());
+        co_return url;
+    }
+};
+
 // The lines the component prints, from whichever thread prints them.
 struct PrintedLines {
     std::shared_ptr<std::pair<QMutex, QStringList>> lines = std::make_shared<std::pair<QMutex, QStringList>>();
@@ -469,7 +504,8 @@ private slots:
         QTest::addColumn<QString>("ifRange"); // "tag", "date", or "" for no range at all
         QTest::newRow("tag only") << "strong" << false << "tag";
         QTest::newRow("date only") << "none" << true << "date";
-        QTest::newRow("weak tag and date") << "weak" << true << "date";
+        // A client holding an entity tag sends no date in If-Range.
+        QTest::newRow("weak tag and date") << "weak" << true << "";
         QTest::newRow("both") << "strong" << true << "tag";
         QTest::newRow("weak tag only") << "weak" << false << "";
         QTest::newRow("neither") << "none" << false << "";
@@ -1234,6 +1270,54 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server.count(), before + 1, test::kRealWaitMs);
     }
 
+    // An origin that only trickles, though each attempt leaves a few bytes
+    // more, stalls every window: what trickles in is no headway, and the
+    // retries still run out.
+    void tricklingOriginRunsOutOfRetries() {
+        const QByteArray data = randomBytes(20'000, 47);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &request, int) {
+            test::ScriptedReply r = wholeFile(data);
+            if (request.hasHeader("Range")) {
+                const qint64 from = request.header("Range").mid(6).chopped(1).toLongLong();
+                r.status = 206;
+                r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                       QByteArray::number(data.size() - 1) + '/' +
+                                                       QByteArray::number(data.size())});
+                r.body = data.mid(from);
+            }
+            r.mode = test::ScriptedReply::Mode::Drip;
+            r.dripIntervalMs = 20;
+            return r;
+        });
+        test::FakeClock clock;
+        test::FakeScheduler scheduler(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = &scheduler};
+        c.start();
+        c.boot();
+        const QString id = QStringLiteral("trickle");
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(
+            c.task(id, server.baseUrl().toString() + QStringLiteral("/trickle.mp3"), QStringLiteral("trickle.mp3")))));
+        const QString part = c.partPath(QStringLiteral("trickle.mp3"));
+        int attempts = 0;
+        while (attempts < 8) {
+            ++attempts;
+            const qint64 before = QFileInfo(part).size();
+            QTRY_VERIFY_WITH_TIMEOUT(c.lastStatus(id) == TransferStatus::running && QFileInfo(part).size() > before,
+                                     test::kRealWaitMs);
+            scheduler.advance(60s); // a whole window with next to nothing
+            QTRY_VERIFY_WITH_TIMEOUT(c.lastStatus(id) == TransferStatus::failed ||
+                                         (c.lastStatus(id) == TransferStatus::waitingToRetry && scheduler.pendingCount() > 0),
+                                     test::kRealWaitMs);
+            if (c.lastStatus(id) == TransferStatus::failed) break;
+            QVERIFY(scheduler.advanceToNext());
+        }
+        QCOMPARE(c.lastStatus(id), std::optional(TransferStatus::failed));
+        QCOMPARE(attempts, 4); // the first try and three retries
+    }
+
     // A database of the first format opens: its records read as before, and
     // downloads go on in it.
     void olderDatabaseStaysReadable() {
@@ -1456,6 +1540,189 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(c.lastStatus(QStringLiteral("after")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         c.start();
         QCOMPARE(c.record(QStringLiteral("after"))->status, TransferStatus::complete);
+    }
+
+    // The service goes away for a while under a film that has 1,760,000 of
+    // its 4,000,000 bytes. The transfer's own tries fail, and so does the
+    // store's first timed retry; once the service is back, the next retry
+    // (at once when the network is seen to come back, else on the back-off
+    // clock) goes on from the kept bytes, also under an address signed anew
+    // after a restart. Only a file that changed meanwhile starts over, even
+    // where the server lies and answers the range from the new file.
+    void outageKeepsThePartialFileAndTheRetries_data() {
+        QTest::addColumn<bool>("restart");   // paused, app restarted, resumed inside the outage
+        QTest::addColumn<bool>("signalled"); // the network is seen to come back
+        QTest::addColumn<bool>("changed");   // the file changed meanwhile (server lies on ranges)
+        QTest::newRow("same address, next back-off") << false << false << false;
+        QTest::newRow("same address, back online") << false << true << false;
+        QTest::newRow("fresh address after a restart, next back-off") << true << false << false;
+        QTest::newRow("fresh address after a restart, back online") << true << true << false;
+        QTest::newRow("changed file, lying server") << false << false << true;
+    }
+    void outageKeepsThePartialFileAndTheRetries() {
+        QFETCH(bool, restart);
+        QFETCH(bool, signalled);
+        QFETCH(bool, changed);
+        const qint64 cut = 1'760'000;
+        const QByteArray film = randomBytes(4'000'000, 50);
+        const QByteArray recut = randomBytes(4'000'000, 51);
+        bool replaced = false;
+        int signature = 0;
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        const QString base = server.baseUrl().toString();
+        server.setHandler([&](const test::RecordedRequest &request, int) {
+            if (request.target.startsWith("/manifest/")) {
+                const QByteArray url = (base + QStringLiteral("/film.mp4?sig=%1").arg(++signature)).toUtf8();
+                return test::ScriptedReply::json(200, "{\"url\":\"" + url + "\"}");
+            }
+            const QByteArray &data = replaced ? recut : film;
+            const QByteArray tag = replaced ? "\"v2\"" : "\"v1\"";
+            test::ScriptedReply r;
+            r.headers = {{"Content-Type", "video/mp4"}, {"ETag", tag}};
+            const bool ranged = request.hasHeader("Range");
+            // An honest server answers a range only for the file the
+            // If-Range names; a lying one whatever it holds now.
+            if (ranged && (changed || request.header("If-Range") == tag)) {
+                const qint64 from = request.header("Range").mid(6).chopped(1).toLongLong();
+                r.status = 206;
+                r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                       QByteArray::number(data.size() - 1) + '/' +
+                                                       QByteArray::number(data.size())});
+                r.body = data.mid(from);
+                return r;
+            }
+            r.body = data;
+            // The first answer stops at the cut and waits there.
+            if (server.count() == 1) r.sendBytes = cut;
+            return r;
+        });
+        test::FakeConnectivityPort port;
+        ConnectivityStatus connectivity(port);
+        connectivity.attach();
+        ManifestSource source(server.baseUrl());
+        QTemporaryDir state;
+        const QString id = QStringLiteral("film");
+        const QString part = state.filePath(QStringLiteral("docs/vel_downloads.parts/film.mp4.part"));
+        auto run = std::make_unique<StoreRun>(state.path(), std::function<bool()>{}, [&] { return &source.provider; },
+                                              &connectivity);
+        DownloadItem item = song(id, QStringLiteral("Film"));
+        item.kind = MediaKind::Movie;
+        test::waitForOrThrow(run->store.enqueue(item, false, {}, base + QStringLiteral("/film.mp4?sig=0")));
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(part).size(), cut, test::kRealWaitMs);
+        if (restart) {
+            test::waitForOrThrow(run->store.pause(id));
+            QTRY_COMPARE_WITH_TIMEOUT(run->status(id), std::optional(DownloadItemStatus::paused), test::kRealWaitMs);
+        }
+        // The outage.
+        server.stop();
+        port.set(false);
+        if (restart) {
+            run.reset();
+            run = std::make_unique<StoreRun>(state.path(), std::function<bool()>{}, [&] { return &source.provider; },
+                                             &connectivity);
+            QCOMPARE(run->status(id), std::optional(DownloadItemStatus::paused));
+            test::waitForOrThrow(run->store.resume(id));
+        }
+        const int before = server.count();
+        auto waiting = [&](int retries) {
+            const DownloadItemPtr now = run->store.item(id);
+            return now && now->status == DownloadItemStatus::failed && now->retryCount == retries && now->nextRetryAt &&
+                   run->scheduler.pendingCount() == 1;
+        };
+        // The transfer's own tries are refused; the store waits out its first back-off.
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(1), test::kRealWaitMs);
+        QCOMPARE(QFileInfo(part).size(), cut);
+        // Its first retry is refused too (the address, or after a restart the
+        // manifest, is out of reach), and the back-off goes on.
+        QCOMPARE(run->scheduler.nextDueIn(), std::optional(Millis(30s)));
+        run->scheduler.advance(30s);
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(2) || (restart && source.failures == 1 && run->status(id) == DownloadItemStatus::failed),
+                                 test::kRealWaitMs);
+        QVERIFY2(waiting(2), "a refused retry left the item failed with no retry to come");
+        QCOMPARE(run->scheduler.nextDueIn(), std::optional(Millis(120s)));
+        QCOMPARE(source.failures, restart ? 1 : 0);
+        QCOMPARE(QFileInfo(part).size(), cut);
+        // The service is back.
+        replaced = changed;
+        QVERIFY(server.start(server.port()));
+        if (signalled) port.set(true);
+        else run->scheduler.advance(120s);
+        QTRY_COMPARE_WITH_TIMEOUT(run->status(id), std::optional(DownloadItemStatus::done), test::kRealWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(run->store.item(id)->filePath && run->store.item(id)->filePath->contains(QLatin1String("/Movies/")),
+                                 test::kRealWaitMs);
+        QCOMPARE(readFile(*run->store.item(id)->filePath), changed ? recut : film);
+        QList<test::RecordedRequest> files;
+        for (const auto &request : server.requests().mid(before)) {
+            if (!request.target.startsWith("/manifest/")) files.append(request);
+        }
+        QVERIFY(!files.isEmpty());
+        // The retry asks to go on from the kept bytes, under the tag they came with.
+        QCOMPARE(files[0].header("Range"), QByteArray("bytes=1760000-"));
+        QCOMPARE(files[0].header("If-Range"), QByteArray("\"v1\""));
+        QCOMPARE(files[0].target, restart ? QByteArray("/film.mp4?sig=1") : QByteArray("/film.mp4?sig=0"));
+        if (changed) {
+            // The range of the new file is not spliced on: the file starts over.
+            QCOMPARE(files.size(), 2);
+            QVERIFY(!files[1].hasHeader("Range"));
+        } else {
+            QCOMPARE(files.size(), 1);
+        }
+    }
+
+    // An origin that drops every connection 100,000 bytes after where it
+    // starts still brings the whole file, since each attempt takes it
+    // further; one that answers every resume with the same cut-short whole
+    // file brings nothing new and uses up the transfer's retries. (The
+    // network stack may send a request cut short once more on its own, so
+    // requests are counted by what they ask for.)
+    void dropsAfterProgressCostNoRetries_data() {
+        QTest::addColumn<bool>("honoursRanges");
+        QTest::newRow("drops 100,000 bytes after its start") << true;
+        QTest::newRow("the same cut-short whole file") << false;
+    }
+    void dropsAfterProgressCostNoRetries() {
+        QFETCH(bool, honoursRanges);
+        const QByteArray data = randomBytes(1'000'000, 52);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &request, int) {
+            test::ScriptedReply r = wholeFile(data);
+            if (honoursRanges && request.hasHeader("Range")) {
+                const qint64 from = request.header("Range").mid(6).chopped(1).toLongLong();
+                r.status = 206;
+                r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                       QByteArray::number(data.size() - 1) + '/' +
+                                                       QByteArray::number(data.size())});
+                r.body = data.mid(from);
+            }
+            r.sendBytes = std::min<qint64>(r.body.size(), honoursRanges ? 100'000 : 300'000);
+            r.closeAfter = true;
+            return r;
+        });
+        QTemporaryDir state;
+        StoreRun run(state.path());
+        const QString id = QStringLiteral("drop");
+        test::waitForOrThrow(run.store.enqueue(song(id, QStringLiteral("Drop")), false, {},
+                                               server.baseUrl().toString() + QStringLiteral("/drop.mp3")));
+        QTRY_VERIFY_WITH_TIMEOUT(run.status(id) == DownloadItemStatus::failed || filedInMusic(run, id), test::kRealWaitMs);
+        QSet<QByteArray> ranges;
+        for (const auto &request : server.requests()) ranges.insert(request.header("Range"));
+        if (honoursRanges) {
+            QVERIFY(filedInMusic(run, id));
+            QCOMPARE(readFile(*run.store.item(id)->filePath), data);
+            QVERIFY(!run.sawStatus(id, DownloadItemStatus::failed));
+            QSet<QByteArray> expected{QByteArray()};
+            for (int at = 100'000; at < 1'000'000; at += 100'000) expected.insert("bytes=" + QByteArray::number(at) + '-');
+            QCOMPARE(ranges, expected);
+        } else {
+            // The first try and the transfer's three retries, then the
+            // store's timed retry waits.
+            QCOMPARE(ranges, (QSet<QByteArray>{QByteArray(), "bytes=300000-"}));
+            QVERIFY2(server.count() <= 2 * 4, qPrintable(QString::number(server.count())));
+            QCOMPARE(run.store.item(id)->retryCount, 1);
+            QVERIFY(run.store.item(id)->nextRetryAt);
+        }
     }
 
     // The task database holds signed addresses: its folder and files are the

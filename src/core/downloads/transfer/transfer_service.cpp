@@ -1068,20 +1068,31 @@ bool TransferWorker::enqueue(const TransferTask &submitted) {
     if (submitted.taskId.isEmpty() || !isSafeName(submitted.filename) || !isSafeRelativeFolder(submitted.directory))
         return false;
     TransferTask task = submitted;
-    // A new submission of a running id replaces its transfer.
+    // A new submission of a running id replaces its transfer; what that
+    // transfer took is made durable first, for the new one to go on from.
     if (const auto running = m_active.take(task.taskId)) {
         running->stopping = true;
+        if (running->accepted) syncPart(task.taskId, *running);
         if (running->reply) running->reply->abort();
         running->part->close();
+        stopStallCheck(task.taskId);
     }
     m_retryTimers.remove(task.taskId);
     m_restartedFromZero.remove(task.taskId);
-    // A new submission of an id starts afresh: its old partial file may be of
-    // another address.
+    m_bestKept.remove(task.taskId);
     const auto old = readRow(task.taskId);
-    if (old) removePart(*old);
     task.filename = uniqueFilename(task, old);
     if (!isSafeName(task.filename)) return false;
+    // The same item submitted again (a timed retry, an address signed anew
+    // after its old one expired) goes on from the bytes its unfinished task
+    // kept, in the same file: the validator kept with them asks the server
+    // whether its file is still the one they began (If-Range), and a range
+    // of another file is never spliced on. Without a validator, or into
+    // another file, it starts afresh.
+    const bool resumes = old && old->record.status != TransferStatus::complete && !old->renaming && old->durable > 0 &&
+                         (!old->etag.isEmpty() || !old->lastModified.isEmpty()) &&
+                         old->record.task.directory == task.directory && old->record.task.filename == task.filename;
+    if (old && !resumes) removePart(*old);
     if (old && (old->record.task.filename != task.filename || old->record.task.directory != task.directory)) {
         const QString oldFile = finalPath(old->record.task.directory, old->record.task.filename);
         if (ownsFile(oldFile, old->record.task)) QFile::remove(oldFile);
@@ -1091,11 +1102,14 @@ bool TransferWorker::enqueue(const TransferTask &submitted) {
     if (!exec(QStringLiteral("INSERT OR REPLACE INTO tasks (task_id, grp, url, filename, directory, meta, priority, wifi,"
                              " retries, status, progress, expected, http_status, created_us, seq, etag, last_modified,"
                              " durable, renaming, file_path, moving_to, unsignalled, repr_digest, sha256)"
-                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, NULL, ?, ?, '', '', 0, 0, NULL, '', 0, '', '')"),
+                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, ?, ?, ?, 0, NULL, '', 0, ?, '')"),
               {task.taskId, task.group, task.url, task.filename, task.directory,
                task.metaData.isNull() ? QStringLiteral("") : task.metaData,
                std::clamp(task.priority, 0, 10), task.requiresWiFi, std::max(0, task.retries), int(TransferStatus::queued),
-               qlonglong(nowMicros()), qlonglong(seq)}))
+               resumes ? old->record.progress : 0.0, qlonglong(resumes ? old->record.expectedFileSize : 0),
+               qlonglong(nowMicros()), qlonglong(seq), resumes ? old->etag : QString(),
+               resumes ? old->lastModified : QString(), qlonglong(resumes ? old->durable : 0),
+               resumes ? QString::fromLatin1(old->reprDigest.toHex()) : QString()}))
         return false;
     m_unwritten.remove(task.taskId);
     m_attempts.remove(task.taskId);
@@ -1186,6 +1200,7 @@ void TransferWorker::start(const QString &taskId) {
     const bool canResume = have > 0 && (!row->etag.isEmpty() || !row->lastModified.isEmpty());
     if (!canResume) have = 0;
     active->part->resize(have);
+    m_bestKept.insert(taskId, std::max(m_bestKept.value(taskId), have));
     active->prefixHash = have > 0 ? sha256OfPrefix(*active->part, have) : newSha256();
     active->part->seek(have);
     active->offset = have;
@@ -1311,16 +1326,20 @@ void TransferWorker::onHeaders(const QString &taskId) {
     a.writer = std::make_unique<PartWriter>(a.prefixHash, fd, a.offset, std::move(callbacks));
 
     // Each validator is kept on its own: one is enough to resume. A weak tag
-    // never validates a range, so it is not kept. A partial answer continues
-    // the representation the kept validators name, so whatever it leaves out
-    // (a digest, a validator) stays as recorded.
+    // never validates a range, so it is not kept; nor is the date beside it,
+    // since a client that holds an entity tag sends no date in If-Range: the
+    // weak tag says the bytes may differ under it, and a date, good to the
+    // second, names them no better. Such a file resumes from zero. A partial answer continues the
+    // representation the kept validators name, so whatever it leaves out (a
+    // digest, a validator) stays as recorded.
     const QByteArray tag = reply->rawHeader("ETag").trimmed();
-    QString etag = tag.isEmpty() || tag.startsWith("W/") ? QStringLiteral("") : QString::fromLatin1(tag);
-    QString lastModified = QString::fromLatin1(reply->rawHeader("Last-Modified").trimmed());
+    const bool weakTag = tag.startsWith("W/");
+    QString etag = tag.isEmpty() || weakTag ? QStringLiteral("") : QString::fromLatin1(tag);
+    QString lastModified = weakTag ? QStringLiteral("") : QString::fromLatin1(reply->rawHeader("Last-Modified").trimmed());
     a.digest = sha256Of(reply->rawHeader("Repr-Digest"));
     if (code == 206) {
         if (etag.isEmpty()) etag = row->etag;
-        if (lastModified.isEmpty()) lastModified = row->lastModified;
+        if (lastModified.isEmpty() && !weakTag) lastModified = row->lastModified;
         if (a.digest.isEmpty()) a.digest = row->reprDigest;
     }
     exec(QStringLiteral("UPDATE tasks SET etag = ?, last_modified = ?, expected = ?, durable = ?, repr_digest = ?"
@@ -1469,6 +1488,7 @@ void TransferWorker::onFinished(const QString &taskId) {
         // whole file, else it belongs to another representation.
         if (completeAtRangeEnd(taskId, a)) {
             m_attempts.remove(taskId);
+            m_bestKept.remove(taskId);
             m_restartedFromZero.remove(taskId);
             schedule();
             return;
@@ -1496,6 +1516,7 @@ void TransferWorker::onFinished(const QString &taskId) {
     }
     if (!complete(taskId, a)) return;
     m_attempts.remove(taskId);
+    m_bestKept.remove(taskId);
     m_restartedFromZero.remove(taskId);
     schedule();
 }
@@ -1596,6 +1617,15 @@ void TransferWorker::failOrRetry(const QString &taskId, std::optional<int> httpS
         exec(QStringLiteral("UPDATE tasks SET durable = 0 WHERE task_id = ?"), {taskId});
     }
     removeEmptyPart(*row);
+    // An attempt that left a longer partial file than any before it took the
+    // download further: the origin works and only drops its connections, so
+    // the attempt gives the budget back. The budget is for origins that
+    // bring nothing new.
+    const std::int64_t kept = discardPart ? 0 : row->durable;
+    if (kept > m_bestKept.value(taskId)) {
+        m_bestKept.insert(taskId, kept);
+        m_attempts.remove(taskId);
+    }
     const int attempt = m_attempts.value(taskId);
     if (retryable && attempt < row->record.task.retries) {
         m_attempts[taskId] = attempt + 1;
@@ -1607,6 +1637,7 @@ void TransferWorker::failOrRetry(const QString &taskId, std::optional<int> httpS
         setStatus(taskId, TransferStatus::waitingToRetry, httpStatus, diskFull);
     } else {
         m_attempts.remove(taskId);
+        m_bestKept.remove(taskId);
         m_retryTimers.remove(taskId);
         setStatus(taskId, TransferStatus::failed, httpStatus, diskFull);
     }
@@ -1659,6 +1690,11 @@ void TransferWorker::onStallCheck(const QString &taskId, quint64 token) {
     m_active.remove(taskId);
     active->stopping = true;
     if (active->accepted) syncPart(taskId, *active);
+    // What trickled in during the stalled window is no headway: an origin
+    // that only ever trickles uses up the budget like one that sends nothing.
+    const std::int64_t best = m_bestKept.value(taskId);
+    if (active->offset + active->windowStart <= best)
+        m_bestKept.insert(taskId, std::max(best, active->offset + active->received));
     if (active->reply) active->reply->abort();
     active->part->close();
     failOrRetry(taskId, std::nullopt, true, false);
@@ -1715,6 +1751,7 @@ bool TransferWorker::cancel(const QString &taskId) {
     m_pending.remove(taskId);
     m_retryTimers.remove(taskId);
     m_restartedFromZero.remove(taskId);
+    m_bestKept.remove(taskId);
     stopStallCheck(taskId);
     removePart(*row);
     exec(QStringLiteral("UPDATE tasks SET durable = 0 WHERE task_id = ?"), {taskId});
@@ -1753,6 +1790,7 @@ void TransferWorker::deleteRecord(const QString &taskId) {
     m_pending.remove(taskId);
     m_retryTimers.remove(taskId);
     m_restartedFromZero.remove(taskId);
+    m_bestKept.remove(taskId);
     m_unwritten.remove(taskId);
     stopStallCheck(taskId);
     removePart(*row);

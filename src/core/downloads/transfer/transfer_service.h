@@ -127,7 +127,9 @@ public:
     QCoro::Task<> cleanUpDatabase(int maxAgeDays, int maxRecords);
     QCoro::Task<QList<TransferRecord>> allRecords(QString group);
     QCoro::Task<std::optional<TransferRecord>> recordForId(QString taskId);
-    // False for an unsafe task (scheme, name) or a database failure.
+    // False for an unsafe task (scheme, name) or a database failure. A task
+    // whose id is known already replaces it and goes on from its partial
+    // file, also from another address, while the server's validator agrees.
     QCoro::Task<bool> enqueue(TransferTask task) { return enqueueTask(std::make_shared<const TransferTask>(std::move(task))); }
     QCoro::Task<bool> cancel(QString taskId);
     QCoro::Task<bool> pause(QString taskId);

@@ -272,6 +272,10 @@ private:
     quint64 m_retryTokens = 0;
     quint64 m_stallTokens = 0;
     QHash<QString, int> m_attempts;
+    // The longest partial file each task has kept in this run: an attempt
+    // that leaves more behind took the download further, and costs nothing
+    // of the retry budget.
+    QHash<QString, std::int64_t> m_bestKept;
     // Tasks that already started again from zero after a partial answer
     // began elsewhere than asked; a second such answer counts as a failure.
     QSet<QString> m_restartedFromZero;
