@@ -44,11 +44,16 @@ QString printableHeader(const QByteArray &value) {
 constexpr qint64 kReadBufferBytes = qint64(1) << 20;
 
 // An HTTP date in the one form servers send today, "Sun, 06 Nov 1994 08:49:37 GMT".
+// Date and time are read apart: read together they would be a local time,
+// which a daylight-saving gap can make invalid.
 std::optional<QDateTime> httpDate(const QByteArray &value) {
-    const QDateTime read = QLocale::c().toDateTime(QString::fromLatin1(value.trimmed()),
-                                                   QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
-    if (!read.isValid()) return std::nullopt;
-    return QDateTime(read.date(), read.time(), QTimeZone::utc());
+    const QList<QByteArray> parts = value.simplified().split(' ');
+    if (parts.size() != 6 || parts[5] != "GMT") return std::nullopt;
+    const QDate date = QLocale::c().toDate(QString::fromLatin1(parts.mid(0, 4).join(' ')),
+                                           QStringLiteral("ddd, dd MMM yyyy"));
+    const QTime time = QTime::fromString(QString::fromLatin1(parts[4]), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time, QTimeZone::utc());
 }
 
 bool isRetryableStatus(int status) {
