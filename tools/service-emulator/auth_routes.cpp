@@ -18,6 +18,7 @@
 //   GET    /api/v1/_test/auth/reset-token {"email","token"} of the last
 //          password-reset request
 //   PUT    /api/v1/_test/auth/clock {"now":"<ISO-8601>"} freezes the time
+//          (every routed answer's Date header tells it)
 //   PUT    /api/v1/_test/auth/failures {"path","count","status","code",
 //          "message","details","retry_after","body"} the next `count`
 //          requests to "/auth/<path>", "/account" or "/avatar-packs" answer
@@ -37,6 +38,7 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <QHttpServer>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
@@ -539,6 +541,15 @@ QHttpServerResponse socialGoogle(const QHttpServerRequest &request) {
 
 void registerAll(QHttpServer &server) {
     using Method = QHttpServerRequest::Method;
+    // Every answer tells the time on the auth clock, as a real server's Date
+    // does, so a client can tell how far its own clock is off.
+    server.afterRequest([](QHttpServerResponse &&response) {
+        if (!response.hasHeader(QByteArrayLiteral("Date"))) {
+            const QString date = QLocale::c().toString(now().toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+            response.setHeader(QByteArrayLiteral("Date"), date.toLatin1());
+        }
+        return std::move(response);
+    });
     server.route(QStringLiteral("/api/v1/auth/login"), Method::Post, [](const QHttpServerRequest &r) { return login(r); });
     server.route(QStringLiteral("/api/v1/auth/register"), Method::Post, [](const QHttpServerRequest &r) { return registerUser(r); });
     server.route(QStringLiteral("/api/v1/auth/social/google"), Method::Post, [](const QHttpServerRequest &r) { return socialGoogle(r); });

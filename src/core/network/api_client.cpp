@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QTimeZone>
+#include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -40,6 +42,19 @@ QString printableHeader(const QByteArray &value) {
 
 // Qt's network thread reads at most this far ahead of the answer's consumer.
 constexpr qint64 kReadBufferBytes = qint64(1) << 20;
+
+// An HTTP date in the one form servers send today, "Sun, 06 Nov 1994 08:49:37 GMT".
+// Date and time are read apart: read together they would be a local time,
+// which a daylight-saving gap can make invalid.
+std::optional<QDateTime> httpDate(const QByteArray &value) {
+    const QList<QByteArray> parts = value.simplified().split(' ');
+    if (parts.size() != 6 || parts[5] != "GMT") return std::nullopt;
+    const QDate date = QLocale::c().toDate(QString::fromLatin1(parts.mid(0, 4).join(' ')),
+                                           QStringLiteral("ddd, dd MMM yyyy"));
+    const QTime time = QTime::fromString(QString::fromLatin1(parts[4]), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time, QTimeZone::utc());
+}
 
 bool isRetryableStatus(int status) {
     return status == 502 || status == 503 || status == 504;
@@ -212,7 +227,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
         std::optional<NetworkException> failure;
         try {
             answer = co_await attempt(method, path, auth, body, profile, requestId, limits, false);
-        } catch (const AnswerTooLargeException &) {
+        } catch (const BrokenAnswerException &) {
             // The same request would bring the same answer: final at once.
             lastFailedId() = requestId;
             throw;
@@ -337,6 +352,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString pa
     struct Received {
         QByteArray body;
         bool tooLarge = false;
+        // Why the answer can never be used as it stands; empty while it can.
+        QString broken;
     };
     const auto received = std::make_shared<Received>();
     const qint64 maxBytes = limits.maxAnswerBytes;
@@ -346,11 +363,38 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString pa
         received->body.clear();
         if (guard) guard->abort();
     };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [guard, received, maxBytes, giveUp] {
-        if (!guard || received->tooLarge) return;
+    const auto refuse = [guard, received](QString why) {
+        received->broken = std::move(why);
+        received->body.clear();
+        if (guard) guard->abort();
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [guard, received, maxBytes, giveUp, refuse] {
+        if (!guard || received->tooLarge || !received->broken.isEmpty()) return;
+        // Qt drops every field of a header block past its limits (more than
+        // 100 fields, an over-long field or block) without a word, and then,
+        // knowing no length, waits for the connection to close: the call
+        // would sit out its whole time-out. Every answer of the service has
+        // fields; one with a body and none was refused.
+        const int status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (guard->rawHeaderList().isEmpty() && status != 204 && status != 304) {
+            refuse(QStringLiteral("the answer's header could not be read (more than %1 fields, or too long)")
+                       .arg(kMaxAnswerHeaderFields));
+            return;
+        }
         bool declared = false;
         const qint64 length = guard->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
         if (declared && length > maxBytes) giveUp();
+    });
+    // A redirect back to an address already asked is a loop: it ends here
+    // rather than after Qt's fifty redirects.
+    auto visited = std::make_shared<QList<QUrl>>(QList<QUrl>{url});
+    QObject::connect(raw, &QNetworkReply::redirected, raw, [guard, received, visited, refuse](const QUrl &to) {
+        if (!guard || !received->broken.isEmpty()) return;
+        if (visited->contains(to)) {
+            refuse(QStringLiteral("the answer redirects in a loop"));
+            return;
+        }
+        visited->append(to);
     });
     QObject::connect(raw, &QIODevice::readyRead, raw, [guard, received, maxBytes, giveUp] {
         if (!guard || received->tooLarge) return;
@@ -370,7 +414,15 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray method, QString pa
 
     const QString call = QString::fromLatin1(method) + QLatin1Char(' ') + path;
     if (received->tooLarge) throw AnswerTooLargeException(maxBytes, call);
+    if (!received->broken.isEmpty()) throw BrokenAnswerException(received->broken + QStringLiteral(" (") + call + u')');
     if (timedOut) throw NetworkException(QStringLiteral("timed out: ") + call);
+    // Redirects that can never lead anywhere: the same request would meet them again.
+    if (raw->error() == QNetworkReply::TooManyRedirectsError)
+        throw BrokenAnswerException(QStringLiteral("too many redirects (") + call + u')');
+    if (raw->error() == QNetworkReply::InsecureRedirectError)
+        throw BrokenAnswerException(QStringLiteral("refused a redirect to another origin (") + call + u')');
+    if (const std::optional<QDateTime> serverNow = httpDate(raw->rawHeader("Date")))
+        m_serverClockAhead = Millis(m_clock->now().msecsTo(*serverNow));
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Qt numbers transport failures below 100; above are HTTP answers it also
     // flags as errors. A connection lost mid-body is a transport failure even

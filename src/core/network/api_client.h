@@ -47,6 +47,8 @@ public:
     // a few MiB of JSON take a good part of a second to build, which the
     // interface would otherwise spend not drawing.
     static constexpr qint64 kWorkerDecodeBytes = qint64(256) << 10;
+    // The most header fields Qt reads of an answer; it drops all of a longer block.
+    static constexpr int kMaxAnswerHeaderFields = 100;
 
     ApiClient(AccessTokenFn accessToken, const QString &baseUrl, std::function<void()> onUnauthorized,
               SessionScopeFn sessionScope, ProfileIdFn viewingProfileId, QObject *parent = nullptr);
@@ -75,6 +77,13 @@ public:
     QCoro::Task<Json> patch(QString path, Json body);
     // DELETE (a C++ keyword, hence the name).
     QCoro::Task<Json> del(QString path, std::optional<Json> body = std::nullopt);
+
+    // How far the service's clock runs ahead of ours (negative: behind), by
+    // the Date of the latest answer that had one, against the injected clock
+    // when it arrived; nothing before the first. A token's expiry is judged
+    // by it, so a computer whose clock is off neither refreshes before every
+    // request nor trusts a token the service has already let go.
+    std::optional<Millis> serverClockAhead() const { return m_serverClockAhead; }
 
     // The request id of the latest call that failed in transport or with an
     // error status, for client error reports. Never cleared.
@@ -136,6 +145,7 @@ private:
     std::mt19937_64 m_random;
     Clock *m_clock;
     Scheduler *m_scheduler;
+    std::optional<Millis> m_serverClockAhead;
     // Ended first on destruction; requests in flight check it after each wait.
     LifeToken m_life;
 };

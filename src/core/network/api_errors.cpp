@@ -21,7 +21,7 @@ NetworkException::NetworkException(QString cause) : m_cause(std::move(cause)) {
 }
 
 AnswerTooLargeException::AnswerTooLargeException(qint64 limitBytes, const QString &request)
-    : NetworkException(QStringLiteral("answer larger than %1 bytes (%2)").arg(limitBytes).arg(request)),
+    : BrokenAnswerException(QStringLiteral("answer larger than %1 bytes (%2)").arg(limitBytes).arg(request)),
       m_limitBytes(limitBytes) {}
 
 } // namespace vel

@@ -55,10 +55,16 @@ private:
     std::string m_text;
 };
 
+// An answer that can never be used as it stands: asking again would bring the
+// same, so the client does not retry it. A NetworkException to every caller.
+class BrokenAnswerException : public NetworkException {
+public:
+    using NetworkException::NetworkException;
+};
+
 // The answer would not fit the call's limit (its declared length or the bytes
 // that arrived passed it), so the request was abandoned before the rest came.
-// A NetworkException to every caller; the client does not retry it.
-class AnswerTooLargeException final : public NetworkException {
+class AnswerTooLargeException final : public BrokenAnswerException {
 public:
     AnswerTooLargeException(qint64 limitBytes, const QString &request);
     qint64 limitBytes() const { return m_limitBytes; }

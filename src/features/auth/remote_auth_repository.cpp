@@ -35,7 +35,7 @@ Json RemoteAuthRepository::withDevice(Json body) const {
 }
 
 void RemoteAuthRepository::publishToProvider() {
-    if (m_session) m_provider.update(m_session->accessToken, m_session->expiresAt, m_session->refreshToken);
+    if (m_session) m_provider.update(m_session->accessToken, expiryOnThisClock(*m_session), m_session->refreshToken);
     else m_provider.clear();
 }
 
@@ -43,6 +43,11 @@ QCoro::Task<> RemoteAuthRepository::setSession(Json answer, SignInMethod method,
     const LifeWatch alive = m_life.watch();
     if (!answer.is_object()) throw JsonError(JsonError::Kind::WrongType, "session", "session is not an object");
     if (auto wire = signInMethod::wire(method)) answer["sign_in_method"] = *wire;
+    // The token's lifetime counts from its arrival, whatever this computer's
+    // clock says: the service's Date tells how far apart the clocks are.
+    const std::string aheadKey(kServerClockAheadKey);
+    if (const std::optional<Millis> ahead = m_client.serverClockAhead()) answer[aheadKey] = ahead->count();
+    else answer.erase(aheadKey);
     Session next = sessionFromJson(answer);
     std::optional<Session> previous = m_session;
     m_session = std::move(next);

@@ -69,7 +69,13 @@ Session sessionFromJson(const Json &object) {
     s.artSeed = std::llabs(stableTextHash(s.email));
     s.avatarUrl = optionalText(object, "avatar_url");
     if (auto it = object.find("sign_in_method"); it != object.end()) s.signInMethod = signInMethod::fromWire(*it);
+    if (auto ahead = json::lenient<std::int64_t>(object, kServerClockAheadKey)) s.serverClockAhead = Millis(*ahead);
     return s;
+}
+
+std::optional<QDateTime> expiryOnThisClock(const Session &session) {
+    if (!session.expiresAt || !session.serverClockAhead) return session.expiresAt;
+    return session.expiresAt->addMSecs(-session.serverClockAhead->count());
 }
 
 std::string formatSessionExpiry(const QDateTime &value) {
@@ -91,6 +97,7 @@ Json sessionToJson(const Session &session) {
     out["username"] = session.username ? Json(json::toStd(*session.username)) : Json(nullptr);
     out["avatar_url"] = session.avatarUrl ? Json(json::toStd(*session.avatarUrl)) : Json(nullptr);
     if (auto method = signInMethod::wire(session.signInMethod)) out["sign_in_method"] = *method;
+    if (session.serverClockAhead) out[std::string(kServerClockAheadKey)] = session.serverClockAhead->count();
     return out;
 }
 

@@ -80,6 +80,10 @@ private slots:
     void timeoutCoversWholeExchange();
     void connectionRefusedIsNetworkException();
     void tokenNeverFollowsCrossOriginRedirect();
+    void headerBlocksPastQtsLimitsFailAtOnce_data();
+    void headerBlocksPastQtsLimitsFailAtOnce();
+    void redirectLoopsEndTheCall_data();
+    void redirectLoopsEndTheCall();
     void pathSegmentsAreEncoded_data();
     void pathSegmentsAreEncoded();
     void dotSegmentsNeverLeave_data();
@@ -601,6 +605,80 @@ void TestApiClient::tokenNeverFollowsCrossOriginRedirect() {
     QVERIFY(finish(p));
     QVERIFY(p->error);
     QCOMPARE(other.server.count(), 0);
+    // Nor after a GET, which asking again would not change: no retry.
+    auto g = launch(h.client->get(QStringLiteral("/x")));
+    QVERIFY(finish(g));
+    QVERIFY(g->errorAs<BrokenAnswerException>());
+    QCOMPARE(h.server.count(), 2);
+    QCOMPARE(other.server.count(), 0);
+}
+
+void TestApiClient::headerBlocksPastQtsLimitsFailAtOnce_data() {
+    QTest::addColumn<int>("fields"); // in all, with Content-Type and Content-Length
+    QTest::addColumn<bool>("read");
+    QTest::newRow("100 fields") << 100 << true;
+    QTest::newRow("101 fields") << 101 << false;
+    QTest::newRow("400 fields") << 400 << false;
+}
+
+// Qt drops a header block past its limits and then waits for the connection
+// to close: without a check the call sat out its time-out, three times.
+void TestApiClient::headerBlocksPastQtsLimitsFailAtOnce() {
+    QFETCH(int, fields);
+    QFETCH(bool, read);
+    Harness h;
+    h.server.setHandler([fields](const RecordedRequest &, int) {
+        ScriptedReply r = ScriptedReply::json(200, R"({"ok":true})");
+        for (int i = 0; r.headers.size() + 1 < fields; ++i)
+            r.headers.append({"X-Field-" + QByteArray::number(i), "v"});
+        return r;
+    });
+    auto p = launch(h.client->get(QStringLiteral("/many")));
+    // The fake scheduler never moves: the call ends before its time-out could.
+    QVERIFY(finish(p));
+    QCOMPARE(h.server.count(), 1);
+    if (read) {
+        QVERIFY2(!p->error, qPrintable(describeException(p->error)));
+        QCOMPARE((*p->value)["ok"], Json(true));
+        return;
+    }
+    const auto e = p->errorAs<BrokenAnswerException>();
+    QVERIFY(e);
+    QCOMPARE(e->cause(), QStringLiteral("the answer's header could not be read (more than 100 fields, or too long) (GET /many)"));
+}
+
+void TestApiClient::redirectLoopsEndTheCall_data() {
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<int>("mostRequests");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("to itself") << QByteArray("self") << 2 << "the answer redirects in a loop (GET /r/0)";
+    QTest::newRow("between two") << QByteArray("pair") << 3 << "the answer redirects in a loop (GET /r/0)";
+    // Never the same address twice: Qt's own cap of 50 redirects.
+    QTest::newRow("ever onwards") << QByteArray("onwards") << 51 << "too many redirects (GET /r/0)";
+}
+
+void TestApiClient::redirectLoopsEndTheCall() {
+    QFETCH(QByteArray, kind);
+    QFETCH(int, mostRequests);
+    QFETCH(QString, cause);
+    Harness h;
+    h.token = QStringLiteral("t");
+    h.server.setHandler([kind](const RecordedRequest &request, int) {
+        const int n = request.target.mid(request.target.lastIndexOf('/') + 1).toInt();
+        const int next = kind == "self" ? n : kind == "pair" ? 1 - n : n + 1;
+        ScriptedReply r;
+        r.status = 302;
+        r.headers = {{"Location", "/api/v1/r/" + QByteArray::number(next)}};
+        return r;
+    });
+    auto p = launch(h.client->get(QStringLiteral("/r/0")));
+    QVERIFY(finish(p));
+    const auto e = p->errorAs<BrokenAnswerException>();
+    QVERIFY2(e, qPrintable(describeException(p->error)));
+    QCOMPARE(e->cause(), cause);
+    // One attempt's worth, not retried: no back-off is waiting either.
+    QVERIFY2(h.server.count() <= mostRequests, qPrintable(QString::number(h.server.count())));
+    QVERIFY(!h.scheduler.nextDueIn());
 }
 
 void TestApiClient::pathSegmentsAreEncoded_data() {

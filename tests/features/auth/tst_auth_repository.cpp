@@ -152,6 +152,76 @@ private slots:
         QCOMPARE((*h.stored())["sign_in_method"], Json("google"));
     }
 
+    // A computer whose clock runs 40 days ahead (a dead clock battery, a
+    // restored snapshot) judges a token by the lifetime the service gave it,
+    // counted from its arrival: no refresh before every request.
+    void aClockAheadRefreshesOnlyWhenTheTokenIsDue_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("refreshes"); // during the 20 requests
+        QTest::newRow("signed in") << "signed in" << 0;
+        QTest::newRow("restored") << "restored" << 0;
+        // Stored by a build that did not note the clocks: one refresh teaches it.
+        QTest::newRow("restored, stored without the clocks") << "older" << 1;
+    }
+    void aClockAheadRefreshesOnlyWhenTheTokenIsDue() {
+        QFETCH(QString, how);
+        QFETCH(int, refreshes);
+        const QDateTime serviceNow(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
+        m_hooks->setClock(serviceNow);
+        const auto setAhead = [&](AuthHarness &h) {
+            h.clock.shiftWall(Millis(h.clock.now().msecsTo(serviceNow.addDays(40))));
+        };
+        AuthHarness signIn(m_emulator);
+        setAhead(signIn);
+        await(signIn.repository->login(kListenerEmail, kListenerPassword));
+        std::optional<AuthHarness> restored;
+        if (how != QLatin1String("signed in")) {
+            Json stored = *signIn.stored();
+            QVERIFY(stored.contains(std::string(kServerClockAheadKey)));
+            if (how == QLatin1String("older")) stored.erase(std::string(kServerClockAheadKey));
+            restored.emplace(m_emulator);
+            setAhead(*restored);
+            restored->secure->put(QString::fromLatin1(TokenStore::kKey), QString::fromStdString(stored.dump()));
+            await(restored->repository->restore());
+            QVERIFY(restored->repository->currentSession());
+        }
+        AuthHarness &h = restored ? *restored : signIn;
+        const auto refreshCount = [&] {
+            return static_cast<int>(m_hooks->requestLines().count(QStringLiteral("POST /api/v1/auth/refresh")));
+        };
+
+        for (int i = 0; i < 20; ++i) await(h.client.get(QStringLiteral("/account")));
+        QCOMPARE(refreshCount(), refreshes);
+
+        // The token is due a minute before its hour is up, on either clock.
+        m_hooks->setClock(serviceNow.addSecs(59 * 60 + 30));
+        h.clock.advanceBy(std::chrono::minutes(59) + 30s);
+        await(h.client.get(QStringLiteral("/account")));
+        QCOMPARE(refreshCount(), refreshes + 1);
+        const QStringList lines = m_hooks->requestLines();
+        QCOMPARE(lines.mid(lines.size() - 2),
+                 (QStringList{QStringLiteral("POST /api/v1/auth/refresh"), QStringLiteral("GET /api/v1/account")}));
+        for (int i = 0; i < 5; ++i) await(h.client.get(QStringLiteral("/account")));
+        QCOMPARE(refreshCount(), refreshes + 1);
+    }
+
+    // A clock behind trusts the token too long: the service's 401 still gets its one refresh.
+    void aClockBehindRefreshesOnceOnA401() {
+        const QDateTime serviceNow(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
+        m_hooks->setClock(serviceNow);
+        AuthHarness h(m_emulator);
+        h.clock.shiftWall(Millis(h.clock.now().msecsTo(serviceNow.addDays(-40))));
+        await(h.repository->login(kListenerEmail, kListenerPassword));
+        m_hooks->setClock(serviceNow.addSecs(7200)); // the token died on the service; this clock stood still
+        const int before = static_cast<int>(m_hooks->requestLog().size());
+        const Json account = await(h.client.get(QStringLiteral("/account")));
+        QVERIFY(account.is_object());
+        QCOMPARE(m_hooks->requestLines().mid(before),
+                 (QStringList{QStringLiteral("GET /api/v1/account"), QStringLiteral("POST /api/v1/auth/refresh"),
+                              QStringLiteral("GET /api/v1/account")}));
+        QVERIFY(h.repository->currentSession());
+    }
+
     void refreshOutcomes_data() {
         QTest::addColumn<QString>("script");
         QTest::addColumn<RefreshOutcome>("outcome");

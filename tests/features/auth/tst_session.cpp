@@ -41,6 +41,9 @@ private slots:
         QTest::newRow("method in capitals") << R"({"sign_in_method":"GOOGLE"})" << "{}";
         QTest::newRow("method unknown") << R"({"sign_in_method":"unknown"})" << "{}";
         QTest::newRow("unknown keys ignored") << R"({"extra":1})" << "{}";
+        QTest::newRow("clock offset kept") << R"({"server_clock_ahead_ms":-3456000000})"
+                                           << R"({"server_clock_ahead_ms":-3456000000})";
+        QTest::newRow("clock offset not a number") << R"({"server_clock_ahead_ms":"soon"})" << "{}";
     }
     void readsAndWritesBack() {
         QFETCH(QString, patch);
