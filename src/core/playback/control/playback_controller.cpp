@@ -1433,11 +1433,12 @@ QCoro::Task<> PlaybackController::_resumeForRecovery() {
     co_return;
 }
 
-// Reloading leaves the engine paused; a controller that still means to play
-// starts it again.
+// The item goes on from where it stopped: a stream that broke off an hour
+// into a film must not start it over. Reloading leaves the engine paused; a
+// controller that still means to play starts it again.
 QCoro::Task<> PlaybackController::_reloadForRetry() {
     const QPointer<PlaybackController> self(this);
-    co_await _loadCurrent(std::nullopt);
+    co_await _loadCurrent(positionToPersist());
     if (!self) co_return;
     if (m_isPlaying) {
         playEngine();
