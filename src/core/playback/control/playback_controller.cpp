@@ -448,8 +448,13 @@ void PlaybackController::_syncStartProbe() {
     if (!m_isPlaying) m_startProbe.onNotPlaying();
 }
 
+// The fraction is the position over the length: a load at the same position
+// with another length (a failed reload shows the catalogue's) moves it too.
 void PlaybackController::_syncPosition() {
-    if (m_positionNotifier.set(position())) emit positionChanged();
+    const bool moved = m_positionNotifier.set(position());
+    const bool resized = m_announcedDuration != duration();
+    m_announcedDuration = duration();
+    if (moved || resized) emit positionChanged();
 }
 
 void PlaybackController::_onEnginePosition() {

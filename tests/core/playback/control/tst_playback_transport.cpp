@@ -235,6 +235,27 @@ private slots:
         QCOMPARE(rig.playback->volume(), engine);
     }
 
+    // The bar's fraction follows the length as well as the position: a load
+    // at the same position with another length (a reload that fails shows the
+    // catalogue's length) moves the bar and its times.
+    void progressFollowsTheLength() {
+        Rig rig({item("a")});
+        double announced = -1;
+        QObject::connect(rig.playback.get(), &PlaybackController::positionChanged, rig.playback.get(),
+                         [&] { announced = rig.playback->progress(); });
+        rig.playback->toggle();
+        rig.advance(30s);
+        rig.playback->toggle();
+        QCOMPARE(announced, 30.0 / 180.0);
+        const MediaItem b = item("b");
+        const MediaItem shorter = b.copyWith({.source = MediaSource(b.source()->audioUrl(), std::nullopt, 60s)});
+        fireAndForget(rig.playback->play(shorter, 30s), QStringLiteral("test play: "));
+        rig.settle();
+        QCOMPARE(rig.position(), Micros(30s));
+        QCOMPARE(rig.playback->progress(), 0.5);
+        QCOMPARE(announced, 0.5);
+    }
+
     void queueEditsAreBoundsChecked() {
         Rig rig({item("a"), item("b")});
         rig.playback->addToQueue(item("c"));
