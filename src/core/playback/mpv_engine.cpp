@@ -38,6 +38,10 @@ constexpr int kSeekRestartWaitMs = 10000;
 // How often a playing position is passed on: four times a second moves a
 // seek bar smoothly enough and turns the seconds of its times on time.
 constexpr int kPositionReportMs = 250;
+// An end further than this before the file's length, after the connection
+// failed, is where the stream broke off rather than where the media ends.
+constexpr Micros kLostStreamMargin = std::chrono::seconds(1);
+constexpr int kStreamFailureLines = 2;
 
 Micros secondsToMicros(double seconds) { return Micros(std::llround(seconds * 1e6)); }
 
@@ -87,6 +91,18 @@ std::optional<QByteArray> safeTarget(const QUrl &address) {
     else if (scheme.isEmpty() && address.host().isEmpty()) path = address.path();
     if (!path.isEmpty() && QDir::isAbsolutePath(path)) return QDir::cleanPath(path).toUtf8();
     return std::nullopt;
+}
+
+// A line of the connection itself: libmpv's stream layer, or one of
+// libavformat's network protocols ("tcp: Connection … refused", "http: Stream
+// ends prematurely …"). The demuxer's and the decoders' complaints about what
+// a cut left behind say nothing about the connection.
+bool isConnectionFailure(const QString &prefix, const QString &text) {
+    if (prefix == QLatin1String("stream")) return true;
+    if (prefix != QLatin1String("ffmpeg")) return false;
+    for (const char *protocol : {"tcp:", "http:", "https:", "tls:"})
+        if (text.startsWith(QLatin1String(protocol))) return true;
+    return false;
 }
 
 PlaybackFailure refused(const QUrl &address) {
@@ -333,9 +349,8 @@ void MpvEngine::onPropertyChange(quint64 id, const mpv_event_property &property)
     case kEofReached: {
         const bool reached = isFlag && *static_cast<const int *>(property.data) != 0;
         if (reached && !m_eofReached && !m_load) {
-            m_eofReached = true;
             refreshPosition(); // the last position report may be a frame short of the end
-            emit completedStream();
+            onEndReached();
         } else if (!reached) {
             m_eofReached = false;
         }
@@ -359,6 +374,10 @@ void MpvEngine::onLogMessage(const mpv_event_log_message &message) {
     qCDebug(lcPlayback).noquote() << "libmpv" << level << prefix << text;
     m_recentLog.append(text);
     while (m_recentLog.size() > kRecentLogLines) m_recentLog.removeFirst();
+    if (severe && isConnectionFailure(prefix, text)) {
+        m_streamFailures.append(text);
+        while (m_streamFailures.size() > kStreamFailureLines) m_streamFailures.removeFirst();
+    }
 }
 
 void MpvEngine::onEndFile(const mpv_event_end_file &end) {
@@ -376,10 +395,32 @@ void MpvEngine::onEndFile(const mpv_event_end_file &end) {
         m_pendingMediaError = end.error;
     } else if (end.reason == MPV_END_FILE_REASON_EOF && !m_eofReached) {
         // keep-open normally holds the file at its end; a stream that ends
-        // anyway has still played to its end.
-        m_eofReached = true;
-        emit completedStream();
+        // anyway has still played to its end, unless it broke off.
+        onEndReached();
     }
+}
+
+// When the connection drops, libmpv reconnects a few times (about 11 s in
+// all) and then takes what it has for the whole file: it plays the rest of
+// its buffer and stops at the last frame, reporting the end of the file as if
+// the media had ended there. Such an end, well short of the length and after
+// the connection failed, is a failure of the stream, so that recovery reloads
+// it at the position instead of the queue moving on.
+void MpvEngine::onEndReached() {
+    m_eofReached = true;
+    if (const auto lost = lostStreamReason()) {
+        m_pendingStreamLoss = *lost; // reported with the rest of this turn's failures
+        return;
+    }
+    emit completedStream();
+}
+
+std::optional<QString> MpvEngine::lostStreamReason() const {
+    if (m_streamFailures.isEmpty()) return std::nullopt;
+    const Micros length = m_duration.value();
+    const Micros at = m_heldPosition.value_or(m_position.value());
+    if (length <= Micros(0) || length - at <= kLostStreamMargin) return std::nullopt;
+    return QStringLiteral("connection lost: ") + m_streamFailures.join(QStringLiteral("; "));
 }
 
 void MpvEngine::onPlaybackRestart() {
@@ -398,10 +439,8 @@ void MpvEngine::onPlaybackRestart() {
         // End reports are held back while a load runs; a start at or past the
         // end has already reached it.
         int eof = 0;
-        if (mpv_get_property(m_mpv.get(), "eof-reached", MPV_FORMAT_FLAG, &eof) >= 0 && eof != 0 && !m_eofReached) {
-            m_eofReached = true;
-            emit completedStream();
-        }
+        if (mpv_get_property(m_mpv.get(), "eof-reached", MPV_FORMAT_FLAG, &eof) >= 0 && eof != 0 && !m_eofReached)
+            onEndReached();
     }
 }
 
@@ -409,11 +448,17 @@ void MpvEngine::onPlaybackRestart() {
 // lines that explain a failed file arrive after its end; the error is reported
 // once the queue is empty.
 void MpvEngine::reportPendingMediaError() {
-    if (!m_pendingMediaError) return;
-    const int mpvError = *m_pendingMediaError;
+    QString text;
+    if (m_pendingMediaError) {
+        text = QString::fromUtf8(mpv_error_string(*m_pendingMediaError));
+        if (!m_recentLog.isEmpty()) text += QStringLiteral(": ") + m_recentLog.join(QStringLiteral("; "));
+    } else if (m_pendingStreamLoss) {
+        text = *m_pendingStreamLoss;
+    } else {
+        return;
+    }
     m_pendingMediaError.reset();
-    QString text = QString::fromUtf8(mpv_error_string(mpvError));
-    if (!m_recentLog.isEmpty()) text += QStringLiteral(": ") + m_recentLog.join(QStringLiteral("; "));
+    m_pendingStreamLoss.reset();
     text = redactUrlQueries(text, m_currentQuery);
     m_recentLog.clear();
     qCWarning(lcPlayback).noquote() << "playback failed:" << text;
@@ -582,6 +627,8 @@ QCoro::Task<> MpvEngine::loadSource(MediaSource source, Micros startAt) {
     if (generation != m_loadGeneration) co_return;
 
     m_recentLog.clear();
+    m_streamFailures.clear();
+    m_pendingStreamLoss.reset();
     m_currentQuery = address->query(QUrl::FullyEncoded);
     m_eofReached = false;
     QList<QByteArray> args{QByteArrayLiteral("loadfile"), target, QByteArrayLiteral("replace")};

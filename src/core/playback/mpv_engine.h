@@ -159,6 +159,9 @@ private:
     void onLogMessage(const mpv_event_log_message &message);
     void onEndFile(const mpv_event_end_file &end);
     void onPlaybackRestart();
+    // The file stopped at its end: played through, or cut off early.
+    void onEndReached();
+    std::optional<QString> lostStreamReason() const;
     void onRenderContextChanged();
     void reportPendingMediaError();
     void refreshPosition();
@@ -204,8 +207,13 @@ private:
     std::vector<SharedFuture<void>> m_seekWaiters;
     std::vector<SharedFuture<void>> m_renderContextWaiters;
     std::optional<int> m_pendingMediaError;
+    // A stream that broke off: its end is a failure, reported like one.
+    std::optional<QString> m_pendingStreamLoss;
     QString m_currentQuery;
     QStringList m_recentLog;
+    // The connection's own failures (refused, reset, cut short) since this
+    // file was opened: they tell a stream that broke off from one that ended.
+    QStringList m_streamFailures;
 
     MpvVideoController *m_video = nullptr;
     QString m_subtitleText;

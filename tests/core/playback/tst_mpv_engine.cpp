@@ -4,6 +4,7 @@
 #include "core/network/service_ca_bundle.h"
 #include "core/playback/mpv_engine.h"
 #include "support/emulator.h"
+#include "support/outage_media_server.h"
 #include "support/pending.h"
 #include "support/test_env.h"
 #include "support/test_paths.h"
@@ -29,6 +30,10 @@ MediaSource audio(const QUrl &url, Micros duration = 12s) { return MediaSource(u
 MediaSource video(const QUrl &url, Micros duration = 10s) { return MediaSource(std::nullopt, url, duration); }
 
 qint64 ms(Micros d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
+
+// The sample film's header (ftyp and moov) ends here; about 33 kB of it make
+// one second of the film.
+constexpr qint64 kFilmHeaderBytes = 201495;
 
 // Runs `task` to its end within `timeoutMs` of real time, rethrowing its failure.
 template<typename T>
@@ -225,6 +230,33 @@ private slots:
         QSignalSpy errors(&systemOnly, &PlaybackEngine::errorStream);
         finish(systemOnly.load(audio(QUrl(emulator.tlsBaseUrl() + QStringLiteral("/media/track3.m4a"))), 0s));
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, test::kRealWaitMs);
+    }
+
+    // The service goes away mid-film and stays away: libmpv's own reconnects
+    // run out, it plays what it had and holds at the last frame as if the film
+    // ended there. That is a failure of the stream, not the end of the film.
+    void lostStreamIsAFailureNotAnEnd() {
+        test::OutageMediaServer server(test::mediaPath());
+        QVERIFY(server.start());
+        server.holdFrom(kFilmHeaderBytes + 100 * 1024); // about three seconds of the film
+        QSignalSpy completed(engine.get(), &PlaybackEngine::completedStream);
+        QSignalSpy errors(engine.get(), &PlaybackEngine::errorStream);
+        finish(engine->load(video(server.url(QStringLiteral("film.mp4")), 240s), 0s));
+        finish(engine->play());
+        QVERIFY2(test::waitUntil([&] { return engine->bufferingListenable().value(); }), "the film never ran dry");
+        const Micros stoppedAt = engine->positionListenable().value();
+        QVERIFY2(stoppedAt > 1s, qPrintable(QString::number(ms(stoppedAt))));
+
+        server.goDown();
+        QVERIFY2(test::waitUntil([&] { return !errors.isEmpty() || !completed.isEmpty(); }),
+                 "the lost stream was never reported");
+        QCOMPARE(completed.size(), 0);
+        QCOMPARE(errors.size(), 1);
+        const auto failure = errors.first().first().value<PlaybackError>();
+        QCOMPARE(failure.code(), PlaybackErrorCode::network);
+        QCOMPARE(failure.kind(), PlaybackErrorKind::transient);
+        const Micros heldAt = engine->positionListenable().value();
+        QVERIFY2(heldAt >= stoppedAt && heldAt < stoppedAt + 2s, qPrintable(QString::number(ms(heldAt))));
     }
 
     void missingHttpMediaIsAClassifiedError() {

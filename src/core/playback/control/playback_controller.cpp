@@ -448,8 +448,13 @@ void PlaybackController::_syncStartProbe() {
     if (!m_isPlaying) m_startProbe.onNotPlaying();
 }
 
+// The fraction is the position over the length: a load at the same position
+// with another length (a failed reload shows the catalogue's) moves it too.
 void PlaybackController::_syncPosition() {
-    if (m_positionNotifier.set(position())) emit positionChanged();
+    const bool moved = m_positionNotifier.set(position());
+    const bool resized = m_announcedDuration != duration();
+    m_announcedDuration = duration();
+    if (moved || resized) emit positionChanged();
 }
 
 void PlaybackController::_onEnginePosition() {
@@ -1433,11 +1438,12 @@ QCoro::Task<> PlaybackController::_resumeForRecovery() {
     co_return;
 }
 
-// Reloading leaves the engine paused; a controller that still means to play
-// starts it again.
+// The item goes on from where it stopped: a stream that broke off an hour
+// into a film must not start it over. Reloading leaves the engine paused; a
+// controller that still means to play starts it again.
 QCoro::Task<> PlaybackController::_reloadForRetry() {
     const QPointer<PlaybackController> self(this);
-    co_await _loadCurrent(std::nullopt);
+    co_await _loadCurrent(positionToPersist());
     if (!self) co_return;
     if (m_isPlaying) {
         playEngine();

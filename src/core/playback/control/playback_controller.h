@@ -461,6 +461,7 @@ private:
     Listenable<bool> m_hasStarted{false};
     bool m_engaged = false;
     Listenable<Micros> m_positionNotifier{Micros(0)};
+    Micros m_announcedDuration{0}; // the length the last positionChanged() went with
     std::optional<QString> m_loadedItemId;
     std::optional<ItemPosition> m_restoredResume;
     std::optional<ItemPosition> m_stopRewind;

@@ -50,7 +50,7 @@ public:
         // A playback service is installed and a manifest is resolved.
         std::function<bool()> isManifestBacked;
         std::function<QCoro::Task<>()> reResolve;
-        // Loads the current item again from its beginning.
+        // Loads the current item again where it stopped.
         std::function<QCoro::Task<>()> reload;
         // The engine's latest load: a retry scheduled before a newer load
         // would throw away what the user chose meanwhile.

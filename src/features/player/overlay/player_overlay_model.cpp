@@ -605,7 +605,7 @@ QCoro::Task<> PlayerOverlayModel::runRetry() {
         if (m_deps.retryPlay) {
             co_await m_deps.retryPlay();
         } else if (m_item) {
-            co_await m_playback.play(*m_item);
+            co_await m_playback.play(*m_item, retryPosition(*m_item));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -616,6 +616,15 @@ QCoro::Task<> PlayerOverlayModel::runRetry() {
     emit changed();
     if (failure)
         reportFailure(QStringLiteral("player: retry failed: "), failure);
+}
+
+// An item that failed midway goes on from where it stopped, as the automatic
+// retries do; one that never got going starts where it was asked to.
+std::optional<Micros> PlayerOverlayModel::retryPosition(const MediaItem &item) const {
+    if (m_playback.currentItem().id() != item.id()) return std::nullopt;
+    const Micros at = m_playback.positionToPersist();
+    if (at <= Micros(0)) return std::nullopt;
+    return at;
 }
 
 void PlayerOverlayModel::reportFailure(const QString &prefix, std::exception_ptr error) {

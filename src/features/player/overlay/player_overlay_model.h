@@ -227,6 +227,7 @@ private:
     QVariant qmlPendingItem() const;
     QVariant qmlItem() const;
     QCoro::Task<> runRetry();
+    std::optional<Micros> retryPosition(const MediaItem &item) const;
     QCoro::Task<> runOpen(std::function<QCoro::Task<>()> action);
     void reportFailure(const QString &prefix, std::exception_ptr error);
     bool seekPending() const;

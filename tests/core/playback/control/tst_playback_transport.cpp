@@ -77,6 +77,12 @@ struct Rig {
         emit playback->engine().errorStream(PlaybackError(QStringLiteral("http error 503"), PlaybackErrorCode::http5xx));
         settle();
     }
+    // The engine stops at its failure, as libmpv does, while the controller
+    // still means to play.
+    void engineFails() {
+        fireAndForget(playback->engine().pause(), QStringLiteral("test pause: "));
+        engineError();
+    }
     Micros position() const { return playback->position(); }
     QString current() const { return playback->currentItem().id(); }
 };
@@ -229,6 +235,27 @@ private slots:
         QCOMPARE(rig.playback->volume(), engine);
     }
 
+    // The bar's fraction follows the length as well as the position: a load
+    // at the same position with another length (a reload that fails shows the
+    // catalogue's length) moves the bar and its times.
+    void progressFollowsTheLength() {
+        Rig rig({item("a")});
+        double announced = -1;
+        QObject::connect(rig.playback.get(), &PlaybackController::positionChanged, rig.playback.get(),
+                         [&] { announced = rig.playback->progress(); });
+        rig.playback->toggle();
+        rig.advance(30s);
+        rig.playback->toggle();
+        QCOMPARE(announced, 30.0 / 180.0);
+        const MediaItem b = item("b");
+        const MediaItem shorter = b.copyWith({.source = MediaSource(b.source()->audioUrl(), std::nullopt, 60s)});
+        fireAndForget(rig.playback->play(shorter, 30s), QStringLiteral("test play: "));
+        rig.settle();
+        QCOMPARE(rig.position(), Micros(30s));
+        QCOMPARE(rig.playback->progress(), 0.5);
+        QCOMPARE(announced, 0.5);
+    }
+
     void queueEditsAreBoundsChecked() {
         Rig rig({item("a"), item("b")});
         rig.playback->addToQueue(item("c"));
@@ -241,24 +268,27 @@ private slots:
         QCOMPARE(rig.playback->speed(), 1.5);
     }
 
-    // Each of the first three errors reloads from the start 2 s later; the
-    // fourth is shown once.
+    // Each of the first three errors reloads the item 2 s later where it
+    // stopped, and it plays on from there; the fourth is shown once.
     void engineErrorsRetryThenShow() {
         Rig rig({item("a")});
         rig.playback->toggle();
         rig.advance(5100ms);
         for (int retry = 1; retry <= 3; ++retry) {
-            const Micros before = rig.position();
-            QVERIFY(before > Micros(1s));
-            rig.engineError();
+            const Micros stopped = rig.position();
+            QVERIFY(stopped > Micros(1s));
+            rig.engineFails();
             QVERIFY(!rig.playback->errorMessage());
             rig.advance(1999ms);
-            QVERIFY(rig.position() > before); // not reloaded yet
+            QVERIFY(rig.playback->errors().hasPendingRetry()); // not reloaded yet
+            QCOMPARE(rig.position(), stopped);
             rig.advance(1ms);
-            QCOMPARE(rig.position(), Micros(0));
+            QVERIFY(!rig.playback->errors().hasPendingRetry());
+            QCOMPARE(rig.position(), stopped);
             QVERIFY(rig.playback->isPlaying());
             QCOMPARE(rig.playback->errors().retryCount(), retry);
-            rig.advance(5100ms);
+            rig.advance(5s);
+            QCOMPARE(rig.position(), stopped + Micros(5s));
         }
         const int failures = rig.playback->errors().failureNumber();
         const int messages = rig.playback->errorOccurrence();
@@ -330,12 +360,12 @@ private slots:
         QVERIFY(rig.storeLookups > 0);
     }
 
-    // The failing item is still the current one: its retry reloads it from the
-    // start 2 s later and it plays on, whether the recovery left it alone
-    // (playing) or resumed it (detached) meanwhile.
+    // The failing item is still the current one: its retry reloads it 2 s
+    // later where it then stands and it plays on, whether the recovery left it
+    // alone (stopped by its failure at 50 s) or resumed it (detached) meanwhile.
     void retryReloadsTheFailingItemWhileItIsCurrent_data() {
         QTest::addColumn<bool>("detached");
-        QTest::newRow("playing") << false;
+        QTest::newRow("stopped by the failure") << false;
         QTest::newRow("detached, resumed by the recovery") << true;
     }
     void retryReloadsTheFailingItemWhileItIsCurrent() {
@@ -343,20 +373,26 @@ private slots:
         Rig rig({item("a"), item("b")});
         rig.playback->toggle();
         rig.advance(50s);
-        if (detached) rig.playback->flushForAppDetach();
-        rig.engineError();
+        if (detached) {
+            rig.playback->flushForAppDetach();
+            rig.engineError();
+        } else {
+            rig.engineFails();
+        }
         QCOMPARE(rig.current(), QStringLiteral("a"));
         QVERIFY(rig.playback->isPlaying());
         QVERIFY(rig.playback->errors().hasPendingRetry());
         QCOMPARE(rig.playback->errors().retryCount(), 1);
         rig.advance(1999ms);
-        QVERIFY(rig.position() > Micros(50s)); // not reloaded yet
+        QVERIFY(rig.playback->errors().hasPendingRetry()); // not reloaded yet
         rig.advance(1ms);
         QCOMPARE(rig.current(), QStringLiteral("a"));
-        QCOMPARE(rig.position(), Micros(0)); // reloaded from its start
+        const Micros reloadedAt = rig.position(); // where it stood: stopped at 50 s, or resumed since
+        QVERIFY2(reloadedAt >= Micros(50s) && reloadedAt <= Micros(52s),
+                 qPrintable(QString::number(reloadedAt.count())));
         QVERIFY(!rig.playback->errors().hasPendingRetry());
         rig.advance(3s);
-        QCOMPARE(rig.position(), Micros(3s));
+        QCOMPARE(rig.position(), reloadedAt + Micros(3s));
         QVERIFY(rig.playback->isPlaying());
     }
 
@@ -444,7 +480,9 @@ private slots:
         rig.advance(1s);
         QCOMPARE(rig.playback->errors().retryCount(), 1);
         rig.advance(2s);
-        QCOMPARE(rig.position(), Micros(0));
+        QCOMPARE(rig.position(), Micros(42s)); // reloaded where it hung
+        rig.advance(1s);
+        QCOMPARE(rig.position(), Micros(43s)); // and plays on
         QVERIFY(!rig.playback->errorMessage());
     }
 
