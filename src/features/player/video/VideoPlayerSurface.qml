@@ -185,7 +185,10 @@ FocusScope {
         objectName: "video-controls-overlay"
         anchors.fill: parent
         opacity: surface.chrome.controlsVisible ? 1 : 0
-        visible: opacity > 0
+        // Shown as soon as it is called, while it still fades in: a control
+        // hidden until the fade's first frame could not take the focus a
+        // key gives back to it.
+        visible: surface.chrome.controlsVisible || opacity > 0
         enabled: surface.chrome.controlsVisible
         focus: true
         Behavior on opacity { enabled: !Theme.reducedMotion; NumberAnimation { duration: 200 } }
