@@ -250,6 +250,7 @@ private slots:
         QVERIFY2(previous && next, "an episode card is missing");
         const QQuickItem *block = item(QStringLiteral("video-title-line2"));
         QVERIFY(block);
+
         for (QQuickItem *card : {previous, next}) {
             auto *code = card->findChild<QQuickItem *>(QStringLiteral("episode-nav-code"));
             QVERIFY2(code && code->isVisible(), "a card has no code line");
@@ -299,6 +300,12 @@ private slots:
         QVERIFY2(waitFor([&] { return demoPlayback().speed() > speed; }), where());
         QVERIFY2(waitFor([&] { return (fault = speedFillFault()).isEmpty(); }), qPrintable(fault));
         QVERIFY(item(QStringLiteral("slider-sheet-fill"))->width() > filled + 1);
+        // The title at the start, the speed at the end, apart.
+        const QRectF title = sceneRect(item(QStringLiteral("slider-sheet-title")));
+        const QRectF value = sceneRect(item(QStringLiteral("slider-sheet-value")));
+        QVERIFY2(m_keys.rtl() ? title.left() > value.right() : title.right() < value.left(),
+                 qPrintable(QDebug::toString(title) + QDebug::toString(value)));
+        QVERIFY(waitForFrames(m_window, 30));
         m_keys.keepScreenshot(QStringLiteral("film-speed-sheet"));
         key(towardTheEnd == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left);
         QVERIFY2(waitFor([&] { return qFuzzyCompare(demoPlayback().speed(), speed); }), where());

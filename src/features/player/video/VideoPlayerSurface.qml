@@ -119,7 +119,8 @@ FocusScope {
             font.pixelSize: 32 * parent.scale
             font.weight: Font.Normal
             KitTextScale.enabled: true
-            lineHeight: 1.4
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 1.4 * font.pixelSize
         }
     }
     KitIcon {
