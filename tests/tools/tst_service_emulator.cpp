@@ -16,6 +16,7 @@
 #include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QtTest/QtTest>
 
@@ -175,6 +176,26 @@ private slots:
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(reply.body, QByteArray(R"({"status":"ok"})"));
+    }
+
+    // The sample film with a choice of qualities and subtitles lasts minutes
+    // in each quality, and its subtitles run on to near its end.
+    void sampleFilmLastsMinutes() {
+        const HttpReply reply = send(m_manager, m_emulator.apiBase() + QStringLiteral("/media/mv1/playback"));
+        QCOMPARE(reply.status, 200);
+        const Json data = json::parse(reply.body.toStdString())["data"];
+        QCOMPARE(data["variants"].size(), std::size_t(3));
+        for (const Json &variant : data["variants"]) {
+            const QString file = QUrl(QString::fromStdString(variant["url"].get<std::string>())).fileName();
+            const double seconds = mp4Seconds(sampleMedia(file));
+            QVERIFY2(seconds >= 180, qPrintable(QStringLiteral("%1 lasts %2 s").arg(file).arg(seconds)));
+        }
+        QCOMPARE(data["subtitles"].size(), std::size_t(2));
+        for (const Json &subtitle : data["subtitles"]) {
+            const HttpReply vtt = send(m_manager, QString::fromStdString(subtitle["url"].get<std::string>()));
+            QCOMPARE(vtt.status, 200);
+            QVERIFY2(lastCueEndSeconds(vtt.body) >= 180, vtt.body.right(200).constData());
+        }
     }
 
     // Every item of the first screens carries the emulator's cover, the one
@@ -665,6 +686,35 @@ private:
             if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
         }
         return -1;
+    }
+
+    // The length an MP4 file's movie header gives, in seconds; -1 without one.
+    static double mp4Seconds(const QString &path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray head = file.read(1 << 20); // the header stands at the front
+        const qsizetype at = head.indexOf("mvhd");
+        if (at < 0 || head.size() < at + 36) return -1;
+        const auto number = [&](qsizetype from, int bytes) {
+            quint64 n = 0;
+            for (int i = 0; i < bytes; ++i) n = (n << 8) | quint8(head.at(from + i));
+            return n;
+        };
+        const bool wide = head.at(at + 4) == 1;
+        const quint64 scale = number(at + (wide ? 24 : 16), 4);
+        const quint64 length = number(at + (wide ? 28 : 20), wide ? 8 : 4);
+        return scale == 0 ? -1 : double(length) / double(scale);
+    }
+    // Where the last cue of a WebVTT text ends, in seconds.
+    static double lastCueEndSeconds(const QByteArray &vtt) {
+        static const QRegularExpression end(QStringLiteral("--> (\\d+):(\\d\\d):(\\d\\d)\\.(\\d{3})"));
+        double last = -1;
+        for (auto it = end.globalMatch(QString::fromUtf8(vtt)); it.hasNext();) {
+            const auto m = it.next();
+            last = m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt() +
+                   m.captured(4).toInt() / 1000.0;
+        }
+        return last;
     }
 
     static bool writeFile(const QString &path, const QByteArray &content) {

@@ -25,9 +25,34 @@ PlaybackRendition hls(const QString &quality) {
 const PlaybackRendition kSd = video(QStringLiteral("video_480p.mp4"), QStringLiteral("sd"), 854, 480, 3200);
 const PlaybackRendition kHd = video(QStringLiteral("video_720p.mp4"), QStringLiteral("hd"), 1280, 720, 6600);
 const PlaybackRendition kFhd = video(QStringLiteral("video_1080p.mp4"), QStringLiteral("fhd"), 1920, 1080, 13800);
+// The sample film's qualities: minutes long, as the catalogue's other films,
+// so its quality and subtitle choices can be used while it plays.
+const PlaybackRendition kFilmSd = video(QStringLiteral("film_480p.mp4"), QStringLiteral("sd"), 854, 480, 3200);
+const PlaybackRendition kFilmHd = video(QStringLiteral("film_720p.mp4"), QStringLiteral("hd"), 1280, 720, 6600);
+const PlaybackRendition kFilmFhd = video(QStringLiteral("film_1080p.mp4"), QStringLiteral("fhd"), 1920, 1080, 13800);
 
 QString mediaPath(const QString &file) {
     return QStringLiteral("/media/") + file;
+}
+
+// A cue every 5 s across the longest sample (four minutes): "line" from
+// 0.5 s, then "line 2", "line 3"… each shown for 4 s.
+QByteArray sampleSubtitleText(const QByteArray &line) {
+    const auto stamp = [](int ms) {
+        return QStringLiteral("%1:%2:%3.%4")
+            .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+            .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+            .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+            .arg(ms % 1000, 3, 10, QLatin1Char('0'))
+            .toLatin1();
+    };
+    QByteArray out("WEBVTT\n");
+    for (int n = 1; n <= kSubtitleCues; ++n) {
+        const int start = n == 1 ? 500 : (n - 1) * 5000;
+        out += "\n" + stamp(start) + " --> " + stamp((n - 1) * 5000 + 4000) + "\n" + line +
+               (n == 1 ? QByteArray() : " " + QByteArray::number(n)) + "\n";
+    }
+    return out;
 }
 
 } // namespace
@@ -43,7 +68,7 @@ const QList<PlaybackSample> &playbackSamples() {
         {QStringLiteral("noexp-1"), {kSd}, {}, {}, false, std::nullopt, std::nullopt},
         {QStringLiteral("hls-1"), {hls(QStringLiteral("sd"))}, {}, {}, false, std::nullopt, 3600},
         // The sample film in three qualities with English and Persian subtitles.
-        {QStringLiteral("mv1"), {kSd, kHd, kFhd}, {kSd}, {QStringLiteral("en"), QStringLiteral("fa")}, false,
+        {QStringLiteral("mv1"), {kFilmSd, kFilmHd, kFilmFhd}, {kFilmSd}, {QStringLiteral("en"), QStringLiteral("fa")}, false,
          std::nullopt, 3600},
         // A film whose stream is missing: every request for it answers 404.
         {QStringLiteral("mv-missing"), {video(QStringLiteral("missing_stream.mp4"), QStringLiteral("sd"), 854, 480, 3200)},
@@ -184,8 +209,7 @@ std::optional<QByteArray> sampleSubtitle(const QString &name) {
             if (name != sample.id + QLatin1Char('.') + language + QStringLiteral(".vtt")) continue;
             const QByteArray line = language == QLatin1String("fa") ? QByteArray("زیرنویس نمونه")
                                                                     : QByteArray("Sample subtitle");
-            return QByteArray("WEBVTT\n\n00:00:00.500 --> 00:00:04.000\n") + line + "\n\n" +
-                   "00:00:05.000 --> 00:00:09.000\n" + line + " 2\n";
+            return sampleSubtitleText(line);
         }
     }
     return std::nullopt;

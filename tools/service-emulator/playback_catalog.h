@@ -54,7 +54,9 @@ Json playbackManifestJson(const PlaybackSample &sample, const QString &origin, c
                           const QDateTime &now);
 // origin + "/media/" + file + "?expires=…&signature=…"
 QString signedMediaUrl(const QString &origin, const QString &file, const QDateTime &expiresAt);
-// A small WebVTT file for the sample subtitle names, else nothing.
+// The cues of a sample subtitle: one every 5 s for four minutes.
+inline constexpr int kSubtitleCues = 48;
+// A WebVTT file for the sample subtitle names, else nothing.
 std::optional<QByteArray> sampleSubtitle(const QString &name);
 
 } // namespace vel::emulator

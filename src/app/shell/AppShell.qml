@@ -245,7 +245,12 @@ FocusScope {
                 errorMessage: Playback.phase === PlaybackControlEnums.PlaybackPhaseKind.failed ? Playback.errorMessage : ""
                 showClose: false
                 onTogglePlay: ctl.miniPlayerTogglePlay()
-                onClose: Playback.closeSession()
+                // Closed by key, it goes away with the focus: the focus goes
+                // into the page first.
+                onClose: {
+                    if (activeFocus) shell.focusIntoPage()
+                    Playback.closeSession()
+                }
                 onOpen: PlayerOverlayController.expand()
             }
 
@@ -349,7 +354,10 @@ FocusScope {
             errorMessage: Playback.phase === PlaybackControlEnums.PlaybackPhaseKind.failed ? Playback.errorMessage : ""
             showClose: true
             onTogglePlay: ctl.miniPlayerTogglePlay()
-            onClose: Playback.closeSession()
+            onClose: {
+                if (activeFocus) shell.focusIntoPage()
+                Playback.closeSession()
+            }
             onOpen: PlayerOverlayController.expand()
         }
     }
@@ -430,24 +438,40 @@ FocusScope {
         // Focus goes into the player while it is open and back to where it
         // was (the mini player, the page's Play button) when it closes.
         property bool holdsKeys: false
+        // The pages hidden under the player were laid out as empty meanwhile
+        // (their lists back at the top): the focus goes back once they are
+        // shown and laid out again, so that the page brings it into view.
+        property bool focusBackPending: false
         onEnabledChanged: {
             if (enabled) {
+                focusBackPending = false
                 playerOverlay.forceActiveFocus()
                 holdsKeys = true
             } else {
                 holdsKeys = false
-                // Once the pages under the player are shown again: they are
-                // shown by the same change, in no set order, and an item
-                // still hidden cannot take the focus.
-                Qt.callLater(playerLayer.focusBack)
+                focusBackPending = true
+                if (shell.Window.window) shell.Window.window.update()
+            }
+        }
+        Connections {
+            target: shell.Window.window
+            enabled: playerLayer.focusBackPending
+            function onAfterAnimating() {
+                playerLayer.focusBackPending = false
+                playerLayer.focusBack()
             }
         }
         function focusBack() {
             if (PlayerOverlayController.isOpen) return
             const back = shell.focusBeforePlayer
             if (back && back.visible && back.enabled) back.forceActiveFocus()
-            else content.forceActiveFocus()
+            else shell.focusIntoPage()
         }
+    }
+    // Focus into the page: where it was left there, else its remembered
+    // section's item, else its first stop.
+    function focusIntoPage() {
+        if (!SectionFocus.enter(content, Router.routeName, 0)) content.forceActiveFocus()
     }
     // The last item that held the focus while the player was closed. Taken
     // as focus moves rather than when the player opens: by then the player

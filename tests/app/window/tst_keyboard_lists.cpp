@@ -66,6 +66,23 @@ class TestKeyboardLists : public QObject, public MemberWindowFixture {
         key(Qt::Key_Return);
         return waitFor([&] { return focusedIn("app-sheet") && inSection(section) && !rowKey().isEmpty(); }) && settle();
     }
+    // The focused row shows the kit's frame whole: in its own row of the
+    // list (no neighbour drawn over it) and inside every view that clips it.
+    QString ringNotWhole() const {
+        QQuickItem *f = focused();
+        auto *frame = f ? f->findChild<QQuickItem *>(QStringLiteral("focusFrame")) : nullptr;
+        if (!frame || !frame->isVisible() || frame->opacity() < 0.99) return QStringLiteral("no frame shown");
+        const QRectF ring = sceneRect(frame).adjusted(0.5, 0.5, -0.5, -0.5);
+        for (QQuickItem *p = frame->parentItem(); p; p = p->parentItem()) {
+            QQuickItem *view = p->parentItem() ? p->parentItem()->parentItem() : nullptr;
+            if (view && view->inherits("QQuickListView") && !sceneRect(p).contains(ring))
+                return QStringLiteral("the frame %1 spills out of its row %2")
+                    .arg(QDebug::toString(ring), QDebug::toString(sceneRect(p)));
+            if (p->clip() && !sceneRect(p).contains(ring))
+                return QStringLiteral("the frame %1 is cut by %2").arg(QDebug::toString(ring), QDebug::toString(sceneRect(p)));
+        }
+        return {};
+    }
     bool inSection(const QString &prefix) const {
         for (QQuickItem *p = focused(); p; p = p->parentItem())
             if (SectionFocusArea::isSection(p) && p->objectName().startsWith(prefix)) return true;
@@ -117,6 +134,7 @@ private slots:
         key(Qt::Key_Down);
         QVERIFY2(waitFor([&] { return !rowKey().isEmpty() && rowKey() != first && showsFocus(); }), where());
         const QString left = rowKey();
+        QVERIFY2(waitFor([this] { return ringNotWhole().isEmpty(); }), qPrintable(ringNotWhole()));
         m_keys.keepScreenshot(QStringLiteral("sheet-row-") + button);
         key(Qt::Key_Escape);
         QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-sheet")); }), where());
@@ -196,9 +214,7 @@ private slots:
         QVERIFY(settle());
         const QString left = rowKey();
         QVERIFY2(left.startsWith(QLatin1String("lyric-")) && left != QLatin1String("lyric-0"), where());
-        auto *frame = focused()->findChild<QQuickItem *>(QStringLiteral("focusFrame"));
-        QVERIFY2(frame, "the focused line has no focus frame of the kit");
-        QVERIFY2(waitFor([frame] { return frame->isVisible() && frame->opacity() > 0.99; }), "the line's frame never showed");
+        QVERIFY2(waitFor([this] { return ringNotWhole().isEmpty(); }), qPrintable(ringNotWhole()));
         m_keys.keepScreenshot(QStringLiteral("lyrics-line"));
         key(Qt::Key_Escape);
         QVERIFY2(waitFor([] { return !demoPlayerOverlay().isOpen(); }), where());

@@ -57,13 +57,47 @@ class TestKeyboardPlayer : public QObject, public MemberWindowFixture {
         });
     }
 
+    // Why the speed slider's filled part does not run from the track's start
+    // (its left, its right in a right-to-left layout) to the thumb's
+    // centre; empty when it does.
+    QString speedFillFault() const {
+        QQuickItem *fill = item(QStringLiteral("slider-sheet-fill"));
+        QQuickItem *thumb = item(QStringLiteral("slider-sheet-thumb"));
+        if (!fill || !thumb) return QStringLiteral("no fill or thumb");
+        const QRectF f = sceneRect(fill), track = sceneRect(fill->parentItem());
+        const qreal centre = sceneRect(thumb).center().x();
+        const bool fromStart = WindowKeys::rtl() ? std::abs(f.right() - track.right()) < 1 && std::abs(f.left() - centre) < 1.5
+                                                 : std::abs(f.left() - track.left()) < 1 && std::abs(f.right() - centre) < 1.5;
+        return fromStart ? QString()
+                         : QStringLiteral("fill %1 on track %2, thumb centre %3")
+                               .arg(QDebug::toString(f), QDebug::toString(track)).arg(centre);
+    }
+
+    // Plays the episode of the row named `row` on the first series' page by
+    // Tab and Enter.
+    bool playEpisodeFromItsRow(const QString &language, QSize size, const QString &row) {
+        if (!m_keys.start(language, size, QStringLiteral("/series/sr1"))) return false;
+        if (!waitFor([this] { return focusedIn("detail-play"); })) return false;
+        if (!m_keys.tabTo([&](QQuickItem *f) { return f->objectName() == row; })) return false;
+        key(Qt::Key_Return);
+        return waitFor([this] {
+                   return demoPlayerOverlay().isOpen() && demoPlayback().isPlaying() &&
+                          item(QStringLiteral("VideoPlayerSurface"));
+               }) &&
+               settle();
+    }
+
     // Opens the player by keys from Play on the page at `location`.
     bool playFrom(const QString &language, QSize size, const QString &location) {
         if (!m_keys.start(language, size, location)) return false;
         // The page's first focus is its Play button.
         if (!waitFor([this] { return focusedIn("detail-play"); })) return false;
         key(Qt::Key_Return);
-        return waitFor([] { return demoPlayerOverlay().isOpen() && demoPlayback().isPlaying(); }) && settle();
+        return waitFor([this] {
+                   return demoPlayerOverlay().isOpen() && demoPlayback().isPlaying() &&
+                          item(QStringLiteral("VideoPlayerSurface"));
+               }) &&
+               settle();
     }
 
 private slots:
@@ -121,6 +155,116 @@ private slots:
         QVERIFY2(waitFor([this] { return focusedIn("detail-play"); }), where());
     }
 
+    // Right after the film opens, a key other than Space shows the chrome
+    // and puts the focus on one of its controls, showing it; once the chrome
+    // hid while the film plays on, the first key only shows it again, with
+    // the focus back on the control it was on. The film never pauses.
+    void keysRightAfterOpening_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("key");
+        for (const char *language : {"en", "fa"}) {
+            for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
+                const QByteArray where = QByteArray(language) + ", " + QByteArray::number(size.width());
+                QTest::addRow("%s, Down", where.constData()) << language << size << int(Qt::Key_Down);
+                QTest::addRow("%s, Tab", where.constData()) << language << size << int(Qt::Key_Tab);
+                QTest::addRow("%s, Right", where.constData()) << language << size << int(Qt::Key_Right);
+            }
+        }
+    }
+    void keysRightAfterOpening() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(int, key);
+        QVERIFY2(playFrom(language, size, QStringLiteral("/movie/mv1")), where());
+        const auto onAControl = [this] {
+            return chromeShown() && focusedIn("video-controls-overlay") && showsFocus();
+        };
+        for (int i = 0; i < 2; ++i) {
+            this->key(key);
+            QVERIFY2(waitFor(onAControl), where());
+        }
+        QVERIFY2(demoPlayback().isPlaying(), "a key paused the film");
+        QQuickItem *const last = focused();
+        m_keys.keepScreenshot(QStringLiteral("film-first-keys"));
+        QVERIFY2(waitFor([this] { return !chromeShown(); }), "the chrome stayed up while the film played");
+        QVERIFY2(focusedIn("player-overlay"), where());
+        this->key(key);
+        QVERIFY2(waitFor([&] { return onAControl() && focused() == last; }), where());
+        QVERIFY2(demoPlayback().isPlaying(), "a key paused the film");
+    }
+
+    // An episode played from its row on the series page: Escape closes the
+    // player with the focus back on that row, showing it, in view.
+    void closingComesBackToTheEpisodeRow_data() { WindowKeys::addLanguageRows(true); }
+    void closingComesBackToTheEpisodeRow() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString row = QStringLiteral("episode-sr1-s1e2");
+        QVERIFY2(playEpisodeFromItsRow(language, size, row), where());
+        QCOMPARE(demoPlayback().currentItem().id(), QStringLiteral("sr1-s1e2"));
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return !demoPlayerOverlay().isOpen(); }), where());
+        const QRectF window(0, 0, m_window->width(), m_window->height());
+        QVERIFY2(waitFor([&] {
+                     return focused() && focused()->objectName() == row && showsFocus() &&
+                            window.contains(sceneRect(focused()));
+                 }),
+                 where());
+        m_keys.keepScreenshot(QStringLiteral("episode-row-back"));
+    }
+
+    // The mini player's close button pressed by key ends the session; the
+    // focus goes into the page, where it was left there, showing it.
+    void miniPlayerCloseLeavesFocusOnThePage_data() { WindowKeys::addLanguageRows(true); }
+    void miniPlayerCloseLeavesFocusOnThePage() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY2(playFrom(language, size, QStringLiteral("/movie/mv1")), where());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([this] { return !demoPlayerOverlay().isOpen() && focusedIn("detail-play"); }), where());
+        // Back to the mini player, then on to its close button (shown on a
+        // narrow window only while the mini player holds the focus).
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return f->objectName() == QLatin1String("glass-mini-player-pill"); },
+                                   Qt::Key_Backtab),
+                 where());
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("glass-mini-player-close"); }),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return !demoPlayback().hasStarted(); }), where());
+        QVERIFY2(waitFor([this] { return focusedIn("shell-content") && showsFocus(); }), where());
+        m_keys.keepScreenshot(QStringLiteral("mini-closed"));
+    }
+
+    // An episode between two others: the chrome's previous and next cards
+    // hold both their lines, and stand clear of the title block above them.
+    void episodeCardsHoldTheirLines_data() { WindowKeys::addLanguageRows(true); }
+    void episodeCardsHoldTheirLines() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY2(playEpisodeFromItsRow(language, size, QStringLiteral("episode-sr1-s1e2")), where());
+        key(Qt::Key_Space);
+        QVERIFY2(waitFor([this] { return !demoPlayback().isPlaying() && chromeShown(); }), where());
+        QQuickItem *previous = item(QStringLiteral("episode-nav-previous"));
+        QQuickItem *next = item(QStringLiteral("episode-nav-next"));
+        QVERIFY2(previous && next, "an episode card is missing");
+        const QQuickItem *block = item(QStringLiteral("video-title-line2"));
+        QVERIFY(block);
+
+        for (QQuickItem *card : {previous, next}) {
+            auto *code = card->findChild<QQuickItem *>(QStringLiteral("episode-nav-code"));
+            QVERIFY2(code && code->isVisible(), "a card has no code line");
+            const QRectF c = sceneRect(card);
+            QVERIFY2(sceneRect(code).bottom() <= c.bottom() + 0.5,
+                     qPrintable(QStringLiteral("%1: the code line %2 runs past the card %3")
+                                    .arg(card->objectName(), QDebug::toString(sceneRect(code)), QDebug::toString(c))));
+            QVERIFY2(sceneRect(block).bottom() + 8 <= c.top() + 0.5,
+                     qPrintable(QStringLiteral("%1 at %2 touches the title's second line at %3")
+                                    .arg(card->objectName(), QDebug::toString(c), QDebug::toString(sceneRect(block)))));
+        }
+        m_keys.keepScreenshot(QStringLiteral("episode-cards"));
+    }
+
     // A sheet opened from the chrome's overflow menu holds the focus, and
     // Escape gives it back to the chrome's menu button, the chrome still up.
     void sheetFromTheChromeGivesFocusBack_data() { WindowKeys::addLanguageRows(true); }
@@ -141,7 +285,30 @@ private slots:
         QVERIFY2(tabToName("player-menu-speed"), where());
         key(Qt::Key_Return);
         QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        // The speed slider holds the focus and shows the kit's ring; its
+        // filled part runs from the start of the track (its right in
+        // Persian) to the thumb, and grows as the arrow toward the end
+        // raises the speed.
+        QVERIFY2(waitFor([this] { return focused()->objectName() == QLatin1String("slider-sheet-slider") && showsFocus(); }),
+                 where());
+        QString fault;
+        QVERIFY2(waitFor([&] { return (fault = speedFillFault()).isEmpty(); }), qPrintable(fault));
+        const double speed = demoPlayback().speed();
+        const qreal filled = item(QStringLiteral("slider-sheet-fill"))->width();
+        const int towardTheEnd = m_keys.rtl() ? Qt::Key_Left : Qt::Key_Right;
+        key(towardTheEnd);
+        QVERIFY2(waitFor([&] { return demoPlayback().speed() > speed; }), where());
+        QVERIFY2(waitFor([&] { return (fault = speedFillFault()).isEmpty(); }), qPrintable(fault));
+        QVERIFY(item(QStringLiteral("slider-sheet-fill"))->width() > filled + 1);
+        // The title at the start, the speed at the end, apart.
+        const QRectF title = sceneRect(item(QStringLiteral("slider-sheet-title")));
+        const QRectF value = sceneRect(item(QStringLiteral("slider-sheet-value")));
+        QVERIFY2(m_keys.rtl() ? title.left() > value.right() : title.right() < value.left(),
+                 qPrintable(QDebug::toString(title) + QDebug::toString(value)));
+        QVERIFY(waitForFrames(m_window, 30));
         m_keys.keepScreenshot(QStringLiteral("film-speed-sheet"));
+        key(towardTheEnd == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left);
+        QVERIFY2(waitFor([&] { return qFuzzyCompare(demoPlayback().speed(), speed); }), where());
         key(Qt::Key_Escape);
         QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-sheet")); }), where());
         QVERIFY2(waitFor([this] { return focusedIn("player-bar-overflow") && showsFocus() && chromeShown(); }), where());

@@ -12,6 +12,10 @@ SectionItemMarker {
     property bool plain: true
     property string semanticLabel: ""
     property real frameRadius: FocusKit.metrics.itemFrameRadius
+    // How far outside the item the frame is drawn; 0 draws it on the item's
+    // edge, for rows of a list that clips (the row then holds its content
+    // that much inside).
+    property real frameInset: FocusKit.metrics.frameInset
     default property alias content: holder.data
 
     signal activated()
@@ -54,6 +58,8 @@ SectionItemMarker {
         anchors.fill: parent
         active: !sectionItem.plain
         sourceComponent: FocusFrameOverlay {
+            objectName: "focusFrame"
+            inset: sectionItem.frameInset
             shown: sectionItem.highlight
             radius: sectionItem.frameRadius
         }

@@ -54,10 +54,14 @@ SectionFocusScope {
             frameRadius: 12
             width: ListView.view.width
             height: 40
+            // The list clips: the line's control stands inside its 40 high
+            // row by the frame's inset, so its frame shows whole there.
             MediaFocusable {
                 objectName: "lyric-" + line.index
-                width: line.width
-                height: 40
+                x: frameInset
+                y: frameInset
+                width: line.width - 2 * frameInset
+                height: 40 - 2 * frameInset
                 radius: 8
                 focus: true
                 semanticLabel: line.modelData.text

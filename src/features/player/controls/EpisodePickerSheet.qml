@@ -78,24 +78,29 @@ Column {
                 itemKey: modelData.id
                 plain: false
                 frameRadius: 12
+                // The list clips: the frame goes round the row's own edge,
+                // the tile standing that far inside it.
+                frameInset: 0
                 semanticLabel: modelData.rowLabel
                 width: list.width
-                height: 56
+                height: 56 + 2 * FocusKit.metrics.frameInset
                 onActivated: row.pick()
                 function pick() {
                     sheet.model.playEpisodeAt(row.modelData.season, row.modelData.episode)
                     if (sheet.modalRoute) sheet.modalRoute.pop(null)
                 }
                 Rectangle {
+                    id: tile
                     anchors.fill: parent
-                    radius: 12
+                    anchors.margins: FocusKit.metrics.frameInset
+                    radius: 12 - FocusKit.metrics.frameInset
                     color: Theme.glassColor
                 }
                 KitIcon {
                     id: glyph
-                    anchors.left: parent.left
+                    anchors.left: tile.left
                     anchors.leftMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.verticalCenter: tile.verticalCenter
                     name: row.modelData.watched ? "checkCircle" : "playCircle"
                     color: AppModalTokens.text
                     size: 22
@@ -103,9 +108,9 @@ Column {
                 Column {
                     anchors.left: glyph.right
                     anchors.leftMargin: 12
-                    anchors.right: parent.right
+                    anchors.right: tile.right
                     anchors.rightMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.verticalCenter: tile.verticalCenter
                     spacing: 6
                     KitText {
                         width: parent.width

@@ -35,6 +35,7 @@ Item {
     LayoutMirroring.childrenInherit: true
     implicitHeight: track.height + times.height
     activeFocusOnTab: true
+    readonly property bool focusHighlight: activeFocus && InputModality.isKeyDriven
 
     Accessible.role: Accessible.Slider
     Accessible.name: semanticLabel
@@ -66,13 +67,12 @@ Item {
         width: parent.width
         height: 28
 
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: 0
-            radius: 8
-            color: "transparent"
-            border.width: root.activeFocus && InputModality.isKeyDriven ? 2 : 0
-            border.color: Qt.rgba(1, 1, 1, 0.85)
+        // The kit's frame round the bar, for keyboard focus only.
+        FocusFrameOverlay {
+            objectName: "focusFrame"
+            inset: 0
+            radius: 0
+            shown: root.focusHighlight
         }
         Rectangle {
             id: groove

@@ -28,9 +28,12 @@ Column {
     Item {
         width: sheet.width
         height: titleText.implicitHeight
+        // At the start and the end of the reading direction, each.
         KitText {
             id: titleText
-            x: 4
+            objectName: "slider-sheet-title"
+            anchors.left: parent.left
+            anchors.leftMargin: 4
             text: sheet.title
             font.pixelSize: 17
             font.weight: Font.DemiBold
@@ -59,5 +62,47 @@ Column {
         focus: true
         Accessible.name: sheet.title
         onMoved: if (sheet.onChanged) sheet.onChanged(value)
+
+        // Keyboard focus shows the kit's frame round the whole slider.
+        readonly property bool focusHighlight: activeFocus && InputModality.isKeyDriven
+        FocusFrameOverlay {
+            objectName: "focusFrame"
+            shown: slider.focusHighlight
+            radius: FocusKit.metrics.itemFrameRadius
+        }
+
+        // The track runs between the thumb's centres at either end, so the
+        // filled part (from the start of the reading direction: the left,
+        // the right in Persian) ends under the thumb's centre.
+        background: Item {
+            x: slider.leftPadding + slider.handle.width / 2
+            y: slider.topPadding + slider.availableHeight / 2 - height / 2
+            width: slider.availableWidth - slider.handle.width
+            height: 4
+            Rectangle {
+                anchors.fill: parent
+                radius: 2
+                color: Qt.rgba(AppModalTokens.text.r, AppModalTokens.text.g, AppModalTokens.text.b, 0.24)
+            }
+            Rectangle {
+                objectName: "slider-sheet-fill"
+                x: slider.mirrored ? slider.visualPosition * parent.width : 0
+                width: (slider.mirrored ? 1 - slider.visualPosition : slider.visualPosition) * parent.width
+                height: parent.height
+                radius: 2
+                color: Theme.primary
+            }
+        }
+        handle: Rectangle {
+            objectName: "slider-sheet-thumb"
+            x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+            y: slider.topPadding + slider.availableHeight / 2 - height / 2
+            width: 20
+            height: 20
+            radius: 10
+            color: "white"
+            border.width: 1
+            border.color: Qt.rgba(0, 0, 0, 0.16)
+        }
     }
 }

@@ -43,6 +43,17 @@ Flickable {
         const i = items.indexOf(from)
         if (i >= 0 && i + step >= 0 && i + step < items.length) items[i + step].forceActiveFocus()
     }
+    // Focus given to the row itself (Down from the seek bar) goes on to a
+    // button: the one last focused here, else play/pause. The row shows no
+    // focus of its own.
+    property Item lastFocused: null
+    onActiveFocusChanged: {
+        if (!activeFocus) return
+        let target = lastFocused && lastFocused.visible && lastFocused.enabled ? lastFocused : null
+        for (let k = 0; !target && k < buttonRow.children.length; ++k)
+            if (buttonRow.children[k].objectName === "transport-playPause") target = buttonRow.children[k]
+        if (target) target.forceActiveFocus()
+    }
     contentWidth: buttonRow.width
     contentHeight: height
     interactive: gap.scrolls
@@ -92,6 +103,7 @@ Flickable {
                     repeat: row.repeatMode === 2 ? L10n.playerControlsRepeatAll
                           : row.repeatMode === 1 ? L10n.playerControlsRepeatOne : L10n.playerControlsRepeatOff
                 })[modelData]
+                onActiveFocusChanged: if (activeFocus) row.lastFocused = transportButton
                 // Always left to right: Right moves to the next button in every language.
                 Keys.onRightPressed: row.moveFocus(transportButton, 1)
                 Keys.onLeftPressed: row.moveFocus(transportButton, -1)

@@ -59,31 +59,36 @@ Column {
                 itemKey: modelData.id
                 plain: false
                 frameRadius: 12
+                // The list clips: the frame goes round the row's own edge,
+                // the tile standing that far inside it.
+                frameInset: 0
                 semanticLabel: modelData.title
                 width: list.width
-                height: 64
+                height: 64 + 2 * FocusKit.metrics.frameInset
                 onActivated: row.play()
                 Keys.onDeletePressed: (event) => { event.accepted = true; sheet.model.removeFromQueue(row.index, row.modelData.id) }
                 function play() { sheet.model.playFromQueue(row.index, sheet) }
                 Rectangle {
+                    id: tile
                     anchors.fill: parent
-                    radius: 12
+                    anchors.margins: FocusKit.metrics.frameInset
+                    radius: 12 - FocusKit.metrics.frameInset
                     color: Theme.glassColor
                 }
                 Column {
-                    anchors.left: parent.left
+                    anchors.left: tile.left
                     anchors.leftMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 32 - removeButton.width
+                    anchors.verticalCenter: tile.verticalCenter
+                    width: tile.width - 32 - removeButton.width
                     KitText { width: parent.width; text: row.modelData.title; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1 }
                     KitText { width: parent.width; text: FocusKit.displaySubtitle(row.modelData.subtitle || "", row.modelData.kind, L10n.localeName); textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1; opacity: 0.6 }
                 }
                 MouseArea { anchors.fill: parent; onClicked: row.play() }
                 AppIconButton {
                     id: removeButton
-                    anchors.right: parent.right
+                    anchors.right: tile.right
                     anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.verticalCenter: tile.verticalCenter
                     icon: "minusCircleFilled"
                     destructive: true
                     label: L10n.texts.playerControlsRemoveFromQueue(row.modelData.title)

@@ -98,6 +98,8 @@ FocusScope {
             active: overlay.model.body === PlayerOverlayModel.Pending
             focus: active
             sourceComponent: PlayerPendingBody {
+                // A loaded body takes the focus its loader is given.
+                focus: true
                 item: overlay.model.pendingItem
                 onClose: overlay.model.close()
             }
@@ -108,6 +110,7 @@ FocusScope {
             active: overlay.model.body === PlayerOverlayModel.Audio
             focus: active
             sourceComponent: AudioPlayerBody {
+                focus: true
                 model: overlay.model
                 announcer: overlay.announcer
             }
@@ -118,6 +121,7 @@ FocusScope {
             active: overlay.model.body === PlayerOverlayModel.Video
             focus: active
             sourceComponent: VideoPlayerOverlayBody {
+                focus: true
                 model: overlay.model
                 announcer: overlay.announcer
             }

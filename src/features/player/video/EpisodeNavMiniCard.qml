@@ -52,18 +52,27 @@ MediaFocusable {
                 maximumLineCount: 1
                 font.pixelSize: card.titleFont
                 font.weight: Font.DemiBold
-                lineHeight: 1.25
+                // One line 1.25 times its size high, whatever the font's own
+                // line spacing (Persian's is far taller).
+                height: lineHeight
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 1.25 * font.pixelSize
                 color: "white"
                 Accessible.ignored: true
             }
             KitText {
                 width: parent.width
+                objectName: "episode-nav-code"
                 text: card.episode ? card.episode.code : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: card.codeFont
-                lineHeight: 1.25
+                // One line 1.25 times its size high, whatever the font's own
+                // line spacing (Persian's is far taller).
+                height: lineHeight
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 1.25 * font.pixelSize
                 color: "#99EBEBF5"
                 Accessible.ignored: true
             }

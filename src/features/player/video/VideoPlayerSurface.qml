@@ -119,7 +119,8 @@ FocusScope {
             font.pixelSize: 32 * parent.scale
             font.weight: Font.Normal
             KitTextScale.enabled: true
-            lineHeight: 1.4
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 1.4 * font.pixelSize
         }
     }
     KitIcon {
@@ -185,7 +186,10 @@ FocusScope {
         objectName: "video-controls-overlay"
         anchors.fill: parent
         opacity: surface.chrome.controlsVisible ? 1 : 0
-        visible: opacity > 0
+        // Shown as soon as it is called, while it still fades in: a control
+        // hidden until the fade's first frame could not take the focus a
+        // key gives back to it.
+        visible: surface.chrome.controlsVisible || opacity > 0
         enabled: surface.chrome.controlsVisible
         focus: true
         Behavior on opacity { enabled: !Theme.reducedMotion; NumberAnimation { duration: 200 } }

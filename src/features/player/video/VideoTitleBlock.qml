@@ -31,7 +31,11 @@ Item {
             maximumLineCount: 1
             font.pixelSize: 17
             font.weight: Font.DemiBold
-            lineHeight: 1.25
+            // One line 1.25 times its size high, whatever the font's own
+            // line spacing (Persian's is far taller).
+            height: lineHeight
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 1.25 * font.pixelSize
             color: "white"
             style: Text.Raised
             styleColor: "#B3000000"
@@ -49,7 +53,11 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: 13
-            lineHeight: 1.25
+            // One line 1.25 times its size high, whatever the font's own
+            // line spacing (Persian's is far taller).
+            height: lineHeight
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 1.25 * font.pixelSize
             color: Qt.rgba(1, 1, 1, 0.7)
             style: Text.Raised
             styleColor: "#B3000000"
