@@ -1,6 +1,5 @@
 #include "core/utils/secret_scrub.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -143,6 +142,10 @@ bool closesAt(qsizetype run, qsizetype level) {
 struct Value {
     qsizetype end = 0;
     QString replacement;
+    // The value's end is a guess (a string closed by a quote that may as
+    // well open the next member's name), so what it covered is read again
+    // for names of its own.
+    bool rescan = false;
 };
 
 // A string that opens at `at` (its quote, after `level` backslashes): the
@@ -182,8 +185,9 @@ QString quotedRedacted(qsizetype level, QChar quote) {
     return open + kRedacted + open;
 }
 
-// How many characters from `at` are neither white space nor in `stops`; a
-// backslash takes the character after it along (but not a line break).
+// How many characters from `at` are neither white space nor in `stops`,
+// nor the "/>" that ends a tag; a backslash takes the character after it
+// along (but not a line break).
 qsizetype escapedRun(QStringView text, qsizetype at, QStringView stops) {
     qsizetype i = at;
     while (i < text.size()) {
@@ -195,7 +199,7 @@ qsizetype escapedRun(QStringView text, qsizetype at, QStringView stops) {
             }
             break;
         }
-        if (isSpace(c) || stops.contains(c)) break;
+        if (isSpace(c) || stops.contains(c) || (c == u'/' && charAt(text, i + 1) == u'>')) break;
         ++i;
     }
     return i - at;
@@ -251,6 +255,9 @@ qsizetype nonSpaceRun(QStringView text, qsizetype at) {
 // closing bracket ends a bare value.
 enum class Separator { colon, equals, arrow, encoded };
 
+std::optional<std::pair<Separator, qsizetype>> separatorAt(QStringView text, qsizetype at);
+qsizetype blanksEnd(QStringView text, qsizetype at, bool lineBreaks);
+
 // The value after a secret name and its separator, starting at `at`, and
 // what replaces it; none when nothing there is secret.
 std::optional<Value> secretValue(QStringView text, qsizetype at, NameKind kind, bool quotedName, qsizetype level,
@@ -270,7 +277,12 @@ std::optional<Value> secretValue(QStringView text, qsizetype at, NameKind kind, 
         if (end == at) return std::nullopt;
         return Value{end, kRedacted};
     }
-    if (!quotedName && !assigned && kind == NameKind::authorization) {
+    // A header value may be JSON all the same (a string, an object).
+    qsizetype slashes = at;
+    while (charAt(text, slashes) == u'\\') ++slashes;
+    const QChar opening = charAt(text, slashes);
+    const bool structured = opening == u'"' || opening == u'\'' || (slashes == at && (opening == u'[' || opening == u'{'));
+    if (!quotedName && !assigned && kind == NameKind::authorization && !structured) {
         const qsizetype kept = schemeRun(text, at);
         const qsizetype n = nonSpaceRun(text, at + kept);
         if (n == 0) return std::nullopt;
@@ -285,11 +297,18 @@ std::optional<Value> secretValue(QStringView text, qsizetype at, NameKind kind, 
         const qsizetype inner = at + valueLevel + 1;
         const qsizetype innerEnd = std::max(inner, end - valueLevel - 1);
         if (kind == NameKind::code && isErrorCode(text.mid(inner, innerEnd - inner))) return std::nullopt;
-        return Value{end, quotedRedacted(valueLevel, first)};
+        // A closing quote glued to a word, or followed by a separator, may
+        // as well open or close the next member's name ("otp: "access_token":
+        // "…"", a stray quote before a member).
+        const bool glued = end < text.size() && (isNameChar(text[end]) || text[end] == u'\\');
+        const bool named = end < text.size() && separatorAt(text, blanksEnd(text, end, true)).has_value();
+        return Value{end, quotedRedacted(valueLevel, first), glued || named};
     }
     if (valueLevel > 0) return std::nullopt;
     if (first == u'[' || first == u'{') {
-        const qsizetype end = containerEnd(text, at, level);
+        qsizetype end = containerEnd(text, at, level);
+        // An assigned value runs on to white space whatever it starts with.
+        if (assigned) end += escapedRun(text, end, separator == Separator::arrow ? u",;&)]}\"'<>" : u"&\"'<>");
         return Value{end, quotedName ? quotedRedacted(level, nameQuote) : kRedacted};
     }
     if (assigned) {
@@ -329,19 +348,32 @@ qsizetype nameEnd(QStringView text, qsizetype at) {
     return i;
 }
 
-// Whether an unquoted name may start at `at`: at the start of a word, after
-// a percent escape (also encoded twice) or after an escaped line break.
-bool startsName(QStringView text, qsizetype at) {
+bool isUnicodeEscapeAt(QStringView text, qsizetype at) {
+    return charAt(text, at) == u'u' && at + 4 < text.size() &&
+           std::all_of(text.begin() + at + 1, text.begin() + at + 5, isHex);
+}
+
+// Whether an unquoted name may start at `at`: at the start of a word, right
+// after a redaction (`boundary`; the scrubbed text reads a mark there), and
+// after whatever is glued to a word without being part of it: a percent
+// escape (also encoded twice), a backslash or an escape it starts ("\n"),
+// a "%" that starts no escape ("100%password").
+bool startsName(QStringView text, qsizetype at, qsizetype boundary) {
     const QChar c = text[at];
     if (!isNameChar(c) && c != u'\\') return false;
+    const QChar before = charAt(text, at - 1);
+    if (c == u'\\') return at == boundary || (before != u'\\' && !isNameChar(before));
+    if (at == boundary) return true;
     const auto is = [&](qsizetype back, char16_t expected) { return charAt(text, at - back) == expected; };
+    // Inside a percent escape.
+    if (before == u'%' && isHex(c) && isHex(charAt(text, at + 1))) return false;
     const bool escapedBefore = is(3, u'%') && isHex(charAt(text, at - 2)) && isHex(charAt(text, at - 1));
     if (escapedBefore && !(is(2, u'2') && is(1, u'5'))) return true;
     if (is(5, u'%') && is(4, u'2') && is(3, u'5') && isHex(charAt(text, at - 2)) && isHex(charAt(text, at - 1))) return true;
-    if (is(2, u'\\') && (is(1, u'n') || is(1, u'r') || is(1, u't'))) return true;
-    const QChar before = charAt(text, at - 1);
-    if (isNameChar(before) || before == u'%' || before == u'\\') return false;
-    return !(is(2, u'%') && isHex(before));
+    if (is(2, u'\\') && QStringView(u"nrtbf").contains(before)) return true;
+    // A "\u" escape is read from its backslash.
+    if (before == u'\\') return !isUnicodeEscapeAt(text, at);
+    return !isNameChar(before);
 }
 
 // ":", "=" and the look-alikes a hostile text may use in their place
@@ -396,7 +428,7 @@ struct Named {
 // A name followed by a separator at `at`: quoted (after any escaping
 // backslashes, closed the same way; JSON may break the line after it or its
 // colon) or unquoted.
-std::optional<Named> namedAt(QStringView text, qsizetype at) {
+std::optional<Named> namedAt(QStringView text, qsizetype at, qsizetype boundary = -1) {
     const QChar c = text[at];
     if (c == u'"' || c == u'\'') {
         const qsizetype end = nameEnd(text, at + 1);
@@ -408,7 +440,7 @@ std::optional<Named> namedAt(QStringView text, qsizetype at) {
         if (!separator) return std::nullopt;
         return Named{at + 1, end, blanksEnd(text, separator->second, true), true, level, c, separator->first};
     }
-    if (!startsName(text, at)) return std::nullopt;
+    if (!startsName(text, at, boundary)) return std::nullopt;
     const qsizetype end = nameEnd(text, at);
     if (end == at) return std::nullopt;
     const auto separator = separatorAt(text, blanksEnd(text, end, false));
@@ -416,27 +448,60 @@ std::optional<Named> namedAt(QStringView text, qsizetype at) {
     return Named{at, end, blanksEnd(text, separator->second, false), false, 0, QChar(u'"'), separator->first};
 }
 
+// Whether `value` is already what a redaction leaves: the mark, bare or in
+// the quotes (escaped or not) of a string.
+bool isMark(QStringView value) {
+    if (value == kRedacted) return true;
+    const qsizetype side = (value.size() - kRedacted.size()) / 2;
+    if (side < 1 || value.size() != kRedacted.size() + 2 * side || value.mid(side, kRedacted.size()) != kRedacted)
+        return false;
+    const QStringView open = value.left(side);
+    const QChar quote = open.back();
+    return (quote == u'"' || quote == u'\'') && open == value.right(side) &&
+           std::all_of(open.begin(), open.end() - 1, [](QChar c) { return c == u'\\'; });
+}
+
 // Every secret name followed by a separator, in whichever notation, with
-// its value replaced.
+// its value replaced. A value that is already a mark stays as it is, so
+// scrubbed text scrubs to itself.
 QString scrubNamedValues(const QString &source) {
     const QStringView text(source);
     QString out;
     qsizetype copied = 0;
     for (qsizetype i = 0; i < text.size();) {
-        const auto named = namedAt(text, i);
+        const auto named = namedAt(text, i, copied > 0 ? copied : -1);
         if (!named) {
             ++i;
             continue;
         }
-        i = named->end;
         const auto kind = secretKind(text.mid(named->nameStart, named->nameEnd - named->nameStart));
-        if (!kind) continue;
+        if (!kind) {
+            // A shorter name may start inside this one ("\npin").
+            i = named->nameStart + 1;
+            continue;
+        }
         const auto value = secretValue(text, named->end, *kind, named->quoted, named->level, named->quote,
                                        named->separator);
-        if (!value) continue;
-        out += text.mid(copied, named->end - copied);
-        out += value->replacement;
-        copied = i = value->end;
+        if (!value || isMark(text.mid(named->end, value->end - named->end))) {
+            i = named->end;
+            continue;
+        }
+        qsizetype from = named->end;
+        QString replacement = value->replacement;
+        if (from < copied) {
+            // Found again inside a value redacted before: only what runs
+            // past it is left to redact.
+            if (value->end <= copied) {
+                i = named->end;
+                continue;
+            }
+            from = copied;
+            replacement = kRedacted;
+        }
+        out += text.mid(copied, from - copied);
+        out += replacement;
+        copied = value->end;
+        i = value->rescan ? named->end : value->end;
     }
     if (copied == 0) return source;
     out += text.mid(copied);
@@ -444,7 +509,7 @@ QString scrubNamedValues(const QString &source) {
 }
 
 // The text of an XML element with a secret name ("<password>…</password>",
-// "<wsse:Password Type=…>…", a CDATA section), up to the next tag.
+// "<wsse:Password Type=…>…", CDATA sections), up to the next tag.
 QString scrubElements(const QString &source) {
     const QStringView text(source);
     QString out;
@@ -454,6 +519,13 @@ QString scrubElements(const QString &source) {
         while (j < text.size() && (isNameChar(text[j]) || text[j] == u':')) {
             if (text[j] == u':') local = j + 1;
             ++j;
+        }
+        // The name ends the tag or is followed by attributes ("<passwd=…>"
+        // is no element).
+        const QChar after = charAt(text, j);
+        if (j == local || !(after == u'>' || after == u'/' || isSpace(after))) {
+            i = std::max(j, i + 1);
+            continue;
         }
         // Attributes, on the same line and never past another "<".
         qsizetype k = j;
@@ -466,13 +538,17 @@ QString scrubElements(const QString &source) {
         const auto kind = secretKind(text.mid(local, j - local));
         if (!kind || *kind == NameKind::key) continue;
         const qsizetype start = k + 1;
-        qsizetype end = text.size(), content = start;
-        while (content < text.size() && isSpace(text[content])) ++content;
-        if (startsWith(text, content, u"<![CDATA[")) {
-            const qsizetype close = source.indexOf(QStringLiteral("]]>"), content);
-            if (close >= 0) end = close + 3;
-        } else if (const qsizetype next = source.indexOf(u'<', start); next >= 0) {
-            end = next;
+        // Up to the next tag; every CDATA section on the way is content.
+        qsizetype end = start;
+        while (end < text.size()) {
+            if (text[end] != u'<') {
+                ++end;
+            } else if (startsWith(text, end, u"<![CDATA[")) {
+                const qsizetype close = source.indexOf(QStringLiteral("]]>"), end + 9);
+                end = close < 0 ? text.size() : close + 3;
+            } else {
+                break;
+            }
         }
         const QStringView inner = text.mid(start, end - start).trimmed();
         if (inner.isEmpty() || (*kind == NameKind::code && isErrorCode(inner))) continue;
@@ -512,7 +588,8 @@ QString scrubUserInfo(const QString &source) {
 }
 
 // "Basic" and a base64 credential: whole groups of four, with a digit, a
-// sign or both letter cases, so "basic settings" stays.
+// sign or both letter cases, so "basic settings" stays; and a whole word,
+// so "basic newpassword=…" is left to the name rule.
 QString scrubBasic(const QString &source) {
     const QStringView text(source);
     QString out;
@@ -535,9 +612,11 @@ QString scrubBasic(const QString &source) {
         const qsizetype length = end - start;
         qsizetype padding = 0;
         while (charAt(text, end + padding) == u'=') ++padding;
-        const bool whole = (padding == 0 && length % 4 == 0 && length >= 8) ||
+        const QChar next = charAt(text, end + padding);
+        const bool glued = isNameChar(next) || next == u'+' || next == u'/' || next == u'%' || next == u'[';
+        const bool whole = !glued && ((padding == 0 && length % 4 == 0 && length >= 8) ||
                            (padding == 1 && length % 4 == 3 && length >= 11) ||
-                           (padding == 2 && length % 4 == 2 && length >= 10);
+                           (padding == 2 && length % 4 == 2 && length >= 10));
         if (!whole || !(sign || padding > 0 || (lower && upper))) {
             i = std::max(end, word);
             continue;
@@ -683,38 +762,120 @@ QString scrubEncodedDocuments(const QString &source, int depth) {
 // Encoded documents inside encoded documents are looked into this deep.
 constexpr int kMaxEncodedDepth = 3;
 
-QString scrub(const QString &text, int depth) {
-    static const QRegularExpression url(QStringLiteral(R"(https?://[^\s'"<>]+)"));
-    // JSON web tokens (their header is JSON, so base64 "eyJ"), and the
-    // service's own access and refresh tokens.
-    static const QRegularExpression tokens(QStringLiteral(
-        R"((?<![A-Za-z0-9_\-])(?:eyJ[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]*|(?:at|rt)-[A-Za-z0-9_\-]{16,}))"));
-    static const QRegularExpression bearer(QStringLiteral(R"(\b((?i)bearer)\s+[A-Za-z0-9._~+/=-]+)"));
+bool isTokenChar(QChar c) {
+    return isLetter(c) || isDigit(c) || c == u'_' || c == u'-';
+}
+qsizetype tokenRun(QStringView text, qsizetype at) {
+    qsizetype i = at;
+    while (i < text.size() && isTokenChar(text[i])) ++i;
+    return i - at;
+}
 
-    const QString keys = scrubPrivateKeys(text);
+// Every scan from here on reads the text as UTF-16 code units, so a lone
+// surrogate anywhere is one more character that is not part of a secret,
+// and never turns a rule off.
+
+// Every http or https URL (up to white space, a quote, "<" or ">") loses
+// its query and fragment.
+QString scrubUrlQueries(const QString &source) {
+    const QStringView text(source);
     QString out;
-    qsizetype last = 0;
-    for (auto it = url.globalMatch(keys); it.hasNext();) {
-        const auto match = it.next();
-        out += QStringView(keys).mid(last, match.capturedStart() - last);
-        const QStringView found = match.capturedView();
-        const qsizetype q = found.indexOf(QLatin1Char('?'));
-        const qsizetype h = found.indexOf(QLatin1Char('#'));
-        const qsizetype cut = q < 0 ? h : h < 0 ? q : std::min(q, h);
-        if (cut < 0) out += found;
-        else {
-            out += found.left(cut);
-            out += QStringLiteral("?[redacted]");
+    qsizetype copied = 0;
+    for (qsizetype i = source.indexOf(u"http"); i >= 0; i = source.indexOf(u"http", i)) {
+        qsizetype hostStart = i + 4;
+        if (charAt(text, hostStart) == u's') ++hostStart;
+        if (!startsWith(text, hostStart, u"://")) {
+            i += 4;
+            continue;
         }
-        last = match.capturedEnd();
+        hostStart += 3;
+        qsizetype end = hostStart, cut = -1;
+        while (end < text.size() && !isSpace(text[end]) && !QStringView(u"'\"<>").contains(text[end])) {
+            if (cut < 0 && (text[end] == u'?' || text[end] == u'#')) cut = end;
+            ++end;
+        }
+        i = std::max(end, hostStart);
+        if (cut < 0) continue;
+        out += text.mid(copied, cut - copied);
+        out += QStringLiteral("?[redacted]");
+        copied = end;
     }
-    out += QStringView(keys).mid(last);
-    out = scrubUserInfo(out);
-    out.replace(tokens, kRedacted);
-    out.replace(bearer, QStringLiteral("\\1 [redacted]"));
-    out = scrubDigest(scrubBasic(out));
+    if (copied == 0) return source;
+    out += text.mid(copied);
+    return out;
+}
+
+// Bare tokens: JSON web tokens (header and payload are JSON, so base64
+// "eyJ"; one glued to a word needs both to tell it from the word), and the
+// service's own access and refresh tokens ("at-", "rt-", a word of their
+// own that names nothing: "at-risk_user_password=…" is a name).
+QString scrubBareTokens(const QString &source) {
+    const QStringView text(source);
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isTokenChar(text[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype word = i, wordEnd = i + tokenRun(text, i);
+        i = wordEnd;
+        qsizetype start = -1, end = -1;
+        if ((startsWith(text, word, u"at-") || startsWith(text, word, u"rt-")) && wordEnd - word >= 3 + 16) {
+            const bool namesSomething = secretKind(text.mid(word, wordEnd - word)).has_value() &&
+                                        separatorAt(text, blanksEnd(text, wordEnd, false)).has_value();
+            if (!namesSomething) start = word, end = wordEnd;
+        }
+        if (start < 0) {
+            const qsizetype head = source.indexOf(u"eyJ", word);
+            const qsizetype second = wordEnd + 1, secondEnd = second + tokenRun(text, second);
+            if (head >= 0 && head + 3 < wordEnd && charAt(text, wordEnd) == u'.' && secondEnd > second &&
+                charAt(text, secondEnd) == u'.' && (head == word || startsWith(text, second, u"eyJ"))) {
+                start = head;
+                end = secondEnd + 1 + tokenRun(text, secondEnd + 1);
+            }
+        }
+        if (start < 0) continue;
+        out += text.mid(copied, start - copied);
+        out += kRedacted;
+        copied = i = end;
+    }
+    if (copied == 0) return source;
+    out += text.mid(copied);
+    return out;
+}
+
+// "Bearer" in any letter case, white space, and the credential.
+QString scrubBearer(const QString &source) {
+    const QStringView text(source);
+    const auto isCredentialChar = [](QChar c) { return isTokenChar(c) || QStringView(u"._~+/=").contains(c); };
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = source.indexOf(u"bearer", 0, Qt::CaseInsensitive); i >= 0;
+         i = source.indexOf(u"bearer", i, Qt::CaseInsensitive)) {
+        const qsizetype word = i + 6;
+        qsizetype start = word;
+        while (start < text.size() && isSpace(text[start])) ++start;
+        qsizetype end = start;
+        while (end < text.size() && isCredentialChar(text[end])) ++end;
+        i = std::max(end, word);
+        if (start == word || end == start) continue;
+        out += text.mid(copied, word - copied);
+        out += u' ' + kRedacted;
+        copied = end;
+    }
+    if (copied == 0) return source;
+    out += text.mid(copied);
+    return out;
+}
+
+QString scrub(const QString &text, int depth) {
+    QString out = scrubBearer(scrubBareTokens(scrubUserInfo(scrubUrlQueries(scrubPrivateKeys(text)))));
+    out = scrubBasic(out);
     if (depth < kMaxEncodedDepth) out = scrubEncodedDocuments(out, depth);
-    return scrubNamedValues(scrubElements(out));
+    // Digest parameters after the names, so a stray quote among them cannot
+    // take the quote that opens a member's name.
+    return scrubDigest(scrubNamedValues(scrubElements(out)));
 }
 
 } // namespace
