@@ -146,6 +146,9 @@ struct Value {
     // well open the next member's name), so what it covered is read again
     // for names of its own.
     bool rescan = false;
+    // Where a name starts that ends this one-word value with its separator
+    // ("password=token: …"): it is read again, with the value after it.
+    qsizetype trailingName = -1;
 };
 
 // A string that opens at `at` (its quote, after `level` backslashes): the
@@ -245,18 +248,53 @@ qsizetype schemeRun(QStringView text, qsizetype at) {
     return i - at;
 }
 
-qsizetype nonSpaceRun(QStringView text, qsizetype at) {
-    qsizetype i = at;
-    while (i < text.size() && !isSpace(text[i])) ++i;
-    return i - at;
-}
-
 // "=>" joins a name and its value in a hash literal, where a comma or a
 // closing bracket ends a bare value.
 enum class Separator { colon, equals, arrow, encoded };
 
+// Whether `value` is already what a redaction leaves: the mark (or marks
+// side by side, where a value and the name that ended it went), bare or in
+// the quotes (escaped or not) of a string.
+bool isMark(QStringView value) {
+    if (!value.isEmpty() && value.size() % kRedacted.size() == 0 &&
+        value == QString(kRedacted).repeated(value.size() / kRedacted.size()))
+        return true;
+    const qsizetype side = (value.size() - kRedacted.size()) / 2;
+    if (side < 1 || value.size() != kRedacted.size() + 2 * side || value.mid(side, kRedacted.size()) != kRedacted)
+        return false;
+    const QStringView open = value.left(side);
+    const QChar quote = open.back();
+    return (quote == u'"' || quote == u'\'') && open == value.right(side) &&
+           std::all_of(open.begin(), open.end() - 1, [](QChar c) { return c == u'\\'; });
+}
+
 std::optional<std::pair<Separator, qsizetype>> separatorAt(QStringView text, qsizetype at);
 qsizetype blanksEnd(QStringView text, qsizetype at, bool lineBreaks);
+
+// The start of a name, bare or quoted, that ends the word [from, end)
+// together with its separator ("x=token:", "…'pin':"), or -1.
+qsizetype trailingNameStart(QStringView text, qsizetype from, qsizetype end) {
+    for (const qsizetype width : {1, 2}) {
+        const qsizetype at = end - width;
+        if (at <= from) continue;
+        const auto separator = separatorAt(text, at);
+        if (!separator || separator->second != end) continue;
+        const QChar quote = text[at - 1];
+        const bool quoted = quote == u'"' || quote == u'\'';
+        const qsizetype nameEnd = quoted ? at - 1 : at;
+        qsizetype start = nameEnd;
+        while (start > from && isNameChar(text[start - 1])) --start;
+        if (start == nameEnd) continue;
+        if (!quoted) return start;
+        if (start > from && text[start - 1] == quote) return start - 1;
+    }
+    return -1;
+}
+
+// A one-word value, with the name that may end it.
+Value wordValue(QStringView text, qsizetype at, qsizetype length, QString replacement) {
+    return Value{at + length, std::move(replacement), false, trailingNameStart(text, at, at + length)};
+}
 
 // The value after a secret name and its separator, starting at `at`, and
 // what replaces it; none when nothing there is secret.
@@ -267,7 +305,7 @@ std::optional<Value> secretValue(QStringView text, qsizetype at, NameKind kind, 
     if (separator == Separator::encoded) {
         const qsizetype n = encodedRun(text, at);
         if (n == 0) return std::nullopt;
-        return Value{at + n, kRedacted};
+        return wordValue(text, at, n, kRedacted);
     }
     if (kind == NameKind::key && !assigned) return std::nullopt;
     if (kind == NameKind::session && !assigned && !quotedName) return std::nullopt;
@@ -284,9 +322,9 @@ std::optional<Value> secretValue(QStringView text, qsizetype at, NameKind kind, 
     const bool structured = opening == u'"' || opening == u'\'' || (slashes == at && (opening == u'[' || opening == u'{'));
     if (!quotedName && !assigned && kind == NameKind::authorization && !structured) {
         const qsizetype kept = schemeRun(text, at);
-        const qsizetype n = nonSpaceRun(text, at + kept);
+        const qsizetype n = escapedRun(text, at + kept, u"<>");
         if (n == 0) return std::nullopt;
-        return Value{at + kept + n, text.mid(at, kept).toString() + kRedacted};
+        return wordValue(text, at + kept, n, text.mid(at, kept).toString() + kRedacted);
     }
 
     qsizetype valueLevel = 0;
@@ -307,14 +345,16 @@ std::optional<Value> secretValue(QStringView text, qsizetype at, NameKind kind, 
     if (valueLevel > 0) return std::nullopt;
     if (first == u'[' || first == u'{') {
         qsizetype end = containerEnd(text, at, level);
-        // An assigned value runs on to white space whatever it starts with.
-        if (assigned) end += escapedRun(text, end, separator == Separator::arrow ? u",;&)]}\"'<>" : u"&\"'<>");
-        return Value{end, quotedName ? quotedRedacted(level, nameQuote) : kRedacted};
+        // An assigned value runs on to white space whatever it starts with,
+        // but for a mark, which is whole.
+        if (assigned && !isMark(text.mid(at, end - at))) end += escapedRun(text, end, separator == Separator::arrow ? u",;&)]}\"'<>" : u"&\"'<>");
+        return Value{end, quotedName ? quotedRedacted(level, nameQuote) : kRedacted, false,
+                     assigned ? trailingNameStart(text, at, end) : -1};
     }
     if (assigned) {
         const qsizetype n = escapedRun(text, at, separator == Separator::arrow ? u",;&)]}\"'<>" : u"&\"'<>");
         if (n == 0 || (kind == NameKind::code && isErrorCode(text.mid(at, n)))) return std::nullopt;
-        return Value{at + n, kRedacted};
+        return wordValue(text, at, n, kRedacted);
     }
     if (isLiteral(text, at)) return std::nullopt;
     if (quotedName) {
@@ -326,7 +366,7 @@ std::optional<Value> secretValue(QStringView text, qsizetype at, NameKind kind, 
     }
     const qsizetype n = escapedRun(text, at, u",;&)]}\"'<>");
     if (n == 0 || (kind == NameKind::code && isErrorCode(text.mid(at, n)))) return std::nullopt;
-    return Value{at + n, kRedacted};
+    return wordValue(text, at, n, kRedacted);
 }
 
 // The end of a name that starts at `at`: name characters and "\u" escapes
@@ -448,28 +488,15 @@ std::optional<Named> namedAt(QStringView text, qsizetype at, qsizetype boundary 
     return Named{at, end, blanksEnd(text, separator->second, false), false, 0, QChar(u'"'), separator->first};
 }
 
-// Whether `value` is already what a redaction leaves: the mark, bare or in
-// the quotes (escaped or not) of a string.
-bool isMark(QStringView value) {
-    if (value == kRedacted) return true;
-    const qsizetype side = (value.size() - kRedacted.size()) / 2;
-    if (side < 1 || value.size() != kRedacted.size() + 2 * side || value.mid(side, kRedacted.size()) != kRedacted)
-        return false;
-    const QStringView open = value.left(side);
-    const QChar quote = open.back();
-    return (quote == u'"' || quote == u'\'') && open == value.right(side) &&
-           std::all_of(open.begin(), open.end() - 1, [](QChar c) { return c == u'\\'; });
-}
-
 // Every secret name followed by a separator, in whichever notation, with
 // its value replaced. A value that is already a mark stays as it is, so
 // scrubbed text scrubs to itself.
 QString scrubNamedValues(const QString &source) {
     const QStringView text(source);
     QString out;
-    qsizetype copied = 0;
+    qsizetype copied = 0, wordStart = -1;
     for (qsizetype i = 0; i < text.size();) {
-        const auto named = namedAt(text, i, copied > 0 ? copied : -1);
+        const auto named = namedAt(text, i, i == wordStart ? i : copied > 0 ? copied : -1);
         if (!named) {
             ++i;
             continue;
@@ -502,6 +529,7 @@ QString scrubNamedValues(const QString &source) {
         out += replacement;
         copied = value->end;
         i = value->rescan ? named->end : value->end;
+        if (value->trailingName >= 0) i = wordStart = value->trailingName;
     }
     if (copied == 0) return source;
     out += text.mid(copied);
@@ -570,7 +598,8 @@ QString scrubUserInfo(const QString &source) {
     for (qsizetype i = source.indexOf(u"://"); i >= 0; i = source.indexOf(u"://", i)) {
         qsizetype from = i;
         while (from > copied && isSchemeChar(text[from - 1])) --from;
-        while (from < i && !(isLetter(text[from]) && !isWordChar(charAt(text, from - 1)))) ++from;
+        // The scheme starts with a letter, glued to what precedes it or not.
+        while (from < i && !isLetter(text[from])) ++from;
         const qsizetype hostStart = i + 3;
         qsizetype end = hostStart;
         while (end < text.size() && !isSpace(text[end]) && !QStringView(u"/@'\"<>?#").contains(text[end])) ++end;
@@ -587,9 +616,28 @@ QString scrubUserInfo(const QString &source) {
     return out;
 }
 
-// "Basic" and a base64 credential: whole groups of four, with a digit, a
-// sign or both letter cases, so "basic settings" stays; and a whole word,
-// so "basic newpassword=…" is left to the name rule.
+// The length of a scheme that ends the credential [start, end): "Bearer"
+// or "Basic" with white space after it, so the credential written after it
+// is the real one ("Bearer Basic dXNl…", "Basic x/Bearer …"), or a URL's
+// ("xhttps://…"), which the URL rule reads.
+qsizetype trailingScheme(QStringView text, qsizetype start, qsizetype end) {
+    const auto endsWith = [&](QStringView scheme, Qt::CaseSensitivity cs) {
+        return end - start >= scheme.size() && text.mid(end - scheme.size(), scheme.size()).compare(scheme, cs) == 0;
+    };
+    if (startsWith(text, end, u"://")) {
+        if (endsWith(u"https", Qt::CaseSensitive)) return 5;
+        if (endsWith(u"http", Qt::CaseSensitive)) return 4;
+        return 0;
+    }
+    if (!isSpace(charAt(text, end))) return 0;
+    for (const QStringView scheme : {QStringView(u"bearer"), QStringView(u"basic")})
+        if (endsWith(scheme, Qt::CaseInsensitive)) return scheme.size();
+    return 0;
+}
+
+// "Basic" (also glued to what precedes it, as a one-word value may take it
+// along) and a base64 credential: whole groups of four, with a digit, a
+// sign or both letter cases, so "basic settings" stays.
 QString scrubBasic(const QString &source) {
     const QStringView text(source);
     QString out;
@@ -600,30 +648,36 @@ QString scrubBasic(const QString &source) {
         qsizetype start = word;
         while (start < text.size() && isSpace(text[start])) ++start;
         i = word;
-        if (isWordChar(charAt(text, i - 6)) || start == word) continue;
+        if (start == word) continue;
         qsizetype end = start;
         bool lower = false, upper = false, sign = false;
-        while (end < text.size() && (isLetter(text[end]) || isDigit(text[end]) || text[end] == u'+' || text[end] == u'/')) {
-            lower = lower || (text[end] >= u'a' && text[end] <= u'z');
-            upper = upper || isUpper(text[end]);
-            sign = sign || !isLetter(text[end]);
+        while (end < text.size() && (isLetter(text[end]) || isDigit(text[end]) || text[end] == u'+' || text[end] == u'/'))
             ++end;
+        const qsizetype scheme = trailingScheme(text, start, end);
+        end -= scheme;
+        for (qsizetype k = start; k < end; ++k) {
+            lower = lower || (text[k] >= u'a' && text[k] <= u'z');
+            upper = upper || isUpper(text[k]);
+            sign = sign || !isLetter(text[k]);
         }
-        const qsizetype length = end - start;
+        const qsizetype length = end - start, needed = (4 - length % 4) % 4;
         qsizetype padding = 0;
-        while (charAt(text, end + padding) == u'=') ++padding;
-        const QChar next = charAt(text, end + padding);
-        const bool glued = isNameChar(next) || next == u'+' || next == u'/' || next == u'%' || next == u'[';
-        const bool whole = !glued && ((padding == 0 && length % 4 == 0 && length >= 8) ||
-                           (padding == 1 && length % 4 == 3 && length >= 11) ||
-                           (padding == 2 && length % 4 == 2 && length >= 10));
+        while (padding < needed && charAt(text, end + padding) == u'=') ++padding;
+        const bool whole = length >= 8 && needed < 3 && padding == needed;
         if (!whole || !(sign || padding > 0 || (lower && upper))) {
-            i = std::max(end, word);
+            // Another "basic" in this run is followed by white space only at
+            // its end ("Basic Basic dXNl…").
+            i = std::max(end - 5, word);
             continue;
         }
+        // Whatever is glued to the credential goes with it
+        // ("basic newpassword=hunter2"), up to a colon that may end a name.
+        qsizetype stop = end + padding;
+        while (scheme == 0 && stop < text.size() && !isSpace(text[stop]) && !QStringView(u"\"'<>,;:&\\()[]{}").contains(text[stop]))
+            ++stop;
         out += text.mid(copied, word - copied);
         out += u' ' + kRedacted;
-        copied = i = end + padding;
+        copied = i = stop;
     }
     if (copied == 0) return source;
     out += text.mid(copied);
@@ -775,8 +829,9 @@ qsizetype tokenRun(QStringView text, qsizetype at) {
 // surrogate anywhere is one more character that is not part of a secret,
 // and never turns a rule off.
 
-// Every http or https URL (up to white space, a quote, "<" or ">") loses
-// its query and fragment.
+// Every http or https URL (up to white space, a quote, "<" or ">"; a quote
+// escaped in quoted JSON with the backslashes before it) loses its query and
+// fragment.
 QString scrubUrlQueries(const QString &source) {
     const QStringView text(source);
     QString out;
@@ -795,7 +850,10 @@ QString scrubUrlQueries(const QString &source) {
             ++end;
         }
         i = std::max(end, hostStart);
-        if (cut < 0) continue;
+        if (charAt(text, end) == u'"' || charAt(text, end) == u'\'') {
+            while (end > hostStart && text[end - 1] == u'\\') --end;
+        }
+        if (cut < 0 || cut >= end) continue;
         out += text.mid(copied, cut - copied);
         out += QStringLiteral("?[redacted]");
         copied = end;
@@ -805,11 +863,19 @@ QString scrubUrlQueries(const QString &source) {
     return out;
 }
 
+// Whether the word [start, end) is a secret name with a separator after it,
+// which the name rule reads as such ("at-risk_user_password=…").
+bool namesSecret(QStringView text, qsizetype start, qsizetype end) {
+    return secretKind(text.mid(start, end - start)).has_value() &&
+           separatorAt(text, blanksEnd(text, end, false)).has_value();
+}
+
 // Bare tokens: JSON web tokens (header and payload are JSON, so base64
 // "eyJ"; one glued to a word needs both to tell it from the word), and the
 // service's own access and refresh tokens ("at-", "rt-", a word of their
-// own that names nothing: "at-risk_user_password=…" is a name).
-QString scrubBareTokens(const QString &source) {
+// own). Read before the names, a token that is a secret name with its
+// separator is left to them; read after them, it goes too.
+QString scrubBareTokens(const QString &source, bool leaveNames) {
     const QStringView text(source);
     QString out;
     qsizetype copied = 0;
@@ -821,13 +887,14 @@ QString scrubBareTokens(const QString &source) {
         const qsizetype word = i, wordEnd = i + tokenRun(text, i);
         i = wordEnd;
         qsizetype start = -1, end = -1;
-        if ((startsWith(text, word, u"at-") || startsWith(text, word, u"rt-")) && wordEnd - word >= 3 + 16) {
-            const bool namesSomething = secretKind(text.mid(word, wordEnd - word)).has_value() &&
-                                        separatorAt(text, blanksEnd(text, wordEnd, false)).has_value();
-            if (!namesSomething) start = word, end = wordEnd;
+        if ((startsWith(text, word, u"at-") || startsWith(text, word, u"rt-")) && wordEnd - word >= 3 + 16 &&
+            !(leaveNames && namesSecret(text, word, wordEnd))) {
+            start = word;
+            end = wordEnd;
         }
         if (start < 0) {
-            const qsizetype head = source.indexOf(u"eyJ", word);
+            const qsizetype found = text.mid(word, wordEnd - word).indexOf(u"eyJ");
+            const qsizetype head = found < 0 ? -1 : word + found;
             const qsizetype second = wordEnd + 1, secondEnd = second + tokenRun(text, second);
             if (head >= 0 && head + 3 < wordEnd && charAt(text, wordEnd) == u'.' && secondEnd > second &&
                 charAt(text, secondEnd) == u'.' && (head == word || startsWith(text, second, u"eyJ"))) {
@@ -845,8 +912,12 @@ QString scrubBareTokens(const QString &source) {
     return out;
 }
 
-// "Bearer" in any letter case, white space, and the credential.
-QString scrubBearer(const QString &source) {
+// "Bearer" in any letter case (glued to what precedes it or not), white
+// space, and the credential. Read before the names, so that a one-word value
+// that takes "…Bearer" along leaves no credential behind, a credential that
+// ends in a secret name with its separator ("Bearer token: …") ends before
+// it; read after them, it goes whole.
+QString scrubBearer(const QString &source, bool leaveNames) {
     const QStringView text(source);
     const auto isCredentialChar = [](QChar c) { return isTokenChar(c) || QStringView(u"._~+/=").contains(c); };
     QString out;
@@ -860,6 +931,16 @@ QString scrubBearer(const QString &source) {
         while (end < text.size() && isCredentialChar(text[end])) ++end;
         i = std::max(end, word);
         if (start == word || end == start) continue;
+        if (const qsizetype scheme = trailingScheme(text, start, end); scheme > 0) {
+            end -= scheme;
+            i = end;
+        }
+        if (leaveNames) {
+            qsizetype name = end;
+            while (name > start && isNameChar(text[name - 1])) --name;
+            if (name < end && namesSecret(text, name, end)) end = name;
+        }
+        if (end == start) continue;
         out += text.mid(copied, word - copied);
         out += u' ' + kRedacted;
         copied = end;
@@ -870,12 +951,18 @@ QString scrubBearer(const QString &source) {
 }
 
 QString scrub(const QString &text, int depth) {
-    QString out = scrubBearer(scrubBareTokens(scrubUserInfo(scrubUrlQueries(scrubPrivateKeys(text)))));
-    out = scrubBasic(out);
+    // Words that may also be names go before the names and again after them.
+    QString out = scrubBasic(scrubBearer(scrubUserInfo(scrubPrivateKeys(text)), true));
+    out = scrubBareTokens(scrubUrlQueries(out), true);
     if (depth < kMaxEncodedDepth) out = scrubEncodedDocuments(out, depth);
-    // Digest parameters after the names, so a stray quote among them cannot
-    // take the quote that opens a member's name.
-    return scrubDigest(scrubNamedValues(scrubElements(out)));
+    // Digest parameters, bare tokens and Bearer credentials after the
+    // names: none of them can then take a name ("Bearer token: …",
+    // "at-risk_user_password=…") or the quote that opens one.
+    out = scrubBearer(scrubBareTokens(scrubDigest(scrubNamedValues(scrubElements(out))), false), false);
+    // A value redacted inside a tag or next to a URL can complete either
+    // ("<password pin="x<y">…", a quote that ended a URL): both are read
+    // once more, so scrubbed text scrubs to itself.
+    return scrubElements(scrubUrlQueries(out));
 }
 
 } // namespace

@@ -29,7 +29,8 @@ namespace vel {
 // An error code that names a kind ("code": "AGE_RESTRICTED", "code: 42")
 // stays, and so does prose around the values. Scrubbing scrubbed text
 // changes nothing. The whole text is scrubbed, however long, in time
-// proportional to its length.
+// proportional to its length, and whatever it holds: unpaired surrogates,
+// stray quotes and names glued to what precedes them turn no rule off.
 QString scrubClientErrorText(const QString &text);
 
 } // namespace vel

@@ -251,6 +251,47 @@ private slots:
         QTest::newRow("Digest in prose") << "sent Digest username=\"bob\",response=\"6629fae4\" and failed"
                                          << "sent Digest [redacted] and failed";
 
+        // Lines a fuzzer found, cut down. An unpaired surrogate anywhere
+        // leaves every rule working.
+        const QString high(QChar(0xD800)), low(QChar(0xDC00));
+        QTest::newRow("lone surrogate before a URL") << high + " GET https://h/p?q=s3cr3t&x=1"
+                                                     << high + " GET https://h/p?[redacted]";
+        QTest::newRow("lone surrogate after a JWT") << " eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl " + high
+                                                    << " [redacted] " + high;
+        QTest::newRow("lone surrogate after a bearer") << "sent bearer xyz " + low << "sent bearer [redacted] " + low;
+        QTest::newRow("lone surrogate before a service token") << low + " at-Zm9vYmFyYmF6cXV4cXV1eA x"
+                                                               << low + " [redacted] x";
+        // A secret name whose value looks like the next member's name.
+        QTest::newRow("member name after a secret name") << "otp: \"access_token\":\"abc.def.ghi\""
+                                                         << "otp: \"[redacted]\":\"[redacted]\"";
+        QTest::newRow("JSON after a header name") << "Authorization: {\"access_token\": \"abc.def.ghi\"}"
+                                                  << "Authorization: [redacted]";
+        QTest::newRow("stray quote before a member") << "Digest e=\" \"access_token\":\"abc.def.ghi\""
+                                                     << "Digest [redacted]access_token\":\"[redacted]\"";
+        QTest::newRow("stray escaped quote before a member")
+            << "pass:\\\" {\\\"password\\\":\\\"Esc4pedS3cret\\\"}"
+            << "pass:\\\"[redacted]\\\"password\\\":\\\"[redacted]\\\"}";
+        QTest::newRow("every CDATA section") << "<password><![CDATA[abc]]><![CDATA[def]]></password>"
+                                             << "<password>[redacted]</password>";
+        QTest::newRow("text after a CDATA section") << "<password><![CDATA[abc]]>def</password>"
+                                                    << "<password>[redacted]</password>";
+        // Names glued to what precedes them.
+        QTest::newRow("name after basic") << "login with basic newpassword=hunter2 failed"
+                                          << "login with basic [redacted] failed";
+        QTest::newRow("name after at-") << "flag at-risk_user_password=hunter2 set" << "flag [redacted]=[redacted] set";
+        QTest::newRow("name after a percent sign") << "progress 100%password=hunter2" << "progress 100%password=[redacted]";
+        QTest::newRow("name after a backslash") << "a\\password=hunter2" << "a\\password=[redacted]";
+        QTest::newRow("name after a JSON number") << "\"pin\":1password=hunter2"
+                                                  << "\"pin\":\"[redacted]\"password=[redacted]";
+        QTest::newRow("JWT glued to a letter") << "xeyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl y"
+                                               << "x[redacted] y";
+        QTest::newRow("basic twice") << "sent Basic Basic dXNlcjpwYXNz" << "sent Basic Basic [redacted]";
+        // Scrubbed once, these changed when scrubbed again.
+        QTest::newRow("quoted name assigned") << "\"password\"=hunter2" << "\"password\"=[redacted]";
+        QTest::newRow("name glued to a tag") << "<passwd=/>x" << "<passwd=/>x";
+        QTest::newRow("tag closed inside a value") << "<password pin=\"x<y\">z"
+                                                   << "<password pin=\"[redacted]\">[redacted]";
+
         // What the report is for stays: the error's kind and where it was.
         for (const char *kept : {"JsonError: key \"password\": expected string, got integer",
                                  "key \"code\" is missing", "{\"code\":404,\"message\":\"Not Found\"}",

@@ -5,6 +5,7 @@
 #include "core/utils/secret_scrub.h"
 #include "support/test_env.h"
 
+#include <QRandomGenerator>
 #include <QtTest/QtTest>
 
 #include <algorithm>
@@ -20,6 +21,8 @@ private slots:
     void longLinesAreScrubbedWhole();
     void scrubTimeFollowsLength_data();
     void scrubTimeFollowsLength();
+    void plantedSecretsNeverSurvive_data();
+    void plantedSecretsNeverSurvive();
     void consoleLinesAreShortened();
 };
 
@@ -57,26 +60,36 @@ void TestSecretScrub::longLinesAreScrubbedWhole() {
 }
 
 void TestSecretScrub::scrubTimeFollowsLength_data() {
-    QTest::addColumn<QString>("text");
-    constexpr int kLength = 100000;
-    const auto filled = [](const QString &unit) { return unit.repeated(kLength / unit.size()); };
-    QTest::newRow("dotted words") << filled(QStringLiteral("a."));
-    QTest::newRow("backslashes before a quote") << QString(kLength, QLatin1Char('\\')) + QLatin1Char('"');
-    QTest::newRow("quoted backslashes") << filled(QStringLiteral("\\\\\\\\\\\\\\\\\\\""));
-    QTest::newRow("unclosed secret strings") << filled(QStringLiteral("{\"code\":\"A"));
-    QTest::newRow("unclosed elements") << filled(QStringLiteral("<password "));
-    QTest::newRow("schemes without hosts") << filled(QStringLiteral("a-b://"));
-    QTest::newRow("percent escapes") << filled(QStringLiteral("%41"));
-    QTest::newRow("base64 JSON heads") << filled(QStringLiteral("/eyJhIjox"));
-    QTest::newRow("escaped unicode names") << filled(QStringLiteral("\\u0041"));
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("tail");
+    const QString none;
+    QTest::newRow("prose") << QStringLiteral("the quick brown fox: jumps over=the lazy dog, ") << none;
+    QTest::newRow("dotted words") << QStringLiteral("a.") << none;
+    QTest::newRow("backslashes before a quote") << QStringLiteral("\\") << QStringLiteral("\"");
+    QTest::newRow("quoted backslashes") << QStringLiteral("\\\\\\\\\\\\\\\\\\\"") << none;
+    QTest::newRow("unclosed secret strings") << QStringLiteral("{\"code\":\"A") << none;
+    QTest::newRow("unclosed elements") << QStringLiteral("<password ") << none;
+    QTest::newRow("unclosed CDATA sections") << QStringLiteral("<password><![CDATA[") << none;
+    QTest::newRow("schemes without hosts") << QStringLiteral("a-b://") << none;
+    QTest::newRow("percent escapes") << QStringLiteral("%41") << none;
+    QTest::newRow("base64 JSON heads") << QStringLiteral("/eyJhIjox") << none;
+    QTest::newRow("JWT heads in one word") << QStringLiteral("eyJ") << QStringLiteral(".a.b");
+    QTest::newRow("escaped unicode names") << QStringLiteral("\\u0041") << none;
+    QTest::newRow("strings that may be names") << QStringLiteral("otp: \"a\"b") << none;
+    QTest::newRow("basic in one word") << QStringLiteral("basic /") << none;
+    QTest::newRow("lone surrogates") << QStringLiteral("x") + QChar(0xD800) << none;
 }
 
-// Scrubbing takes time in proportion to the line, whatever it holds:
-// measured against prose of the same length, scrubbed alongside. A scan that
-// goes back over a run, or a pattern that backtracks, is hundreds of times
-// slower at this length.
+// Scrubbing takes time in proportion to the line, whatever it holds: a
+// line eight times as long takes about eight times as long, and not much
+// longer than prose of its length. A scan that goes back over a run, or a
+// pattern that backtracks, is hundreds of times slower at this length.
 void TestSecretScrub::scrubTimeFollowsLength() {
-    QFETCH(QString, text);
+    QFETCH(QString, unit);
+    QFETCH(QString, tail);
+    constexpr int kLength = 100000;
+    const auto line = [&](int length) { return unit.repeated(length / unit.size()) + tail; };
+    const QString text = line(kLength), shorter = line(kLength / 8);
     const QString prose = QStringLiteral("the quick brown fox: jumps over=the lazy dog, ").repeated(text.size() / 46 + 1);
     // This thread's processor time: a busy machine slows a scrub down but
     // does not add to it.
@@ -99,6 +112,57 @@ void TestSecretScrub::scrubTimeFollowsLength() {
     const double hostile = bestMs(text);
     QVERIFY2(hostile <= base * kMostTimes, qPrintable(QStringLiteral("%1 characters scrubbed in %2 ms; as much prose in %3 ms")
                                                         .arg(text.size()).arg(hostile).arg(base)));
+    // Eight times the length: linear is 8 times the time, quadratic 64.
+    constexpr double kMostGrowth = 24;
+    const double part = std::max(bestMs(shorter), 0.05);
+    QVERIFY2(hostile <= part * kMostGrowth, qPrintable(QStringLiteral("%1 characters scrubbed in %2 ms; an eighth in %3 ms")
+                                                          .arg(text.size()).arg(hostile).arg(part)));
+}
+
+void TestSecretScrub::plantedSecretsNeverSurvive_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("secret");
+    const QString s = QStringLiteral("S3cr3tV4lue");
+    QTest::newRow("parameter") << "password=" + s << s;
+    QTest::newRow("JSON member") << "\"password\":\"" + s + "\"" << s;
+    QTest::newRow("escaped JSON member") << "{\\\"access_token\\\":\\\"" + s + "\\\"}" << s;
+    QTest::newRow("single-quoted member") << "'pin': '" + s + "'" << s;
+    QTest::newRow("header") << "token: " + s << s;
+    QTest::newRow("bearer") << "Bearer " + s << s;
+    QTest::newRow("basic") << QStringLiteral(" Basic U0VDUkVUOnB3ZA==") << QStringLiteral("U0VDUkVUOnB3ZA");
+    QTest::newRow("URL query") << "https://h/p?q=" + s << s;
+    QTest::newRow("URL password") << "https://u:" + s + "@h/p" << s;
+    QTest::newRow("element") << "<password>" + s + "</password>" << s;
+    QTest::newRow("CDATA section") << "<password><![CDATA[x]]><![CDATA[" + s + "]]></password>" << s;
+    QTest::newRow("JWT") << "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0." + s << s;
+    // These two are words of their own: "at-" and "code" end many words.
+    QTest::newRow("service token") << " at-" + s + s << s;
+    QTest::newRow("code") << " code=" + s << s;
+    QTest::newRow("cookie") << "Cookie: sid=" + s << s;
+    QTest::newRow("Digest") << "Authorization: Digest response=\"" + s + "\"" << s;
+    QTest::newRow("signature") << "X-Amz-Signature=" + s << s;
+}
+
+// A secret planted among random characters (quotes, backslashes, tags,
+// separators, digits, letters, lone surrogates) never survives, and the
+// scrubbed line scrubs to itself.
+void TestSecretScrub::plantedSecretsNeverSurvive() {
+    QFETCH(QString, form);
+    QFETCH(QString, secret);
+    const QString alphabet = QStringLiteral("\"'\\<>&=: {}/%[],01ax\n") + QChar(0xD800) + QChar(0xDC00);
+    QRandomGenerator random(20261217);
+    const auto around = [&] {
+        QString text;
+        for (int n = random.bounded(11); n > 0; --n) text += alphabet[random.bounded(alphabet.size())];
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QString line = around() + form + around();
+        const QString out = scrubClientErrorText(line);
+        QVERIFY2(!out.contains(secret), qPrintable(line + QStringLiteral(" -> ") + out));
+        const QString again = scrubClientErrorText(out);
+        QVERIFY2(again == out, qPrintable(line + QStringLiteral(" -> ") + out + QStringLiteral(" -> ") + again));
+    }
 }
 
 void TestSecretScrub::consoleLinesAreShortened() {
