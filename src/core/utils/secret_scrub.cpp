@@ -698,7 +698,9 @@ QString scrubDigest(const QString &source) {
         if (charAt(text, p) == u'"') {
             for (++p; p < text.size(); ++p) {
                 if (text[p] == u'\\') ++p;
-                else if (text[p] == u'"') return p + 1;
+                // A quote glued to a word opens what follows ("e=" "token":…)
+                // rather than closing the value, and is left to it.
+                else if (text[p] == u'"') return isNameChar(charAt(text, p + 1)) ? p : p + 1;
             }
             return text.size();
         }
@@ -953,12 +955,9 @@ QString scrubBearer(const QString &source, bool leaveNames) {
 QString scrub(const QString &text, int depth) {
     // Words that may also be names go before the names and again after them.
     QString out = scrubBasic(scrubBearer(scrubUserInfo(scrubPrivateKeys(text)), true));
-    out = scrubBareTokens(scrubUrlQueries(out), true);
+    out = scrubBareTokens(scrubDigest(scrubUrlQueries(out)), true);
     if (depth < kMaxEncodedDepth) out = scrubEncodedDocuments(out, depth);
-    // Digest parameters, bare tokens and Bearer credentials after the
-    // names: none of them can then take a name ("Bearer token: …",
-    // "at-risk_user_password=…") or the quote that opens one.
-    out = scrubBearer(scrubBareTokens(scrubDigest(scrubNamedValues(scrubElements(out))), false), false);
+    out = scrubBearer(scrubBareTokens(scrubNamedValues(scrubElements(out)), false), false);
     // A value redacted inside a tag or next to a URL can complete either
     // ("<password pin="x<y">…", a quote that ended a URL): both are read
     // once more, so scrubbed text scrubs to itself.

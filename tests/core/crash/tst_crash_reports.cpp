@@ -267,7 +267,7 @@ private slots:
         QTest::newRow("JSON after a header name") << "Authorization: {\"access_token\": \"abc.def.ghi\"}"
                                                   << "Authorization: [redacted]";
         QTest::newRow("stray quote before a member") << "Digest e=\" \"access_token\":\"abc.def.ghi\""
-                                                     << "Digest [redacted]access_token\":\"[redacted]\"";
+                                                     << "Digest [redacted]\"access_token\":\"[redacted]\"";
         QTest::newRow("stray escaped quote before a member")
             << "pass:\\\" {\\\"password\\\":\\\"Esc4pedS3cret\\\"}"
             << "pass:\\\"[redacted]\\\"password\\\":\\\"[redacted]\\\"}";
