@@ -347,7 +347,8 @@ std::optional<Value> secretValue(QStringView text, qsizetype at, NameKind kind, 
         qsizetype end = containerEnd(text, at, level);
         // An assigned value runs on to white space whatever it starts with,
         // but for a mark, which is whole.
-        if (assigned && !isMark(text.mid(at, end - at))) end += escapedRun(text, end, separator == Separator::arrow ? u",;&)]}\"'<>" : u"&\"'<>");
+        if (assigned && !isMark(text.mid(at, end - at)))
+            end += escapedRun(text, end, separator == Separator::arrow ? u",;&)]}\"'<>" : u"&\"'<>");
         return Value{end, quotedName ? quotedRedacted(level, nameQuote) : kRedacted, false,
                      assigned ? trailingNameStart(text, at, end) : -1};
     }
@@ -673,8 +674,8 @@ QString scrubBasic(const QString &source) {
         // Whatever is glued to the credential goes with it
         // ("basic newpassword=hunter2"), up to a colon that may end a name.
         qsizetype stop = end + padding;
-        while (scheme == 0 && stop < text.size() && !isSpace(text[stop]) && !QStringView(u"\"'<>,;:&\\()[]{}").contains(text[stop]))
-            ++stop;
+        const QStringView delimiters(u"\"'<>,;:&\\()[]{}");
+        while (scheme == 0 && stop < text.size() && !isSpace(text[stop]) && !delimiters.contains(text[stop])) ++stop;
         out += text.mid(copied, word - copied);
         out += u' ' + kRedacted;
         copied = i = stop;

@@ -1,4 +1,4 @@
-// The scrubber on long and hostile lines, and the console lines it feeds.
+// The scrubber on long, hostile and random lines, and the console lines it feeds.
 // Its table of notations is in tests/core/crash/tst_crash_reports.cpp.
 
 #include "core/utils/logging.h"
