@@ -107,8 +107,8 @@ class TestProfilePages : public QObject, public MemberWindowFixture {
                                   .arg(name, text->property("color").value<QColor>().name())
                                   .arg(ratio, 0, 'f', 2);
     }
-    bool openSwitcher(const QString &language) {
-        return m_keys.start(language, QSize(1280, 800), QStringLiteral("/auth")) && tabToName("hub-switch-profile")
+    bool openSwitcher(const QString &language, QSize size) {
+        return m_keys.start(language, size, QStringLiteral("/auth")) && tabToName("hub-switch-profile")
                && (key(Qt::Key_Return), true);
     }
 
@@ -132,16 +132,18 @@ private slots:
 
     // Under the light theme too the sheets stay dark, and their texts with
     // them: the switcher's title and names, and the PIN pad's message.
-    void sheetTextsReadOnTheSheet_data() { languages(); }
+    void sheetTextsReadOnTheSheet_data() { WindowKeys::addLanguageRows(true); }
     void sheetTextsReadOnTheSheet() {
         QFETCH(QString, language);
+        QFETCH(QSize, size);
         demoSettings().setThemeMode(AppThemeMode::light);
         QVERIFY(waitFor([] { return !appTheme().dark() && !appTheme().blending(); }));
         waitForOrThrow(setProfileSwitchPin(QStringLiteral("1234")));
         activeProfileId().setValue(QStringLiteral("p3"));
-        QVERIFY2(openSwitcher(language), where());
+        QVERIFY2(openSwitcher(language, size), where());
         QVERIFY2(waitFor([this] { return focusedIn("profile-tile-p1"); }), where());
-        QVERIFY(settle());
+        // Drawn once the sheet has risen, for a person to look at.
+        QVERIFY(m_keys.settle(20));
         m_keys.keepScreenshot(QStringLiteral("switcher-light"));
         QString fault = unreadable(QStringLiteral("profile-switcher-title"));
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -149,7 +151,8 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         key(Qt::Key_Return);
         QVERIFY2(waitFor([this] { return item(QStringLiteral("pin-keypad")) != nullptr; }), where());
-        QVERIFY(settle());
+        // Drawn once the sheet has risen, for a person to look at.
+        QVERIFY(m_keys.settle(20));
         m_keys.keepScreenshot(QStringLiteral("pin-sheet-light"));
         fault = unreadable(QStringLiteral("pin-message"));
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
