@@ -11,6 +11,8 @@ Column {
 
     width: parent ? parent.width : 400
     spacing: 12
+    // Sheets are dark under either theme: their texts take the sheet's colour.
+    palette.windowText: AppModalTokens.text
 
     KitText {
         anchors.horizontalCenter: parent.horizontalCenter

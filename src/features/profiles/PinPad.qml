@@ -41,6 +41,7 @@ FocusScope {
         spacing: 12
 
         KitText {
+            objectName: "pin-message"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, 300)
             horizontalAlignment: Text.AlignHCenter
@@ -73,9 +74,11 @@ FocusScope {
                         width: 14
                         height: 14
                         radius: 7
-                        color: pinPad.pad && index < pinPad.pad.digitCount
+                        // Also read while the pad is taken down, when its
+                        // palette changes and the ids are already gone.
+                        color: pinPad && pinPad.pad && index < pinPad.pad.digitCount
                                ? Theme.primary
-                               : Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.24)
+                               : Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.24)
                     }
                 }
             }
@@ -127,7 +130,7 @@ FocusScope {
                         Rectangle {
                             anchors.fill: parent
                             radius: 28
-                            color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.08)
+                            color: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.08)
                         }
                         KitText {
                             anchors.centerIn: parent

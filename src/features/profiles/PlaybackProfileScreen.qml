@@ -28,9 +28,12 @@ CappedPageScaffold {
             spacing: 14
 
             KitSpinner {
+                objectName: "profile-page-spinner"
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: page.model.status === "loading"
-                radius: 14
+                width: 28
+                height: 28
+                strokeWidth: 2
             }
             ArtworkImage {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -9,6 +9,8 @@ FocusScope {
     property AppModalRoute modalRoute: null
     // The sheet opens with the keys here: digits or arrows typed at once count.
     focus: true
+    // Sheets are dark under either theme: their texts take the sheet's colour.
+    palette.windowText: AppModalTokens.text
 
     implicitWidth: body.implicitWidth
     implicitHeight: body.implicitHeight

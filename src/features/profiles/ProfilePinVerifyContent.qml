@@ -12,6 +12,8 @@ FocusScope {
     focus: true
     property string message: ""
     property real lockMs: 0
+    // Sheets are dark under either theme: their texts take the sheet's colour.
+    palette.windowText: AppModalTokens.text
 
     implicitWidth: pinPad.implicitWidth
     implicitHeight: pinPad.implicitHeight

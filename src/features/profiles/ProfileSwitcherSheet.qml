@@ -12,11 +12,14 @@ FocusScope {
     // The sheet opens with the keys here: digits or arrows typed at once count.
     focus: true
     readonly property ProfileSwitcherModel model: ProfileSwitcherModel {
+        shown: !sheet.modalRoute || !sheet.modalRoute.done
         onCloseRequested: if (sheet.modalRoute) sheet.modalRoute.pop(true)
     }
 
     width: parent ? parent.width : 400
     implicitHeight: column.implicitHeight
+    // Sheets are dark under either theme: their texts take the sheet's colour.
+    palette.windowText: AppModalTokens.text
 
     Column {
         id: column
@@ -24,15 +27,19 @@ FocusScope {
         spacing: 16
 
         KitText {
+            objectName: "profile-switcher-title"
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.profileSwitcherTitle
             font.pixelSize: 22
             Accessible.role: Accessible.Heading
         }
         KitSpinner {
+            objectName: "profile-switcher-spinner"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: sheet.model.status === "loading"
-            radius: 12
+            width: 24
+            height: 24
+            strokeWidth: 2
         }
         KitText {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -84,6 +91,7 @@ FocusScope {
                         visible: modelData.active
                     }
                     KitText {
+                        objectName: "profile-tile-name"
                         y: 88
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter

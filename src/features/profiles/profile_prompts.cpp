@@ -81,8 +81,13 @@ QCoro::Task<std::optional<std::pair<PlayMethod, bool>>> ProfilePrompts::choosePl
     co_return chosen;
 }
 
+namespace {
+bool callerGone(const PromptCaller &caller) { return caller && !caller->alive(); }
+} // namespace
+
 namespace ProfilePinSheet {
-QCoro::Task<bool> verify(QString title, QString message) {
+QCoro::Task<bool> verify(QString title, QString message, PromptCaller caller) {
+    if (callerGone(caller)) co_return false;
     const AppLocalizations &t = currentLocalizations();
     const QString shownTitle = title.isEmpty() ? t.profilePinEnterTitle() : title;
     const QString shownMessage = message.isEmpty() ? t.profilePinEnterMessage() : message;
@@ -97,24 +102,25 @@ QCoro::Task<bool> setup() {
 }
 } // namespace ProfilePinSheet
 
-QCoro::Task<bool> unlockProfileAdmin(ProfileRepository *repository) {
+QCoro::Task<bool> unlockProfileAdmin(PromptCaller caller, ProfileRepository *repository) {
     if (profileLockPasses().hasAdmin()) co_return true;
     auto checking = profileAdminNeedsPin(repository);
     const bool needs = co_await std::move(checking);
     if (!needs) co_return true;
-    auto asking = ProfilePinSheet::verify(QString(), QString());
+    auto asking = ProfilePinSheet::verify(QString(), QString(), caller);
     const bool ok = co_await std::move(asking);
     if (ok) profileLockPasses().grantAdmin();
     co_return ok;
 }
 
-QCoro::Task<bool> confirmProfileSwitch(QString profileId) {
+QCoro::Task<bool> confirmProfileSwitch(QString profileId, PromptCaller caller) {
     if (profileId == activeProfileId().value()) co_return true;
     auto checking = profileSwitchNeedsPin(profileId);
     const bool needs = co_await std::move(checking);
     bool ok = true;
     if (needs) {
-        auto asking = ProfilePinSheet::verify(QString(), QString());
+        // The lookup may have outlasted the view that asked.
+        auto asking = ProfilePinSheet::verify(QString(), QString(), caller);
         ok = co_await std::move(asking);
     }
     if (ok) profileLockPasses().grantSwitch(profileId);

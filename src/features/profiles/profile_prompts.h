@@ -5,6 +5,7 @@
 // directly. Nobody listening (no host) answers "no".
 
 #include "core/settings/settings_enums.h"
+#include "core/utils/lifetime.h"
 #include "features/profiles/profile.h"
 
 #include <QCoro/QCoroTask>
@@ -69,18 +70,23 @@ private:
 
 ProfilePrompts &profilePrompts();
 
+// The view a prompt is asked for: while it reads gone (the page or sheet
+// was closed, perhaps during a lookup before the prompt), no prompt opens and
+// the answer is no. None stands for a caller that outlives every prompt.
+using PromptCaller = std::optional<LifeWatch>;
+
 // The two exit-PIN prompts.
 namespace ProfilePinSheet {
 // Empty texts give the default title and message.
-QCoro::Task<bool> verify(QString title = {}, QString message = {});
+QCoro::Task<bool> verify(QString title = {}, QString message = {}, PromptCaller caller = std::nullopt);
 QCoro::Task<bool> setup();
 } // namespace ProfilePinSheet
 
 // Whether profile administration may go ahead: a live admin pass, no PIN
 // needed, or a correct PIN now (which grants the pass).
-QCoro::Task<bool> unlockProfileAdmin(ProfileRepository *repository = nullptr);
+QCoro::Task<bool> unlockProfileAdmin(PromptCaller caller, ProfileRepository *repository = nullptr);
 // Whether switching to the profile may go ahead (asking for the PIN when the
 // switch leaves a restricted profile); a yes grants the switch pass.
-QCoro::Task<bool> confirmProfileSwitch(QString profileId);
+QCoro::Task<bool> confirmProfileSwitch(QString profileId, PromptCaller caller);
 
 } // namespace vel

@@ -98,7 +98,7 @@ void PlaybackProfileModel::unlock() {
 
 QCoro::Task<> PlaybackProfileModel::runUnlock(Profile shown) {
     const LifeWatch alive = m_life.watch();
-    auto asking = ProfilePinSheet::verify(QString(), QString());
+    auto asking = ProfilePinSheet::verify(QString(), QString(), alive);
     const bool ok = co_await std::move(asking);
     if (!ok || !alive || !m_profile || m_profile->id != shown.id) co_return;
     activeProfileId().setValue(shown.id);
@@ -164,7 +164,7 @@ void ProfileManagementModel::open(const QString &profileId) { fireAndForget(runO
 QCoro::Task<> ProfileManagementModel::runOpen(QString profileId) {
     const LifeWatch alive = m_life.watch();
     if (profileId.isEmpty() || profileId != activeProfileId().value()) {
-        auto unlocking = unlockProfileAdmin(nullptr);
+        auto unlocking = unlockProfileAdmin(alive);
         const bool ok = co_await std::move(unlocking);
         if (!ok || !alive) co_return;
     }
@@ -258,7 +258,7 @@ QCoro::Task<> ProfileEditorModel::runSave() {
     emit changed();
     const bool selfKeepingLevel = m_id && *m_id == activeProfileId().value() && m_loadedLevel == m_level;
     if (!selfKeepingLevel) {
-        auto unlocking = unlockProfileAdmin(nullptr);
+        auto unlocking = unlockProfileAdmin(alive);
         const bool ok = co_await std::move(unlocking);
         if (!ok || !alive) co_return;
     }
@@ -300,7 +300,7 @@ QCoro::Task<> ProfileEditorModel::runDelete() {
     const LifeWatch alive = m_life.watch();
     const AppLocalizations &t = currentLocalizations();
     const QString id = *m_id;
-    auto unlocking = unlockProfileAdmin(nullptr);
+    auto unlocking = unlockProfileAdmin(alive);
     if (!co_await std::move(unlocking) || !alive) co_return;
     const QString name = m_name.trimmed();
     const QString message = name.isEmpty() ? t.profileDeleteUnnamed() : t.profileDeleteNamed(name);
@@ -350,7 +350,7 @@ QCoro::Task<> ProfileEditorModel::runSetPin() {
     const LifeWatch alive = m_life.watch();
     const AppLocalizations &t = currentLocalizations();
     if (hasProfileSwitchPin()) {
-        auto asking = ProfilePinSheet::verify(t.profileConfirmCurrentPin(), t.profilePinToChange());
+        auto asking = ProfilePinSheet::verify(t.profileConfirmCurrentPin(), t.profilePinToChange(), alive);
         if (!co_await std::move(asking)) co_return;
     }
     if (!alive) co_return;
@@ -367,7 +367,7 @@ void ProfileEditorModel::removePin() { fireAndForget(runRemovePin(), kPrefix); }
 QCoro::Task<> ProfileEditorModel::runRemovePin() {
     const LifeWatch alive = m_life.watch();
     const AppLocalizations &t = currentLocalizations();
-    auto asking = ProfilePinSheet::verify(t.profileConfirmCurrentPin(), t.profilePinToRemove());
+    auto asking = ProfilePinSheet::verify(t.profileConfirmCurrentPin(), t.profilePinToRemove(), alive);
     if (!co_await std::move(asking) || !alive) co_return;
     auto confirming =
         profilePrompts().confirm(t.profileDeletePinTitle(), t.profileDeletePinMessage(), t.profileDeleteAction(), true);
@@ -411,11 +411,19 @@ QVariantList ProfileSwitcherModel::profiles() const {
     return out;
 }
 
-void ProfileSwitcherModel::select(const QString &profileId) { fireAndForget(runSelect(profileId), kPrefix); }
+void ProfileSwitcherModel::setShown(bool shown) {
+    if (shown || m_life.ended()) return;
+    m_life.end();
+    emit changed();
+}
+
+void ProfileSwitcherModel::select(const QString &profileId) {
+    if (shown()) fireAndForget(runSelect(profileId), kPrefix);
+}
 
 QCoro::Task<> ProfileSwitcherModel::runSelect(QString profileId) {
     const LifeWatch alive = m_life.watch();
-    auto confirming = confirmProfileSwitch(profileId);
+    auto confirming = confirmProfileSwitch(profileId, alive);
     const bool ok = co_await std::move(confirming);
     if (!ok || !alive) co_return;
     emit closeRequested();

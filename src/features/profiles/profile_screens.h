@@ -168,11 +168,17 @@ class ProfileSwitcherModel : public QObject {
     Q_PROPERTY(QString status READ status NOTIFY changed)
     // [{id, name, avatarSeed, active}]; avatarSeed as the management rows draw it
     Q_PROPERTY(QVariantList profiles READ profiles NOTIFY changed)
+    // Whether the sheet is still shown: once it is closed (its exit may still
+    // be on screen) nothing it started goes on, no prompt opens and no
+    // switch happens.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY changed)
 public:
     explicit ProfileSwitcherModel(QObject *parent = nullptr);
     ~ProfileSwitcherModel() override;
     QString status() const { return m_status; }
     QVariantList profiles() const;
+    bool shown() const { return !m_life.ended(); }
+    void setShown(bool shown);
 
     Q_INVOKABLE void select(const QString &profileId);
     Q_INVOKABLE void manage();

@@ -64,8 +64,18 @@ MediaReportForm MediaReportForm::fromJson(const Json &answer) {
     if (const Json *questions = listOf(o, "questions")) {
         for (const Json &q : *questions) {
             if (!q.is_object()) continue;
-            // Shape errors of the options and the key fail the whole form,
-            // even on a question that is then left out.
+            // The id, type and prompt come first: a question they rule out is
+            // left out whatever the rest of it holds. Of a question kept, the
+            // options and the key must have their types, or the form fails.
+            const auto id = q.find("id");
+            const auto type = q.find("type");
+            const auto prompt = q.find("prompt");
+            if (id == q.end() || !id->is_number_integer() || type == q.end() || !type->is_string() || prompt == q.end()
+                || !prompt->is_string())
+                continue;
+            const auto kind = typeOf(type->get_ref<const std::string &>());
+            const auto idValue = json::lenient<std::int64_t>(q, "id");
+            if (!kind || !idValue) continue;
             QList<ReportOption> options;
             if (const Json *list = listOf(q, "options")) {
                 for (const Json &opt : *list) {
@@ -76,21 +86,12 @@ MediaReportForm MediaReportForm::fromJson(const Json &answer) {
                     options.append({v, json::optional<QString>(opt, "label").value_or(v)});
                 }
             }
-            (void)json::optional<QString>(q, "key");
-            const auto id = q.find("id");
-            const auto type = q.find("type");
-            const auto prompt = q.find("prompt");
-            if (id == q.end() || !id->is_number_integer() || type == q.end() || !type->is_string() || prompt == q.end()
-                || !prompt->is_string())
-                continue;
-            const auto kind = typeOf(type->get_ref<const std::string &>());
-            const auto idValue = json::lenient<std::int64_t>(q, "id");
-            if (!kind || !idValue) continue;
             if (*kind == ReportQuestionType::singleChoice && options.isEmpty()) continue;
+            const auto description = json::lenient<QString>(q, "description");
+            (void)json::optional<QString>(q, "key");
             ReportQuestion question;
             question.id = *idValue;
             question.prompt = json::toQString(prompt->get_ref<const std::string &>());
-            const auto description = json::lenient<QString>(q, "description");
             if (description && !description->trimmed().isEmpty()) question.description = description->trimmed();
             question.type = *kind;
             question.options = std::move(options);

@@ -26,3 +26,5 @@ vel_add_test(tst_keyboard_press QUICK XVFB SOURCES app/window/tst_keyboard_press
 # Where the first focus stands when the real root window opens, before and
 # after the first key, in both languages.
 vel_add_test(tst_keyboard_start QUICK XVFB SOURCES app/window/tst_keyboard_start.cpp TIMEOUT 300)
+# Profile pages and sheets on the real root window, in both languages.
+vel_add_test(tst_profile_pages QUICK XVFB SOURCES app/window/tst_profile_pages.cpp TIMEOUT 300)

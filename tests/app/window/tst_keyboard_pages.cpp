@@ -405,6 +405,10 @@ private slots:
             const QRectF r = sceneRect(f);
             return r.top() >= 0 && r.bottom() <= m_window->height();
         };
+        // The sample profiles are shared by every row: each row starts from
+        // them and puts them back, also when it fails half way.
+        demoProfileRepository().reset();
+        const auto resetProfiles = qScopeGuard([] { demoProfileRepository().reset(); });
         QVERIFY(start(language, shortWindow, QStringLiteral("/profiles/p3/edit")));
         QVERIFY2(waitFor([this] { return item(QStringLiteral("profile-delete-action")) != nullptr; }), where());
         QVERIFY2(tabToName(QStringLiteral("profile-delete-action")), where());
@@ -413,11 +417,13 @@ private slots:
         for (int i = 0; i < 6; ++i)
             waitForOrThrow(demoProfileRepository().create(i, false, QStringLiteral("adult"), QStringLiteral("Guest %1").arg(i)));
         QVERIFY(start(language, shortWindow, QStringLiteral("/profiles")));
-        QVERIFY2(waitFor([this] { return item(QStringLiteral("profile-add")) != nullptr; }), where());
+        // The list builds its rows as they come near the window: the last
+        // one, below nine profiles, may not be there before Tab goes down.
+        // The list is there once a row of it holds the focus.
+        QVERIFY2(waitFor([this] { return focusedIs("profile-list"); }), where());
         QVERIFY2(tabToName(QStringLiteral("profile-add")), where());
         QVERIFY2(waitFor([&] { return inWindow(focused()); }), where());
         keepScreenshot(QStringLiteral("profile-list-short"));
-        demoProfileRepository().reset();
     }
 
     // The profile switcher: the forward arrow walks the tiles and the last

@@ -188,24 +188,24 @@ private slots:
         await(setProfileSwitchPin(QStringLiteral("1234")));
         activeProfileId().setValue(QStringLiteral("p3"));
         m_pinAnswer = false;
-        QVERIFY(!await(confirmProfileSwitch(QStringLiteral("p1"))));
+        QVERIFY(!await(confirmProfileSwitch(QStringLiteral("p1"), std::nullopt)));
         QCOMPARE(m_asked, QStringList{QStringLiteral("verify")});
         QVERIFY(!profileLockPasses().hasSwitch(QStringLiteral("p1")));
         m_pinAnswer = true;
-        QVERIFY(await(confirmProfileSwitch(QStringLiteral("p1"))));
+        QVERIFY(await(confirmProfileSwitch(QStringLiteral("p1"), std::nullopt)));
         QVERIFY(profileLockPasses().hasSwitch(QStringLiteral("p1")));
         activeProfileId().setValue(QStringLiteral("p1"));
         m_asked.clear();
-        QVERIFY(await(confirmProfileSwitch(QStringLiteral("p3"))));
+        QVERIFY(await(confirmProfileSwitch(QStringLiteral("p3"), std::nullopt)));
         QVERIFY(m_asked.isEmpty());
         profileLockPasses().clear();
-        QVERIFY(await(confirmProfileSwitch(QStringLiteral("p1"))));
+        QVERIFY(await(confirmProfileSwitch(QStringLiteral("p1"), std::nullopt)));
         QVERIFY2(!profileLockPasses().hasSwitch(QStringLiteral("p1")), "the active profile gets no pass");
         // The admin pass spares a second prompt within 120 s.
         activeProfileId().setValue(QStringLiteral("p3"));
         m_asked.clear();
-        QVERIFY(await(unlockProfileAdmin()));
-        QVERIFY(await(unlockProfileAdmin()));
+        QVERIFY(await(unlockProfileAdmin(std::nullopt)));
+        QVERIFY(await(unlockProfileAdmin(std::nullopt)));
         QCOMPARE(m_asked.size(), 1);
     }
 
