@@ -234,6 +234,12 @@ RoutePageFrame {
                 onRefresh: controller.reload()
             }
             highlightMoveDuration: 0
+            // A reload that took the row under the focus away keeps the focus
+            // at its place: on the row that moved up into it, or on the new
+            // last row when the last one went. Left past the end, the current
+            // index gives the focus to no row, and the arrows would start
+            // from there.
+            onCountChanged: if (count > 0 && currentIndex >= count) currentIndex = count - 1
             delegate: SectionFocusItem {
                 id: cell
                 required property int index
@@ -373,6 +379,8 @@ RoutePageFrame {
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.DragAndOvershootBounds
             leftMargin: (width - layout.width) / 2
+            // As in the list: the focus stays at the place of a card taken away.
+            onCountChanged: if (count > 0 && currentIndex >= count) currentIndex = count - 1
             ScrollMemory { flickable: grid; key: "library-" + page.section }
             PullToRefresh {
                 objectName: "library-section-refresh"

@@ -22,6 +22,18 @@ SectionFocusScope {
 
     height: Math.max(44 * Math.min(s, 1.5), 44)
 
+    // What the sort anchor holds beside its label: the padding at both ends,
+    // the arrows glyph, the chevron and the gaps between them.
+    readonly property real labelSpare: 2 * KitMetrics.button.contentPadding + 16 + 12 + 2 * Theme.buttonIconGap
+    // The label's natural width, in the anchor's font.
+    KitText {
+        id: labelWidth
+        visible: false
+        text: bar.sortLabel
+        font.pixelSize: Theme.buttonMetrics(KitEnums.AppButtonSize.regular).fontSize
+        font.weight: KitMetrics.button.labelWeight
+    }
+
     Flickable {
         id: chips
         visible: bar.chipsShown
@@ -80,7 +92,11 @@ SectionFocusScope {
             AppButton {
                 id: trigger
                 objectName: "library-sort-trigger"
-                width: 168 * Math.min(bar.s, 1.3)
+                // At least the usual anchor width, and as wide as its label
+                // needs in either language; only a bar too narrow for it
+                // cuts the label.
+                width: Math.min(Math.max(168 * Math.min(bar.s, 1.3), Math.ceil(labelWidth.implicitWidth) + bar.labelSpare),
+                                Math.max(0, bar.width - 2 * bar.horizontalPadding))
                 style: KitEnums.AppButtonStyle.secondary
                 semanticLabel: bar.sortLabel
                 label: bar.sortLabel
@@ -91,8 +107,7 @@ SectionFocusScope {
                         objectName: "library-sort-label"
                         anchors.verticalCenter: parent.verticalCenter
                         // One line: a long label ends in an ellipsis inside the anchor.
-                        width: Math.min(implicitWidth, trigger.width - 2 * KitMetrics.button.contentPadding
-                                                       - 16 - 12 - 2 * Theme.buttonIconGap)
+                        width: Math.min(implicitWidth, trigger.width - bar.labelSpare)
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         text: bar.sortLabel

@@ -424,47 +424,94 @@ private slots:
         QVERIFY(demoPlaylistService().byId(id));
     }
 
-    // After a deletion the arrows follow the rows on screen (Up never goes
-    // down the list), and Enter opens the row that shows the ring.
-    void arrowsFollowRowsAfterDelete_data() { WindowKeys::addLanguageRows(true); }
+    // After a deletion the focus stands on the deleted row's neighbour (the
+    // row that took its place, or the new last row), the arrows follow the
+    // rows on screen (Up never goes down the list), and Enter opens the row
+    // that shows the ring.
+    void arrowsFollowRowsAfterDelete_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("doomed");
+        for (const char *language : {"en", "fa"}) {
+            for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
+                const QByteArray where = QByteArray(language) + (size.width() > 600 ? ", wide" : ", narrow");
+                QTest::newRow(where + ", middle row") << QString::fromLatin1(language) << size << 2;
+                QTest::newRow(where + ", last row") << QString::fromLatin1(language) << size << 4;
+            }
+        }
+    }
     void arrowsFollowRowsAfterDelete() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(int, doomed);
+        for (const char *name : {"Morning", "Evening", "Night", "Dawn", "Noon"}) seedPlaylist(QLatin1String(name), {});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
+        // The rows top to bottom, then back up to the one to delete.
+        QStringList rows{rowIn("library-section-list")};
+        for (int i = 1; i < 5; ++i) {
+            key(Qt::Key_Down);
+            QVERIFY(settle());
+            rows << rowIn("library-section-list");
+            QVERIFY2(!rows.last().isEmpty() && rows.indexOf(rows.last()) == i, where());
+        }
+        QVERIFY2(m_keys.pressUntil([&](QQuickItem *) { return rowIn("library-section-list") == rows.at(doomed); },
+                                   Qt::Key_Up),
+                 where());
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        QVERIFY2(deleteFromSheet(), where());
+        // The neighbour: the row that moved up into the deleted one's place,
+        // or, for the last row, the one above it.
+        const QString neighbour = rows.at(doomed + 1 < rows.size() ? doomed + 1 : doomed - 1);
+        rows.removeAt(doomed);
+        QVERIFY2(waitFor([&] {
+                     return rowIn("library-section-list") == neighbour && focused()->property("highlight").toBool();
+                 }),
+                 where());
+        QVERIFY(settle());
+        m_keys.keepScreenshot(QStringLiteral("playlist-deleted-") + QString::number(doomed));
+        // Up, then Down: each goes the way of the arrow on screen, to the
+        // row next to it in the list.
+        int at = rows.indexOf(neighbour);
+        for (const int arrow : {Qt::Key_Up, Qt::Key_Down}) {
+            const qreal top = sceneRect(focused()).top();
+            key(arrow);
+            QVERIFY(settle());
+            at += arrow == Qt::Key_Down ? 1 : -1;
+            QVERIFY2(rowIn("library-section-list") == rows.at(at), where());
+            const qreal now = sceneRect(focused()).top();
+            QVERIFY2(arrow == Qt::Key_Down ? now > top : now < top, where());
+        }
+        const QString shown = rowIn("library-section-list");
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([&] { return appRouter().path() == QStringLiteral("/library/playlist/") + shown; }), where());
+    }
+
+    // The sort anchor, reached by Tab, shows its whole label in either
+    // language and width, and stays inside the page across.
+    void sortLabelShownWhole_data() { WindowKeys::addLanguageRows(true); }
+    void sortLabelShownWhole() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
         seedPlaylist(QStringLiteral("Morning"), {});
         seedPlaylist(QStringLiteral("Evening"), {});
-        seedPlaylist(QStringLiteral("Night"), {});
-        seedPlaylist(QStringLiteral("Dawn"), {});
-        seedPlaylist(QStringLiteral("Noon"), {});
         QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
-        QVERIFY2(m_keys.tabTo([this](QQuickItem *) { return !rowIn("library-section-list").isEmpty(); }), where());
-        key(Qt::Key_Down);
-        key(Qt::Key_Down);
-        QVERIFY(settle());
-        const QString doomed = rowIn("library-section-list");
-        QVERIFY2(!doomed.isEmpty(), where());
-        key(Qt::Key_Menu);
-        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
-        QVERIFY2(deleteFromSheet(), where());
-        QVERIFY2(waitFor([&] {
-                     const QString now = rowIn("library-section-list");
-                     return !now.isEmpty() && now != doomed && focused()->property("highlight").toBool();
-                 }),
-                 where());
-        QVERIFY(settle());
-        // Up, then Down twice: a move that stays among the rows goes the
-        // way of the arrow on screen.
-        for (const int arrow : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Down}) {
-            const qreal top = sceneRect(focused()).top();
-            key(arrow);
-            QVERIFY(settle());
-            if (rowIn("library-section-list").isEmpty()) continue;
-            const qreal now = sceneRect(focused()).top();
-            QVERIFY2(arrow == Qt::Key_Down ? now > top : now < top, where());
-        }
-        QVERIFY2(!rowIn("library-section-list").isEmpty(), where());
-        const QString shown = rowIn("library-section-list");
-        key(Qt::Key_Return);
-        QVERIFY2(waitFor([&] { return appRouter().path() == QStringLiteral("/library/playlist/") + shown; }), where());
+        QVERIFY2(tabToName("library-sort-trigger") && showsFocus(focused()), where());
+        QQuickItem *label = item(QStringLiteral("library-sort-label"));
+        QVERIFY(label);
+        QVERIFY2(!label->property("truncated").toBool() && label->width() >= label->implicitWidth() - 0.5,
+                 qPrintable(QStringLiteral("the label \"%1\" is cut to %2 of %3")
+                                .arg(label->property("text").toString())
+                                .arg(label->width())
+                                .arg(label->implicitWidth())));
+        // Across, the anchor stays inside the page's width.
+        const QRectF page = sceneRect(item(QStringLiteral("library-section-list")));
+        const QRectF trigger = sceneRect(focused());
+        QVERIFY2(trigger.left() >= page.left() && trigger.right() <= page.right(),
+                 qPrintable(QStringLiteral("the sort anchor spans %1 to %2, the page %3 to %4")
+                                .arg(trigger.left()).arg(trigger.right()).arg(page.left()).arg(page.right())));
+        m_keys.keepScreenshot(QStringLiteral("playlists-sort"));
     }
 
     // A row's "more" button is the next stop after the row, by Tab and by
