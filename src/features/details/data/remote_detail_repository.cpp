@@ -405,6 +405,10 @@ DetailRepository *appDetailRepository() {
     return detailSlot().get();
 }
 
+void installAppDetailRepository(std::unique_ptr<DetailRepository> repository) {
+    detailSlot() = std::move(repository);
+}
+
 DetailRepository &detailRepository() {
     return detailSlot() ? *detailSlot() : sampleDetailRepository();
 }
