@@ -14,7 +14,14 @@ bool CacheCodec::matches(const QString &bucketName, const QString &key) const {
     if (bucketName != bucket) return false;
     switch (match) {
     case Match::Exact: return key == pattern;
-    case Match::Prefix: return key.startsWith(pattern);
+    case Match::Prefix: {
+        if (key.startsWith(pattern)) return true;
+        // The REST detail source puts its viewer scope and a bar in front of
+        // the kind word ("u1:p1|track:…"); its bundles are what detail pages
+        // and the offline list show after a restart without a network.
+        const qsizetype bar = key.indexOf(QLatin1Char('|'));
+        return bar >= 0 && QStringView(key).mid(bar + 1).startsWith(pattern);
+    }
     case Match::Contains: return key.contains(pattern);
     case Match::AnyKey: return true;
     }

@@ -177,8 +177,20 @@ QCoro::Task<QList<HistoryEntry>> loadContinueWatching(PreferencesStore *preferen
     QList<HistoryEntry> rows;
     if (!preferences) co_return rows;
     const WatchHistoryStore store(*preferences, systemClock(), std::move(seriesOfEpisode));
-    for (const WatchHistoryEntry &entry : store.continueEntries(profileId))
-        if (auto item = resolveHistoryItem(entry.mediaId, sources)) rows.push_back(HistoryEntry(*item, entry.pct()));
+    for (const WatchHistoryEntry &entry : store.continueEntries(profileId)) {
+        std::optional<MediaItem> item = resolveHistoryItem(entry.mediaId, sources);
+        if (!item) continue;
+        // A row resumes at its fraction of the item's length: the length
+        // recorded with the progress is that of the media actually played,
+        // where the catalog's may be a rounded or another figure (a film
+        // listed at 1 h 44 min whose file runs 4 min would resume past its
+        // end and stop at once).
+        const auto &source = item->source();
+        const std::chrono::microseconds played = std::chrono::milliseconds(entry.durationMs);
+        if (source && entry.durationMs > 0 && source->duration() != played)
+            item = item->copyWith({.source = MediaSource(source->audioUrl(), source->videoUrl(), played)});
+        rows.push_back(HistoryEntry(*item, entry.pct()));
+    }
     co_return rows;
 }
 

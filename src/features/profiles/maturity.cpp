@@ -238,13 +238,19 @@ QCoro::Task<ProfileGateVerdict> resolveProfileGateVerdict(MediaItem item) {
 }
 
 namespace maturity_wiring {
-// The pages' list filter over the cache: an unresolved profile stays restricted.
+// The pages' list filter over the cache: an unresolved profile stays
+// restricted, unless a signed-in user's snapshot says it was not, the rule the
+// playback gate follows too. Without a network the profile never resolves,
+// and the lists would hide what that profile may play (its own history).
 class CacheListFilter final : public ProfileListFilter {
 public:
     QCoro::Task<std::optional<ViewingProfile>> resolveActiveProfile() override {
-        const std::optional<Profile> p = co_await appActiveProfileCache().resolve();
+        ActiveProfileMaturityCache &cache = appActiveProfileCache();
+        const std::optional<Profile> p = co_await cache.resolve();
         std::optional<ViewingProfile> viewing;
         if (p) viewing = ViewingProfile{p->id, isRestrictedProfile(*p)};
+        else if (!cache.isGuest() && cache.snapshotAllowsActive())
+            viewing = ViewingProfile{activeProfileId().value(), false};
         co_return viewing;
     }
 };

@@ -28,3 +28,6 @@ vel_add_test(tst_keyboard_press QUICK XVFB SOURCES app/window/tst_keyboard_press
 vel_add_test(tst_keyboard_start QUICK XVFB SOURCES app/window/tst_keyboard_start.cpp TIMEOUT 300)
 # Profile pages and sheets on the real root window, in both languages.
 vel_add_test(tst_profile_pages QUICK XVFB SOURCES app/window/tst_profile_pages.cpp TIMEOUT 300)
+# What was downloaded plays with the service gone, after a restart chosen to go
+# on offline, by keys on the real root window, in both languages.
+vel_add_test(tst_offline_window QUICK XVFB SOURCES app/window/tst_offline_window.cpp TIMEOUT 300)

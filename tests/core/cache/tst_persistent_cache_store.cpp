@@ -79,8 +79,11 @@ const QList<Row> &mirroredRows() {
             row(QStringLiteral("details"), QStringLiteral("audioRelated:1"), QList<MediaItem>{song("2"), song("3")}),
             row(QStringLiteral("details"), QStringLiteral("videoRelated:3"), QList<MediaItem>{film("4")}),
             row(QStringLiteral("details"), QStringLiteral("artistRelated:8"), QList<MediaItem>{}),
-            // The REST source's scoped keys: related lists are mirrored.
+            // The REST source's scoped keys: bundles, films and related lists
+            // are mirrored, so its detail pages come back without a network.
             row(QStringLiteral("details"), QStringLiteral("u1:p1|audioRelated:1"), QList<MediaItem>{song("9")}),
+            row(QStringLiteral("details"), QStringLiteral("u1:p1|track:1"), TrackBundle(song("1"), {}, {}, {})),
+            row(QStringLiteral("details"), QStringLiteral("guest:p1|movie:3"), film("3")),
             // A bundle key whose id holds "Related:" is still a bundle, both ways.
             row(QStringLiteral("details"), QStringLiteral("track:xRelated:1"),
                 TrackBundle(song("x"), {}, {}, {})),
@@ -201,8 +204,7 @@ void TestPersistentCacheStore::unmirroredKeysWriteNothing_data() {
     QTest::newRow("explore rails") << "explore" << "rails#true";
     QTest::newRow("album tracklist") << "details" << "trackAlbumTracklist:1";
     QTest::newRow("fans also like") << "details" << "audioFansAlsoLike:1";
-    QTest::newRow("scoped bundle") << "details" << "u1:p1|track:1";
-    QTest::newRow("scoped film") << "details" << "guest:p1|movie:1";
+    QTest::newRow("scoped album tracklist") << "details" << "u1:p1|trackAlbumTracklist:1";
     QTest::newRow("unknown explore key") << "explore" << "genres";
 }
 

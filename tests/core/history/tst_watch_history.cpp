@@ -312,6 +312,11 @@ void TestWatchHistory::continueWatching() {
     QCOMPARE(plain.size(), 1);
     QCOMPARE(plain[0].item().id(), s("mv1"));
     QCOMPARE(plain[0].progress(), 0.4);
+    // It resumes at its fraction of the length recorded with it, that of the
+    // media that played, not of the catalog's figure (1 h 44 min here): that
+    // would start this film past the end of its 100 min.
+    QVERIFY(plain[0].item().source());
+    QCOMPARE(plain[0].item().source()->duration(), std::chrono::microseconds(100min));
 
     HistoryItemSources sources;
     sources.episodeItem = [](const QString &id) -> std::optional<MediaItem> {

@@ -4,6 +4,7 @@
 #include "../auth/auth_harness.h"
 #include "core/network/active_profile.h"
 #include "core/storage/preferences_store.h"
+#include "features/home/viewing_scope.h"
 #include "features/profiles/maturity.h"
 #include "features/profiles/profile.h"
 #include "features/profiles/profile_screens.h"
@@ -293,6 +294,31 @@ private slots:
         QVERIFY(cache.isBlocked(film));
         QVERIFY(!cache.isBlocked(item(QStringLiteral("plain"))));
         installRemoteProfileRepository(nullptr);
+    }
+
+    // The pages' lists take a profile that cannot be looked up as the gate
+    // does: a signed-in user's snapshot of an unrestricted profile keeps its
+    // mature items (its own Continue Watching without a network); a guest's
+    // never does.
+    void listsFollowTheSnapshotWhileTheProfileCannotBeLookedUp() {
+        ApiClient client([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+                         QStringLiteral("http://127.0.0.1:9/api/v1"), [] {}, [] { return std::nullopt; },
+                         [] { return QStringLiteral("p1"); });
+        auto prefs = PreferencesStore::inMemory();
+        (void)startProfileMaturity(*prefs); // the app's list filter over the profile cache
+        await(appActiveProfileCache().refresh()); // sample source: p1 adult
+        installRemoteProfileRepository(std::make_unique<RemoteProfileRepository>(client));
+        const auto uninstall = qScopeGuard([] { installRemoteProfileRepository(nullptr); });
+        await(appActiveProfileCache().refresh());
+        QVERIFY(!appActiveProfileCache().profile());
+        const MediaItem film = rated({.isAdultOnly = true});
+        auto shown = [&] {
+            const std::optional<ViewingProfile> profile = await(profileListFilter().resolveActiveProfile());
+            return profileListFilter().filterItemsForProfile({film}, profile).size();
+        };
+        QCOMPARE(shown(), 1);
+        appActiveProfileCache().setGuestTest([] { return true; });
+        QCOMPARE(shown(), 0);
     }
 
     void verdicts() {

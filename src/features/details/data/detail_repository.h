@@ -14,6 +14,7 @@
 #include "core/utils/clock.h"
 #include "features/details/data/artist_catalog.h"
 
+#include <memory>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -126,6 +127,9 @@ DetailRepository &detailRepository();
 // Installs a RemoteDetailRepository over the app-wide API client when the slot
 // is empty.
 QCoro::Task<> initAppDetailRepository();
+// Puts `repository` in the slot (null empties it): a source over another
+// client, for tests that face their own service.
+void installAppDetailRepository(std::unique_ptr<DetailRepository> repository);
 
 RemoteRelatedRepository *appRelatedRepository();
 QCoro::Task<> initAppRelatedRepository();

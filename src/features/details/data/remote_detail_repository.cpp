@@ -74,10 +74,24 @@ template<typename T>
 QCoro::Task<T> RemoteDetailRepository::cachedFetch(QString plainKey, std::function<QCoro::Task<T>(QString)> loader) {
     const QString scope = m_scope();
     const QString key = scope + QLatin1Char('|') + plainKey;
-    // Never served stale: an old entry is reloaded and the caller waits.
+    // Never served stale while the service answers: an old entry is
+    // reloaded and the caller waits. When the service cannot be reached at
+    // all, the entry is what this viewer saw last (kept over a restart by the
+    // cache mirror), and a page seen before shows it rather than an error.
     const bool stale = m_details.contains(key) && !m_details.isFresh(key);
     std::function<QCoro::Task<T>()> bound = [loader = std::move(loader), scope] { return loader(scope); };
-    co_return co_await m_details.getAs<T>(key, std::move(bound), stale);
+    std::exception_ptr unreachable;
+    try {
+        co_return co_await m_details.getAs<T>(key, std::move(bound), stale);
+    } catch (const NetworkException &) {
+        if (!stale) throw;
+        unreachable = std::current_exception();
+    }
+    if (std::optional<T> kept = m_details.peekAs<T>(key)) {
+        T value = std::move(*kept);
+        co_return value;
+    }
+    std::rethrow_exception(unreachable);
 }
 
 template<typename T>
@@ -389,6 +403,10 @@ std::unique_ptr<RemoteRelatedRepository> &relatedSlot() {
 
 DetailRepository *appDetailRepository() {
     return detailSlot().get();
+}
+
+void installAppDetailRepository(std::unique_ptr<DetailRepository> repository) {
+    detailSlot() = std::move(repository);
 }
 
 DetailRepository &detailRepository() {

@@ -99,6 +99,33 @@ private slots:
         QVERIFY(r.repository.peekAlbumBundle(QStringLiteral("al1")));
     }
 
+    // Once the service is gone, a page seen before (a film, a song's bundle)
+    // shows what was loaded last instead of failing; a service that answers
+    // with an error is still not covered up, and nothing unseen is made up.
+    void aStaleEntryIsServedOnlyWhenTheServiceCannotBeReached() {
+        Emulator gone;
+        QString error;
+        QVERIFY2(gone.start(&error), qPrintable(error));
+        Remote r(gone);
+        QVERIFY(!r.run(r.repository.fetchTrackBundle(QStringLiteral("sg1")))->error);
+        QVERIFY(!r.run(r.repository.fetchMovie(QStringLiteral("mv1")))->error);
+        r.clock.advanceBy(301s);
+        gone.stop();
+        const auto track = r.run(r.repository.fetchTrackBundle(QStringLiteral("sg1")));
+        QVERIFY2(!track->error, "the song seen before failed without the service");
+        QCOMPARE(track->value->song().id(), QStringLiteral("sg1"));
+        const auto film = r.run(r.repository.fetchMovie(QStringLiteral("mv1")));
+        QVERIFY2(!film->error, "the film seen before failed without the service");
+        QCOMPARE(film->value->id(), QStringLiteral("mv1"));
+        QVERIFY(r.run(r.repository.fetchAlbumBundle(QStringLiteral("al1")))->error);
+
+        Remote answering(m_emulator);
+        QVERIFY(!answering.run(answering.repository.fetchAlbumBundle(QStringLiteral("al1")))->error);
+        answering.clock.advanceBy(301s);
+        m_hooks->fail(QStringLiteral("/media/al1"), 500, std::nullopt, ApiClient::kMaxGetAttempts);
+        QVERIFY(answering.run(answering.repository.fetchAlbumBundle(QStringLiteral("al1")))->error);
+    }
+
     void aProfileSwitchAsksAgainUnderTheNewProfile() {
         Remote r(m_emulator);
         QVERIFY(!r.run(r.repository.fetchTrackBundle(QStringLiteral("sg1")))->error);
