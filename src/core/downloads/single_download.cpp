@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace vel {
@@ -47,10 +48,13 @@ void tellWhenTransferFails(DownloadStore &store, const QString &id, const QStrin
     if (!prompts.toast) return;
     auto *watch = new QObject(&store);
     auto over = std::make_shared<bool>(false);
-    const auto check = [watch, over, store = QPointer<DownloadStore>(&store), id, title, prompts, texts] {
-        if (*over || !store) return;
-        const DownloadItemPtr item = store->item(id);
-        const DownloadItemStatus status = item ? item->status : DownloadItemStatus::canceled;
+    // Each published state in turn, so a failure after a cancel is not
+    // mistaken for the cancelled download failing.
+    const auto check = [watch, over, id, title, prompts, texts](const DownloadSnapshot &items) {
+        if (*over) return;
+        const auto found = std::find_if(items.begin(), items.end(),
+                                        [&](const DownloadItemPtr &item) { return item && item->id == id; });
+        const DownloadItemStatus status = found != items.end() ? (*found)->status : DownloadItemStatus::canceled;
         if (status == DownloadItemStatus::failed || status == DownloadItemStatus::integrityFailed) {
             if (prompts.isMounted()) {
                 const AppLocalizations &t = texts ? *texts : currentLocalizations();
@@ -63,9 +67,9 @@ void tellWhenTransferFails(DownloadStore &store, const QString &id, const QStrin
         watch->deleteLater();
     };
     QObject::connect(&store, &DownloadStore::snapshots, watch, check);
-    // An engine that refused the task at once has failed it already; told
-    // after the start's own toast, not under it.
-    QTimer::singleShot(0, watch, check);
+    // An engine that refused the task at once has failed it already: judged
+    // on the state of now, told after the start's own toast, not under it.
+    QTimer::singleShot(0, watch, [check, now = store.items()] { check(now); });
 }
 
 SingleDownloadOutcome dispatchExternalDownload(DownloadMethod method, const std::optional<QString> &url,

@@ -647,11 +647,11 @@ private slots:
         }
         QVERIFY(!episodes.isEmpty() && !loose.isEmpty());
         const QStringList expected = episodes + loose;
+        QVERIFY(start(language, size, QStringLiteral("/downloads")));
+        QVERIFY2(tabToName(QStringLiteral("download-group-header")), where());
         // Each section is entered where it was left: at its first row here.
         SectionFocusRegistry::instance().remember(QStringLiteral("downloads-series-sr1"), episodes.first());
         SectionFocusRegistry::instance().remember(QStringLiteral("downloads-standalone"), loose.first());
-        QVERIFY(start(language, size, QStringLiteral("/downloads")));
-        QVERIFY2(tabToName(QStringLiteral("download-group-header")), where());
         QStringList walked;
         QQuickItem *before = nullptr;
         for (int i = 0; i < 40 && focused() != before; ++i) {
@@ -669,7 +669,8 @@ private slots:
             });
             QVERIFY2(!inRow || inRow == focused(), where());
         }
-        QCOMPARE(walked, expected);
+        QVERIFY2(walked == expected, qPrintable(QStringLiteral("walked %1 of %2; %3")
+                                                    .arg(walked.join(u','), expected.join(u','), m_keys.where())));
 
         QVERIFY(start(language, size, QStringLiteral("/downloads")));
         QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName().startsWith(QLatin1String("download-row-")); }),

@@ -184,15 +184,15 @@ private slots:
     // started, once, while that page is there; one that ends otherwise says
     // nothing more.
     void transferFailureIsToldOnce_data() {
-        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("cancel");
         QTest::addColumn<bool>("mounted");
         QTest::addColumn<int>("told");
-        QTest::newRow("fails") << int(EngineTaskStatus::failed) << true << 1;
-        QTest::newRow("fails after the page went") << int(EngineTaskStatus::failed) << false << 0;
-        QTest::newRow("cancelled") << int(EngineTaskStatus::canceled) << true << 0;
+        QTest::newRow("fails") << false << true << 1;
+        QTest::newRow("fails after the page went") << false << false << 0;
+        QTest::newRow("cancelled by the user") << true << true << 0;
     }
     void transferFailureIsToldOnce() {
-        QFETCH(int, status);
+        QFETCH(bool, cancel);
         QFETCH(bool, mounted);
         QFETCH(int, told);
         Rig rig;
@@ -203,9 +203,11 @@ private slots:
         };
         QCOMPARE(errors(), 0);
         rig.ui.mounted = mounted;
-        rig.engine.sendStatus(id, EngineTaskStatus(status));
-        QTRY_VERIFY(rig.store.item(id) && rig.store.item(id)->status != DownloadItemStatus::queued);
-        // The automatic retry fails too: not told again.
+        if (cancel) test::waitForOrThrow(rig.store.cancel(id));
+        // The engine reports what became of the task.
+        rig.engine.sendStatus(id, cancel ? EngineTaskStatus::canceled : EngineTaskStatus::failed);
+        QTRY_VERIFY(!rig.store.item(id) || rig.store.item(id)->status != DownloadItemStatus::queued);
+        // A later failure (an automatic retry) is not told again.
         rig.engine.sendStatus(id, EngineTaskStatus::failed);
         QTRY_COMPARE(errors(), told);
         QCoreApplication::processEvents();
