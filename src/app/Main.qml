@@ -70,13 +70,16 @@ Window {
         sourceComponent: root.overlaysComponent
     }
 
-    // Over everything, from the gate's first frame on.
+    // Over everything, from the gate's first frame on. Once the app shows,
+    // it stands below the band every page keeps for its title and back
+    // button (a header row is at most 64 high), where the shell's toasts
+    // stand too, so it never hides what page this is.
     Rectangle {
         objectName: "profile-read-only-notice"
         visible: !root.profileWritable
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: 16
+        anchors.topMargin: root.booted ? 72 : 16
         width: Math.min(notice.implicitWidth + 40, parent.width - 32)
         height: notice.implicitHeight + 20
         radius: 12

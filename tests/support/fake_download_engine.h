@@ -20,6 +20,9 @@ public:
     QList<std::pair<QString, QString>> moves;
     bool accept = true;
     bool deleteThrows = false;
+    // False: a data folder that cannot be written.
+    bool writable = true;
+    bool canWrite() const override { return writable; }
     // Task id to the length of its file; absent: no file.
     QHash<QString, std::int64_t> fileSizes;
     QString transport = builtInTransportName();

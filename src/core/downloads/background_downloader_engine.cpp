@@ -169,6 +169,8 @@ QCoro::Task<std::optional<QString>> BackgroundDownloaderEngine::moveToSharedStor
     co_return path;
 }
 
+bool BackgroundDownloaderEngine::canWrite() const { return !m_component.readOnly(); }
+
 QCoro::Task<std::optional<QString>> BackgroundDownloaderEngine::fileSha256(QString taskId) {
     const LifeWatch alive = m_life.watch();
     std::optional<QString> digest;

@@ -55,6 +55,7 @@ public:
     QCoro::Task<std::optional<QString>> moveToSharedStorage(QString taskId, QString subdirectory) override;
     QCoro::Task<RestoredDownloads> restoredItems() override;
     QCoro::Task<std::optional<QString>> fileSha256(QString taskId) override;
+    bool canWrite() const override;
 
     void setRestoration(Restoration restoration) { m_restoration = std::move(restoration); }
     // The file-path backfill that boot starts last and does not await.

@@ -95,6 +95,10 @@ public:
     // Lower-case hex SHA-256 of the task's finished file, for an item that
     // carries a checksum; nothing when the engine cannot tell.
     virtual QCoro::Task<std::optional<QString>> fileSha256(QString) { co_return std::nullopt; }
+    // Whether the engine can change what it holds (cancel a task, delete a
+    // file and its record): false over a data folder that cannot be written,
+    // whose downloads are only listed and played.
+    virtual bool canWrite() const { return true; }
 
 signals:
     // Emitted from the event loop, never from inside a call of the store.

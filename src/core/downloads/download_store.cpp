@@ -335,6 +335,12 @@ void DownloadStore::persistMetaData(const DownloadItem &value) {
 }
 
 QCoro::Task<> DownloadStore::del(QString id) {
+    // Over a folder that cannot be written the file and its record stay:
+    // dropping the item would only hide it until the next start.
+    if (!m_engine.canWrite()) {
+        printWithPrefix(QStringLiteral("[downloads] "), QStringLiteral("not deleted, the data folder cannot be written: ") + id);
+        co_return;
+    }
     const DownloadItemPtr current = item(id);
     const QPointer<DownloadStore> self(this);
     (void)co_await m_engine.cancel(id);

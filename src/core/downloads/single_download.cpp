@@ -13,6 +13,10 @@
 #include "core/settings/settings_service.h"
 
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 namespace vel {
 namespace {
@@ -33,6 +37,39 @@ ExternalDownloadDispatcher &appDispatcher() {
 ResolvedDeps resolve(const SingleDownloadDeps &deps) {
     return {deps.store ? *deps.store : downloadStore(), deps.settings ? *deps.settings : demoSettings(), deps.service,
             deps.dispatcher ? *deps.dispatcher : appDispatcher()};
+}
+
+// A transfer that the store took and that fails later (the origin refuses
+// it, every attempt runs dry) is told where it was started, as a refusal at
+// the start would be: once, and only while the page is still there. The
+// watch ends with that, or when the download finishes, is cancelled or goes.
+void tellWhenTransferFails(DownloadStore &store, const QString &id, const QString &title, DownloadPrompts prompts,
+                           const AppLocalizations *texts) {
+    if (!prompts.toast) return;
+    auto *watch = new QObject(&store);
+    auto over = std::make_shared<bool>(false);
+    // Each published state in turn, so a failure after a cancel is not
+    // mistaken for the cancelled download failing.
+    const auto check = [watch, over, id, title, prompts, texts](const DownloadSnapshot &items) {
+        if (*over) return;
+        const auto found = std::find_if(items.begin(), items.end(),
+                                        [&](const DownloadItemPtr &item) { return item && item->id == id; });
+        const DownloadItemStatus status = found != items.end() ? (*found)->status : DownloadItemStatus::canceled;
+        if (status == DownloadItemStatus::failed || status == DownloadItemStatus::integrityFailed) {
+            if (prompts.isMounted()) {
+                const AppLocalizations &t = texts ? *texts : currentLocalizations();
+                prompts.toast(t.singleDownloadFailed(title), true);
+            }
+        } else if (status != DownloadItemStatus::done && status != DownloadItemStatus::canceled) {
+            return;
+        }
+        *over = true;
+        watch->deleteLater();
+    };
+    QObject::connect(&store, &DownloadStore::snapshots, watch, check);
+    // An engine that refused the task at once has failed it already: judged
+    // on the state of now, told after the start's own toast, not under it.
+    QTimer::singleShot(0, watch, [check, now = store.items()] { check(now); });
 }
 
 SingleDownloadOutcome dispatchExternalDownload(DownloadMethod method, const std::optional<QString> &url,
@@ -83,6 +120,7 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
             const bool queued = co_await resolveAndEnqueueDownload(
                 services.store, item, services.settings.downloadQuality(), nullptr, services.settings,
                 {request.seriesId, request.seasonNumber, request.episodeNumber});
+            if (queued && storeAlive) tellWhenTransferFails(services.store, item.id(), item.title(), prompts, deps.texts);
             co_return queued ? SingleDownloadOutcome::enqueued : SingleDownloadOutcome::failed;
         }
         const ResolvedDownloadSource source =
@@ -147,6 +185,7 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
     const DownloadItem built = mediaItemToDownloadItem(item, options);
     const QString url = chosen ? chosen->url.toString() : QString();
     co_await services.store.enqueue(built, services.settings.wifiOnlyDownloads(), subtitles, url);
+    if (chosen && storeAlive) tellWhenTransferFails(services.store, built.id, item.title(), prompts, deps.texts);
     if (chosen) co_return SingleDownloadOutcome::enqueued;
     co_return offersNone ? SingleDownloadOutcome::unavailable : SingleDownloadOutcome::failed;
 }

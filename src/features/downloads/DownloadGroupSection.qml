@@ -19,8 +19,8 @@ FocusScope {
         id: header
         objectName: "download-group-header"
         anchors.left: parent.left
-        anchors.right: deleteButton.left
-        anchors.rightMargin: 8
+        anchors.right: deleteButton.visible ? deleteButton.left : parent.right
+        anchors.rightMargin: deleteButton.visible ? 8 : 0
         height: parent.height
         radius: 12
         color: "transparent"
@@ -66,6 +66,7 @@ FocusScope {
     AppIconButton {
         id: deleteButton
         objectName: "download-group-delete"
+        visible: section.controller.canDelete
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         style: KitEnums.AppIconButtonStyle.glass

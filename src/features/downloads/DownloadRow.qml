@@ -19,7 +19,6 @@ FocusScope {
 
     implicitHeight: Math.max(72, column.implicitHeight + 20)
     activeFocusOnTab: false
-    objectName: "download-row-" + itemId
 
     function firstButton() {
         return actionsRow.children.length > 0 ? actionsRow.children[0] : null

@@ -16,6 +16,11 @@ CappedPageScaffold {
     required property DownloadsController ctl
 
     title: L10n.downloadsPageTitle
+    // The list's entries stand this far in from the column's sides, as on
+    // the account pages, so a row (and the ring of the one holding focus)
+    // never touches the window's edge on a narrow window.
+    readonly property real sideMargin: 20
+    readonly property real rowWidth: Math.max(0, list.width - 2 * sideMargin)
     backAction: function () { Navigation.appBack(page.ctl.backFallback(page.from)) }
 
     function confirm(title, message, confirmLabel, onConfirmed) {
@@ -48,16 +53,9 @@ CappedPageScaffold {
                 }
             }
         })
-        ModalController.showAppActionSheet({ title: entry.title, actions: actions })
+        ModalController.showAppActionSheet({ title: entry.title, actions: actions, cancelLabel: L10n.downloadsCancel })
     }
 
-    Connections {
-        target: page.ctl
-        function onExportFinished(id, ok) {
-            ChromeToasts.show(ok ? L10n.downloadRowExportStarted : L10n.downloadRowExportFailed,
-                              ok ? ChromeToasts.Success : ChromeToasts.Error)
-        }
-    }
     Connections {
         target: Qt.application
         function onStateChanged() { if (Qt.application.state === Qt.ApplicationActive) page.ctl.refreshHistory() }
@@ -107,7 +105,7 @@ CappedPageScaffold {
         }
         Rectangle {
             id: emptyCard
-            width: Math.min(parent.width - 32, 420)
+            width: Math.min(parent.width - 2 * page.sideMargin, 420)
             height: emptyColumn.implicitHeight + 48
             x: (emptyView.width - width) / 2
             y: Math.max(16, (emptyView.height - AppShellScope.bottomInset - height) / 2)
@@ -184,7 +182,8 @@ CappedPageScaffold {
             if (bucket && bucket.hasOffset("downloads-scroll") && bucket.offset("downloads-scroll") > 0) userMoved = true
         }
         header: Column {
-            width: list.width
+            x: page.sideMargin
+            width: page.rowWidth
             onHeightChanged: if (!list.userMoved) Qt.callLater(list.positionViewAtBeginning)
             spacing: 12
             bottomPadding: 12
@@ -255,6 +254,7 @@ CappedPageScaffold {
                     }
                     AppIconButton {
                         objectName: "downloads-delete-all"
+                        visible: page.ctl.canDelete
                         activeFocusOnTab: true
                         icon: "delete"
                         destructive: true
@@ -345,7 +345,8 @@ CappedPageScaffold {
             required property var entry
             required property var rows
             required property int index
-            width: list.width
+            x: page.sideMargin
+            width: page.rowWidth
             focus: ListView.isCurrentItem
             onActiveFocusChanged: if (activeFocus) list.currentIndex = index
             sourceComponent: entryType === "group" ? groupComponent
@@ -357,7 +358,7 @@ CappedPageScaffold {
                 Column {
                     spacing: 8
                     DownloadGroupSection {
-                        width: list.width
+                        width: cell.width
                         entry: cell.entry
                         controller: page.ctl
                         onDeleteRequested: page.confirm(cell.entry.confirmTitle, cell.entry.confirmMessage,
@@ -365,7 +366,7 @@ CappedPageScaffold {
                                                         function () { page.ctl.removeGroup(cell.entry.groupKey) })
                     }
                     DownloadRowSection {
-                        width: list.width
+                        width: cell.width
                         sectionId: cell.sectionId
                         rows: cell.rows
                         controller: page.ctl
@@ -377,7 +378,7 @@ CappedPageScaffold {
             Component {
                 id: standaloneComponent
                 DownloadRowSection {
-                    width: list.width
+                    width: cell.width
                     sectionId: cell.sectionId
                     rows: cell.rows
                     controller: page.ctl
@@ -390,7 +391,7 @@ CappedPageScaffold {
                 Column {
                     spacing: 8
                     KitText {
-                        width: list.width
+                        width: cell.width
                         topPadding: 12
                         horizontalAlignment: Text.AlignLeft
                         text: L10n.downloadsAvailableOffline
@@ -401,7 +402,7 @@ CappedPageScaffold {
                         objectName: cell.sectionId
                         sectionId: cell.sectionId
                         routeKey: "downloads"
-                        width: list.width
+                        width: cell.width
                         height: offlineColumn.height
                         Column {
                             id: offlineColumn
@@ -436,7 +437,7 @@ CappedPageScaffold {
             Component {
                 id: noMatch
                 KitText {
-                    width: list.width
+                    width: cell.width
                     objectName: "downloads-no-match"
                     topPadding: 24
                     bottomPadding: 24

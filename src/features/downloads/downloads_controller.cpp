@@ -9,6 +9,7 @@
 #include "core/navigation/history_service.h"
 #include "core/navigation/navigation.h"
 #include "core/navigation/router.h"
+#include "core/notifications/chrome_toasts.h"
 #include "core/network/active_profile.h"
 #include "core/playback/queue/offline_playback.h"
 #include "core/sync/connectivity.h"
@@ -415,22 +416,30 @@ QString DownloadsController::backFallback(const QString &from) const {
 }
 
 void DownloadsController::exportItem(const QString &id) {
+    auto &toasts = chrome::ChromeToasts::instance();
     const DownloadItemPtr item = m_store.item(id);
-    auto run = [](QPointer<DownloadsController> self, QString id, DownloadItem item) -> QCoro::Task<> {
-        bool ok = true;
-        try {
-            const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-            (void)co_await DownloadExporter::exportTo(item, folder);
-        } catch (...) {
-            ok = false;
-        }
-        if (self) emit self->exportFinished(id, ok);
-    };
     if (!item) {
-        emit exportFinished(id, false);
+        toasts.error(texts().downloadRowExportFailed());
         return;
     }
-    start(run(this, id, *item));
+    const QString folder = m_deps.exportFolder ? m_deps.exportFolder()
+                                               : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    auto run = [](QPointer<DownloadsController> self, DownloadItem item, QString folder) -> QCoro::Task<> {
+        std::optional<QString> target;
+        try {
+            target = co_await DownloadExporter::exportTo(item, folder);
+        } catch (const std::exception &e) {
+            printWithPrefix(QStringLiteral("[downloads] "), QStringLiteral("export failed: ") + QString::fromUtf8(e.what()));
+        }
+        // Told only while the page that asked is still there.
+        if (!self) co_return;
+        auto &toasts = chrome::ChromeToasts::instance();
+        const AppLocalizations &t = self->texts();
+        if (target) toasts.success(t.downloadRowExported(ltrIsolate(QDir::toNativeSeparators(*target))));
+        else toasts.error(t.downloadRowExportFailed());
+    };
+    toasts.show(texts().downloadRowExportStarted());
+    start(run(this, *item, folder));
 }
 
 QString DownloadsController::statusLine(const DownloadItem &item) const {
@@ -443,8 +452,14 @@ QString DownloadsController::statusLine(const DownloadItem &item) const {
     switch (item.status) {
     case DownloadItemStatus::resolving: return t.downloadRowPreparing();
     case DownloadItemStatus::queued: return t.downloadRowQueued(total);
-    case DownloadItemStatus::downloading:
-        return t.downloadRowProgress(isolateInDirection(formatBytes(item.receivedBytes, locale), locale), total);
+    case DownloadItemStatus::downloading: {
+        // Until the server names the size, the size the service gave stands
+        // in for it; with neither, "0 B of 0 B" would say nothing true.
+        const qint64 size = item.totalBytes > 0 ? item.totalBytes : item.expectedBytes;
+        const QString received = isolateInDirection(formatBytes(item.receivedBytes, locale), locale);
+        if (size > 0) return t.downloadRowProgress(received, isolateInDirection(formatBytes(size, locale), locale));
+        return item.receivedBytes > 0 ? received : t.downloadRowPreparing();
+    }
     case DownloadItemStatus::paused: return t.downloadRowPaused(total);
     case DownloadItemStatus::done: return item.totalBytes > 0 ? t.downloadRowDoneSize(total) : t.downloadRowDone();
     case DownloadItemStatus::failed:
@@ -482,11 +497,16 @@ QVariantMap DownloadsController::rowData(const DownloadItem &item) const {
     }
     QStringList sheet;
     if (item.status == DownloadItemStatus::queued) sheet << "moveUp" << "moveDown";
-    if (item.status == DownloadItemStatus::resolving || item.status == DownloadItemStatus::queued
-        || item.status == DownloadItemStatus::downloading || item.status == DownloadItemStatus::paused) {
+    // Downloads that are only listed (their folder cannot be written) offer
+    // neither cancelling nor deleting: the store could carry out neither.
+    const bool writable = canDelete();
+    if (writable && (item.status == DownloadItemStatus::resolving || item.status == DownloadItemStatus::queued
+                     || item.status == DownloadItemStatus::downloading || item.status == DownloadItemStatus::paused)) {
         sheet << "cancel";
     }
-    sheet << "delete";
+    if (writable) sheet << "delete";
+    else actions.removeAll(QStringLiteral("delete"));
+    if (sheet.isEmpty()) actions.removeAll(QStringLiteral("more"));
     return {{"id", item.id},
             {"mediaId", item.mediaId},
             {"title", title},

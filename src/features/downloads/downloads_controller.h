@@ -79,6 +79,9 @@ class DownloadsController : public QObject {
     Q_PROPERTY(bool hasActiveFilters READ hasActiveFilters NOTIFY changed)
     Q_PROPERTY(bool canPauseAll READ canPauseAll NOTIFY changed)
     Q_PROPERTY(bool canResumeAll READ canResumeAll NOTIFY changed)
+    // False while the downloads are only listed (their folder cannot be
+    // written): nothing offers to delete what could not be deleted.
+    Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
     // -1: none; otherwise a DownloadItemStatus or a MediaKind value.
     Q_PROPERTY(int statusFilter READ statusFilterValue WRITE setStatusFilterValue NOTIFY changed)
     Q_PROPERTY(int kindFilter READ kindFilterValue WRITE setKindFilterValue NOTIFY changed)
@@ -96,6 +99,8 @@ public:
         std::function<QList<MediaItem>()> offlineItems;
         std::function<QHash<QString, double>()> watchProgress;
         std::function<const AppLocalizations &()> texts;
+        // Where exports go; empty: the user's downloads folder.
+        std::function<QString()> exportFolder;
     };
 
     explicit DownloadsController(QObject *parent = nullptr);
@@ -110,6 +115,7 @@ public:
     bool hasActiveFilters() const;
     bool canPauseAll() const;
     bool canResumeAll() const;
+    bool canDelete() const { return m_store.engine().canWrite(); }
     QList<DownloadItemPtr> standalone() const;
     QList<DownloadItemPtr> visibleStandalone() const;
     QList<SeriesDownloadGroup> seriesGroups() const;
@@ -158,12 +164,12 @@ public:
     Q_INVOKABLE void removeGroup(const QString &key);
     // Back leads to `from` only when it names a page of this app.
     Q_INVOKABLE QString backFallback(const QString &from) const;
-    // Copies the finished file into the user's downloads folder.
+    // Copies the finished file into the user's downloads folder, saying
+    // that it started and then where the copy went, or that it failed.
     Q_INVOKABLE void exportItem(const QString &id);
 
 signals:
     void changed();
-    void exportFinished(const QString &id, bool ok);
 
 private:
     void onSnapshot(const DownloadSnapshot &items);

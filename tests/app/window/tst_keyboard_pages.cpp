@@ -10,6 +10,7 @@
 #include "app/app_fonts.h"
 #include "core/downloads/download_store.h"
 #include "core/focus/input_modality.h"
+#include "core/focus/section_focus_registry.h"
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
@@ -101,6 +102,35 @@ class TestKeyboardPages : public QObject {
     }
 
     static bool rtl() { return WindowKeys::rtl(); }
+
+    // Puts `items` into the rig's store beside its own for one case; the
+    // guard deletes them again.
+    [[nodiscard]] auto addDownloads(QList<DownloadItem> items) {
+        QStringList ids;
+        for (const DownloadItem &item : items) ids << item.id;
+        m_downloads->engine().restored.items = std::move(items);
+        waitForOrThrow(m_downloads->store().restore());
+        return qScopeGuard([this, ids] {
+            for (const QString &id : ids) waitForOrThrow(m_downloads->store().del(id));
+        });
+    }
+    static DownloadItem download(const QString &id, const QString &title, MediaKind kind, DownloadItemStatus status) {
+        DownloadItem item;
+        item.id = item.mediaId = id;
+        item.title = title;
+        item.kind = kind;
+        item.status = status;
+        item.totalBytes = 4 * 1024 * 1024;
+        item.receivedBytes = status == DownloadItemStatus::done ? item.totalBytes : item.totalBytes / 4;
+        return item;
+    }
+    // The objects of a QML type shown under `root`.
+    static void collectShown(QQuickItem *root, const char *typePrefix, QList<QQuickItem *> &out) {
+        if (!root || !root->isVisible()) return;
+        if (QString::fromLatin1(root->metaObject()->className()).startsWith(QLatin1String(typePrefix))) out << root;
+        const auto children = root->childItems();
+        for (QQuickItem *child : children) collectShown(child, typePrefix, out);
+    }
 
     bool start(const QString &language, QSize size, const QString &location) {
         return m_keys.start(language, size, location);
@@ -600,6 +630,129 @@ private slots:
         key(Qt::Key_Up);
         QVERIFY2(waitFor([&] { return itemKey() == QLatin1String("ep2") && showsFocus(focused()); }), where());
         keepScreenshot(QStringLiteral("downloads-row-progress"));
+    }
+
+    // Every download row is a stop of its section: Down from the first
+    // group's header walks the rows themselves (never the buttons at their
+    // ends), Tab stops on a row before its buttons, the arrow toward the
+    // row's end reaches its buttons and the other one comes back, and
+    // Return opens a finished download as a click does.
+    void downloadRowsAreStops_data() { languagesAndWidths(); }
+    void downloadRowsAreStops() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const auto added = addDownloads({download(QStringLiteral("mv1"), QStringLiteral("Midnight Circuit"),
+                                                  MediaKind::Movie, DownloadItemStatus::done)});
+        m_downloads->engine().sendStatus(QStringLiteral("ep2"), EngineTaskStatus::running);
+        // The rows the page lists, in its order: the series' episodes, then
+        // the loose downloads (the album starts folded).
+        QStringList episodes, loose;
+        for (const DownloadItemPtr &d : m_downloads->store().items()) {
+            if (d->seriesId == QLatin1String("sr1")) episodes << d->id;
+            else if (!d->seriesId && !d->albumId) loose << d->id;
+        }
+        QVERIFY(!episodes.isEmpty() && !loose.isEmpty());
+        const QStringList expected = episodes + loose;
+        QVERIFY(start(language, size, QStringLiteral("/downloads")));
+        QVERIFY2(tabToName(QStringLiteral("download-group-header")), where());
+        // Each section is entered where it was left: at its first row here.
+        SectionFocusRegistry::instance().remember(QStringLiteral("downloads-series-sr1"), episodes.first());
+        SectionFocusRegistry::instance().remember(QStringLiteral("downloads-standalone"), loose.first());
+        QStringList walked;
+        QQuickItem *before = nullptr;
+        for (int i = 0; i < 40 && focused() != before; ++i) {
+            before = focused();
+            key(Qt::Key_Down);
+            QVERIFY(settle());
+            const QString name = focused()->objectName();
+            if (name.startsWith(QLatin1String("download-row-"))) {
+                QVERIFY2(showsFocus(focused()), where());
+                if (walked.isEmpty() || walked.last() != name.mid(13)) walked << name.mid(13);
+            }
+            // Never a button at a row's end.
+            QQuickItem *inRow = ancestor(focused(), [](QQuickItem *p) {
+                return p->objectName().startsWith(QLatin1String("download-row-"));
+            });
+            QVERIFY2(!inRow || inRow == focused(), where());
+        }
+        QVERIFY2(walked == expected, qPrintable(QStringLiteral("walked %1 of %2; %3")
+                                                    .arg(walked.join(u','), expected.join(u','), m_keys.where())));
+
+        QVERIFY(start(language, size, QStringLiteral("/downloads")));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName().startsWith(QLatin1String("download-row-")); }),
+                 where());
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("download-row-ep2"); }), where());
+        QQuickItem *row = focused();
+        key(Qt::Key_Tab);
+        QVERIFY2(waitFor([&] { return focusedIs("download-pause-ep2") && showsFocus(focused()); }), where());
+        key(Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY2(waitFor([&] { return focused() == row; }), where());
+        key(rtl() ? Qt::Key_Left : Qt::Key_Right);
+        QVERIFY2(waitFor([&] { return focusedIs("download-pause-ep2") && showsFocus(focused()); }), where());
+        key(rtl() ? Qt::Key_Right : Qt::Key_Left);
+        QVERIFY2(waitFor([&] { return focused() == row && showsFocus(row); }), where());
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return f->objectName() == QLatin1String("download-row-mv1"); },
+                                   Qt::Key_Down),
+                 where());
+        keepScreenshot(QStringLiteral("downloads-row-focus"));
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path().endsWith(QLatin1String("/mv1")); }), where());
+    }
+
+    // The More sheet of a downloading row names every button, starts on its
+    // first action, and its way out says "Cancel" in the page's language.
+    void downloadSheetNamesEveryButton_data() { languages(); }
+    void downloadSheetNamesEveryButton() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        m_downloads->engine().sendStatus(QStringLiteral("ep2"), EngineTaskStatus::running);
+        QVERIFY(start(language, size, QStringLiteral("/downloads")));
+        QVERIFY2(tabToName(QStringLiteral("download-more-ep2")), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return named(focused(), "app-sheet") != nullptr; }), where());
+        QVERIFY(settle());
+        QCOMPARE(focused()->property("label").toString(), rtl() ? QStringLiteral("لغو دانلود")
+                                                                : QStringLiteral("Cancel download"));
+        QVERIFY2(showsFocus(focused()) || focused()->property("highlighted").toBool(), where());
+        QList<QQuickItem *> rows;
+        collectShown(named(focused(), "app-sheet"), "AppActionSheetRow", rows);
+        QCOMPARE(rows.size(), 3);
+        for (QQuickItem *row : rows) QVERIFY2(!row->property("label").toString().trimmed().isEmpty(), where());
+        QQuickItem *cancel = item(QStringLiteral("app-action-sheet-cancel"));
+        QVERIFY(cancel);
+        QCOMPARE(cancel->property("label").toString(), rtl() ? QStringLiteral("لغو") : QStringLiteral("Cancel"));
+        keepScreenshot(QStringLiteral("downloads-sheet"));
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([this] { return !named(focused(), "app-sheet") && focusedIs("download-more-ep2"); }), where());
+    }
+
+    // An episode's download button shows where its download stands, as the
+    // film page's does: a spinner while it runs, a check once it is done,
+    // the arrow again when it failed.
+    void episodeDownloadShowsItsState_data() { languages(); }
+    void episodeDownloadShowsItsState() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        auto done = download(QStringLiteral("sr1-s1e1"), QStringLiteral("E1"), MediaKind::Series, DownloadItemStatus::done);
+        auto running = download(QStringLiteral("sr1-s1e2"), QStringLiteral("E2"), MediaKind::Series,
+                                DownloadItemStatus::downloading);
+        done.seriesId = running.seriesId = QStringLiteral("sr1");
+        const auto added = addDownloads({done, running});
+        QVERIFY(start(language, size, QStringLiteral("/series/sr1")));
+        const auto button = [this](const char *episode) -> QQuickItem * {
+            QQuickItem *tile = item(QStringLiteral("episode-") + QLatin1String(episode));
+            return tile ? findShown(tile, QStringLiteral("episodeDownload")) : nullptr;
+        };
+        const auto shows = [&](const char *episode, const char *icon, bool loading) {
+            QQuickItem *b = button(episode);
+            return b && b->property("icon").toString() == QLatin1String(icon) && b->property("loading").toBool() == loading;
+        };
+        QVERIFY2(waitFor([&] { return shows("sr1-s1e1", "check", false); }), "a finished episode shows no check");
+        QVERIFY2(shows("sr1-s1e2", "arrowDownCircle", true), "a running episode shows no spinner");
+        QVERIFY2(shows("sr1-s1e3", "arrowDownCircle", false), "an episode never downloaded shows no arrow");
+        keepScreenshot(QStringLiteral("episode-download-states"));
+        m_downloads->engine().sendStatus(QStringLiteral("sr1-s1e2"), EngineTaskStatus::failed);
+        QVERIFY2(waitFor([&] { return shows("sr1-s1e2", "arrowDownCircle", false); }), "a failed episode keeps its spinner");
     }
 
     // Left and opened again, the page gives the focus back to the item it

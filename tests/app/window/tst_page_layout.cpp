@@ -8,9 +8,11 @@
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
+#include "core/downloads/download_store.h"
 #include "core/notifications/chrome_toasts.h"
 #include "core/theme/theme.h"
 #include "app_window_rig.h"
+#include "support/downloads_scene_rig.h"
 #include "support/qml_warning_guard.h"
 #include "support/test_env.h"
 
@@ -18,6 +20,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
@@ -32,6 +35,8 @@ using namespace vel::test;
 
 class TestPageLayout : public QObject, public KeyedWindowFixture {
     Q_OBJECT
+
+    std::unique_ptr<DownloadsSceneRig> m_downloads;
 
     bool start(const QString &language, QSize size, const QString &location) {
         return m_keys.start(language, size, location, 2);
@@ -48,6 +53,8 @@ private slots:
     }
     void cleanupTestCase() {
         closeWindow();
+        installDownloadStore(nullptr);
+        m_downloads.reset();
         appLanguage().setCode(QStringLiteral("en"));
     }
     void init() { m_guard->clear(); }
@@ -158,6 +165,65 @@ private slots:
         QQuickItem *content = item(QStringLiteral("shell-content"));
         QVERIFY(sceneRect(content).contains(sceneRect(toast)));
         QMetaObject::invokeMethod(toast, "dismiss");
+    }
+
+    // The notice of a profile folder that cannot be written stands below the
+    // header too, never over the page's title.
+    void readOnlyNoticeStandsClearOfTheHeader_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English, wide") << "en" << QSize(1280, 800);
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+    }
+    void readOnlyNoticeStandsClearOfTheHeader() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/downloads")));
+        QQuickItem *title = nullptr;
+        QVERIFY2(waitFor([&] { return (title = item(QStringLiteral("page-title"))) != nullptr; }),
+                 "the page's title never showed");
+        m_window->setProperty("profileWritable", false);
+        const auto writable = qScopeGuard([this] { m_window->setProperty("profileWritable", true); });
+        QQuickItem *notice = nullptr;
+        QVERIFY(waitFor([&] { return (notice = item(QStringLiteral("profile-read-only-notice"))) != nullptr; }));
+        QVERIFY2(!sceneRect(notice).intersects(sceneRect(title)),
+                 qPrintable(QStringLiteral("the notice at %1 covers the title at %2")
+                                .arg(sceneRect(notice).top()).arg(sceneRect(title).top())));
+    }
+
+    // The downloads page keeps 20 free at its sides, as the account pages
+    // do: on a narrow window a row (and the ring of the row holding focus)
+    // stands clear of the window's edges.
+    void downloadsKeepTheirSideMargin_data() { WindowKeys::addLanguageRows(true); }
+    void downloadsKeepTheirSideMargin() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        // Kept for the whole run: a page left behind may still read it.
+        if (!m_downloads) {
+            m_downloads = std::make_unique<DownloadsSceneRig>();
+            m_downloads->populate();
+        }
+        installDownloadStore(&m_downloads->store());
+        const auto uninstall = qScopeGuard([this] {
+            appRouter().go(QStringLiteral("/settings"));
+            settle();
+            installDownloadStore(nullptr);
+        });
+        QVERIFY(start(language, size, QStringLiteral("/downloads")));
+        QQuickItem *row = nullptr;
+        QVERIFY2(waitFor([&] { return (row = item(QStringLiteral("download-row-ep1"))) != nullptr && row->width() > 0; }),
+                 "the first row never showed");
+        QQuickItem *column = named(row, "capped-column");
+        QQuickItem *list = named(row, "downloads-list");
+        QVERIFY(column && list);
+        QCOMPARE(sceneRect(row).left() - sceneRect(column).left(), 20.0);
+        QCOMPARE(sceneRect(column).right() - sceneRect(row).right(), 20.0);
+        // The ring drawn around the row lies inside the list that clips it.
+        const qreal ring = row->property("frameInset").toReal();
+        QVERIFY(ring > 0);
+        QVERIFY(sceneRect(row).left() - ring >= sceneRect(list).left());
+        QVERIFY(sceneRect(row).right() + ring <= sceneRect(list).right());
+        m_keys.keepScreenshot(QStringLiteral("downloads-margin"));
     }
 
     // An artist with no followers line has the action bar alone under the

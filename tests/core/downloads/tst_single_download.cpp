@@ -180,6 +180,41 @@ private slots:
         QCOMPARE(rig.ui.bulbs, 1);
     }
 
+    // A transfer that fails after the store took it is told where it was
+    // started, once, while that page is there; one that ends otherwise says
+    // nothing more.
+    void transferFailureIsToldOnce_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("mounted");
+        QTest::addColumn<int>("told");
+        QTest::newRow("fails") << false << true << 1;
+        QTest::newRow("fails after the page went") << false << false << 0;
+        QTest::newRow("cancelled by the user") << true << true << 0;
+    }
+    void transferFailureIsToldOnce() {
+        QFETCH(bool, cancel);
+        QFETCH(bool, mounted);
+        QFETCH(int, told);
+        Rig rig;
+        const QString id = QStringLiteral("m2");
+        QCOMPARE(start(rig, film(id)), SingleDownloadOutcome::enqueued);
+        const auto errors = [&] {
+            return int(std::count_if(rig.ui.toasts.begin(), rig.ui.toasts.end(), [](const auto &t) { return t.second; }));
+        };
+        QCOMPARE(errors(), 0);
+        rig.ui.mounted = mounted;
+        if (cancel) test::waitForOrThrow(rig.store.cancel(id));
+        // The engine reports what became of the task.
+        rig.engine.sendStatus(id, cancel ? EngineTaskStatus::canceled : EngineTaskStatus::failed);
+        QTRY_VERIFY(!rig.store.item(id) || rig.store.item(id)->status != DownloadItemStatus::queued);
+        // A later failure (an automatic retry) is not told again.
+        rig.engine.sendStatus(id, EngineTaskStatus::failed);
+        QTRY_COMPARE(errors(), told);
+        QCoreApplication::processEvents();
+        QCOMPARE(errors(), told);
+        if (told) QCOMPARE(rig.ui.toasts.last().first, QStringLiteral("Couldn't download Film m2. Try again."));
+    }
+
     // Several files: the sheet offers them with their labels and sizes, and the
     // picked one is the file queued.
     void qualityPickerChoosesTheFile() {

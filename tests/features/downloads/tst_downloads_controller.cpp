@@ -2,6 +2,7 @@
 // the list entries changing in place, and export of a finished file.
 #include "features/downloads/downloads_controller.h"
 #include "app_localizations.h"
+#include "core/notifications/chrome_toasts.h"
 #include "support/plain_text.h"
 #include "support/fake_download_engine.h"
 #include "support/test_env.h"
@@ -33,9 +34,11 @@ struct Rig {
     test::FakeDownloadEngine engine;
     DownloadStore store{engine, {}};
     std::optional<bool> wifi;
+    QString exportFolder;
     std::unique_ptr<DownloadsController> ctl;
 
-    explicit Rig(QList<DownloadItem> items) {
+    explicit Rig(QList<DownloadItem> items, bool writable = true) {
+        engine.writable = writable;
         engine.restored.items = std::move(items);
         test::waitForOrThrow(store.restore());
         ctl = std::make_unique<DownloadsController>(DownloadsController::Deps{
@@ -46,7 +49,8 @@ struct Rig {
             .texts = []() -> const AppLocalizations & {
                 static const AppLocalizationsEn english;
                 return english;
-            }});
+            },
+            .exportFolder = [this] { return exportFolder; }});
     }
     // The blocks and their rows in reading order: a group's key then its
     // rows as "group/id", the loose rows as "standalone/id".
@@ -199,6 +203,80 @@ private slots:
         QCOMPARE(rig.row("f1").value("statusLine").toString(), QStringLiteral("Failed"));
         QCOMPARE(rig.row("f2").value("statusLine").toString(), QStringLiteral("Failed · Not enough storage space"));
         QCOMPARE(rig.row("f2").value("actions").toStringList(), (QStringList{"retry", "more"}));
+    }
+
+    // A download under way whose size nobody has named yet never reads
+    // "0 B of 0 B": the size the service gave stands in, else it is still
+    // being prepared, else what has arrived.
+    void downloadingRowWithoutASize_data() {
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("expected");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("nothing known") << qint64(0) << qint64(0) << qint64(0) << "Preparing…";
+        QTest::newRow("the service's size") << qint64(0) << qint64(0) << qint64(4096) << "0 B of 4.0 KB";
+        QTest::newRow("bytes, no size") << qint64(50) << qint64(0) << qint64(0) << "50 B";
+        QTest::newRow("the server's size") << qint64(50) << qint64(100) << qint64(4096) << "50 B of 100 B";
+    }
+    void downloadingRowWithoutASize() {
+        QFETCH(qint64, received);
+        QFETCH(qint64, total);
+        QFETCH(qint64, expected);
+        QFETCH(QString, line);
+        DownloadItem item = make("d1", MediaKind::Song, S::downloading);
+        item.receivedBytes = received;
+        item.totalBytes = total;
+        item.expectedBytes = expected;
+        Rig rig({item});
+        QCOMPARE(test::plainText(rig.row("d1").value("statusLine").toString()), line);
+    }
+
+    // Downloads that are only listed (their folder cannot be written) offer
+    // nothing the store could not carry out, and a delete that comes anyway
+    // leaves the item listed.
+    void listedOnlyOffersNoDeletion() {
+        DownloadItem cancelled = make("c1", MediaKind::Movie, S::canceled);
+        DownloadItem failed = make("f1", MediaKind::Song, S::failed);
+        DownloadItem queued = make("q1", MediaKind::Song, S::queued);
+        Rig rig({cancelled, failed, queued}, false);
+        QVERIFY(!rig.ctl->canDelete());
+        QCOMPARE(rig.row("c1").value("actions").toStringList(), QStringList{});
+        QCOMPARE(rig.row("f1").value("actions").toStringList(), QStringList{"retry"});
+        QCOMPARE(rig.row("q1").value("sheetActions").toStringList(), (QStringList{"moveUp", "moveDown"}));
+        rig.ctl->removeAll();
+        QCoreApplication::processEvents();
+        QVERIFY(rig.engine.deleted.isEmpty());
+        QCOMPARE(rig.store.items().size(), 3);
+    }
+
+    // An export says it started, then where the copy went; a failed one says so.
+    void exportTellsWhereTheFileWent() {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("task.mp4"));
+        {
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("film");
+        }
+        DownloadItem film = make("m1", MediaKind::Movie, S::done, QStringLiteral("Glass City"));
+        film.filePath = source;
+        DownloadItem gone = make("m2", MediaKind::Movie, S::done, QStringLiteral("Gone"));
+        gone.filePath = dir.filePath(QStringLiteral("missing.mp4"));
+        Rig rig({film, gone});
+        rig.exportFolder = dir.filePath(QStringLiteral("out"));
+        auto &toasts = chrome::ChromeToasts::instance();
+        QSignalSpy said(&toasts, &chrome::ChromeToasts::requested);
+        rig.ctl->exportItem(QStringLiteral("m1"));
+        QTRY_COMPARE(said.count(), 2);
+        const QString target = rig.exportFolder + QStringLiteral("/Glass City.mp4");
+        QCOMPARE(said.at(0).at(0).toString(), QStringLiteral("Export started"));
+        QCOMPARE(test::plainText(said.at(1).at(0).toString()), QStringLiteral("Exported to ") + target);
+        QCOMPARE(toasts.lastKind(), chrome::ChromeToasts::Success);
+        QVERIFY(QFile::exists(target));
+        rig.ctl->exportItem(QStringLiteral("m2"));
+        QTRY_COMPARE(said.count(), 4);
+        QCOMPARE(said.at(3).at(0).toString(), QStringLiteral("Couldn't export this file. Try again."));
+        QCOMPARE(toasts.lastKind(), chrome::ChromeToasts::Error);
     }
 
     void rowsByStatus() {

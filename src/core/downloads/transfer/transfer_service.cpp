@@ -2008,8 +2008,12 @@ TransferService::TransferService(Options options, QObject *parent) : QObject(par
     connect(m_worker, &TransferWorker::retryDelay, this, &TransferService::scheduleRetry, Qt::QueuedConnection);
     connect(m_worker, &TransferWorker::stallCheckDelay, this, &TransferService::scheduleStallCheck, Qt::QueuedConnection);
     m_thread.start();
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] {
+    // The flag is written before any answer of the worker reaches this
+    // thread, so whoever lists the tasks already knows whether they can be
+    // changed.
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, readOnly = &m_readOnly] {
         if (!worker->open()) printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("the task database cannot be opened"));
+        readOnly->store(worker->readOnly());
     }, Qt::QueuedConnection);
     if (m_options.networkType) {
         connect(m_options.networkType, &NetworkTypeSignal::changed, this, &TransferService::forwardNetworkType);

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <coroutine>
 #include <cstdint>
@@ -145,6 +146,9 @@ public:
     // Lower-case hex SHA-256 of the task's finished file, where it lies now;
     // nothing without a finished file.
     QCoro::Task<std::optional<QString>> fileSha256(QString taskId);
+    // True once the task database turned out to lie in a folder that cannot
+    // be written: tasks are listed, nothing is changed.
+    bool readOnly() const { return m_readOnly.load(); }
 
     // Runs `call` on the worker and resumes the caller on this thread.
     template<typename T>
@@ -180,6 +184,7 @@ private:
     QHash<QString, TimerHandle> m_stallTimers; // with an outside scheduler
     QThread m_thread;
     TransferWorker *m_worker = nullptr;
+    std::atomic<bool> m_readOnly{false};
 };
 
 } // namespace vel

@@ -150,7 +150,9 @@ AppSheetRoute *ModalController::showAppActionSheet(const QJSValue &options) {
     s.maxWidth = 400;
     const QJSValue actions = option(options, "actions");
     s.actions = actions.isArray() ? actions : QJSValue();
+    // A sheet always offers a way out that says what it does.
     s.cancelLabel = stringOption(options, "cancelLabel").value_or(QString());
+    if (s.cancelLabel.trimmed().isEmpty()) s.cancelLabel = currentLocalizations().kitModalCancelLabel();
     return static_cast<AppSheetRoute *>(pushAppModal(std::make_unique<AppSheetRoute>(o, std::move(s))));
 }
 

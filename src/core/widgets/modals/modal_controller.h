@@ -11,7 +11,7 @@
 //   showAppDialog({title, message, actions: [{label, onPressed(route),
 //       isPrimary, destructive}], barrierDismissible})
 //   showAppActionSheet({actions: [{label, onSelected(), icon, destructive}],
-//       cancelLabel, title})
+//       cancelLabel (the localized "Cancel" when missing), title})
 //   showAppPopupMenu(anchorRect, {items: [{label, onSelected(), icon,
 //       selected, key}], width, initialFocusIndex, rightToLeft})
 //   dismissTop()

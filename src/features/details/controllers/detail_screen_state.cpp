@@ -176,13 +176,16 @@ QVariantList DetailScreenState::menuEntries() const {
 
 QString DetailScreenState::downloadState() const {
     const auto item = m_controller ? m_controller->mainItem() : std::nullopt;
-    if (!item) return {};
+    return item ? downloadStateOf(item->id()) : QString();
+}
+
+QString DetailScreenState::downloadStateOf(const QString &mediaId) const {
     DownloadStore &store = downloadStore();
     if (!m_followingDownloads) {
         m_followingDownloads = true;
         connect(&store, &DownloadStore::snapshots, this, &DetailScreenState::changed);
     }
-    const DownloadItemPtr record = store.item(item->id());
+    const DownloadItemPtr record = store.item(mediaId);
     if (!record) return {};
     switch (record->status) {
     case DownloadItemStatus::done: return QStringLiteral("done");

@@ -125,6 +125,10 @@ public:
     virtual bool hasPlayLongPress() const { return false; }
     virtual bool hasDownloadLongPress() const { return false; }
     QString downloadState() const;
+    // Where the download of `mediaId` stands: "done", "active", "failed", or
+    // "" for none (a cancelled one counts as none). The state follows the
+    // store from the first call on.
+    QString downloadStateOf(const QString &mediaId) const;
 
     DetailControllerBase *controller() const { return m_controller.get(); }
 

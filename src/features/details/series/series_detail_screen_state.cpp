@@ -24,6 +24,7 @@ const QList<std::pair<int, QByteArray>> &episodeRoles() {
         {SeriesEpisodeRows::DurationText, "durationText"}, {SeriesEpisodeRows::SemanticLabel, "semanticLabel"},
         {SeriesEpisodeRows::Caption, "caption"},           {SeriesEpisodeRows::Progress, "progress"},
         {SeriesEpisodeRows::ThumbnailUrl, "thumbnailUrl"}, {SeriesEpisodeRows::DownloadLabel, "downloadLabel"},
+        {SeriesEpisodeRows::DownloadState, "downloadState"},
     };
     return roles;
 }
@@ -138,6 +139,8 @@ QVariantList SeriesDetailScreenState::episodeRows() const {
             {QStringLiteral("progress"), entry ? std::clamp(entry->pct(), 0.0, 1.0) : 0.0},
             {QStringLiteral("thumbnailUrl"), episode.artworkUrl().value_or(QString())},
             {QStringLiteral("downloadLabel"), t.detailDownloadEpisode(n)},
+            // The episode's own download, as the film page shows its one.
+            {QStringLiteral("downloadState"), downloadStateOf(episode.id())},
         };
     }
     return list;

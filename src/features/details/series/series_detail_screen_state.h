@@ -21,7 +21,7 @@ class SeriesEpisodeRows : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role { EpisodeId = Qt::UserRole + 1, Number, TitleLine, Name, DurationText, SemanticLabel, Caption,
-                Progress, ThumbnailUrl, DownloadLabel };
+                Progress, ThumbnailUrl, DownloadLabel, DownloadState };
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }

@@ -5,7 +5,7 @@ import Velnoria.Core
 // One episode: its thumbnail with the play mark and the watched fraction,
 // the title line, the duration and the caption, and a download button.
 // `episode` carries the texts the series state wrote (number, titleLine,
-// durationText, semanticLabel, downloadLabel). A tap plays, a long press (or
+// durationText, semanticLabel, downloadLabel, downloadState). A tap plays, a long press (or
 // the context-menu key) plays with the choice of player; with
 // `downloadsDisabled` the download button only says downloads are coming,
 // else it shows when there is a `downloadAction`. Right (Left in Persian)
@@ -133,6 +133,9 @@ MediaFocusable {
             size: KitEnums.AppButtonSize.small
             style: KitEnums.AppIconButtonStyle.plain
             label: tile.episode.downloadLabel !== undefined ? tile.episode.downloadLabel : ""
+            // Under way: the spinner (and no second start); downloaded: a check.
+            icon: tile.episode.downloadState === "done" ? "check" : "arrowDownCircle"
+            loading: tile.episode.downloadState === "active"
             pressAction: tile.downloadAction
             longPressAction: tile.downloadLongPressAction
         }

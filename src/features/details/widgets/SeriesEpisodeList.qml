@@ -6,8 +6,8 @@ import Velnoria.Core
 // it does not scroll itself and is as tall as its tiles. `episodes` is the
 // series state's episode model (roles episodeId, number, titleLine,
 // durationText, semanticLabel, caption, progress, thumbnailUrl,
-// downloadLabel) or a list of such objects. Up and Down walk the tiles and
-// leave the list at its ends.
+// downloadLabel, downloadState) or a list of such objects. Up and Down walk
+// the tiles and leave the list at its ends.
 SectionFocusScope {
     id: list
 

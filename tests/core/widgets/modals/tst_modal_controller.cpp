@@ -226,6 +226,9 @@ private slots:
         QCOMPARE(actions->maxWidth(), 400.0);
         QVERIFY(!actions->autofocusContent());
         QCOMPARE(actions->kind(), ModalKind::actionSheet);
+        // A caller that names no cancel label still gets a labelled way out.
+        const QString bare = QStringLiteral("({actions: [{label: 'A', onSelected: function () {}}]})");
+        QCOMPARE(modals.showAppActionSheet(engine.evaluate(bare))->cancelLabel(), QStringLiteral("Cancel"));
 
         AppPopupMenuRoute *menu = modals.showAppPopupMenu(
             QRectF(1, 2, 3, 4), engine.evaluate(QStringLiteral("({width: 216, rightToLeft: true, items: ["
@@ -240,6 +243,7 @@ private slots:
 
         appLanguage().setCode(QStringLiteral("fa"));
         QCOMPARE(modals.showAppSheet(nullptr)->title(), QStringLiteral("برگ زیرین"));
+        QCOMPARE(modals.showAppActionSheet(engine.evaluate(bare))->cancelLabel(), QStringLiteral("لغو"));
         appLanguage().setCode(QStringLiteral("en"));
     }
 };
