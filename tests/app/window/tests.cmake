@@ -26,3 +26,7 @@ vel_add_test(tst_keyboard_press QUICK XVFB SOURCES app/window/tst_keyboard_press
 # Where the first focus stands when the real root window opens, before and
 # after the first key, in both languages.
 vel_add_test(tst_keyboard_start QUICK XVFB SOURCES app/window/tst_keyboard_start.cpp TIMEOUT 300)
+# The settings page of a signed-in member by keys on the real root window, in
+# both languages: whole rings, arrows, the Telegram sheet, the devices page,
+# a language switch and the push switch.
+vel_add_test(tst_keyboard_settings QUICK XVFB SOURCES app/window/tst_keyboard_settings.cpp TIMEOUT 300)

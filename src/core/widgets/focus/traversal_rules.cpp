@@ -17,16 +17,23 @@ std::optional<TraversalDirection> traversalDirectionForKey(int key) {
     }
 }
 
-std::optional<qreal> DpadTraversalPolicy::score(QPointF origin, const QRectF &candidate, TraversalDirection direction) {
+std::optional<qreal> DpadTraversalPolicy::score(const QRectF &originRect, const QRectF &candidate,
+                                                TraversalDirection direction) {
+    const QPointF origin = originRect.center();
     const QPointF centre = candidate.center();
     const qreal dx = centre.x() - origin.x();
     const qreal dy = centre.y() - origin.y();
-    // Sideways from the origin's centre to the nearest edge of the candidate.
+    // Sideways: how far the origin's centre lies outside the candidate, or
+    // the candidate's centre outside the origin, whichever is less. A wide
+    // item straight ahead is not off to the side of a small origin, nor is a
+    // small one (a row's button) off to the side of a wide origin (the row).
     const auto outside = [](qreal at, qreal low, qreal high) {
         return at < low ? low - at : at > high ? at - high : 0.0;
     };
-    const qreal acrossX = outside(origin.x(), candidate.left(), candidate.right());
-    const qreal acrossY = outside(origin.y(), candidate.top(), candidate.bottom());
+    const qreal acrossX = std::min(outside(origin.x(), candidate.left(), candidate.right()),
+                                   outside(centre.x(), originRect.left(), originRect.right()));
+    const qreal acrossY = std::min(outside(origin.y(), candidate.top(), candidate.bottom()),
+                                   outside(centre.y(), originRect.top(), originRect.bottom()));
     qreal primary = 0;
     qreal lateral = 0;
     switch (direction) {
@@ -50,12 +57,15 @@ std::optional<int> DpadTraversalPolicy::bestCandidate(const QRectF &origin, Trav
                                                       int lockedSection, bool inLineOnly) {
     std::optional<int> best;
     qreal bestScore = 0;
-    const QPointF from = origin.center();
     for (int i = 0; i < int(candidates.size()); ++i) {
         const auto &c = candidates[std::size_t(i)];
         if (lockedSection >= 0 && c.section >= 0 && c.section != lockedSection) continue;
         if (inLineOnly && !inLine(origin, c.rect, direction)) continue;
-        const auto s = score(from, c.rect, direction);
+        // Left and right keep to the line being read inside the section: an
+        // item of another line of it (a button rows further down a list) is
+        // never the next one sideways.
+        if (lockedSection >= 0 && c.section == lockedSection && !inLine(origin, c.rect, direction)) continue;
+        const auto s = score(origin, c.rect, direction);
         if (!s) continue;
         if (!best || *s < bestScore) {
             best = i;
