@@ -172,6 +172,7 @@ private slots:
                                 .arg(sceneRect(toast).width()).arg(sceneRect(toast).height())));
         QQuickItem *content = item(QStringLiteral("shell-content"));
         QVERIFY(sceneRect(content).contains(sceneRect(toast)));
+        m_keys.keepScreenshot(QStringLiteral("toast") + QString(location).replace(QLatin1Char('/'), QLatin1Char('-')));
         QMetaObject::invokeMethod(toast, "dismiss");
     }
 

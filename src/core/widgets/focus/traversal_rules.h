@@ -33,14 +33,16 @@ public:
     static constexpr qreal kLateralWeight = 5.0;
 
     // The score of a candidate seen from the origin: how far its centre lies
-    // ahead of the origin's centre, plus the weighted distance sideways: from
-    // the origin's centre to the candidate's extent or from the candidate's
-    // centre to the origin's extent, whichever is less (none when either
-    // spans the other's centre, so neither a wide item straight ahead of a
-    // small origin nor a button lying within a wide row's extent is taken
-    // for one far off to the side). Nothing when its centre is not at least
+    // ahead of the origin's centre, plus the weighted distance sideways from
+    // the origin's centre to the candidate's extent (none when the candidate
+    // spans it, so a wide item straight ahead is not taken for one far off
+    // to the side). For a candidate of the origin's own section the sideways
+    // distance is at most that from the candidate's centre to the origin's
+    // extent: in a list, a row's button lying within the next row's extent
+    // is in line with that row. Nothing when its centre is not at least
     // kMinAdvance ahead.
-    static std::optional<qreal> score(const QRectF &origin, const QRectF &candidate, TraversalDirection direction);
+    static std::optional<qreal> score(const QRectF &origin, const QRectF &candidate, TraversalDirection direction,
+                                      bool sameSection = false);
 
     // Whether a candidate lies in line with the origin: their extents across
     // the direction overlap (the rows of a rail for up and down, one row for
@@ -57,7 +59,8 @@ public:
     // header's button off at the far end never wins over the row straight on.
     static std::optional<int> bestCandidate(const QRectF &origin, TraversalDirection direction,
                                             const std::vector<TraversalCandidate> &candidates,
-                                            int lockedSection = -1, bool inLineOnly = false);
+                                            int lockedSection = -1, bool inLineOnly = false,
+                                            int originSection = -1);
 
     // Left and right stay in the row the user is reading; up and down leave it.
     static bool locksSection(TraversalDirection direction) {

@@ -80,8 +80,9 @@ private slots:
         QCOMPARE(got.value_or(-1), expected);
     }
 
-    // From a wide row: a small button above it, lying within the row's
-    // extent though far from its centre, is nearer than the next row.
+    // From a wide row of a list: a small button of the list above it, lying
+    // within the row's extent though far from its centre, is nearer than the
+    // next row.
     void bestFromAWideRow_data() {
         QTest::addColumn<QRectF>("candidate");
         QTest::addColumn<int>("expected");
@@ -92,8 +93,13 @@ private slots:
         QFETCH(QRectF, candidate);
         QFETCH(int, expected);
         const QRectF row = at(300, 100, 600, 56);
-        const Candidates candidates{{candidate}, {at(300, -200, 600, 56)}};
-        QCOMPARE(DpadTraversalPolicy::bestCandidate(row, TraversalDirection::Up, candidates).value_or(-1), expected);
+        const Candidates candidates{{candidate, 0}, {at(300, -200, 600, 56), 0}};
+        QCOMPARE(DpadTraversalPolicy::bestCandidate(row, TraversalDirection::Up, candidates, -1, false, 0).value_or(-1),
+                 expected);
+        // Outside the row's own list the button pays its distance from the
+        // row's centre (a header's chip above a banner).
+        const Candidates elsewhere{{candidate, 1}, {at(300, -200, 600, 56), 0}};
+        QCOMPARE(DpadTraversalPolicy::bestCandidate(row, TraversalDirection::Up, elsewhere, -1, false, 0).value_or(-1), 1);
     }
 
     void locksAndEntry() {
