@@ -95,6 +95,9 @@ SessionBuilder {
                 width: parent.width
                 height: 52
                 radius: 16
+                // Inside the block: the sidebar's footer clips to its edges
+                // and would cut a frame drawn outside it.
+                frameInset: -FocusKit.metrics.frameBorder
                 semanticLabel: L10n.texts.accountCardOpenProfile(AuthController.displayName)
                 onTapped: card.hub.openHub()
                 Row {

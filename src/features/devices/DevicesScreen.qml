@@ -10,6 +10,7 @@ CappedPageScaffold {
     readonly property var scrollBucket: Navigation.scrollBucketFor(Router.location)
 
     title: L10n.devicesTitle
+    initialFocus: true
     backAction: function () { Navigation.appBack("/auth") }
 
     function confirmRevoke(id) {
@@ -25,6 +26,10 @@ CappedPageScaffold {
 
     Loader {
         anchors.fill: parent
+        focus: true
+        // The body comes after a load: its first stop takes the focus once
+        // it is there, unless a person already put it somewhere.
+        onLoaded: page.placeInitialFocus()
         sourceComponent: !page.controller.hasRepository ? noBackend
                        : page.controller.loading && page.controller.rows.length === 0 && !page.controller.failed ? spinner
                        : page.controller.needsSignIn ? signIn

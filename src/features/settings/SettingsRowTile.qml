@@ -19,6 +19,10 @@ MediaFocusable {
     implicitHeight: Math.max(56, texts.implicitHeight + 20)
     height: implicitHeight
     radius: 0
+    // Inside the row: the section's card clips to its edges, and a frame
+    // drawn outside the row would be cut down to a line.
+    frameInset: -FocusKit.metrics.frameBorder
+    frameRadius: 16 - FocusKit.metrics.frameBorder
     semanticLabel: subtitle !== "" ? label + ", " + subtitle : label
 
     readonly property color contentColor: destructive ? Theme.error : Theme.textColor

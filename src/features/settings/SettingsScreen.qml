@@ -80,8 +80,11 @@ CappedPageScaffold {
                                    contentY = page.scrollBucket.offset("settings-scroll")
         onContentYChanged: if (page.scrollBucket) page.scrollBucket.setOffset("settings-scroll", contentY)
 
+        // 20 free at the sides, as the account pages keep: the cards never
+        // touch the window's edge on a narrow window.
         DpadTraversalPolicy {
-            width: scroller.width
+            x: 20
+            width: scroller.width - 40
             height: list.height
             focus: true
 

@@ -68,9 +68,14 @@ Item {
         Item {
             width: parent.width
             height: action.item ? action.item.height : 0
+            // The action is built anew for every state, and a reload (after
+            // the connect sheet, a disconnect, a retry) passes through one
+            // without any: the focus the old button had waits on this loader
+            // and goes on to the next button.
             Loader {
                 id: action
                 anchors.right: parent.right
+                onLoaded: if (activeFocus) item.forceActiveFocus()
                 sourceComponent: row.state_ === TelegramConnectionEnums.NotConnected ? connectButton
                                : row.state_ === TelegramConnectionEnums.Connected ? disconnectButton
                                : row.state_ === TelegramConnectionEnums.Failed ? retryButton : null

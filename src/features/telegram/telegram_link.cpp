@@ -2,6 +2,7 @@
 
 #include "app_localizations.h"
 #include "core/format/localized.h"
+#include "core/l10n/app_language.h"
 #include "core/l10n/l10n_support.h"
 #include "core/platform/clipboard_port.h"
 #include "core/platform/platform_ports.h"
@@ -200,6 +201,9 @@ TelegramConnectionController::TelegramConnectionController(QObject *parent)
 
 TelegramConnectionController::TelegramConnectionController(TelegramShareRepository &repository, QObject *parent)
     : QObject(parent), m_repository(repository) {
+    // The status and since lines are texts of the interface language: a
+    // switch of language rewrites them at once.
+    connect(&appLanguage(), &AppLanguage::codeChanged, this, &TelegramConnectionController::notifyChanged);
     fireAndForget(load(), QStringLiteral("[telegram] "));
 }
 

@@ -156,9 +156,21 @@ QCoro::Task<TelegramSendResult> RemoteTelegramShareRepository::sendDirect(QStrin
     co_return TelegramSendResult{TelegramLegacyLink{std::move(share)}};
 }
 
+namespace {
+std::unique_ptr<TelegramShareRepository> &installedTelegramRepository() {
+    static std::unique_ptr<TelegramShareRepository> slot;
+    return slot;
+}
+} // namespace
+
 TelegramShareRepository &appTelegramShareRepository() {
+    if (const auto &installed = installedTelegramRepository()) return *installed;
     static RemoteTelegramShareRepository repository(appApiClient());
     return repository;
+}
+
+void installAppTelegramShareRepository(std::unique_ptr<TelegramShareRepository> repository) {
+    installedTelegramRepository() = std::move(repository);
 }
 
 } // namespace vel

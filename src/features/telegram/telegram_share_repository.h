@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -97,5 +98,9 @@ private:
 
 // Created over the app's client on first read, kept for the process.
 TelegramShareRepository &appTelegramShareRepository();
+// Puts `repository` in place of the one over the app's API client (null
+// goes back to that one); for a window test facing the service emulator.
+// Controllers keep the one they were created with.
+void installAppTelegramShareRepository(std::unique_ptr<TelegramShareRepository> repository);
 
 } // namespace vel

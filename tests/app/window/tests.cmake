@@ -31,3 +31,7 @@ vel_add_test(tst_profile_pages QUICK XVFB SOURCES app/window/tst_profile_pages.c
 # What was downloaded plays with the service gone, after a restart chosen to go
 # on offline, by keys on the real root window, in both languages.
 vel_add_test(tst_offline_window QUICK XVFB SOURCES app/window/tst_offline_window.cpp TIMEOUT 300)
+# The settings page of a signed-in member by keys on the real root window, in
+# both languages: whole rings, arrows, the Telegram sheet, the devices page,
+# a language switch and the push switch.
+vel_add_test(tst_keyboard_settings QUICK XVFB SOURCES app/window/tst_keyboard_settings.cpp TIMEOUT 300)

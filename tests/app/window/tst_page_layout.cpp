@@ -134,6 +134,21 @@ private slots:
             QVERIFY(sceneRect(content).bottom() <= sceneRect(dock).top());
     }
 
+    // Settings keeps 20 free at each side of its column, as the account
+    // pages do, narrow and wide.
+    void settingsKeepsItsSideMargins_data() { WindowKeys::addLanguageRows(true); }
+    void settingsKeepsItsSideMargins() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/settings")));
+        QQuickItem *list = nullptr;
+        QVERIFY(waitFor([&] { return (list = item(QStringLiteral("settings-list"))) != nullptr; }));
+        QQuickItem *column = named(list, "capped-column");
+        QVERIFY(column);
+        QCOMPARE(sceneRect(list).left() - sceneRect(column).left(), 20.0);
+        QCOMPARE(sceneRect(column).right() - sceneRect(list).right(), 20.0);
+    }
+
     // A toast at the top leaves the page's title readable: it stands below
     // the header, over the page rather than the sidebar.
     void toastsStandClearOfTheHeader_data() {
@@ -164,6 +179,7 @@ private slots:
                                 .arg(sceneRect(toast).width()).arg(sceneRect(toast).height())));
         QQuickItem *content = item(QStringLiteral("shell-content"));
         QVERIFY(sceneRect(content).contains(sceneRect(toast)));
+        m_keys.keepScreenshot(QStringLiteral("toast") + QString(location).replace(QLatin1Char('/'), QLatin1Char('-')));
         QMetaObject::invokeMethod(toast, "dismiss");
     }
 

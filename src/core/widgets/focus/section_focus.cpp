@@ -471,7 +471,8 @@ QQuickItem *chooseIn(QQuickItem *scope, QQuickItem *origin, SectionFocusArea *or
     // The origin's own section has no other candidate here: an index
     // nobody has keeps every other section out.
     const int locked = originSection && DpadTraversalPolicy::locksSection(direction) ? originIndex : -1;
-    const auto best = DpadTraversalPolicy::bestCandidate(from, direction, candidates, locked, inLineOnly);
+    const int own = originSection && originIndex < int(sections.size()) ? originIndex : -1;
+    const auto best = DpadTraversalPolicy::bestCandidate(from, direction, candidates, locked, inLineOnly, own);
     if (!best) return nullptr;
     const int chosenSection = candidates[std::size_t(*best)].section;
     const bool enters =

@@ -17,16 +17,27 @@ std::optional<TraversalDirection> traversalDirectionForKey(int key) {
     }
 }
 
-std::optional<qreal> DpadTraversalPolicy::score(QPointF origin, const QRectF &candidate, TraversalDirection direction) {
+std::optional<qreal> DpadTraversalPolicy::score(const QRectF &originRect, const QRectF &candidate,
+                                                TraversalDirection direction, bool sameSection) {
+    const QPointF origin = originRect.center();
     const QPointF centre = candidate.center();
     const qreal dx = centre.x() - origin.x();
     const qreal dy = centre.y() - origin.y();
-    // Sideways from the origin's centre to the nearest edge of the candidate.
+    // Sideways: how far the origin's centre lies outside the candidate, so a
+    // wide item straight ahead is not off to the side of a small origin. In
+    // the origin's own list, also no further than the candidate's centre lies
+    // outside the origin: a row's button is not off to the side of the row
+    // next to it. (Not for what lies on the origin itself: a card's own
+    // buttons.)
     const auto outside = [](qreal at, qreal low, qreal high) {
         return at < low ? low - at : at > high ? at - high : 0.0;
     };
-    const qreal acrossX = outside(origin.x(), candidate.left(), candidate.right());
-    const qreal acrossY = outside(origin.y(), candidate.top(), candidate.bottom());
+    qreal acrossX = outside(origin.x(), candidate.left(), candidate.right());
+    qreal acrossY = outside(origin.y(), candidate.top(), candidate.bottom());
+    if (sameSection && !originRect.intersects(candidate)) {
+        acrossX = std::min(acrossX, outside(centre.x(), originRect.left(), originRect.right()));
+        acrossY = std::min(acrossY, outside(centre.y(), originRect.top(), originRect.bottom()));
+    }
     qreal primary = 0;
     qreal lateral = 0;
     switch (direction) {
@@ -47,15 +58,18 @@ bool DpadTraversalPolicy::inLine(const QRectF &origin, const QRectF &candidate, 
 
 std::optional<int> DpadTraversalPolicy::bestCandidate(const QRectF &origin, TraversalDirection direction,
                                                       const std::vector<TraversalCandidate> &candidates,
-                                                      int lockedSection, bool inLineOnly) {
+                                                      int lockedSection, bool inLineOnly, int originSection) {
     std::optional<int> best;
     qreal bestScore = 0;
-    const QPointF from = origin.center();
     for (int i = 0; i < int(candidates.size()); ++i) {
         const auto &c = candidates[std::size_t(i)];
         if (lockedSection >= 0 && c.section >= 0 && c.section != lockedSection) continue;
         if (inLineOnly && !inLine(origin, c.rect, direction)) continue;
-        const auto s = score(from, c.rect, direction);
+        // Left and right keep to the line being read inside the section: an
+        // item of another line of it (a button rows further down a list) is
+        // never the next one sideways.
+        if (lockedSection >= 0 && c.section == lockedSection && !inLine(origin, c.rect, direction)) continue;
+        const auto s = score(origin, c.rect, direction, originSection >= 0 && c.section == originSection);
         if (!s) continue;
         if (!best || *s < bestScore) {
             best = i;

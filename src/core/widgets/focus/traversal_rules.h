@@ -32,12 +32,17 @@ public:
     // the neighbour in line over a nearer one off to the side.
     static constexpr qreal kLateralWeight = 5.0;
 
-    // The score of a candidate seen from the origin's centre: how far its
-    // centre lies ahead, plus the weighted distance sideways from the
-    // origin's centre to the candidate's extent (none when the candidate
+    // The score of a candidate seen from the origin: how far its centre lies
+    // ahead of the origin's centre, plus the weighted distance sideways from
+    // the origin's centre to the candidate's extent (none when the candidate
     // spans it, so a wide item straight ahead is not taken for one far off
-    // to the side). Nothing when its centre is not at least kMinAdvance ahead.
-    static std::optional<qreal> score(QPointF origin, const QRectF &candidate, TraversalDirection direction);
+    // to the side). For a candidate of the origin's own section the sideways
+    // distance is at most that from the candidate's centre to the origin's
+    // extent: in a list, a row's button lying within the next row's extent
+    // is in line with that row. Nothing when its centre is not at least
+    // kMinAdvance ahead.
+    static std::optional<qreal> score(const QRectF &origin, const QRectF &candidate, TraversalDirection direction,
+                                      bool sameSection = false);
 
     // Whether a candidate lies in line with the origin: their extents across
     // the direction overlap (the rows of a rail for up and down, one row for
@@ -46,14 +51,16 @@ public:
 
     // The index of the best candidate: lowest score; of equal scores the one
     // earlier in traversal order. Under a lock (left and right moves start in a
-    // section), candidates of other sections are skipped; candidates outside
-    // every section stay. With `inLineOnly`, candidates off to the side are
+    // section), candidates of other sections are skipped, and those of the
+    // locked section that are not in line; candidates outside every section
+    // stay. With `inLineOnly`, candidates off to the side are
     // skipped too: a move first looks for one in line in every wider scope
     // and only then takes the nearest scope's best off to the side, so a
     // header's button off at the far end never wins over the row straight on.
     static std::optional<int> bestCandidate(const QRectF &origin, TraversalDirection direction,
                                             const std::vector<TraversalCandidate> &candidates,
-                                            int lockedSection = -1, bool inLineOnly = false);
+                                            int lockedSection = -1, bool inLineOnly = false,
+                                            int originSection = -1);
 
     // Left and right stay in the row the user is reading; up and down leave it.
     static bool locksSection(TraversalDirection direction) {

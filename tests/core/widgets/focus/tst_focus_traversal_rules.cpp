@@ -55,6 +55,12 @@ private slots:
             << R << Candidates{{at(150, 100), 1}, {at(400, 100), -1}} << 0 << 1 << false;
         QTest::newRow("lock with nothing of its own")
             << R << Candidates{{at(150, 100), 1}} << 0 << -1 << false;
+        // A button rows further down the same list is not beside the origin;
+        // something outside every section still may be.
+        QTest::newRow("lock skips its own section's other lines")
+            << R << Candidates{{at(400, 600), 0}} << 0 << -1 << false;
+        QTest::newRow("lock keeps other lines outside sections")
+            << R << Candidates{{at(400, 600), 0}, {at(400, 600), -1}} << 0 << 1 << false;
         QTest::newRow("no lock: other sections count") << D << Candidates{{at(100, 200), 1}} << -1 << 0 << false;
         // A header's button above at the far end, a card of the row above in line.
         QTest::newRow("in line: the row straight on, not the button off to the side")
@@ -72,6 +78,28 @@ private slots:
         QFETCH(bool, inLineOnly);
         const auto got = DpadTraversalPolicy::bestCandidate(at(100, 100), direction, candidates, locked, inLineOnly);
         QCOMPARE(got.value_or(-1), expected);
+    }
+
+    // From a wide row of a list: a small button of the list above it, lying
+    // within the row's extent though far from its centre, is nearer than the
+    // next row.
+    void bestFromAWideRow_data() {
+        QTest::addColumn<QRectF>("candidate");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("a button at the row's end, just above") << at(560, 40, 80, 40) << 0;
+        QTest::newRow("a button beyond the row's end") << at(700, 40, 80, 40) << 1;
+    }
+    void bestFromAWideRow() {
+        QFETCH(QRectF, candidate);
+        QFETCH(int, expected);
+        const QRectF row = at(300, 100, 600, 56);
+        const Candidates candidates{{candidate, 0}, {at(300, -200, 600, 56), 0}};
+        QCOMPARE(DpadTraversalPolicy::bestCandidate(row, TraversalDirection::Up, candidates, -1, false, 0).value_or(-1),
+                 expected);
+        // Outside the row's own list the button pays its distance from the
+        // row's centre (a header's chip above a banner).
+        const Candidates elsewhere{{candidate, 1}, {at(300, -200, 600, 56), 0}};
+        QCOMPARE(DpadTraversalPolicy::bestCandidate(row, TraversalDirection::Up, elsewhere, -1, false, 0).value_or(-1), 1);
     }
 
     void locksAndEntry() {
