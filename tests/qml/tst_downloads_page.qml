@@ -150,7 +150,7 @@ Item {
             testLanguage.set("fa")
             const row = findChild(page, "download-row-ep2")
             verify(row)
-            tryVerify(() => row.controller.entries !== null)
+            tryVerify(() => findChild(page, "download-pause-ep2") !== null)
             const play = findChild(page, "download-pause-ep2")
             // Mirrored, the actions sit at the start of the row.
             tryVerify(() => play.mapToItem(row, 0, 0).x < row.width / 2)

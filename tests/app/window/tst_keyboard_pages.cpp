@@ -654,7 +654,14 @@ private slots:
         QVERIFY(!episodes.isEmpty() && !loose.isEmpty());
         const QStringList expected = episodes + loose;
         QVERIFY(start(language, size, QStringLiteral("/downloads")));
-        QVERIFY2(tabToName(QStringLiteral("download-group-header")), where());
+        // The walk starts at the series' header, the page's first group; on a
+        // busy machine Tab may reach the album's header first.
+        QVERIFY2(waitFor([&] { return item(QStringLiteral("download-row-") + episodes.first()) != nullptr; }), where());
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) {
+                     return f->objectName() == QLatin1String("download-group-header") &&
+                            named(f, "download-group-series-sr1") != nullptr;
+                 }),
+                 where());
         // Each section is entered where it was left: at its first row here.
         SectionFocusRegistry::instance().remember(QStringLiteral("downloads-series-sr1"), episodes.first());
         SectionFocusRegistry::instance().remember(QStringLiteral("downloads-standalone"), loose.first());
