@@ -84,7 +84,10 @@ private slots:
                      tabBar = named(m_window->activeFocusItem(), "shell-tab-bar");
                      return tabBar != nullptr;
                  }, kPageWaitMs),
-                 "the tab bar never took the first focus");
+                 qPrintable(QStringLiteral("the tab bar never took the first focus (%1 at %2)")
+                                .arg(m_window->activeFocusItem() ? m_window->activeFocusItem()->objectName()
+                                                                 : QStringLiteral("nothing"),
+                                     appRouter().location())));
         QVERIFY(ProvisionalFocus::instance().filled());
         key(Qt::Key_Tab);
         QVERIFY(settle());
