@@ -35,6 +35,15 @@ namespace {
 constexpr int kPageWaitMs = vel::test::kRealWaitMs;
 } // namespace
 
+// The focused item and the items around it, nearest first, by name or type.
+QString focusChain(QQuickItem *item) {
+    if (!item) return QStringLiteral("nothing");
+    QStringList names;
+    for (QQuickItem *p = item; p && names.size() < 8; p = p->parentItem())
+        names << (p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+    return names.join(QStringLiteral(" < "));
+}
+
 class TestAppWindow : public QObject {
     Q_OBJECT
 
@@ -85,8 +94,7 @@ private slots:
                      return tabBar != nullptr;
                  }, kPageWaitMs),
                  qPrintable(QStringLiteral("the tab bar never took the first focus (%1 at %2)")
-                                .arg(m_window->activeFocusItem() ? m_window->activeFocusItem()->objectName()
-                                                                 : QStringLiteral("nothing"),
+                                .arg(focusChain(m_window->activeFocusItem()),
                                      appRouter().location())));
         QVERIFY(ProvisionalFocus::instance().filled());
         key(Qt::Key_Tab);
