@@ -9,6 +9,24 @@ import Velnoria.Core
 FocusScope {
     id: shell
 
+    // Before the first key, a page that swaps its body (Home's loading
+    // shimmer for its feed) drops the focus its body held onto the loader,
+    // where no ring shows: the tab bar takes it back, still provisional.
+    Connections {
+        target: shell.Window.window
+        function onActiveFocusItemChanged() {
+            const focused = shell.Window.activeFocusItem
+            if (ctl.compact && tabBar.visible && !InputModality.isKeyDriven && focused instanceof Loader)
+                Qt.callLater(shell.giveBackToTabBar)
+        }
+    }
+    function giveBackToTabBar() {
+        const focused = shell.Window.activeFocusItem
+        if (!(focused instanceof Loader) || InputModality.isKeyDriven) return
+        tabBar.forceActiveFocus()
+        ProvisionalFocus.markProvisional(tabBar)
+    }
+
     // Route name → page Component (AppView.qml has one for every in-shell route).
     property var pages: ({})
 
