@@ -73,6 +73,19 @@ void InputModality::watchApplication() {
 bool InputModality::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        // The same event reaches the filter again for each item it is
+        // delivered to; the window sees it once.
+        if (watched->isWindowType()) ++m_pressCount;
+        break;
+    default:
+        break;
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress:
         if (!static_cast<QKeyEvent *>(event)->isAutoRepeat()) recordKeyDown();
         break;
     case QEvent::MouseButtonPress:

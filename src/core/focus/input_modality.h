@@ -49,6 +49,10 @@ public:
     // A pointer went down, scrolled or started a pinch or pan.
     void recordPointerDown();
     bool pointerMoved() const { return m_pointerMoved; }
+    // How many times the person has pressed a key or a pointer so far, each
+    // press counted once, as it reaches a window. Work that was scheduled
+    // before a press compares it to know whether the person acted meanwhile.
+    quint64 pressCount() const { return m_pressCount; }
     // The pointer moved to `globalPosition` (the same place again is no move).
     void recordPointerMove(QPointF globalPosition);
 
@@ -71,6 +75,7 @@ private:
     bool m_pointerMoved = true;
     std::optional<QPointF> m_pointerAt;
     bool m_watching = false;
+    quint64 m_pressCount = 0;
 };
 
 // Of the process-wide instances.

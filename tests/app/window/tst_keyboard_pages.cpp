@@ -255,23 +255,41 @@ private slots:
 
     // Enter on the sidebar's Home, then the arrow toward the content: focus
     // enters the page at once and shows there.
-    void arrowFromSidebarEntersThePage_data() { languages(); }
+    // Also for a person quicker than the page: the arrow pressed before the
+    // next frame, Home still being built.
+    void arrowFromSidebarEntersThePage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("quick");
+        for (const bool quick : {false, true}) {
+            QTest::addRow("English, wide%s", quick ? ", quick" : "") << "en" << QSize(1280, 800) << quick;
+            QTest::addRow("Persian, wide%s", quick ? ", quick" : "") << "fa" << QSize(1280, 800) << quick;
+        }
+    }
     void arrowFromSidebarEntersThePage() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
+        QFETCH(bool, quick);
         QVERIFY(start(language, size, QStringLiteral("/explore")));
         QVERIFY2(tabToName(QStringLiteral("nav-sidebar-entry-0")), where());
         key(Qt::Key_Return);
         QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/"); }), where());
-        QVERIFY(settle());
+        if (!quick) QVERIFY(settle());
         QVERIFY2(named(focused(), "shell-sidebar"), where());
         key(rtl() ? Qt::Key_Left : Qt::Key_Right);
-        QVERIFY2(waitFor([this] {
-                     QQuickItem *f = focused();
-                     return f && named(f, "shell-content") && f->objectName() != QLatin1String("shell-content") &&
-                            (showsFocus(f) || f->property("highlighted").toBool());
-                 }),
-                 where());
+        const auto inPage = [this] {
+            QQuickItem *f = focused();
+            return f && named(f, "shell-content") && f->objectName() != QLatin1String("shell-content") &&
+                   (showsFocus(f) || f->property("highlighted").toBool());
+        };
+        QVERIFY2(waitFor(inPage), where());
+        // The navigation's own late request for the sidebar entry (a slow
+        // machine's frames, or a quick person) must not take it back.
+        QQuickItem *navFocus = item(QStringLiteral("shell-nav-focus"));
+        QVERIFY(navFocus);
+        QVERIFY2(waitFor([navFocus] { return !navFocus->property("pending").toBool(); }), where());
+        QVERIFY(settle());
+        QVERIFY2(inPage(), where());
     }
 
     // The sidebar's Log in and Register open their page with the page they

@@ -256,7 +256,12 @@ void PageInitialFocusArea::place(int generation, int attempt) {
 NavInitialFocusArea::NavInitialFocusArea(QQuickItem *parent) : QQuickItem(parent) {
     m_timer.setSingleShot(true);
     m_timer.setInterval(kFallbackMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { requestFocus(m_timerUnclaimedOnly); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_timerUnclaimedOnly)
+            requestFocus(true);
+        else
+            followNavigation();
+    });
 }
 
 void NavInitialFocusArea::setActiveIndex(int index) {
@@ -277,11 +282,17 @@ void NavInitialFocusArea::setActiveId(const QString &id) {
     m_activeId = id;
     emit activeIdChanged();
     if (!m_complete) return;
+    m_pressesAtNavigation = InputModality::instance().pressCount();
     const QPointer<NavInitialFocusArea> self(this);
     afterNextFrame(this, [self] {
-        if (self) self->requestFocus(false);
+        if (self) self->followNavigation();
     });
     restartTimer(false);
+}
+
+void NavInitialFocusArea::followNavigation() {
+    if (InputModality::instance().pressCount() != m_pressesAtNavigation) return;
+    requestFocus(false);
 }
 
 void NavInitialFocusArea::setScope(QQuickItem *scope) {

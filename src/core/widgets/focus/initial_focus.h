@@ -151,6 +151,8 @@ class NavInitialFocusArea : public QQuickItem {
     // their own chain of `focus: true`, often only once their content has
     // arrived; while the entry's focus is provisional, such a focus wins.
     Q_PROPERTY(QQuickItem *pages READ pages WRITE setPages NOTIFY pagesChanged)
+    // A focus request is still to come (the fallback timer runs); for tests.
+    Q_PROPERTY(bool pending READ pending)
 public:
     static constexpr int kFallbackMs = 350;
 
@@ -164,6 +166,7 @@ public:
     void setScope(QQuickItem *scope);
     QQuickItem *pages() const { return m_pages; }
     void setPages(QQuickItem *pages);
+    bool pending() const { return m_timer.isActive(); }
 
     // Focuses the active entry unless the user works in the sidebar; with
     // `onlyIfUnclaimed` only while nothing else holds focus, and then marked
@@ -185,6 +188,10 @@ protected:
 
 private:
     void restartTimer(bool onlyIfUnclaimed);
+    // The entry of a navigation made from the sidebar takes the focus, unless
+    // the person pressed something since: a key pressed on a slow machine
+    // before this runs has already said where the focus goes.
+    void followNavigation();
     // After the second frame, and by the fallback timer: the active entry,
     // provisionally, while nothing else holds the focus.
     void requestWhenUnclaimed();
@@ -207,6 +214,7 @@ private:
     QMetaObject::Connection m_frameWatch;
     bool m_complete = false;
     bool m_timerUnclaimedOnly = true;
+    quint64 m_pressesAtNavigation = 0;
     QTimer m_timer;
 };
 
