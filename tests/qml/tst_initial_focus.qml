@@ -217,6 +217,28 @@ Item {
         }
     }
 
+    // A view whose content stands short for a while after the offset came
+    // back (a list correcting its estimate of rows still being built off the
+    // frame) and that pushes itself back to its end, as a list does.
+    property real shortContent: 2000
+    Component {
+        id: shrinkingComponent
+        Flickable {
+            id: shrinking
+            property alias memory: shrinkingMemory
+            width: 300
+            height: 0
+            Component.onCompleted: height = 200
+            contentHeight: scene.shortContent
+            onContentHeightChanged: if (contentY > contentHeight - height) contentY = Math.max(0, contentHeight - height)
+            ScrollMemory {
+                id: shrinkingMemory
+                flickable: shrinking
+                location: "/tst-scroll-shrinking" + scene.generation
+            }
+        }
+    }
+
     TestCase {
         name: "InitialFocus"
         when: windowShown
@@ -363,6 +385,26 @@ Item {
             scene.headerHeight = 20
             tryVerify(() => list.originY > -21)
             verify(Math.abs(list.offset - 100) > 1, "the view went back to the offset after it was moved")
+        }
+
+        // Content that shrinks under the held offset pushes the view back to
+        // its end; nobody chose that place, and the offset comes back as the
+        // content grows again, step by step.
+        function test_offsetComesBackAfterTheContentShrankUnderIt() {
+            scene.shortContent = 2000
+            const first = createTemporaryObject(shrinkingComponent, scene)
+            tryVerify(() => first.memory.restored)
+            first.contentY = 1600
+            first.destroy()
+            const view = createTemporaryObject(shrinkingComponent, scene)
+            tryVerify(() => view.memory.restored)
+            compare(view.contentY, 1600)
+            scene.shortContent = 600
+            compare(view.contentY, 400)
+            scene.shortContent = 1200
+            compare(view.contentY, 400)
+            scene.shortContent = 2400
+            tryCompare(view, "contentY", 1600)
         }
     }
 }

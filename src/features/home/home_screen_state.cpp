@@ -114,11 +114,17 @@ void HomeScreenState::start() {
 }
 
 void HomeScreenState::show(HomeFeed feed) {
-    m_slides = feed.effectiveSlides();
-    m_sections.clear();
+    QList<SliderItem> slides = feed.effectiveSlides();
+    QList<MediaSection> sections;
     for (const MediaSection &section : feed.sections())
-        if (!section.items().isEmpty()) m_sections.push_back(section);
+        if (!section.items().isEmpty()) sections.push_back(section);
+    const bool slidesDiffer = slides != m_slides;
+    const bool sectionsDiffer = sections != m_sections;
+    m_slides = std::move(slides);
+    m_sections = std::move(sections);
     m_feed = std::move(feed);
+    if (slidesDiffer) emit slidesChanged();
+    if (sectionsDiffer) emit sectionsChanged();
     m_status = m_slides.isEmpty() && m_feed->sections().isEmpty() ? Status::Empty : Status::Content;
     if (m_status == Status::Content) m_d.markFirstContent();
 }

@@ -40,8 +40,11 @@ class HomeScreenState : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_PROPERTY(Status status READ status NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
-    Q_PROPERTY(QVariantList slides READ slides NOTIFY changed)
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    // Told only when they differ: a list given a new model builds every row
+    // again, and a reload that brings the same feed must not throw away the
+    // rows (and the place) the person is looking at.
+    Q_PROPERTY(QVariantList slides READ slides NOTIFY slidesChanged)
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
     // The sections' titles in the current language, in section order: they
     // follow a language switch without the sections being built again.
     Q_PROPERTY(QStringList sectionTitles READ sectionTitles NOTIFY sectionTitlesChanged)
@@ -99,6 +102,8 @@ public:
 
 signals:
     void changed();
+    void slidesChanged();
+    void sectionsChanged();
     void sectionTitlesChanged();
 
 private:

@@ -137,6 +137,32 @@ private slots:
         QCOMPARE(f.state->feed()->sections()[0].id(), QStringLiteral("b"));
     }
 
+    // The page's list takes a new model only when the sections differ: a
+    // reload that brings the same feed (the held one revalidated, a pull to
+    // refresh) keeps the rows, and the place, the person is looking at.
+    void sameFeedAgainKeepsTheRows() {
+        Fixture f;
+        const HomeFeed feed = feedOf({MediaSection(QStringLiteral("a"), QStringLiteral("A"), {item(QStringLiteral("one"))})});
+        const HomeFeed other = feedOf({MediaSection(QStringLiteral("a"), QStringLiteral("A"), {item(QStringLiteral("two"))})});
+        f.home.held = feed;
+        f.home.answers = {feed, feed, other};
+        f.make();
+        // What the list's model binding listens to.
+        const QMetaObject *meta = f.state->metaObject();
+        QSignalSpy sections(f.state.get(), meta->property(meta->indexOfProperty("sections")).notifySignal());
+        QSignalSpy changed(f.state.get(), &HomeScreenState::changed);
+        f.answer();
+        f.state->reload();
+        f.answer();
+        QVERIFY(changed.count() >= 2);
+        QCOMPARE(sections.count(), 0);
+        f.state->reload();
+        f.answer();
+        QCOMPARE(sections.count(), 1);
+        QCOMPARE(f.state->sections().first().toMap().value(QStringLiteral("keys")).toStringList(),
+                 QStringList{QStringLiteral("two")});
+    }
+
     void heldFeedShowsAtOnceFilteredAsRestricted() {
         Fixture f;
         f.home.held = feedOf({MediaSection(QStringLiteral("latest_tracks"), QStringLiteral("x"),

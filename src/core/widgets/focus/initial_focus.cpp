@@ -495,8 +495,11 @@ void ScrollMemory::tryRestore() {
     // The view is moved while it lays out (a page setting its own place) and
     // tells of the new origin before the move itself.
     if (!m_pending && m_heldAtY && qAbs(m_flickable->property("contentY").toReal() - *m_heldAtY) > 0.5) {
-        release();
-        return;
+        if (!clampedBelowHeld()) {
+            release();
+            return;
+        }
+        m_heldAtY = m_flickable->property("contentY").toReal();
     }
     const qreal originY = m_flickable->property("originY").toReal();
     const qreal maxY = originY + m_flickable->property("contentHeight").toReal() - m_flickable->height();
@@ -507,6 +510,9 @@ void ScrollMemory::tryRestore() {
         const bool outer = std::exchange(m_applying, true);
         m_flickable->setProperty("contentY", target);
         m_applying = outer;
+        // Held for a while after each return to the place, not after the
+        // first: rows built again on a busy machine may take longer.
+        m_holdLimit.start();
     }
     if (m_pending) {
         m_held = m_pending;
@@ -516,7 +522,26 @@ void ScrollMemory::tryRestore() {
     setRestored();
 }
 
+bool ScrollMemory::clampedBelowHeld() const {
+    if (!m_held || !m_flickable) return false;
+    const qreal originY = m_flickable->property("originY").toReal();
+    const qreal maxY = originY + m_flickable->property("contentHeight").toReal() - m_flickable->height();
+    const qreal y = m_flickable->property("contentY").toReal();
+    return originY + *m_held > maxY + 0.5 && y >= maxY - 0.5;
+}
+
 void ScrollMemory::contentMoved() {
+    // The content shrank under the offset being held (rows built again,
+    // a list's estimate of its rows corrected) and the view was pushed back
+    // to its end: nobody chose that place, and the offset comes back as the
+    // content grows again.
+    if (!m_applying && clampedBelowHeld()) {
+        m_heldAtY = m_flickable->property("contentY").toReal();
+        return;
+    }
+    // Told again of the place the held offset left it at (a list lays itself
+    // out after the move): still the held place.
+    if (!m_applying && m_heldAtY && qAbs(m_flickable->property("contentY").toReal() - *m_heldAtY) <= 0.5) return;
     // Moved by someone else (the user, the page keeping its focus in view):
     // from here on that place is the one to keep.
     if (!m_applying) release();

@@ -270,6 +270,8 @@ private slots:
 private:
     void bind();
     void save();
+    // The view stands at the end of content too short for the held offset.
+    bool clampedBelowHeld() const;
     void setRestored();
     void release();
 
