@@ -1,5 +1,6 @@
-// The scrubber on long, hostile and random lines, and the console lines it feeds.
-// Its table of notations is in tests/core/crash/tst_crash_reports.cpp.
+// The scrubber on long, hostile and random lines, on lines put together from
+// whole words, and the console lines it feeds. Its table of notations is in
+// tests/core/crash/tst_crash_reports.cpp.
 
 #include "core/utils/logging.h"
 #include "core/utils/secret_scrub.h"
@@ -13,6 +14,7 @@
 #include <time.h>
 
 using namespace vel;
+using namespace Qt::StringLiterals;
 
 class TestSecretScrub : public QObject {
     Q_OBJECT
@@ -23,6 +25,9 @@ private slots:
     void scrubTimeFollowsLength();
     void plantedSecretsNeverSurvive_data();
     void plantedSecretsNeverSurvive();
+    void wholeWordShapes_data();
+    void wholeWordShapes();
+    void wholeWordLinesLeakNothing();
     void consoleLinesAreShortened();
 };
 
@@ -162,6 +167,133 @@ void TestSecretScrub::plantedSecretsNeverSurvive() {
         QVERIFY2(!out.contains(secret), qPrintable(line + QStringLiteral(" -> ") + out));
         const QString again = scrubClientErrorText(out);
         QVERIFY2(again == out, qPrintable(line + QStringLiteral(" -> ") + out + QStringLiteral(" -> ") + again));
+    }
+}
+
+void TestSecretScrub::wholeWordShapes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("scrubbed");
+    // What must not be left of the text; none where the line is only about
+    // scrubbing its output again.
+    QTest::addColumn<QString>("secret");
+    const QString none;
+    // An authorization header keeps a first word only when it names a scheme.
+    QTest::newRow("one-word credential") << "Authorization: s3cr3tT0ken (expired)"
+                                         << "Authorization: [redacted] (expired)" << "s3cr3tT0ken";
+    QTest::newRow("one-word credential, tight") << "Authorization:x y" << "Authorization:[redacted] y" << "x";
+    QTest::newRow("scheme and credential") << "Authorization: Negotiate YIIB+w== (expired)"
+                                           << "Authorization: Negotiate [redacted] (expired)" << "YIIB";
+    QTest::newRow("scheme word as a name") << "Authorization: token = \"s3cr3t\""
+                                           << "Authorization: [redacted] = \"[redacted]\"" << "s3cr3t";
+    // A value is the whole of its notation's value; a name it ends with
+    // takes the value after it as well.
+    QTest::newRow("value that is a name") << "pin:pwd = x" << "pin:[redacted] = [redacted]" << "x";
+    QTest::newRow("name in a URL query") << "http://?pin: x" << "http://?[redacted] [redacted]" << "x";
+    QTest::newRow("Digest value that is a member name") << "Digest a=\"pin\":1" << "Digest [redacted]:\"[redacted]\""
+                                                        << "1";
+    QTest::newRow("element after a Digest parameter") << "Digest a=<pin>b c</pin>"
+                                                      << "Digest [redacted]<pin>[redacted]</pin>" << "b c";
+    QTest::newRow("header in a Digest parameter") << "Digest t=x-api-key: ApiK3yValue77" << "Digest [redacted] [redacted]"
+                                                  << "ApiK3yValue77";
+    QTest::newRow("Basic credential that is a name") << "Basic Password: x" << "Basic [redacted]: [redacted]" << "x";
+    QTest::newRow("escaped member after an assignment") << "pin=:\\\"pin\\\":\\\"a b\\\""
+                                                        << "pin=[redacted]\\\"pin\\\":\\\"[redacted]\\\"" << "a b";
+    // A member name glued to the number before it, its opening quote lost.
+    QTest::newRow("member glued to a number") << "\"pin\":1pin\":\"x\"" << "\"pin\":\"[redacted]\"pin\":\"[redacted]\""
+                                              << "x";
+    QTest::newRow("member glued to a number, unclosed") << "\"pin\":1pwd\":\"" << "\"pin\":\"[redacted]\"pwd\":\"[redacted]\""
+                                                        << none;
+    QTest::newRow("scheme glued to a number") << "\"pin\":5Digest a=b" << "\"pin\":\"[redacted]\"Digest [redacted]" << none;
+    QTest::newRow("encoded value that is a name") << "pin%3Dpin:%26]" << "pin%3D[redacted][redacted]]" << none;
+    // A scheme glued to the word before it is part of that word.
+    QTest::newRow("scheme inside a word") << "The torchbearer John led the parade."
+                                          << "The torchbearer John led the parade." << none;
+    QTest::newRow("capital scheme glued to a word") << "sent viaBearer abc.def" << "sent viaBearer [redacted]" << "abc.def";
+}
+
+// The lines a fuzzer put together from whole words let a secret through or
+// changed when scrubbed again.
+void TestSecretScrub::wholeWordShapes() {
+    QFETCH(QString, text);
+    QFETCH(QString, scrubbed);
+    QFETCH(QString, secret);
+    const QString out = scrubClientErrorText(text);
+    QCOMPARE(out, scrubbed);
+    if (!secret.isEmpty()) QVERIFY2(!out.contains(secret), qPrintable(out));
+    QCOMPARE(scrubClientErrorText(out), out);
+}
+
+namespace {
+
+struct PlantedLine {
+    QString line;
+    QString secret;
+};
+
+// A line of whole words (secret names with their separators, quotes,
+// escaped quotes, URLs, tags, CDATA, JSON, numbers, "%", backslashes,
+// schemes, prose), glued or set apart, with a secret planted in the value
+// of one secret name in one of the notations. The name starts a word of its
+// own: glued to a letter, a digit or a name's punctuation it is part of
+// another name.
+PlantedLine wholeWordLine(QRandomGenerator &random) {
+    const auto pick = [&random](const QStringList &list) { return list[random.bounded(list.size())]; };
+    static const QStringList names = {"pin", "pwd", "password", "token", "access_token", "api_key", "otp",
+                                      "client_secret", "x-api-key", "refreshToken", "sid", "PIN", "Passcode", "code"};
+    static const QStringList separators = {":", "=", " = ", " : ", "=>", " => ", ":=", ": ", u"\uFF1A"_s, u"\uFF1D"_s};
+    static const QStringList words = {
+        "pin:", "pwd = ", "\"token\":", "password=", "Authorization:", "Authorization: ", "Bearer", "Basic",
+        "Digest", "Digest a=", "a=b", "x=", "t=", "<pin>", "</pin>", "<a>", "<pin ", ">", "<![CDATA[", "]]>", "{",
+        "}", "[", "]", ",", "1", "42", "3.5", "%", "%3D", "%26", "\\", "\\\"", "\"", "'", "https://h/p", "http://",
+        "?", "&", "the", "error", "John", "null", "true", "(expired)", "a=\"", "://", "@", "\"pin\":1", "'otp':",
+        "\\\"pin\\\":", "code: 42", "session:", "key \"new\"", "=>", ":", "="};
+    static const QStringList glues = {"", "", " ", " ", "  ", "\n", ",", "&"};
+    const QString secret = QStringLiteral("S3cr3tV4lue"), number = QStringLiteral("987654321");
+    const QString base64 = QStringLiteral("UzNjcjN0VjRsdWU6eA"); // S3cr3tV4lue:x
+    const QString name = pick(names), separator = pick(separators);
+    QString slot, planted = secret;
+    switch (random.bounded(16)) {
+    case 0: slot = name + separator + secret; break;
+    case 1: slot = name + separator + '"' + secret + '"'; break;
+    case 2: slot = '"' + name + "\":" + pick({"", " ", "\n"}) + '"' + secret + '"'; break;
+    case 3: slot = '\'' + name + "': '" + secret + '\''; break;
+    case 4: slot = "{\"" + name + "\":" + (planted = number) + '}'; break;
+    case 5: slot = "\\\"" + name + "\\\":\\\"" + secret + "\\\""; break;
+    case 6: slot = '"' + name + "\":[\"" + secret + "\"]"; break;
+    case 7: slot = '<' + name + '>' + secret + "</" + name + '>'; break;
+    case 8: slot = '<' + name + "><![CDATA[" + secret + "]]></" + name + '>'; break;
+    case 9:
+        slot = pick({"Authorization: Bearer ", "Bearer ", "bearer ", "Authorization: ", "Authorization: Token ",
+                     "Authorization:"}) + secret;
+        break;
+    // A base64 credential ends at white space, or it is none.
+    case 10: slot = pick({"Authorization: Basic ", "Basic ", "basic "}) + (planted = base64) + "== "; break;
+    case 11: slot = pick({"Digest response=\"", "Authorization: Digest username=\"u\", response=\""}) + secret + '"'; break;
+    case 12: slot = "https://h/p?q=" + secret; break;
+    case 13: slot = "https://u:" + secret + "@h/p"; break;
+    case 14: slot = "next=%2Fcb%3F" + pick({"pin", "token", "code"}) + "%3D" + secret + "%26x%3D1"; break;
+    default: slot = "Cookie: sid=" + secret; break;
+    }
+    QString line;
+    for (int n = random.bounded(5); n > 0; --n) line += pick(words) + pick(glues);
+    if (!line.isEmpty() && (line.back().isLetterOrNumber() || QStringView(u"_.-").contains(line.back()))) line += u' ';
+    line += slot;
+    for (int n = random.bounded(5); n > 0; --n) line += pick(glues) + pick(words);
+    return {line, planted};
+}
+
+} // namespace
+
+// Whole words around a secret, in any order and glued any way, never let it
+// through, and the scrubbed line scrubs to itself.
+void TestSecretScrub::wholeWordLinesLeakNothing() {
+    QRandomGenerator random(20261218);
+    for (int round = 0; round < 5000; ++round) {
+        const PlantedLine planted = wholeWordLine(random);
+        const QString out = scrubClientErrorText(planted.line);
+        QVERIFY2(!out.contains(planted.secret), qPrintable(planted.line + QStringLiteral(" -> ") + out));
+        const QString again = scrubClientErrorText(out);
+        QVERIFY2(again == out, qPrintable(planted.line + QStringLiteral(" -> ") + out + QStringLiteral(" -> ") + again));
     }
 }
 
