@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace vel {
 
@@ -16,13 +17,13 @@ const QString kRedacted = QStringLiteral("[redacted]");
 
 // A name is secret when, in lower case and without "_", "-" and ".", it is
 // one of these or ends in one of the suffixes.
-constexpr const char16_t *kSecretNames[] = {
+constexpr std::u16string_view kSecretNames[] = {
     u"pass", u"pwd", u"pin", u"newpin", u"oldpin", u"currentpin", u"pincode", u"passcode", u"otp", u"totp",
     u"otpcode", u"mfacode", u"code", u"authcode", u"authorizationcode", u"verificationcode", u"resetcode",
     u"smscode", u"sig", u"key", u"auth", u"authorization", u"proxyauthorization", u"verifier", u"codeverifier",
     u"jwt", u"sid",
 };
-constexpr const char16_t *kSecretSuffixes[] = {
+constexpr std::u16string_view kSecretSuffixes[] = {
     u"token",     u"password",  u"passwd",     u"passphrase", u"secret",     u"apikey",      u"privatekey",
     u"secretkey", u"accesskey", u"signingkey", u"signature",  u"credential", u"credentials", u"cookie",
     u"sessionid", u"sessid",
@@ -30,7 +31,7 @@ constexpr const char16_t *kSecretSuffixes[] = {
 
 // The schemes an authorization header names before its credential. Any
 // other first word is the credential itself ("Authorization: s3cr3t").
-constexpr const char16_t *kAuthSchemes[] = {
+constexpr std::u16string_view kAuthSchemes[] = {
     u"basic",      u"bearer", u"digest", u"negotiate", u"ntlm",  u"token", u"oauth",        u"dpop",
     u"hoba",       u"mutual", u"gnap",   u"vapid",     u"scram-sha-1",   u"scram-sha-256", u"concealed",
     u"privatetoken", u"aws4-hmac-sha256", u"kerberos", u"mac",
@@ -80,8 +81,13 @@ bool isQuote(QChar c) {
 QChar charAt(QStringView text, qsizetype i) {
     return i >= 0 && i < text.size() ? text[i] : QChar();
 }
-bool startsWith(QStringView text, qsizetype i, QStringView what, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
-    return i >= 0 && i + what.size() <= text.size() && text.mid(i, what.size()).compare(what, cs) == 0;
+bool startsWith(QStringView text, qsizetype i, std::u16string_view what, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+    const qsizetype size = qsizetype(what.size());
+    return i >= 0 && i + size <= text.size() && text.mid(i, size).compare(QStringView(what), cs) == 0;
+}
+// Whether `c` is one of the characters of `set`.
+bool isOneOf(QChar c, std::u16string_view set) {
+    return set.find(c.unicode()) != std::u16string_view::npos;
 }
 
 // The name with "\u" escapes decoded (written with one backslash or more,
@@ -92,7 +98,8 @@ using NormalisedName = QVarLengthArray<char16_t, 48>;
 NormalisedName normalisedName(QStringView name) {
     NormalisedName out;
     const auto add = [&out](QChar c) {
-        if (c != u'_' && c != u'-' && c != u'.') out.append(c.toLower().unicode());
+        if (isUpper(c)) out.append(char16_t(c.unicode() + (u'a' - u'A')));
+        else if (c != u'_' && c != u'-' && c != u'.') out.append(c.toLower().unicode());
     };
     for (qsizetype i = 0; i < name.size(); ++i) {
         if (name[i] == u'\\') {
@@ -124,16 +131,18 @@ std::optional<NameKind> secretKind(QStringView rawName) {
     if (name == u"cookie" || name == u"setcookie") return NameKind::cookie;
     if (name == u"authorization" || name == u"proxyauthorization") return NameKind::authorization;
     if (name == u"session") return NameKind::session;
-    for (const char16_t *exact : kSecretNames)
+    for (const std::u16string_view exact : kSecretNames)
         if (name == QStringView(exact)) return NameKind::plain;
-    for (const char16_t *suffix : kSecretSuffixes)
+    for (const std::u16string_view suffix : kSecretSuffixes)
         if (name.endsWith(QStringView(suffix))) return NameKind::plain;
     return std::nullopt;
 }
 
 bool isAuthScheme(QStringView word) {
     return std::any_of(std::begin(kAuthSchemes), std::end(kAuthSchemes),
-                       [word](const char16_t *scheme) { return word.compare(QStringView(scheme), Qt::CaseInsensitive) == 0; });
+                       [word](std::u16string_view scheme) {
+                           return word.compare(QStringView(scheme), Qt::CaseInsensitive) == 0;
+                       });
 }
 
 // A code that names a kind of error ("AGE_RESTRICTED", "HTTP_503", 42) says
@@ -158,7 +167,7 @@ bool isErrorCode(QStringView value) {
 // was scrubbed before and stays as it is, so scrubbed text scrubs to itself.
 qsizetype marksAt(QStringView text, qsizetype at) {
     qsizetype i = at;
-    while (startsWith(text, i, kRedacted)) i += kRedacted.size();
+    while (i + kRedacted.size() <= text.size() && text.mid(i, kRedacted.size()) == kRedacted) i += kRedacted.size();
     return i - at;
 }
 
@@ -228,19 +237,19 @@ QString quotedRedacted(qsizetype level, QChar quote) {
 // nor the "/>" that ends a tag. A backslash takes the character after it
 // along, but for a line break and a stop: an escaped quote ends a value
 // inside quoted JSON as a plain one does outside it.
-qsizetype escapedRun(QStringView text, qsizetype at, QStringView stops) {
+qsizetype escapedRun(QStringView text, qsizetype at, std::u16string_view stops) {
     qsizetype i = at;
     while (i < text.size()) {
         const QChar c = text[i];
         if (c == u'\\') {
             const QChar next = charAt(text, i + 1);
-            if (i + 1 < text.size() && next != u'\n' && !stops.contains(next)) {
+            if (i + 1 < text.size() && next != u'\n' && !isOneOf(next, stops)) {
                 i += 2;
                 continue;
             }
             break;
         }
-        if (isSpace(c) || stops.contains(c) || (c == u'/' && charAt(text, i + 1) == u'>')) break;
+        if (isSpace(c) || isOneOf(c, stops) || (c == u'/' && charAt(text, i + 1) == u'>')) break;
         ++i;
     }
     return i - at;
@@ -253,7 +262,7 @@ qsizetype encodedRun(QStringView text, qsizetype at) {
     while (i < text.size()) {
         const QChar c = text[i];
         if (c == u'%' && (startsWith(text, i + 1, u"26") || startsWith(text, i + 1, u"2526"))) break;
-        if (isSpace(c) || QStringView(u"&\"'<>#").contains(c)) break;
+        if (isSpace(c) || isOneOf(c, u"&\"'<>#")) break;
         ++i;
     }
     return i - at;
@@ -264,13 +273,13 @@ qsizetype numberRun(QStringView text, qsizetype at) {
     qsizetype i = at;
     if (charAt(text, i) == u'-') ++i;
     if (!isDigit(charAt(text, i))) return 0;
-    while (i < text.size() && (isDigit(text[i]) || QStringView(u".eE+-").contains(text[i]))) ++i;
+    while (i < text.size() && (isDigit(text[i]) || isOneOf(text[i], u".eE+-"))) ++i;
     return i - at;
 }
 
 bool isLiteral(QStringView text, qsizetype at) {
-    for (QStringView word : {QStringView(u"true"), QStringView(u"false"), QStringView(u"null")})
-        if (startsWith(text, at, word) && !isWordChar(charAt(text, at + word.size()))) return true;
+    for (const std::u16string_view word : {u"true", u"false", u"null"})
+        if (startsWith(text, at, word) && !isWordChar(charAt(text, at + qsizetype(word.size())))) return true;
     return false;
 }
 
@@ -358,7 +367,7 @@ bool startsName(QStringView text, qsizetype at, qsizetype boundary) {
     const bool escapedBefore = is(3, u'%') && isHex(charAt(text, at - 2)) && isHex(charAt(text, at - 1));
     if (escapedBefore && !(is(2, u'2') && is(1, u'5'))) return true;
     if (is(5, u'%') && is(4, u'2') && is(3, u'5') && isHex(charAt(text, at - 2)) && isHex(charAt(text, at - 1))) return true;
-    if (is(2, u'\\') && QStringView(u"nrtbf").contains(before)) return true;
+    if (is(2, u'\\') && isOneOf(before, u"nrtbf")) return true;
     // A "\u" escape is read from its backslash.
     if (before == u'\\') return !isUnicodeEscapeAt(text, at);
     return !isNameChar(before);
@@ -418,9 +427,9 @@ bool schemeStandsAlone(QStringView text, qsizetype at) {
 // written after it is the real one ("Bearer Basic dXNl…", "x/Bearer …"), or
 // a URL's ("xhttps://…"), which the URL rules read.
 qsizetype trailingScheme(QStringView text, qsizetype start, qsizetype end) {
-    const auto endsWith = [&](QStringView scheme, Qt::CaseSensitivity cs) {
-        const qsizetype at = end - scheme.size();
-        return at >= start && text.mid(at, scheme.size()).compare(scheme, cs) == 0 && schemeStandsAlone(text, at);
+    const auto endsWith = [&](std::u16string_view scheme, Qt::CaseSensitivity cs) {
+        const qsizetype at = end - qsizetype(scheme.size());
+        return at >= start && startsWith(text, at, scheme, cs) && schemeStandsAlone(text, at);
     };
     if (startsWith(text, end, u"://")) {
         qsizetype letters = end;
@@ -430,7 +439,7 @@ qsizetype trailingScheme(QStringView text, qsizetype start, qsizetype end) {
         return 0;
     }
     if (!isSpace(charAt(text, end))) return 0;
-    for (const QStringView scheme : {QStringView(u"bearer"), QStringView(u"basic")})
+    for (const std::u16string_view scheme : {std::u16string_view(u"bearer"), std::u16string_view(u"basic")})
         if (endsWith(scheme, Qt::CaseInsensitive)) return scheme.size();
     return 0;
 }
@@ -441,9 +450,9 @@ struct Value {
     qsizetype start = 0;
     qsizetype end = 0;
     QString replacement;
-    // Whether what it covers is text of its own, read again for what reaches
-    // past its end (a run, a string, a line); a container or a parameter list
-    // is read by its brackets and commas.
+    // Whether, inside another value, what it covers is read again too (a
+    // run, a string, a line, a parameter list); a container is passed over
+    // by its brackets.
     bool flat = true;
 };
 
@@ -464,7 +473,12 @@ public:
 
     QString read() {
         const qsizetype size = m_text.size();
+        m_out.reserve(size + size / 8);
         for (qsizetype i = 0; i < size;) {
+            if (insideWord(i)) {
+                ++i;
+                continue;
+            }
             std::optional<qsizetype> end = readAt(i);
             if (!end) {
                 ++i;
@@ -493,12 +507,22 @@ private:
     };
     mutable std::array<Span, 5> m_runs;
     mutable std::array<Span, 16> m_strings;
+    // The parameters of the last Digest list read, and its end.
     mutable QList<qsizetype> m_digestStarts;
+    mutable qsizetype m_digestEnd = -1;
     // The secret element whose tag is being read.
     std::optional<NameKind> m_tag;
-    mutable qsizetype m_digestEnd = -1;
 
     QChar at(qsizetype i) const { return charAt(m_text, i); }
+
+    // Whether nothing can start at `i`, inside a word after a letter: no
+    // name (but after a percent escape or a "\n" escape glued to it) and no
+    // scheme (but for a capital B or D). Most of a line is such.
+    bool insideWord(qsizetype i) const {
+        const QChar c = m_text[i];
+        return i != m_boundary && isLetter(at(i - 1)) && isNameChar(c) && c != u'B' && c != u'D' &&
+               at(i - 2) != u'\\' && at(i - 3) != u'%' && at(i - 5) != u'%';
+    }
 
     qsizetype runEnd(Run kind, qsizetype from) const {
         Span &last = m_runs[size_t(kind)];
@@ -605,7 +629,8 @@ private:
     // A value read to the end of its run.
     std::optional<Value> runValue(Run run, qsizetype start, NameKind kind = NameKind::plain) const {
         const qsizetype end = runEnd(run, start);
-        if (end == start || (kind == NameKind::code && isErrorCode(m_text.mid(start, end - start)))) return std::nullopt;
+        if (end == start || (kind == NameKind::code && isErrorCode(m_text.mid(start, end - start))))
+            return std::nullopt;
         return Value{start, end, kRedacted};
     }
 
@@ -645,14 +670,14 @@ private:
             return Value{start, end, quotedRedacted(level, first)};
         }
         if (level > 0) return std::nullopt;
-        const Run run = named.separator == Separator::arrow || (!assigned && !named.quoted) ? Run::listed : Run::assigned;
+        const bool listed = named.separator == Separator::arrow || (!assigned && !named.quoted);
+        const Run run = listed ? Run::listed : Run::assigned;
         if (first == u'[' || first == u'{') {
             const qsizetype end = containerEnd(m_text, start, named.level);
             // An assigned value runs on to white space whatever it starts with.
             if (!assigned)
                 return Value{start, end, named.quoted ? quotedRedacted(named.level, named.quote) : kRedacted, false};
-            return Value{start, end + escapedRun(m_text, end, run == Run::listed ? u",;&)]}\"'<>" : u"&\"'<>"),
-                         kRedacted, false};
+            return Value{start, end + escapedRun(m_text, end, listed ? u",;&)]}\"'<>" : u"&\"'<>"), kRedacted, false};
         }
         // A credential with its scheme ("token: Bearer …").
         if (!named.quoted) {
@@ -710,7 +735,7 @@ private:
     // White space and a credential after "Bearer" (ending at `word`).
     std::optional<Value> bearer(qsizetype word) const {
         const auto isCredentialChar = [](QChar c) {
-            return isLetter(c) || isDigit(c) || QStringView(u"-_._~+/=").contains(c);
+            return isLetter(c) || isDigit(c) || isOneOf(c, u"-_._~+/=");
         };
         qsizetype start = word;
         while (start < m_text.size() && isSpace(m_text[start])) ++start;
@@ -752,8 +777,8 @@ private:
         // Whatever is glued to the credential goes with it
         // ("basic newpassword=hunter2"), up to a colon that may end a name.
         qsizetype stop = end + padding;
-        const QStringView delimiters(u"\"'<>,;:&\\()[]{}");
-        while (scheme == 0 && stop < m_text.size() && !isSpace(m_text[stop]) && !delimiters.contains(m_text[stop]))
+        while (scheme == 0 && stop < m_text.size() && !isSpace(m_text[stop]) &&
+               !isOneOf(m_text[stop], u"\"'<>,;:&\\()[]{}"))
             ++stop;
         return Value{start, stop, kRedacted};
     }
@@ -777,7 +802,7 @@ private:
                 }
                 return m_text.size();
             }
-            while (p < m_text.size() && !isSpace(m_text[p]) && !QStringView(u",\"<>").contains(m_text[p])) ++p;
+            while (p < m_text.size() && !isSpace(m_text[p]) && !isOneOf(m_text[p], u",\"<>")) ++p;
             return p;
         };
         // A list that starts at a parameter of the last one read ends where
@@ -843,14 +868,14 @@ private:
 
     // "user:password@" after a scheme ("https://", "ftp://").
     std::optional<qsizetype> readUserInfo(qsizetype i) {
-        const auto isSchemeChar = [](QChar c) { return isLetter(c) || isDigit(c) || c == u'+' || c == u'.' || c == u'-'; };
+        const auto isSchemeChar = [](QChar c) { return isLetter(c) || isDigit(c) || isOneOf(c, u"+.-"); };
         qsizetype from = i;
         while (from > m_copied && isSchemeChar(m_text[from - 1])) --from;
         // The scheme starts with a letter, glued to what precedes it or not.
         while (from < i && !isLetter(m_text[from])) ++from;
         const qsizetype hostStart = i + 3;
         qsizetype end = hostStart;
-        while (end < m_text.size() && !isSpace(m_text[end]) && !QStringView(u"/@'\"<>?#").contains(m_text[end])) ++end;
+        while (end < m_text.size() && !isSpace(m_text[end]) && !isOneOf(m_text[end], u"/@'\"<>?#")) ++end;
         if (from == i || at(end) != u'@') return std::nullopt;
         Value userInfo{hostStart, end, kRedacted};
         take(userInfo, false);
@@ -862,17 +887,17 @@ private:
 QString scrubPrivateKeys(const QString &source) {
     const QStringView text(source);
     static const QString begin = QStringLiteral("-----BEGIN ");
-    static const QString dashes = QStringLiteral("-----");
     QString out;
     qsizetype copied = 0;
     for (qsizetype i = source.indexOf(begin); i >= 0; i = source.indexOf(begin, i)) {
         qsizetype label = i + begin.size();
         i = label;
         while (label < text.size() && (isUpper(text[label]) || isDigit(text[label]) || text[label] == u' ')) ++label;
-        if (!startsWith(text, label, dashes) || !text.mid(i, label - i).contains(u"PRIVATE")) continue;
-        const qsizetype start = label + dashes.size();
+        if (!startsWith(text, label, u"-----") || !text.mid(i, label - i).contains(u"PRIVATE")) continue;
+        const qsizetype start = label + 5;
         qsizetype end = source.indexOf(QStringLiteral("-----END"), start);
         if (end < 0) end = text.size();
+        if (copied == 0) out.reserve(text.size());
         out += text.mid(copied, start - copied);
         out += kRedacted;
         copied = i = end;
@@ -902,10 +927,13 @@ QString scrubEncodedDocuments(const QString &source, int depth) {
     QString out;
     qsizetype copied = 0;
     for (qsizetype i = 0; i + kShortest <= text.size();) {
+        if (isLetter(charAt(text, i - 1)) || isDigit(charAt(text, i - 1))) {
+            ++i;
+            continue;
+        }
         const int a = base64Digit(text[i]), b = base64Digit(text[i + 1]);
-        const bool wordStart = !isLetter(charAt(text, i - 1)) && !isDigit(charAt(text, i - 1));
         const int first = a < 0 || b < 0 ? 0 : (a << 2) | (b >> 4);
-        if (!wordStart || (first != '{' && first != '[')) {
+        if (first != '{' && first != '[') {
             ++i;
             continue;
         }
@@ -930,6 +958,7 @@ QString scrubEncodedDocuments(const QString &source, int depth) {
         const QString inner = utf8.decode(bytes);
         if (utf8.hasError() || scrub(inner, depth + 1) == inner) continue;
         while (charAt(text, end) == u'=') ++end;
+        if (copied == 0) out.reserve(text.size());
         out += text.mid(copied, start - copied);
         out += kRedacted;
         copied = i = end;
@@ -967,7 +996,7 @@ QString scrubUrlQueries(const QString &source) {
         }
         hostStart += 3;
         qsizetype end = hostStart, cut = -1;
-        while (end < text.size() && !isSpace(text[end]) && !QStringView(u"'\"<>").contains(text[end])) {
+        while (end < text.size() && !isSpace(text[end]) && !isOneOf(text[end], u"'\"<>")) {
             if (cut < 0 && (text[end] == u'?' || text[end] == u'#')) cut = end;
             ++end;
         }
@@ -976,6 +1005,7 @@ QString scrubUrlQueries(const QString &source) {
             while (end > hostStart && text[end - 1] == u'\\') --end;
         }
         if (cut < 0 || cut >= end) continue;
+        if (copied == 0) out.reserve(text.size());
         out += text.mid(copied, cut - copied);
         out += QStringLiteral("?[redacted]");
         copied = end;
@@ -1006,8 +1036,10 @@ QString scrubBareTokens(const QString &source) {
             end = wordEnd;
         }
         if (start < 0) {
-            const qsizetype found = text.mid(word, wordEnd - word).indexOf(u"eyJ");
-            const qsizetype head = found < 0 ? -1 : word + found;
+            qsizetype head = word;
+            while (head + 3 <= wordEnd && !(text[head] == u'e' && text[head + 1] == u'y' && text[head + 2] == u'J'))
+                ++head;
+            if (head + 3 > wordEnd) head = -1;
             const qsizetype second = wordEnd + 1, secondEnd = second + tokenRun(text, second);
             if (head >= 0 && head + 3 < wordEnd && charAt(text, wordEnd) == u'.' && secondEnd > second &&
                 charAt(text, secondEnd) == u'.' && (head == word || startsWith(text, second, u"eyJ"))) {
@@ -1016,6 +1048,7 @@ QString scrubBareTokens(const QString &source) {
             }
         }
         if (start < 0) continue;
+        if (copied == 0) out.reserve(text.size());
         out += text.mid(copied, start - copied);
         out += kRedacted;
         copied = i = end;

@@ -193,22 +193,25 @@ void TestSecretScrub::wholeWordShapes_data() {
                                                         << "1";
     QTest::newRow("element after a Digest parameter") << "Digest a=<pin>b c</pin>"
                                                       << "Digest [redacted]<pin>[redacted]</pin>" << "b c";
-    QTest::newRow("header in a Digest parameter") << "Digest t=x-api-key: ApiK3yValue77" << "Digest [redacted] [redacted]"
-                                                  << "ApiK3yValue77";
+    QTest::newRow("header in a Digest parameter")
+        << "Digest t=x-api-key: ApiK3yValue77" << "Digest [redacted] [redacted]" << "ApiK3yValue77";
     QTest::newRow("Basic credential that is a name") << "Basic Password: x" << "Basic [redacted]: [redacted]" << "x";
     QTest::newRow("escaped member after an assignment") << "pin=:\\\"pin\\\":\\\"a b\\\""
                                                         << "pin=[redacted]\\\"pin\\\":\\\"[redacted]\\\"" << "a b";
     // A member name glued to the number before it, its opening quote lost.
     QTest::newRow("member glued to a number") << "\"pin\":1pin\":\"x\"" << "\"pin\":\"[redacted]\"pin\":\"[redacted]\""
                                               << "x";
-    QTest::newRow("member glued to a number, unclosed") << "\"pin\":1pwd\":\"" << "\"pin\":\"[redacted]\"pwd\":\"[redacted]\""
-                                                        << none;
-    QTest::newRow("scheme glued to a number") << "\"pin\":5Digest a=b" << "\"pin\":\"[redacted]\"Digest [redacted]" << none;
+    QTest::newRow("member glued to a number, unclosed")
+        << "\"pin\":1pwd\":\"" << "\"pin\":\"[redacted]\"pwd\":\"[redacted]\"" << none;
+    QTest::newRow("scheme glued to a number")
+        << "\"pin\":5Digest a=b" << "\"pin\":\"[redacted]\"Digest [redacted]" << none;
     QTest::newRow("encoded value that is a name") << "pin%3Dpin:%26]" << "pin%3D[redacted][redacted]]" << none;
-    // A scheme glued to the word before it is part of that word.
+    // A scheme glued to the word before it is part of that word, but for a
+    // capital after a lower-case letter, which starts a word of its own.
     QTest::newRow("scheme inside a word") << "The torchbearer John led the parade."
                                           << "The torchbearer John led the parade." << none;
-    QTest::newRow("capital scheme glued to a word") << "sent viaBearer abc.def" << "sent viaBearer [redacted]" << "abc.def";
+    QTest::newRow("capital scheme glued to a word")
+        << "sent viaBearer abc.def" << "sent viaBearer [redacted]" << "abc.def";
 }
 
 // The lines a fuzzer put together from whole words let a secret through or
@@ -268,7 +271,9 @@ PlantedLine wholeWordLine(QRandomGenerator &random) {
         break;
     // A base64 credential ends at white space, or it is none.
     case 10: slot = pick({"Authorization: Basic ", "Basic ", "basic "}) + (planted = base64) + "== "; break;
-    case 11: slot = pick({"Digest response=\"", "Authorization: Digest username=\"u\", response=\""}) + secret + '"'; break;
+    case 11:
+        slot = pick({"Digest response=\"", "Authorization: Digest username=\"u\", response=\""}) + secret + '"';
+        break;
     case 12: slot = "https://h/p?q=" + secret; break;
     case 13: slot = "https://u:" + secret + "@h/p"; break;
     case 14: slot = "next=%2Fcb%3F" + pick({"pin", "token", "code"}) + "%3D" + secret + "%26x%3D1"; break;
@@ -293,7 +298,8 @@ void TestSecretScrub::wholeWordLinesLeakNothing() {
         const QString out = scrubClientErrorText(planted.line);
         QVERIFY2(!out.contains(planted.secret), qPrintable(planted.line + QStringLiteral(" -> ") + out));
         const QString again = scrubClientErrorText(out);
-        QVERIFY2(again == out, qPrintable(planted.line + QStringLiteral(" -> ") + out + QStringLiteral(" -> ") + again));
+        QVERIFY2(again == out,
+                 qPrintable(planted.line + QStringLiteral(" -> ") + out + QStringLiteral(" -> ") + again));
     }
 }
 
