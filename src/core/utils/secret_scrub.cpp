@@ -268,6 +268,28 @@ qsizetype encodedRun(QStringView text, qsizetype at) {
     return i - at;
 }
 
+// The rest of a URL from `at`: up to white space, a quote, "<", ">" or the
+// "/>" that ends a tag; a quote escaped in quoted JSON ends it before the
+// backslashes.
+qsizetype urlRun(QStringView text, qsizetype at) {
+    qsizetype i = at;
+    while (i < text.size() && !isSpace(text[i]) && !isOneOf(text[i], u"'\"<>") &&
+           !(text[i] == u'/' && charAt(text, i + 1) == u'>'))
+        ++i;
+    if (isQuote(charAt(text, i))) {
+        while (i > at && text[i - 1] == u'\\') --i;
+    }
+    return i - at;
+}
+
+// Where the host starts of an http or https URL at `at`, or 0.
+qsizetype urlHostAt(QStringView text, qsizetype at) {
+    if (charAt(text, at) != u'h' || !startsWith(text, at, u"http")) return 0;
+    qsizetype host = at + 4;
+    if (charAt(text, host) == u's') ++host;
+    return startsWith(text, host, u"://") ? host + 3 : 0;
+}
+
 // A JSON number: -?[0-9][0-9.eE+-]*.
 qsizetype numberRun(QStringView text, qsizetype at) {
     qsizetype i = at;
@@ -432,11 +454,9 @@ qsizetype trailingScheme(QStringView text, qsizetype start, qsizetype end) {
         return at >= start && startsWith(text, at, scheme, cs) && schemeStandsAlone(text, at);
     };
     if (startsWith(text, end, u"://")) {
-        qsizetype letters = end;
-        while (letters > start && isLetter(text[letters - 1])) --letters;
-        if (text.mid(letters, end - letters).endsWith(u"https")) return 5;
-        if (text.mid(letters, end - letters).endsWith(u"http")) return 4;
-        return 0;
+        const QStringView word = text.mid(start, end - start);
+        if (word.endsWith(u"https")) return 5;
+        return word.endsWith(u"http") ? 4 : 0;
     }
     if (!isSpace(charAt(text, end))) return 0;
     for (const std::u16string_view scheme : {std::u16string_view(u"bearer"), std::u16string_view(u"basic")})
@@ -458,7 +478,7 @@ struct Value {
 
 // The kinds of run a bare value reads to: which characters end it besides
 // white space.
-enum class Run { assigned, listed, header, encoded, line };
+enum class Run { assigned, listed, header, encoded, line, url };
 
 // The text is read once, left to right. At every place a construct may
 // start (a tag, a URL's user information, a name with its separator, a
@@ -505,7 +525,8 @@ private:
         qsizetype from = -1;
         qsizetype end = -1;
     };
-    mutable std::array<Span, 5> m_runs;
+    mutable std::array<Span, 6> m_runs;
+    mutable Span m_query;
     mutable std::array<Span, 16> m_strings;
     // The parameters of the last Digest list read, and its end.
     mutable QList<qsizetype> m_digestStarts;
@@ -536,6 +557,17 @@ private:
         case Run::line:
             while (end < m_text.size() && m_text[end] != u'\n' && m_text[end] != u'\r') ++end;
             break;
+        case Run::url: end += urlRun(m_text, from); break;
+        }
+        // A URL that starts in the run is part of it to its own end
+        // ("pin: https://h/?a=1&b=…").
+        if (kind != Run::url && kind != Run::line) {
+            for (qsizetype k = from; k + 7 <= end; ++k) {
+                if (const qsizetype host = urlHostAt(m_text, k); host > 0) {
+                    end = std::max(end, host + urlRun(m_text, host));
+                    break;
+                }
+            }
         }
         last = Span{from, end};
         return end;
@@ -556,7 +588,8 @@ private:
         if (m_tag && (c == u'<' || c == u'>')) {
             const NameKind kind = *m_tag;
             m_tag.reset();
-            if (c == u'>' && at(i - 1) != u'/') return readContent(i, kind);
+            // "/>" closes an empty element, unless the "/" went with a value.
+            if (c == u'>' && (at(i - 1) != u'/' || i - 1 < m_copied)) return readContent(i, kind);
         }
         if (c == u'<') return readTag(i);
         if (c == u':' && startsWith(m_text, i + 1, u"//")) {
@@ -584,16 +617,27 @@ private:
             return end;
         }
         m_boundary = value.start;
+        // A secret element's tag that the value took the beginning of, its
+        // ">" still to come ("pin: "<password a="b">…").
+        std::optional<NameKind> tag;
         for (qsizetype p = value.start; p < end;) {
-            std::optional<Value> inner = namedValue(p);
+            if (m_text[p] == u'>') {
+                tag.reset();
+            } else if (m_text[p] == u'<') {
+                const auto opened = tagAt(p);
+                tag = opened ? opened->second : std::nullopt;
+            }
+            std::optional<Value> inner = namedValue(p, end);
             if (!inner) inner = schemeAt(p);
+            if (!inner) inner = urlQueryAt(p, end);
             if (!inner) {
                 ++p;
                 continue;
             }
             // A tag's ">" between them ("<pin pin:x => …") is left to the
             // tag: it is read as such once the name has gone.
-            if (inner->end > end && !(m_tag && m_text.mid(end, inner->start - end).contains(u'>'))) {
+            const bool tagBetween = m_tag && inner->start > end && m_text.mid(end, inner->start - end).contains(u'>');
+            if (inner->end > end && !tagBetween) {
                 end = replace(*inner);
                 // A mark reaching past: reading goes on after it.
                 if (m_copied != inner->end) break;
@@ -603,8 +647,32 @@ private:
             }
             p = m_boundary = std::max(inner->start, p + 1);
         }
+        if (tag) m_tag = tag;
         m_boundary = end;
         return end;
+    }
+
+    // The query and fragment of an http or https URL at `i` (up to white
+    // space, a quote, "<" or ">"; a quote escaped in quoted JSON with the
+    // backslashes before it). Read where a value took the URL's beginning
+    // along ("pin: https://h/?a=1&b=…"); elsewhere, URLs are cut once the
+    // line is read.
+    std::optional<Value> urlQueryAt(qsizetype i, qsizetype valueEnd) const {
+        const qsizetype host = urlHostAt(m_text, i);
+        if (host == 0) return std::nullopt;
+        const qsizetype end = runEnd(Run::url, host);
+        // The first "?" or "#" after the host; one found before for an
+        // earlier URL of the same run is the first after this host too.
+        if (!(m_query.from <= host && host <= m_query.end)) {
+            qsizetype cut = host;
+            while (cut < m_text.size() && m_text[cut] != u'?' && m_text[cut] != u'#') ++cut;
+            m_query = Span{host, cut};
+        }
+        if (m_query.end >= end) return std::nullopt;
+        // Past the value's end, the rest of the URL goes with the query: no
+        // URL rule would find it without its beginning.
+        if (m_query.end > valueEnd) return Value{valueEnd, end, kRedacted};
+        return Value{m_query.end, end, QStringLiteral("?[redacted]")};
     }
 
     // Replaces [start, end) (what a value read before already covers stays
@@ -634,9 +702,12 @@ private:
         return Value{start, end, kRedacted};
     }
 
-    std::optional<Value> namedValue(qsizetype i) const {
+    // The value of a secret name at `i`; reading a value again, the name
+    // ends inside it (after the number in "pin":1Cookie: …, reading goes on
+    // at "Cookie").
+    std::optional<Value> namedValue(qsizetype i, qsizetype within = -1) const {
         const auto named = namedAt(m_text, i, m_boundary);
-        if (!named) return std::nullopt;
+        if (!named || (within >= 0 && named->nameEnd > within)) return std::nullopt;
         const auto kind = secretKind(m_text.mid(named->nameStart, named->nameEnd - named->nameStart));
         if (!kind) return std::nullopt;
         return secretValue(*named, *kind);
@@ -830,6 +901,15 @@ private:
     // ends the tag, so a value that holds a ">" or a "<" ("pin="x<y"") ends
     // it no sooner than its mark does.
     std::optional<qsizetype> readTag(qsizetype i) {
+        const auto tag = tagAt(i);
+        if (!tag || !tag->second) return std::nullopt;
+        m_tag = tag->second;
+        return tag->first;
+    }
+
+    // A tag's name at `i` ("<" included): where it ends, and the kind of a
+    // secret element's.
+    std::optional<std::pair<qsizetype, std::optional<NameKind>>> tagAt(qsizetype i) const {
         qsizetype j = i + 1, local = j;
         while (j < m_text.size() && (isNameChar(m_text[j]) || m_text[j] == u':')) {
             if (m_text[j] == u':') local = j + 1;
@@ -839,10 +919,9 @@ private:
         // is no element).
         const QChar after = at(j);
         if (j == local || !(after == u'>' || after == u'/' || isSpace(after))) return std::nullopt;
-        const auto kind = secretKind(m_text.mid(local, j - local));
-        if (!kind || *kind == NameKind::key) return std::nullopt;
-        m_tag = kind;
-        return j;
+        auto kind = secretKind(m_text.mid(local, j - local));
+        if (kind == NameKind::key) kind.reset();
+        return std::pair(j, kind);
     }
 
     // The text of the element whose tag ends at `k`, up to the next tag;
@@ -876,7 +955,8 @@ private:
         const qsizetype hostStart = i + 3;
         qsizetype end = hostStart;
         while (end < m_text.size() && !isSpace(m_text[end]) && !isOneOf(m_text[end], u"/@'\"<>?#")) ++end;
-        if (from == i || at(end) != u'@') return std::nullopt;
+        // A scheme a value took along ("Bearer abcftp://…") was one.
+        if ((from == i && !(i == m_copied && m_copied > 0)) || at(end) != u'@') return std::nullopt;
         Value userInfo{hostStart, end, kRedacted};
         take(userInfo, false);
         return end + 1;
@@ -980,30 +1060,21 @@ qsizetype tokenRun(QStringView text, qsizetype at) {
     return i - at;
 }
 
-// Every http or https URL (up to white space, a quote, "<" or ">"; a quote
-// escaped in quoted JSON with the backslashes before it) loses its query and
-// fragment.
+// Every http or https URL (see urlRun) loses its query and fragment.
 QString scrubUrlQueries(const QString &source) {
     const QStringView text(source);
     QString out;
     qsizetype copied = 0;
     for (qsizetype i = source.indexOf(u"http"); i >= 0; i = source.indexOf(u"http", i)) {
-        qsizetype hostStart = i + 4;
-        if (charAt(text, hostStart) == u's') ++hostStart;
-        if (!startsWith(text, hostStart, u"://")) {
+        const qsizetype hostStart = urlHostAt(text, i);
+        if (hostStart == 0) {
             i += 4;
             continue;
         }
-        hostStart += 3;
-        qsizetype end = hostStart, cut = -1;
-        while (end < text.size() && !isSpace(text[end]) && !isOneOf(text[end], u"'\"<>")) {
-            if (cut < 0 && (text[end] == u'?' || text[end] == u'#')) cut = end;
-            ++end;
-        }
+        const qsizetype end = hostStart + urlRun(text, hostStart);
+        qsizetype cut = hostStart;
+        while (cut < end && text[cut] != u'?' && text[cut] != u'#') ++cut;
         i = std::max(end, hostStart);
-        if (isQuote(charAt(text, end))) {
-            while (end > hostStart && text[end - 1] == u'\\') --end;
-        }
         if (cut < 0 || cut >= end) continue;
         if (copied == 0) out.reserve(text.size());
         out += text.mid(copied, cut - copied);

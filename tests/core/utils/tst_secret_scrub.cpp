@@ -230,61 +230,81 @@ namespace {
 
 struct PlantedLine {
     QString line;
-    QString secret;
+    // What must not be left of the secret: each part of it.
+    QStringList parts;
 };
 
 // A line of whole words (secret names with their separators, quotes,
-// escaped quotes, URLs, tags, CDATA, JSON, numbers, "%", backslashes,
-// schemes, prose), glued or set apart, with a secret planted in the value
-// of one secret name in one of the notations. The name starts a word of its
-// own: glued to a letter, a digit or a name's punctuation it is part of
-// another name.
+// escaped quotes, URLs, tags, CDATA, JSON, numbers, "%", percent escapes,
+// backslashes, schemes, headers, prose), glued or set apart, with a secret
+// planted in the value of one secret name in one of the notations. The
+// name starts a word of its own: glued to a letter, a digit or a name's
+// punctuation it is part of another name.
 PlantedLine wholeWordLine(QRandomGenerator &random) {
     const auto pick = [&random](const QStringList &list) { return list[random.bounded(list.size())]; };
-    static const QStringList names = {"pin", "pwd", "password", "token", "access_token", "api_key", "otp",
-                                      "client_secret", "x-api-key", "refreshToken", "sid", "PIN", "Passcode", "code"};
-    static const QStringList separators = {":", "=", " = ", " : ", "=>", " => ", ":=", ": ", u"\uFF1A"_s, u"\uFF1D"_s};
+    static const QStringList names = {
+        "pin", "pwd", "password", "token", "access_token", "api_key", "otp", "client_secret", "x-api-key",
+        "refreshToken", "sid", "PIN", "Passcode", "code", "auth", "sig", "jwt", "passphrase", "X-Amz-Signature",
+        "new_password", "Session_Id", "privateKey", "id_token", "authorization_code"};
+    static const QStringList separators = {":", "=", " = ", " : ", "=>", " => ", ":=", ": ", "\t:\t",
+                                           u"\uFF1A"_s, u"\uFF1D"_s, u"\uFE55"_s, u" \u2236 "_s};
     static const QStringList words = {
         "pin:", "pwd = ", "\"token\":", "password=", "Authorization:", "Authorization: ", "Bearer", "Basic",
-        "Digest", "Digest a=", "a=b", "x=", "t=", "<pin>", "</pin>", "<a>", "<pin ", ">", "<![CDATA[", "]]>", "{",
-        "}", "[", "]", ",", "1", "42", "3.5", "%", "%3D", "%26", "\\", "\\\"", "\"", "'", "https://h/p", "http://",
-        "?", "&", "the", "error", "John", "null", "true", "(expired)", "a=\"", "://", "@", "\"pin\":1", "'otp':",
-        "\\\"pin\\\":", "code: 42", "session:", "key \"new\"", "=>", ":", "="};
-    static const QStringList glues = {"", "", " ", " ", "  ", "\n", ",", "&"};
-    const QString secret = QStringLiteral("S3cr3tV4lue"), number = QStringLiteral("987654321");
-    const QString base64 = QStringLiteral("UzNjcjN0VjRsdWU6eA"); // S3cr3tV4lue:x
+        "bearer", "DIGEST", "Digest", "Digest a=", "a=b", "x=", "t=", "<pin>", "</pin>", "<a>", "<pin ", ">",
+        "<![CDATA[", "]]>", "{", "}", "[", "]", ",", "1", "42", "3.5", "%", "%3D", "%26", "%2F", "%252F", "\\",
+        "\\\\", "\\\"", "\"", "'", "https://h/p", "http://", "?", "&", "the", "error", "John", "null", "true",
+        "(expired)", "a=\"", "://", "@", "\"pin\":1", "'otp':", "\\\"pin\\\":", "code: 42", "session:", "key \"new\"",
+        "=>", ":", "=", "\\n", "\t", "#", "/>", "</a>", "eyJhbGci", "at-", "-----BEGIN", "Cookie:", "Set-Cookie:",
+        "Proxy-Authorization:", "key=", "session=", "{\"a\":", "\":\"", QString(QChar(0xD800)), "username=\"u\",",
+        "realm=", "Token", "Negotiate", "sig=", "`", ";", ")", "(", "*", "$", "!"};
+    static const QStringList glues = {"", "", "", " ", " ", "  ", "\n", ",", "&", ";", "\t"};
+    const QString secret = "S3cr3t" + pick({"", "/", ".", "-", "+", "_"}) + "V4lue" + pick({"", "=", "~", "_x"});
     const QString name = pick(names), separator = pick(separators);
-    QString slot, planted = secret;
-    switch (random.bounded(16)) {
+    QStringList parts = {QStringLiteral("S3cr3t"), QStringLiteral("V4lue")};
+    QString slot;
+    switch (random.bounded(19)) {
     case 0: slot = name + separator + secret; break;
-    case 1: slot = name + separator + '"' + secret + '"'; break;
-    case 2: slot = '"' + name + "\":" + pick({"", " ", "\n"}) + '"' + secret + '"'; break;
-    case 3: slot = '\'' + name + "': '" + secret + '\''; break;
-    case 4: slot = "{\"" + name + "\":" + (planted = number) + '}'; break;
+    case 1: slot = name + separator + pick({"\"", "\\\"", "'"}) + secret + pick({"\"", "\\\"", "'"}); break;
+    case 2: slot = '"' + name + "\":" + pick({"", " ", "\n", "\\n "}) + '"' + secret + '"'; break;
+    case 3: slot = '\'' + name + '\'' + pick({":", separator}) + " '" + secret + '\''; break;
+    case 4:
+        slot = "{\"" + name + "\":987654321}";
+        parts = {QStringLiteral("987654321")};
+        break;
     case 5: slot = "\\\"" + name + "\\\":\\\"" + secret + "\\\""; break;
-    case 6: slot = '"' + name + "\":[\"" + secret + "\"]"; break;
-    case 7: slot = '<' + name + '>' + secret + "</" + name + '>'; break;
+    case 6: slot = '"' + name + "\":" + pick({"[\"", "{\"v\":\""}) + secret + '"' + pick({"]", "}"}); break;
+    case 7: slot = '<' + name + pick({">", " a=\"b\">", " >"}) + secret + "</" + name + '>'; break;
     case 8: slot = '<' + name + "><![CDATA[" + secret + "]]></" + name + '>'; break;
     case 9:
-        slot = pick({"Authorization: Bearer ", "Bearer ", "bearer ", "Authorization: ", "Authorization: Token ",
-                     "Authorization:"}) + secret;
+        slot = pick({"Authorization: Bearer ", "Bearer ", "bearer ", "BEARER\t", "Proxy-Authorization: Bearer ",
+                     "Authorization: ", "Authorization:", "Authorization: Token "}) + secret;
         break;
     // A base64 credential ends at white space, or it is none.
-    case 10: slot = pick({"Authorization: Basic ", "Basic ", "basic "}) + (planted = base64) + "== "; break;
-    case 11:
-        slot = pick({"Digest response=\"", "Authorization: Digest username=\"u\", response=\""}) + secret + '"';
+    case 10:
+        slot = pick({"Authorization: Basic ", "Basic ", "basic "}) + "UzNjcjN0VjRsdWU6eA== ";
+        parts = {QStringLiteral("UzNjcjN0VjRsdWU6eA")};
         break;
-    case 12: slot = "https://h/p?q=" + secret; break;
-    case 13: slot = "https://u:" + secret + "@h/p"; break;
-    case 14: slot = "next=%2Fcb%3F" + pick({"pin", "token", "code"}) + "%3D" + secret + "%26x%3D1"; break;
-    default: slot = "Cookie: sid=" + secret; break;
+    case 11:
+        slot = pick({"Digest response=\"", "Authorization: Digest username=\"u\", response=\"",
+                     "Digest nonce=\"n\",response=\""}) + secret + '"';
+        break;
+    case 12: slot = pick({"https://h/p?q=", "http://h?", "https://h/#", "https://h/p/?a=1&b="}) + secret; break;
+    // A password in a URL has no "/" of its own.
+    case 13: slot = pick({"https://u:", "ftp://u:", "http://"}) + QString(secret).remove(u'/') + "@h/p"; break;
+    case 14:
+        slot = "next=%2Fcb%3F" + pick({"pin", "token", "code"}) + pick({"%3D", "%253D"}) + secret + "%26x%3D1";
+        break;
+    case 15: slot = pick({"Cookie: sid=", "Set-Cookie: a=", "cookie: "}) + secret; break;
+    case 16: slot = pick({"key=", "session=", "api_key:"}) + secret; break;
+    case 17: slot = '\'' + name + '\'' + separator + '\'' + secret + '\''; break;
+    default: slot = name + separator + "\\\"" + secret + "\\\""; break;
     }
     QString line;
-    for (int n = random.bounded(5); n > 0; --n) line += pick(words) + pick(glues);
+    for (int n = random.bounded(6); n > 0; --n) line += pick(words) + pick(glues);
     if (!line.isEmpty() && (line.back().isLetterOrNumber() || QStringView(u"_.-").contains(line.back()))) line += u' ';
     line += slot;
-    for (int n = random.bounded(5); n > 0; --n) line += pick(glues) + pick(words);
-    return {line, planted};
+    for (int n = random.bounded(6); n > 0; --n) line += pick(glues) + pick(words);
+    return {line, parts};
 }
 
 } // namespace
@@ -296,7 +316,8 @@ void TestSecretScrub::wholeWordLinesLeakNothing() {
     for (int round = 0; round < 5000; ++round) {
         const PlantedLine planted = wholeWordLine(random);
         const QString out = scrubClientErrorText(planted.line);
-        QVERIFY2(!out.contains(planted.secret), qPrintable(planted.line + QStringLiteral(" -> ") + out));
+        for (const QString &part : planted.parts)
+            QVERIFY2(!out.contains(part), qPrintable(planted.line + QStringLiteral(" -> ") + out));
         const QString again = scrubClientErrorText(out);
         QVERIFY2(again == out,
                  qPrintable(planted.line + QStringLiteral(" -> ") + out + QStringLiteral(" -> ") + again));
