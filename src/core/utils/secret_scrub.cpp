@@ -1102,21 +1102,19 @@ QString scrubBareTokens(const QString &source) {
         const qsizetype word = i, wordEnd = i + tokenRun(text, i);
         i = wordEnd;
         qsizetype start = -1, end = -1;
-        if ((startsWith(text, word, u"at-") || startsWith(text, word, u"rt-")) && wordEnd - word >= 3 + 16) {
+        // A JSON web token goes whole, also where its first part looks like
+        // a token of the service ("at-eyJ…").
+        qsizetype head = word;
+        while (head + 3 <= wordEnd && !(text[head] == u'e' && text[head + 1] == u'y' && text[head + 2] == u'J'))
+            ++head;
+        const qsizetype second = wordEnd + 1, secondEnd = second + tokenRun(text, second);
+        if (head + 3 < wordEnd && charAt(text, wordEnd) == u'.' && secondEnd > second &&
+            charAt(text, secondEnd) == u'.' && (head == word || startsWith(text, second, u"eyJ"))) {
+            start = head;
+            end = secondEnd + 1 + tokenRun(text, secondEnd + 1);
+        } else if ((startsWith(text, word, u"at-") || startsWith(text, word, u"rt-")) && wordEnd - word >= 3 + 16) {
             start = word;
             end = wordEnd;
-        }
-        if (start < 0) {
-            qsizetype head = word;
-            while (head + 3 <= wordEnd && !(text[head] == u'e' && text[head + 1] == u'y' && text[head + 2] == u'J'))
-                ++head;
-            if (head + 3 > wordEnd) head = -1;
-            const qsizetype second = wordEnd + 1, secondEnd = second + tokenRun(text, second);
-            if (head >= 0 && head + 3 < wordEnd && charAt(text, wordEnd) == u'.' && secondEnd > second &&
-                charAt(text, secondEnd) == u'.' && (head == word || startsWith(text, second, u"eyJ"))) {
-                start = head;
-                end = secondEnd + 1 + tokenRun(text, secondEnd + 1);
-            }
         }
         if (start < 0) continue;
         if (copied == 0) out.reserve(text.size());

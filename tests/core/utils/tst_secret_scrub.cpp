@@ -212,6 +212,9 @@ void TestSecretScrub::wholeWordShapes_data() {
                                           << "The torchbearer John led the parade." << none;
     QTest::newRow("capital scheme glued to a word")
         << "sent viaBearer abc.def" << "sent viaBearer [redacted]" << "abc.def";
+    // A JSON web token goes whole, also behind a service token's prefix.
+    QTest::newRow("service token prefix on a JSON web token")
+        << "t{at-eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.S3cr3tV4lue-]" << "t{at-[redacted]]" << "S3cr3tV4lue";
 }
 
 // The lines a fuzzer put together from whole words let a secret through or
