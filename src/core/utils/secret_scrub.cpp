@@ -1,9 +1,13 @@
 #include "core/utils/secret_scrub.h"
 
+#include <QList>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace vel {
 
@@ -13,69 +17,35 @@ const QString kRedacted = QStringLiteral("[redacted]");
 
 // A name is secret when, in lower case and without "_", "-" and ".", it is
 // one of these or ends in one of the suffixes.
-constexpr const char16_t *kSecretNames[] = {
+constexpr std::u16string_view kSecretNames[] = {
     u"pass", u"pwd", u"pin", u"newpin", u"oldpin", u"currentpin", u"pincode", u"passcode", u"otp", u"totp",
     u"otpcode", u"mfacode", u"code", u"authcode", u"authorizationcode", u"verificationcode", u"resetcode",
     u"smscode", u"sig", u"key", u"auth", u"authorization", u"proxyauthorization", u"verifier", u"codeverifier",
     u"jwt", u"sid",
 };
-constexpr const char16_t *kSecretSuffixes[] = {
+constexpr std::u16string_view kSecretSuffixes[] = {
     u"token",     u"password",  u"passwd",     u"passphrase", u"secret",     u"apikey",      u"privatekey",
     u"secretkey", u"accesskey", u"signingkey", u"signature",  u"credential", u"credentials", u"cookie",
     u"sessionid", u"sessid",
+};
+
+// The schemes an authorization header names before its credential. Any
+// other first word is the credential itself ("Authorization: s3cr3t").
+constexpr std::u16string_view kAuthSchemes[] = {
+    u"basic",      u"bearer", u"digest", u"negotiate", u"ntlm",  u"token", u"oauth",        u"dpop",
+    u"hoba",       u"mutual", u"gnap",   u"vapid",     u"scram-sha-1",   u"scram-sha-256", u"concealed",
+    u"privatetoken", u"aws4-hmac-sha256", u"kerberos", u"mac",
 };
 
 // "session" is a secret as a JSON member or an assignment (a session
 // document, a session cookie) but not before ":" in prose ("media session:").
 enum class NameKind { plain, code, key, cookie, authorization, session };
 
-// The name with "\u" escapes decoded (written with one backslash or more,
-// inside JSON that was itself quoted), lower-cased, without separators.
-QString normalisedName(QStringView name) {
-    QString out;
-    out.reserve(name.size());
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name[i] == u'\\') {
-            qsizetype j = i;
-            while (j < name.size() && name[j] == u'\\') ++j;
-            bool ok = false;
-            if (j + 4 < name.size() && name[j] == u'u') {
-                const uint code = name.mid(j + 1, 4).toUInt(&ok, 16);
-                if (ok) {
-                    const QChar c(static_cast<char16_t>(code));
-                    if (c != u'_' && c != u'-' && c != u'.') out += c.toLower();
-                    i = j + 4;
-                    continue;
-                }
-            }
-            i = j - 1;
-            continue;
-        }
-        const QChar c = name[i];
-        if (c == u'_' || c == u'-' || c == u'.') continue;
-        out += c.toLower();
-    }
-    return out;
-}
-
-std::optional<NameKind> secretKind(QStringView rawName) {
-    const QString name = normalisedName(rawName);
-    if (name == u"code") return NameKind::code;
-    if (name == u"key") return NameKind::key;
-    if (name == u"cookie" || name == u"setcookie") return NameKind::cookie;
-    if (name == u"authorization" || name == u"proxyauthorization") return NameKind::authorization;
-    if (name == u"session") return NameKind::session;
-    for (const char16_t *exact : kSecretNames)
-        if (name == QStringView(exact)) return NameKind::plain;
-    for (const char16_t *suffix : kSecretSuffixes)
-        if (name.endsWith(QStringView(suffix))) return NameKind::plain;
-    return std::nullopt;
-}
-
 // Every scan below reads each character a bounded number of times, so a
 // line of any length is scrubbed whole in time proportional to it: no
 // pattern here may backtrack over a long run, nor give up on one and so
-// let the rest of the line through.
+// let the rest of the line through. The text is read as UTF-16 code units,
+// so a lone surrogate is one more character that is no part of a secret.
 
 bool isLetter(QChar c) {
     const char16_t u = c.unicode();
@@ -101,12 +71,78 @@ bool isSpace(QChar c) {
     const char16_t u = c.unicode();
     return u == u' ' || u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r';
 }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+bool isQuote(QChar c) {
+    return c == u'"' || c == u'\'';
+}
 // The character at `i`, or U+0000 outside the text.
 QChar charAt(QStringView text, qsizetype i) {
     return i >= 0 && i < text.size() ? text[i] : QChar();
 }
-bool startsWith(QStringView text, qsizetype i, QStringView what, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
-    return i >= 0 && i <= text.size() && text.mid(i).startsWith(what, cs);
+bool startsWith(QStringView text, qsizetype i, std::u16string_view what, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+    const qsizetype size = qsizetype(what.size());
+    return i >= 0 && i + size <= text.size() && text.mid(i, size).compare(QStringView(what), cs) == 0;
+}
+// Whether `c` is one of the characters of `set`.
+bool isOneOf(QChar c, std::u16string_view set) {
+    return set.find(c.unicode()) != std::u16string_view::npos;
+}
+
+// The name with "\u" escapes decoded (written with one backslash or more,
+// inside JSON that was itself quoted), lower-cased, without separators.
+// Names are looked up once for every name followed by a separator, so this
+// stays off the heap for all but very long names.
+using NormalisedName = QVarLengthArray<char16_t, 48>;
+NormalisedName normalisedName(QStringView name) {
+    NormalisedName out;
+    const auto add = [&out](QChar c) {
+        if (isUpper(c)) out.append(char16_t(c.unicode() + (u'a' - u'A')));
+        else if (c != u'_' && c != u'-' && c != u'.') out.append(c.toLower().unicode());
+    };
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] == u'\\') {
+            qsizetype j = i;
+            while (j < name.size() && name[j] == u'\\') ++j;
+            bool ok = false;
+            if (j + 4 < name.size() && name[j] == u'u') {
+                const uint code = name.mid(j + 1, 4).toUInt(&ok, 16);
+                if (ok) {
+                    add(QChar(static_cast<char16_t>(code)));
+                    i = j + 4;
+                    continue;
+                }
+            }
+            i = j - 1;
+            continue;
+        }
+        add(name[i]);
+    }
+    return out;
+}
+
+std::optional<NameKind> secretKind(QStringView rawName) {
+    const NormalisedName normalised = normalisedName(rawName);
+    const QStringView name(normalised.data(), normalised.size());
+    if (name.isEmpty()) return std::nullopt;
+    if (name == u"code") return NameKind::code;
+    if (name == u"key") return NameKind::key;
+    if (name == u"cookie" || name == u"setcookie") return NameKind::cookie;
+    if (name == u"authorization" || name == u"proxyauthorization") return NameKind::authorization;
+    if (name == u"session") return NameKind::session;
+    for (const std::u16string_view exact : kSecretNames)
+        if (name == QStringView(exact)) return NameKind::plain;
+    for (const std::u16string_view suffix : kSecretSuffixes)
+        if (name.endsWith(QStringView(suffix))) return NameKind::plain;
+    return std::nullopt;
+}
+
+bool isAuthScheme(QStringView word) {
+    return std::any_of(std::begin(kAuthSchemes), std::end(kAuthSchemes),
+                       [word](std::u16string_view scheme) {
+                           return word.compare(QStringView(scheme), Qt::CaseInsensitive) == 0;
+                       });
 }
 
 // A code that names a kind of error ("AGE_RESTRICTED", "HTTP_503", 42) says
@@ -126,6 +162,27 @@ bool isErrorCode(QStringView value) {
     return true;
 }
 
+// How long the run of marks ("[redacted]", side by side where a value and
+// the name that ended it went) from `at` is. A value that starts with one
+// was scrubbed before and stays as it is, so scrubbed text scrubs to itself.
+qsizetype marksAt(QStringView text, qsizetype at) {
+    qsizetype i = at;
+    while (i + kRedacted.size() <= text.size() && text.mid(i, kRedacted.size()) == kRedacted) i += kRedacted.size();
+    return i - at;
+}
+
+// Whether `value` is already what a redaction leaves: marks, bare or in the
+// quotes (escaped or not) of a string.
+bool isMark(QStringView value) {
+    if (!value.isEmpty() && marksAt(value, 0) == value.size()) return true;
+    const qsizetype side = (value.size() - kRedacted.size()) / 2;
+    if (side < 1 || value.size() != kRedacted.size() + 2 * side || value.mid(side, kRedacted.size()) != kRedacted)
+        return false;
+    const QStringView open = value.left(side);
+    return isQuote(open.back()) && open == value.right(side) &&
+           std::all_of(open.begin(), open.end() - 1, [](QChar c) { return c == u'\\'; });
+}
+
 qsizetype backslashesBefore(QStringView text, qsizetype at) {
     qsizetype n = 0;
     while (at - n - 1 >= 0 && text[at - n - 1] == u'\\') ++n;
@@ -138,18 +195,6 @@ qsizetype backslashesBefore(QStringView text, qsizetype at) {
 bool closesAt(qsizetype run, qsizetype level) {
     return run % (2 * (level + 1)) == level;
 }
-
-struct Value {
-    qsizetype end = 0;
-    QString replacement;
-    // The value's end is a guess (a string closed by a quote that may as
-    // well open the next member's name), so what it covered is read again
-    // for names of its own.
-    bool rescan = false;
-    // Where a name starts that ends this one-word value with its separator
-    // ("password=token: …"): it is read again, with the value after it.
-    qsizetype trailingName = -1;
-};
 
 // A string that opens at `at` (its quote, after `level` backslashes): the
 // index just past its closing quote, or the end of the text.
@@ -167,7 +212,7 @@ qsizetype containerEnd(QStringView text, qsizetype at, qsizetype level) {
     int depth = 0;
     for (qsizetype i = at; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'"' || c == u'\'') {
+        if (isQuote(c)) {
             const qsizetype run = backslashesBefore(text, i);
             if (run < level) return i - run;
             if (run == level) {
@@ -189,20 +234,22 @@ QString quotedRedacted(qsizetype level, QChar quote) {
 }
 
 // How many characters from `at` are neither white space nor in `stops`,
-// nor the "/>" that ends a tag; a backslash takes the character after it
-// along (but not a line break).
-qsizetype escapedRun(QStringView text, qsizetype at, QStringView stops) {
+// nor the "/>" that ends a tag. A backslash takes the character after it
+// along, but for a line break and a stop: an escaped quote ends a value
+// inside quoted JSON as a plain one does outside it.
+qsizetype escapedRun(QStringView text, qsizetype at, std::u16string_view stops) {
     qsizetype i = at;
     while (i < text.size()) {
         const QChar c = text[i];
         if (c == u'\\') {
-            if (i + 1 < text.size() && text[i + 1] != u'\n') {
+            const QChar next = charAt(text, i + 1);
+            if (i + 1 < text.size() && next != u'\n' && !isOneOf(next, stops)) {
                 i += 2;
                 continue;
             }
             break;
         }
-        if (isSpace(c) || stops.contains(c) || (c == u'/' && charAt(text, i + 1) == u'>')) break;
+        if (isSpace(c) || isOneOf(c, stops) || (c == u'/' && charAt(text, i + 1) == u'>')) break;
         ++i;
     }
     return i - at;
@@ -215,10 +262,32 @@ qsizetype encodedRun(QStringView text, qsizetype at) {
     while (i < text.size()) {
         const QChar c = text[i];
         if (c == u'%' && (startsWith(text, i + 1, u"26") || startsWith(text, i + 1, u"2526"))) break;
-        if (isSpace(c) || QStringView(u"&\"'<>#").contains(c)) break;
+        if (isSpace(c) || isOneOf(c, u"&\"'<>#")) break;
         ++i;
     }
     return i - at;
+}
+
+// The rest of a URL from `at`: up to white space, a quote, "<", ">" or the
+// "/>" that ends a tag; a quote escaped in quoted JSON ends it before the
+// backslashes.
+qsizetype urlRun(QStringView text, qsizetype at) {
+    qsizetype i = at;
+    while (i < text.size() && !isSpace(text[i]) && !isOneOf(text[i], u"'\"<>") &&
+           !(text[i] == u'/' && charAt(text, i + 1) == u'>'))
+        ++i;
+    if (isQuote(charAt(text, i))) {
+        while (i > at && text[i - 1] == u'\\') --i;
+    }
+    return i - at;
+}
+
+// Where the host starts of an http or https URL at `at`, or 0.
+qsizetype urlHostAt(QStringView text, qsizetype at) {
+    if (charAt(text, at) != u'h' || !startsWith(text, at, u"http")) return 0;
+    qsizetype host = at + 4;
+    if (charAt(text, host) == u's') ++host;
+    return startsWith(text, host, u"://") ? host + 3 : 0;
 }
 
 // A JSON number: -?[0-9][0-9.eE+-]*.
@@ -226,148 +295,57 @@ qsizetype numberRun(QStringView text, qsizetype at) {
     qsizetype i = at;
     if (charAt(text, i) == u'-') ++i;
     if (!isDigit(charAt(text, i))) return 0;
-    while (i < text.size() && (isDigit(text[i]) || QStringView(u".eE+-").contains(text[i]))) ++i;
+    while (i < text.size() && (isDigit(text[i]) || isOneOf(text[i], u".eE+-"))) ++i;
     return i - at;
 }
 
 bool isLiteral(QStringView text, qsizetype at) {
-    for (QStringView word : {QStringView(u"true"), QStringView(u"false"), QStringView(u"null")})
-        if (startsWith(text, at, word) && !isWordChar(charAt(text, at + word.size()))) return true;
+    for (const std::u16string_view word : {u"true", u"false", u"null"})
+        if (startsWith(text, at, word) && !isWordChar(charAt(text, at + qsizetype(word.size())))) return true;
     return false;
-}
-
-// The scheme before a credential ("Token ", "Digest "): a word, then blanks
-// with something after them; its length, or 0.
-qsizetype schemeRun(QStringView text, qsizetype at) {
-    if (!isLetter(charAt(text, at))) return 0;
-    qsizetype i = at + 1;
-    while (i < text.size() && (isLetter(text[i]) || isDigit(text[i]) || text[i] == u'-')) ++i;
-    const qsizetype word = i;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
-    if (i == word || i >= text.size() || isSpace(text[i])) return 0;
-    return i - at;
 }
 
 // "=>" joins a name and its value in a hash literal, where a comma or a
 // closing bracket ends a bare value.
 enum class Separator { colon, equals, arrow, encoded };
 
-// Whether `value` is already what a redaction leaves: the mark (or marks
-// side by side, where a value and the name that ended it went), bare or in
-// the quotes (escaped or not) of a string.
-bool isMark(QStringView value) {
-    if (!value.isEmpty() && value.size() % kRedacted.size() == 0 &&
-        value == QString(kRedacted).repeated(value.size() / kRedacted.size()))
-        return true;
-    const qsizetype side = (value.size() - kRedacted.size()) / 2;
-    if (side < 1 || value.size() != kRedacted.size() + 2 * side || value.mid(side, kRedacted.size()) != kRedacted)
-        return false;
-    const QStringView open = value.left(side);
-    const QChar quote = open.back();
-    return (quote == u'"' || quote == u'\'') && open == value.right(side) &&
-           std::all_of(open.begin(), open.end() - 1, [](QChar c) { return c == u'\\'; });
+// ":", "=" and the look-alikes a hostile text may use in their place
+// (full-width and small forms, the ratio sign), "=>" and ":=", and "="
+// percent-encoded once or twice.
+std::optional<std::pair<Separator, qsizetype>> separatorAt(QStringView text, qsizetype at) {
+    const QChar c = charAt(text, at);
+    switch (c.unicode()) {
+    case u'=':
+        return charAt(text, at + 1) == u'>' ? std::pair(Separator::arrow, at + 2) : std::pair(Separator::equals, at + 1);
+    case u':': return charAt(text, at + 1) == u'=' ? std::pair(Separator::equals, at + 2) : std::pair(Separator::colon, at + 1);
+    case u'\uFF1A': case u'\uFE55': case u'\uFE13': case u'\u2236': case u'\uA789':
+        return std::pair(Separator::colon, at + 1);
+    case u'\uFF1D': case u'\uFE66': return std::pair(Separator::equals, at + 1);
+    case u'%':
+        if (startsWith(text, at + 1, u"3D", Qt::CaseInsensitive)) return std::pair(Separator::encoded, at + 3);
+        if (startsWith(text, at + 1, u"253D", Qt::CaseInsensitive)) return std::pair(Separator::encoded, at + 5);
+        return std::nullopt;
+    default: return std::nullopt;
+    }
 }
 
-std::optional<std::pair<Separator, qsizetype>> separatorAt(QStringView text, qsizetype at);
-qsizetype blanksEnd(QStringView text, qsizetype at, bool lineBreaks);
-
-// The start of a name, bare or quoted, that ends the word [from, end)
-// together with its separator ("x=token:", "…'pin':"), or -1.
-qsizetype trailingNameStart(QStringView text, qsizetype from, qsizetype end) {
-    for (const qsizetype width : {1, 2}) {
-        const qsizetype at = end - width;
-        if (at <= from) continue;
-        const auto separator = separatorAt(text, at);
-        if (!separator || separator->second != end) continue;
-        const QChar quote = text[at - 1];
-        const bool quoted = quote == u'"' || quote == u'\'';
-        const qsizetype nameEnd = quoted ? at - 1 : at;
-        qsizetype start = nameEnd;
-        while (start > from && isNameChar(text[start - 1])) --start;
-        if (start == nameEnd) continue;
-        if (!quoted) return start;
-        if (start > from && text[start - 1] == quote) return start - 1;
+qsizetype blanksEnd(QStringView text, qsizetype at, bool lineBreaks) {
+    while (at < text.size()) {
+        const QChar c = text[at];
+        if (isBlank(c) || (lineBreaks && (c == u'\n' || c == u'\r'))) {
+            ++at;
+        } else if (lineBreaks && c == u'\\') {
+            // A line break escaped inside quoted JSON ("\n", "\\n"…).
+            qsizetype j = at;
+            while (j < text.size() && text[j] == u'\\') ++j;
+            const QChar e = charAt(text, j);
+            if (e != u'n' && e != u'r' && e != u't') break;
+            at = j + 1;
+        } else {
+            break;
+        }
     }
-    return -1;
-}
-
-// A one-word value, with the name that may end it.
-Value wordValue(QStringView text, qsizetype at, qsizetype length, QString replacement) {
-    return Value{at + length, std::move(replacement), false, trailingNameStart(text, at, at + length)};
-}
-
-// The value after a secret name and its separator, starting at `at`, and
-// what replaces it; none when nothing there is secret.
-std::optional<Value> secretValue(QStringView text, qsizetype at, NameKind kind, bool quotedName, qsizetype level,
-                                 QChar nameQuote, Separator separator) {
-    if (at >= text.size()) return std::nullopt;
-    const bool assigned = separator == Separator::equals || separator == Separator::arrow;
-    if (separator == Separator::encoded) {
-        const qsizetype n = encodedRun(text, at);
-        if (n == 0) return std::nullopt;
-        return wordValue(text, at, n, kRedacted);
-    }
-    if (kind == NameKind::key && !assigned) return std::nullopt;
-    if (kind == NameKind::session && !assigned && !quotedName) return std::nullopt;
-    if (!quotedName && !assigned && kind == NameKind::cookie) {
-        qsizetype end = at;
-        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r') ++end;
-        if (end == at) return std::nullopt;
-        return Value{end, kRedacted};
-    }
-    // A header value may be JSON all the same (a string, an object).
-    qsizetype slashes = at;
-    while (charAt(text, slashes) == u'\\') ++slashes;
-    const QChar opening = charAt(text, slashes);
-    const bool structured = opening == u'"' || opening == u'\'' || (slashes == at && (opening == u'[' || opening == u'{'));
-    if (!quotedName && !assigned && kind == NameKind::authorization && !structured) {
-        const qsizetype kept = schemeRun(text, at);
-        const qsizetype n = escapedRun(text, at + kept, u"<>");
-        if (n == 0) return std::nullopt;
-        return wordValue(text, at + kept, n, text.mid(at, kept).toString() + kRedacted);
-    }
-
-    qsizetype valueLevel = 0;
-    while (at + valueLevel < text.size() && text[at + valueLevel] == u'\\') ++valueLevel;
-    const QChar first = charAt(text, at + valueLevel);
-    if (first == u'"' || first == u'\'') {
-        const qsizetype end = stringEnd(text, at, valueLevel, first);
-        const qsizetype inner = at + valueLevel + 1;
-        const qsizetype innerEnd = std::max(inner, end - valueLevel - 1);
-        if (kind == NameKind::code && isErrorCode(text.mid(inner, innerEnd - inner))) return std::nullopt;
-        // A closing quote glued to a word, or followed by a separator, may
-        // as well open or close the next member's name ("otp: "access_token":
-        // "…"", a stray quote before a member).
-        const bool glued = end < text.size() && (isNameChar(text[end]) || text[end] == u'\\');
-        const bool named = end < text.size() && separatorAt(text, blanksEnd(text, end, true)).has_value();
-        return Value{end, quotedRedacted(valueLevel, first), glued || named};
-    }
-    if (valueLevel > 0) return std::nullopt;
-    if (first == u'[' || first == u'{') {
-        qsizetype end = containerEnd(text, at, level);
-        // An assigned value runs on to white space whatever it starts with,
-        // but for a mark, which is whole.
-        if (assigned && !isMark(text.mid(at, end - at)))
-            end += escapedRun(text, end, separator == Separator::arrow ? u",;&)]}\"'<>" : u"&\"'<>");
-        return Value{end, quotedName ? quotedRedacted(level, nameQuote) : kRedacted, false,
-                     assigned ? trailingNameStart(text, at, end) : -1};
-    }
-    if (assigned) {
-        const qsizetype n = escapedRun(text, at, separator == Separator::arrow ? u",;&)]}\"'<>" : u"&\"'<>");
-        if (n == 0 || (kind == NameKind::code && isErrorCode(text.mid(at, n)))) return std::nullopt;
-        return wordValue(text, at, n, kRedacted);
-    }
-    if (isLiteral(text, at)) return std::nullopt;
-    if (quotedName) {
-        // A JSON number; any other word after a quoted name is prose (an
-        // error that names the member: key "code": expected string).
-        const qsizetype n = numberRun(text, at);
-        if (n == 0 || (kind == NameKind::code && isErrorCode(text.mid(at, n)))) return std::nullopt;
-        return Value{at + n, quotedRedacted(level, nameQuote)};
-    }
-    const qsizetype n = escapedRun(text, at, u",;&)]}\"'<>");
-    if (n == 0 || (kind == NameKind::code && isErrorCode(text.mid(at, n)))) return std::nullopt;
-    return wordValue(text, at, n, kRedacted);
+    return at;
 }
 
 // The end of a name that starts at `at`: name characters and "\u" escapes
@@ -394,8 +372,8 @@ bool isUnicodeEscapeAt(QStringView text, qsizetype at) {
            std::all_of(text.begin() + at + 1, text.begin() + at + 5, isHex);
 }
 
-// Whether an unquoted name may start at `at`: at the start of a word, right
-// after a redaction (`boundary`; the scrubbed text reads a mark there), and
+// Whether an unquoted name may start at `at`: at the start of a word, where
+// the value before it ended (`boundary`: "1" in "pin":1password=…), and
 // after whatever is glued to a word without being part of it: a percent
 // escape (also encoded twice), a backslash or an escape it starts ("\n"),
 // a "%" that starts no escape ("100%password").
@@ -411,49 +389,10 @@ bool startsName(QStringView text, qsizetype at, qsizetype boundary) {
     const bool escapedBefore = is(3, u'%') && isHex(charAt(text, at - 2)) && isHex(charAt(text, at - 1));
     if (escapedBefore && !(is(2, u'2') && is(1, u'5'))) return true;
     if (is(5, u'%') && is(4, u'2') && is(3, u'5') && isHex(charAt(text, at - 2)) && isHex(charAt(text, at - 1))) return true;
-    if (is(2, u'\\') && QStringView(u"nrtbf").contains(before)) return true;
+    if (is(2, u'\\') && isOneOf(before, u"nrtbf")) return true;
     // A "\u" escape is read from its backslash.
     if (before == u'\\') return !isUnicodeEscapeAt(text, at);
     return !isNameChar(before);
-}
-
-// ":", "=" and the look-alikes a hostile text may use in their place
-// (full-width and small forms, the ratio sign), "=>" and ":=", and "="
-// percent-encoded once or twice.
-std::optional<std::pair<Separator, qsizetype>> separatorAt(QStringView text, qsizetype at) {
-    const QChar c = charAt(text, at);
-    switch (c.unicode()) {
-    case u'=':
-        return charAt(text, at + 1) == u'>' ? std::pair(Separator::arrow, at + 2) : std::pair(Separator::equals, at + 1);
-    case u':': return charAt(text, at + 1) == u'=' ? std::pair(Separator::equals, at + 2) : std::pair(Separator::colon, at + 1);
-    case u'\uFF1A': case u'\uFE55': case u'\uFE13': case u'\u2236': case u'\uA789':
-        return std::pair(Separator::colon, at + 1);
-    case u'\uFF1D': case u'\uFE66': return std::pair(Separator::equals, at + 1);
-    case u'%':
-        if (startsWith(text, at + 1, u"3D", Qt::CaseInsensitive)) return std::pair(Separator::encoded, at + 3);
-        if (startsWith(text, at + 1, u"253D", Qt::CaseInsensitive)) return std::pair(Separator::encoded, at + 5);
-        return std::nullopt;
-    default: return std::nullopt;
-    }
-}
-
-qsizetype blanksEnd(QStringView text, qsizetype at, bool lineBreaks) {
-    while (at < text.size()) {
-        const QChar c = text[at];
-        if (c == u' ' || c == u'\t' || (lineBreaks && (c == u'\n' || c == u'\r'))) {
-            ++at;
-        } else if (lineBreaks && c == u'\\') {
-            // A line break escaped inside quoted JSON ("\n", "\\n"…).
-            qsizetype j = at;
-            while (j < text.size() && text[j] == u'\\') ++j;
-            const QChar e = charAt(text, j);
-            if (e != u'n' && e != u'r' && e != u't') break;
-            at = j + 1;
-        } else {
-            break;
-        }
-    }
-    return at;
 }
 
 struct Named {
@@ -468,10 +407,12 @@ struct Named {
 
 // A name followed by a separator at `at`: quoted (after any escaping
 // backslashes, closed the same way; JSON may break the line after it or its
-// colon) or unquoted.
-std::optional<Named> namedAt(QStringView text, qsizetype at, qsizetype boundary = -1) {
+// colon), or unquoted. An unquoted name closed by a quote is a JSON member
+// whose opening quote is missing or closed the value before it
+// ("pin":1pin":"x").
+std::optional<Named> namedAt(QStringView text, qsizetype at, qsizetype boundary) {
     const QChar c = text[at];
-    if (c == u'"' || c == u'\'') {
+    if (isQuote(c)) {
         const qsizetype end = nameEnd(text, at + 1);
         if (end == at + 1) return std::nullopt;
         qsizetype level = 0;
@@ -484,272 +425,559 @@ std::optional<Named> namedAt(QStringView text, qsizetype at, qsizetype boundary 
     if (!startsName(text, at, boundary)) return std::nullopt;
     const qsizetype end = nameEnd(text, at);
     if (end == at) return std::nullopt;
+    qsizetype level = 0;
+    while (charAt(text, end + level) == u'\\') ++level;
+    if (const QChar quote = charAt(text, end + level); isQuote(quote)) {
+        if (const auto separator = separatorAt(text, blanksEnd(text, end + level + 1, true)))
+            return Named{at, end, blanksEnd(text, separator->second, true), true, level, quote, separator->first};
+    }
     const auto separator = separatorAt(text, blanksEnd(text, end, false));
     if (!separator) return std::nullopt;
     return Named{at, end, blanksEnd(text, separator->second, false), false, 0, QChar(u'"'), separator->first};
 }
 
-// Every secret name followed by a separator, in whichever notation, with
-// its value replaced. A value that is already a mark stays as it is, so
-// scrubbed text scrubs to itself.
-QString scrubNamedValues(const QString &source) {
-    const QStringView text(source);
-    QString out;
-    qsizetype copied = 0, wordStart = -1;
-    for (qsizetype i = 0; i < text.size();) {
-        const auto named = namedAt(text, i, i == wordStart ? i : copied > 0 ? copied : -1);
-        if (!named) {
-            ++i;
-            continue;
-        }
-        const auto kind = secretKind(text.mid(named->nameStart, named->nameEnd - named->nameStart));
-        if (!kind) {
-            // A shorter name may start inside this one ("\npin").
-            i = named->nameStart + 1;
-            continue;
-        }
-        const auto value = secretValue(text, named->end, *kind, named->quoted, named->level, named->quote,
-                                       named->separator);
-        if (!value || isMark(text.mid(named->end, value->end - named->end))) {
-            i = named->end;
-            continue;
-        }
-        qsizetype from = named->end;
-        QString replacement = value->replacement;
-        if (from < copied) {
-            // Found again inside a value redacted before: only what runs
-            // past it is left to redact.
-            if (value->end <= copied) {
-                i = named->end;
-                continue;
-            }
-            from = copied;
-            replacement = kRedacted;
-        }
-        out += text.mid(copied, from - copied);
-        out += replacement;
-        copied = value->end;
-        i = value->rescan ? named->end : value->end;
-        if (value->trailingName >= 0) i = wordStart = value->trailingName;
-    }
-    if (copied == 0) return source;
-    out += text.mid(copied);
-    return out;
+// Whether a scheme's name at `at` is a word of its own: glued to a word, it
+// is part of it ("torchbearer"), but for a capital that starts a word after
+// a lower-case letter ("xBearer …").
+bool schemeStandsAlone(QStringView text, qsizetype at) {
+    const QChar before = charAt(text, at - 1);
+    return !isLetter(before) || (isUpper(text[at]) && !isUpper(before));
 }
 
-// The text of an XML element with a secret name ("<password>…</password>",
-// "<wsse:Password Type=…>…", CDATA sections), up to the next tag.
-QString scrubElements(const QString &source) {
-    const QStringView text(source);
-    QString out;
-    qsizetype copied = 0;
-    for (qsizetype i = source.indexOf(u'<'); i >= 0 && i < text.size(); i = source.indexOf(u'<', i)) {
-        qsizetype j = i + 1, local = j;
-        while (j < text.size() && (isNameChar(text[j]) || text[j] == u':')) {
-            if (text[j] == u':') local = j + 1;
-            ++j;
-        }
-        // The name ends the tag or is followed by attributes ("<passwd=…>"
-        // is no element).
-        const QChar after = charAt(text, j);
-        if (j == local || !(after == u'>' || after == u'/' || isSpace(after))) {
-            i = std::max(j, i + 1);
-            continue;
-        }
-        // Attributes, on the same line and never past another "<".
-        qsizetype k = j;
-        while (k < text.size() && text[k] != u'>' && text[k] != u'<' && text[k] != u'\n') ++k;
-        if (j == local || charAt(text, k) != u'>' || text[k - 1] == u'/') {
-            i = std::max(k, i + 1);
-            continue;
-        }
-        i = k + 1;
-        const auto kind = secretKind(text.mid(local, j - local));
-        if (!kind || *kind == NameKind::key) continue;
-        const qsizetype start = k + 1;
-        // Up to the next tag; every CDATA section on the way is content.
-        qsizetype end = start;
-        while (end < text.size()) {
-            if (text[end] != u'<') {
-                ++end;
-            } else if (startsWith(text, end, u"<![CDATA[")) {
-                const qsizetype close = source.indexOf(QStringLiteral("]]>"), end + 9);
-                end = close < 0 ? text.size() : close + 3;
-            } else {
-                break;
-            }
-        }
-        const QStringView inner = text.mid(start, end - start).trimmed();
-        if (inner.isEmpty() || (*kind == NameKind::code && isErrorCode(inner))) continue;
-        out += text.mid(copied, start - copied);
-        out += kRedacted;
-        copied = i = end;
-    }
-    if (copied == 0) return source;
-    out += text.mid(copied);
-    return out;
-}
-
-// "user:password@" after a scheme ("https://", "ftp://").
-QString scrubUserInfo(const QString &source) {
-    const QStringView text(source);
-    const auto isSchemeChar = [](QChar c) { return isLetter(c) || isDigit(c) || c == u'+' || c == u'.' || c == u'-'; };
-    QString out;
-    qsizetype copied = 0;
-    for (qsizetype i = source.indexOf(u"://"); i >= 0; i = source.indexOf(u"://", i)) {
-        qsizetype from = i;
-        while (from > copied && isSchemeChar(text[from - 1])) --from;
-        // The scheme starts with a letter, glued to what precedes it or not.
-        while (from < i && !isLetter(text[from])) ++from;
-        const qsizetype hostStart = i + 3;
-        qsizetype end = hostStart;
-        while (end < text.size() && !isSpace(text[end]) && !QStringView(u"/@'\"<>?#").contains(text[end])) ++end;
-        if (from == i || charAt(text, end) != u'@') {
-            i = hostStart;
-            continue;
-        }
-        out += text.mid(copied, hostStart - copied);
-        out += kRedacted + u'@';
-        copied = i = end + 1;
-    }
-    if (copied == 0) return source;
-    out += text.mid(copied);
-    return out;
-}
-
-// The length of a scheme that ends the credential [start, end): "Bearer"
-// or "Basic" with white space after it, so the credential written after it
-// is the real one ("Bearer Basic dXNl…", "Basic x/Bearer …"), or a URL's
-// ("xhttps://…"), which the URL rule reads.
+// The length of a scheme that ends the credential [start, end) as a word of
+// its own: "Bearer" or "Basic" with white space after it, so the credential
+// written after it is the real one ("Bearer Basic dXNl…", "x/Bearer …"), or
+// a URL's ("xhttps://…"), which the URL rules read.
 qsizetype trailingScheme(QStringView text, qsizetype start, qsizetype end) {
-    const auto endsWith = [&](QStringView scheme, Qt::CaseSensitivity cs) {
-        return end - start >= scheme.size() && text.mid(end - scheme.size(), scheme.size()).compare(scheme, cs) == 0;
+    const auto endsWith = [&](std::u16string_view scheme, Qt::CaseSensitivity cs) {
+        const qsizetype at = end - qsizetype(scheme.size());
+        return at >= start && startsWith(text, at, scheme, cs) && schemeStandsAlone(text, at);
     };
     if (startsWith(text, end, u"://")) {
-        if (endsWith(u"https", Qt::CaseSensitive)) return 5;
-        if (endsWith(u"http", Qt::CaseSensitive)) return 4;
-        return 0;
+        const QStringView word = text.mid(start, end - start);
+        if (word.endsWith(u"https")) return 5;
+        return word.endsWith(u"http") ? 4 : 0;
     }
     if (!isSpace(charAt(text, end))) return 0;
-    for (const QStringView scheme : {QStringView(u"bearer"), QStringView(u"basic")})
+    for (const std::u16string_view scheme : {std::u16string_view(u"bearer"), std::u16string_view(u"basic")})
         if (endsWith(scheme, Qt::CaseInsensitive)) return scheme.size();
     return 0;
 }
 
-// "Basic" (also glued to what precedes it, as a one-word value may take it
-// along) and a base64 credential: whole groups of four, with a digit, a
-// sign or both letter cases, so "basic settings" stays.
-QString scrubBasic(const QString &source) {
-    const QStringView text(source);
-    QString out;
-    qsizetype copied = 0;
-    for (qsizetype i = source.indexOf(u"basic", 0, Qt::CaseInsensitive); i >= 0;
-         i = source.indexOf(u"basic", i, Qt::CaseInsensitive)) {
-        const qsizetype word = i + 5;
+// What the reader found and replaces: [start, end) by `replacement`, or
+// nothing when it is a mark already.
+struct Value {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString replacement;
+    // Whether, inside another value, what it covers is read again too (a
+    // run, a string, a line, a parameter list); a container is passed over
+    // by its brackets.
+    bool flat = true;
+};
+
+// The kinds of run a bare value reads to: which characters end it besides
+// white space.
+enum class Run { assigned, listed, header, encoded, line, url };
+
+// The text is read once, left to right. At every place a construct may
+// start (a tag, a URL's user information, a name with its separator, a
+// credential's scheme), the first that reads there takes its value whole, up
+// to the end its own notation gives it, and reading goes on after it: a
+// value is never cut short by a name inside it, and what follows a value is
+// read as what it is, a name glued to the value included. What a value
+// covers is read once more, only for what reaches past its end.
+class Reader {
+public:
+    explicit Reader(QStringView text) : m_text(text) {}
+
+    QString read() {
+        const qsizetype size = m_text.size();
+        m_out.reserve(size + size / 8);
+        for (qsizetype i = 0; i < size;) {
+            if (insideWord(i)) {
+                ++i;
+                continue;
+            }
+            std::optional<qsizetype> end = readAt(i);
+            if (!end) {
+                ++i;
+                continue;
+            }
+            i = *end;
+        }
+        m_out += m_text.mid(m_copied);
+        return m_out;
+    }
+
+private:
+    QStringView m_text;
+    QString m_out;
+    qsizetype m_copied = 0;
+    // Where the last value ended: a name or a scheme may start there even
+    // when glued to it.
+    qsizetype m_boundary = -1;
+
+    // The last run and string read of each kind. Reading a value again meets
+    // runs and strings that start inside one read before and end where it
+    // ends ("pin:pin:pin:…"); they are not read to their end once more.
+    struct Span {
+        qsizetype from = -1;
+        qsizetype end = -1;
+    };
+    mutable std::array<Span, 6> m_runs;
+    mutable Span m_query;
+    mutable std::array<Span, 16> m_strings;
+    // The parameters of the last Digest list read, and its end.
+    mutable QList<qsizetype> m_digestStarts;
+    mutable qsizetype m_digestEnd = -1;
+    // The secret element whose tag is being read.
+    std::optional<NameKind> m_tag;
+
+    QChar at(qsizetype i) const { return charAt(m_text, i); }
+
+    // Whether nothing can start at `i`, inside a word after a letter: no
+    // name (but after a percent escape or a "\n" escape glued to it) and no
+    // scheme (but for a capital B or D). Most of a line is such.
+    bool insideWord(qsizetype i) const {
+        const QChar c = m_text[i];
+        return i != m_boundary && isLetter(at(i - 1)) && isNameChar(c) && c != u'B' && c != u'D' &&
+               at(i - 2) != u'\\' && at(i - 3) != u'%' && at(i - 5) != u'%';
+    }
+
+    qsizetype runEnd(Run kind, qsizetype from) const {
+        Span &last = m_runs[size_t(kind)];
+        if (last.from <= from && from < last.end && at(from - 1) != u'\\') return last.end;
+        qsizetype end = from;
+        switch (kind) {
+        case Run::assigned: end += escapedRun(m_text, from, u"&\"'<>"); break;
+        case Run::listed: end += escapedRun(m_text, from, u",;&)]}\"'<>"); break;
+        case Run::header: end += escapedRun(m_text, from, u"<>"); break;
+        case Run::encoded: end += encodedRun(m_text, from); break;
+        case Run::line:
+            while (end < m_text.size() && m_text[end] != u'\n' && m_text[end] != u'\r') ++end;
+            break;
+        case Run::url: end += urlRun(m_text, from); break;
+        }
+        // A URL that starts in the run is part of it to its own end
+        // ("pin: https://h/?a=1&b=…").
+        if (kind != Run::url && kind != Run::line) {
+            for (qsizetype k = from; k + 7 <= end; ++k) {
+                if (const qsizetype host = urlHostAt(m_text, k); host > 0) {
+                    end = std::max(end, host + urlRun(m_text, host));
+                    break;
+                }
+            }
+        }
+        last = Span{from, end};
+        return end;
+    }
+
+    qsizetype stringEndAt(qsizetype from, qsizetype level, QChar quote) const {
+        if (level >= 8) return stringEnd(m_text, from, level, quote);
+        Span &last = m_strings[size_t(level * 2 + (quote == u'"' ? 0 : 1))];
+        // No closing quote of this level between the last string's opening
+        // and its end: one that opens inside it ends where it ends.
+        if (last.from <= from && from + level + 1 < last.end) return last.end;
+        last = Span{from, stringEnd(m_text, from, level, quote)};
+        return last.end;
+    }
+
+    std::optional<qsizetype> readAt(qsizetype i) {
+        const QChar c = m_text[i];
+        if (m_tag && (c == u'<' || c == u'>')) {
+            const NameKind kind = *m_tag;
+            m_tag.reset();
+            // "/>" closes an empty element, unless the "/" went with a value.
+            if (c == u'>' && (at(i - 1) != u'/' || i - 1 < m_copied)) return readContent(i, kind);
+        }
+        if (c == u'<') return readTag(i);
+        if (c == u':' && startsWith(m_text, i + 1, u"//")) {
+            if (auto end = readUserInfo(i)) return end;
+        }
+        std::optional<Value> value = namedValue(i);
+        if (!value) value = schemeAt(i);
+        if (!value) return std::nullopt;
+        return take(*value);
+    }
+
+    // Replaces the value, then reads what it covered once more for a name
+    // or a scheme whose own value reaches past its end: a value that ends
+    // with a name and its separator ("x=token:", "pin:pwd = …"), a string
+    // that is a member's name ("otp: "access_token":…"), a credential that
+    // ends with a scheme ("…/Bearer …"), a string whose closing quote opens
+    // the value of what it ends with ("a=", "username=", "…: "). Values
+    // inside it are read the same way, so what reaches past from inside one
+    // of them ("password= Authorization:,Bearer …") is found too. Where
+    // reading goes on.
+    qsizetype take(const Value &value, bool readAgain = true) {
+        qsizetype end = replace(value);
+        if (!readAgain || m_copied != value.end) {
+            m_boundary = end;
+            return end;
+        }
+        m_boundary = value.start;
+        // A secret element's tag that the value took the beginning of, its
+        // ">" still to come ("pin: "<password a="b">…").
+        std::optional<NameKind> tag;
+        for (qsizetype p = value.start; p < end;) {
+            if (m_text[p] == u'>') {
+                tag.reset();
+            } else if (m_text[p] == u'<') {
+                const auto opened = tagAt(p);
+                tag = opened ? opened->second : std::nullopt;
+            }
+            std::optional<Value> inner = namedValue(p, end);
+            if (!inner) inner = schemeAt(p);
+            if (!inner) inner = urlQueryAt(p, end);
+            if (!inner) {
+                ++p;
+                continue;
+            }
+            // A tag's ">" between them ("<pin pin:x => …") is left to the
+            // tag: it is read as such once the name has gone.
+            const bool tagBetween = m_tag && inner->start > end && m_text.mid(end, inner->start - end).contains(u'>');
+            if (inner->end > end && !tagBetween) {
+                end = replace(*inner);
+                // A mark reaching past: reading goes on after it.
+                if (m_copied != inner->end) break;
+            } else if (!inner->flat) {
+                p = m_boundary = std::max(inner->end, p + 1);
+                continue;
+            }
+            p = m_boundary = std::max(inner->start, p + 1);
+        }
+        if (tag) m_tag = tag;
+        m_boundary = end;
+        return end;
+    }
+
+    // The query and fragment of an http or https URL at `i` (up to white
+    // space, a quote, "<" or ">"; a quote escaped in quoted JSON with the
+    // backslashes before it). Read where a value took the URL's beginning
+    // along ("pin: https://h/?a=1&b=…"); elsewhere, URLs are cut once the
+    // line is read.
+    std::optional<Value> urlQueryAt(qsizetype i, qsizetype valueEnd) const {
+        const qsizetype host = urlHostAt(m_text, i);
+        if (host == 0) return std::nullopt;
+        const qsizetype end = runEnd(Run::url, host);
+        // The first "?" or "#" after the host; one found before for an
+        // earlier URL of the same run is the first after this host too.
+        if (!(m_query.from <= host && host <= m_query.end)) {
+            qsizetype cut = host;
+            while (cut < m_text.size() && m_text[cut] != u'?' && m_text[cut] != u'#') ++cut;
+            m_query = Span{host, cut};
+        }
+        if (m_query.end >= end) return std::nullopt;
+        // Past the value's end, the rest of the URL goes with the query: no
+        // URL rule would find it without its beginning.
+        if (m_query.end > valueEnd) return Value{valueEnd, end, kRedacted};
+        return Value{m_query.end, end, QStringLiteral("?[redacted]")};
+    }
+
+    // Replaces [start, end) (what a value read before already covers stays
+    // covered), unless it is a mark; the value's end.
+    qsizetype replace(const Value &value) {
+        const QStringView found = m_text.mid(value.start, value.end - value.start);
+        if (value.end <= m_copied || value.replacement.isEmpty() || isMark(found)) return std::max(value.end, m_copied);
+        qsizetype from = value.start;
+        QString replacement = value.replacement;
+        if (from < m_copied) {
+            from = m_copied;
+            replacement = kRedacted;
+        }
+        m_out += m_text.mid(m_copied, from - m_copied);
+        m_out += replacement;
+        m_copied = value.end;
+        return value.end;
+    }
+
+    static Value markAt(qsizetype start, qsizetype length) { return Value{start, start + length, QString()}; }
+
+    // A value read to the end of its run.
+    std::optional<Value> runValue(Run run, qsizetype start, NameKind kind = NameKind::plain) const {
+        const qsizetype end = runEnd(run, start);
+        if (end == start || (kind == NameKind::code && isErrorCode(m_text.mid(start, end - start))))
+            return std::nullopt;
+        return Value{start, end, kRedacted};
+    }
+
+    // The value of a secret name at `i`; reading a value again, the name
+    // ends inside it (after the number in "pin":1Cookie: …, reading goes on
+    // at "Cookie").
+    std::optional<Value> namedValue(qsizetype i, qsizetype within = -1) const {
+        const auto named = namedAt(m_text, i, m_boundary);
+        if (!named || (within >= 0 && named->nameEnd > within)) return std::nullopt;
+        const auto kind = secretKind(m_text.mid(named->nameStart, named->nameEnd - named->nameStart));
+        if (!kind) return std::nullopt;
+        return secretValue(*named, *kind);
+    }
+
+    // The value after a secret name and its separator, in the name's
+    // notation; none when nothing there is secret.
+    std::optional<Value> secretValue(const Named &named, NameKind kind) const {
+        const qsizetype start = named.end;
+        if (start >= m_text.size()) return std::nullopt;
+        const bool assigned = named.separator == Separator::equals || named.separator == Separator::arrow;
+        if (const qsizetype marks = marksAt(m_text, start)) return markAt(start, marks);
+        if (named.separator == Separator::encoded) return runValue(Run::encoded, start);
+        if (kind == NameKind::key && !assigned) return std::nullopt;
+        if (kind == NameKind::session && !assigned && !named.quoted) return std::nullopt;
+        // A cookie header's value is the rest of its line.
+        if (!named.quoted && !assigned && kind == NameKind::cookie) return runValue(Run::line, start);
+        // A header value may be JSON all the same (a string, an object).
+        qsizetype level = 0;
+        while (at(start + level) == u'\\') ++level;
+        const QChar first = at(start + level);
+        const bool structured = isQuote(first) || (level == 0 && (first == u'[' || first == u'{'));
+        if (!named.quoted && !assigned && kind == NameKind::authorization && !structured)
+            return authorizationValue(start);
+
+        if (isQuote(first)) {
+            const qsizetype end = stringEndAt(start, level, first);
+            const qsizetype inner = start + level + 1;
+            const qsizetype innerEnd = std::max(inner, end - level - 1);
+            if (kind == NameKind::code && isErrorCode(m_text.mid(inner, innerEnd - inner))) return std::nullopt;
+            return Value{start, end, quotedRedacted(level, first)};
+        }
+        if (level > 0) return std::nullopt;
+        const bool listed = named.separator == Separator::arrow || (!assigned && !named.quoted);
+        const Run run = listed ? Run::listed : Run::assigned;
+        if (first == u'[' || first == u'{') {
+            const qsizetype end = containerEnd(m_text, start, named.level);
+            // An assigned value runs on to white space whatever it starts with.
+            if (!assigned)
+                return Value{start, end, named.quoted ? quotedRedacted(named.level, named.quote) : kRedacted, false};
+            return Value{start, end + escapedRun(m_text, end, listed ? u",;&)]}\"'<>" : u"&\"'<>"), kRedacted, false};
+        }
+        // A credential with its scheme ("token: Bearer …").
+        if (!named.quoted) {
+            if (auto value = schemeAt(start)) return value;
+        }
+        if (assigned) return runValue(run, start, kind);
+        if (isLiteral(m_text, start)) return std::nullopt;
+        if (named.quoted) {
+            // A JSON number; any other word after a quoted name is prose (an
+            // error that names the member: key "code": expected string).
+            const qsizetype n = numberRun(m_text, start);
+            if (n == 0 || (kind == NameKind::code && isErrorCode(m_text.mid(start, n)))) return std::nullopt;
+            return Value{start, start + n, quotedRedacted(named.level, named.quote)};
+        }
+        return runValue(run, start, kind);
+    }
+
+    // An authorization header's value: the credential after a known scheme
+    // (the scheme kept), or the whole first word. A word followed by a
+    // separator is a name ("Authorization: token = …"), no scheme.
+    std::optional<Value> authorizationValue(qsizetype start) const {
+        qsizetype word = start;
+        if (isLetter(at(word))) {
+            while (isLetter(at(word)) || isDigit(at(word)) || at(word) == u'-') ++word;
+        }
+        const qsizetype credential = blanksEnd(m_text, word, false);
+        if (word > start && credential > word && credential < m_text.size() && !isSpace(at(credential)) &&
+            !separatorAt(m_text, credential) && isAuthScheme(m_text.mid(start, word - start))) {
+            if (startsWith(m_text, start, u"digest", Qt::CaseInsensitive)) {
+                if (auto value = digestParameters(credential)) return value;
+            }
+            if (const qsizetype marks = marksAt(m_text, credential)) return markAt(credential, marks);
+            return runValue(Run::header, credential);
+        }
+        return runValue(Run::header, start);
+    }
+
+    // A credential's scheme at `i`, a word of its own (glued to no letter
+    // before it, but for where a value ended): "Bearer", "Basic" or "Digest"
+    // in any letter case, and its credential.
+    std::optional<Value> schemeAt(qsizetype i) const {
+        const QChar c = m_text[i];
+        if (!(c == u'b' || c == u'B' || c == u'd' || c == u'D')) return std::nullopt;
+        if (!schemeStandsAlone(m_text, i) && i != m_boundary) return std::nullopt;
+        if (startsWith(m_text, i, u"bearer", Qt::CaseInsensitive)) return bearer(i + 6);
+        if (startsWith(m_text, i, u"basic", Qt::CaseInsensitive)) return basic(i + 5);
+        if (startsWith(m_text, i, u"digest", Qt::CaseInsensitive)) {
+            const qsizetype start = blanksEnd(m_text, i + 6, false);
+            if (start == i + 6) return std::nullopt;
+            return digestParameters(start);
+        }
+        return std::nullopt;
+    }
+
+    // White space and a credential after "Bearer" (ending at `word`).
+    std::optional<Value> bearer(qsizetype word) const {
+        const auto isCredentialChar = [](QChar c) {
+            return isLetter(c) || isDigit(c) || isOneOf(c, u"-_._~+/=");
+        };
         qsizetype start = word;
-        while (start < text.size() && isSpace(text[start])) ++start;
-        i = word;
-        if (start == word) continue;
+        while (start < m_text.size() && isSpace(m_text[start])) ++start;
+        if (start == word) return std::nullopt;
+        if (const qsizetype marks = marksAt(m_text, start)) return markAt(word, start + marks - word);
         qsizetype end = start;
-        bool lower = false, upper = false, sign = false;
-        while (end < text.size() && (isLetter(text[end]) || isDigit(text[end]) || text[end] == u'+' || text[end] == u'/'))
-            ++end;
-        const qsizetype scheme = trailingScheme(text, start, end);
+        while (end < m_text.size() && isCredentialChar(m_text[end])) ++end;
+        const qsizetype scheme = trailingScheme(m_text, start, end);
         end -= scheme;
+        if (end == start) return std::nullopt;
+        return Value{start, end, kRedacted};
+    }
+
+    // White space and a base64 credential after "Basic": whole groups of
+    // four, with a digit, a sign or both letter cases, so "basic settings"
+    // stays.
+    std::optional<Value> basic(qsizetype word) const {
+        qsizetype start = word;
+        while (start < m_text.size() && isSpace(m_text[start])) ++start;
+        if (start == word) return std::nullopt;
+        if (const qsizetype marks = marksAt(m_text, start)) return markAt(word, start + marks - word);
+        qsizetype end = start;
+        while (end < m_text.size() && (isLetter(m_text[end]) || isDigit(m_text[end]) || m_text[end] == u'+' ||
+                                       m_text[end] == u'/'))
+            ++end;
+        const qsizetype scheme = trailingScheme(m_text, start, end);
+        end -= scheme;
+        bool lower = false, upper = false, sign = false;
         for (qsizetype k = start; k < end; ++k) {
-            lower = lower || (text[k] >= u'a' && text[k] <= u'z');
-            upper = upper || isUpper(text[k]);
-            sign = sign || !isLetter(text[k]);
+            lower = lower || (m_text[k] >= u'a' && m_text[k] <= u'z');
+            upper = upper || isUpper(m_text[k]);
+            sign = sign || !isLetter(m_text[k]);
         }
         const qsizetype length = end - start, needed = (4 - length % 4) % 4;
         qsizetype padding = 0;
-        while (padding < needed && charAt(text, end + padding) == u'=') ++padding;
+        while (padding < needed && at(end + padding) == u'=') ++padding;
         const bool whole = length >= 8 && needed < 3 && padding == needed;
-        if (!whole || !(sign || padding > 0 || (lower && upper))) {
-            // Another "basic" in this run is followed by white space only at
-            // its end ("Basic Basic dXNl…").
-            i = std::max(end - 5, word);
-            continue;
-        }
+        if (!whole || !(sign || padding > 0 || (lower && upper))) return std::nullopt;
         // Whatever is glued to the credential goes with it
         // ("basic newpassword=hunter2"), up to a colon that may end a name.
         qsizetype stop = end + padding;
-        const QStringView delimiters(u"\"'<>,;:&\\()[]{}");
-        while (scheme == 0 && stop < text.size() && !isSpace(text[stop]) && !delimiters.contains(text[stop])) ++stop;
-        out += text.mid(copied, word - copied);
-        out += u' ' + kRedacted;
-        copied = i = stop;
+        while (scheme == 0 && stop < m_text.size() && !isSpace(m_text[stop]) &&
+               !isOneOf(m_text[stop], u"\"'<>,;:&\\()[]{}"))
+            ++stop;
+        return Value{start, stop, kRedacted};
     }
-    if (copied == 0) return source;
-    out += text.mid(copied);
-    return out;
-}
 
-// A Digest credential: its parameters (name=value or name="value", joined
-// by commas) hold the proof of the password ("response") and what it was
-// made from.
-QString scrubDigest(const QString &source) {
-    const QStringView text(source);
-    const auto parameterAt = [&](qsizetype p) -> qsizetype {
-        // The end of name=value at p, or -1.
-        if (!isLetter(charAt(text, p))) return -1;
-        while (p < text.size() && (isWordChar(text[p]) || text[p] == u'-')) ++p;
-        if (charAt(text, p) != u'=') return -1;
-        ++p;
-        if (charAt(text, p) == u'"') {
-            for (++p; p < text.size(); ++p) {
-                if (text[p] == u'\\') ++p;
-                // A quote glued to a word opens what follows ("e=" "token":…)
-                // rather than closing the value, and is left to it.
-                else if (text[p] == u'"') return isNameChar(charAt(text, p + 1)) ? p : p + 1;
+    // A Digest credential's parameters from `start` (name=value or
+    // name="value", joined by commas): they hold the proof of the password
+    // ("response") and what it was made from.
+    std::optional<Value> digestParameters(qsizetype start) const {
+        if (const qsizetype marks = marksAt(m_text, start)) return markAt(start, marks);
+        const auto parameterAt = [this](qsizetype p) -> std::optional<qsizetype> {
+            if (!isLetter(at(p))) return std::nullopt;
+            while (isWordChar(at(p)) || at(p) == u'-') ++p;
+            if (at(p) != u'=') return std::nullopt;
+            ++p;
+            if (at(p) == u'"') {
+                for (++p; p < m_text.size(); ++p) {
+                    if (m_text[p] == u'\\') ++p;
+                    // A quote glued to a word opens what follows ("e=" "token":…)
+                    // rather than closing the value, and is left to it.
+                    else if (m_text[p] == u'"') return isNameChar(at(p + 1)) ? p : p + 1;
+                }
+                return m_text.size();
             }
-            return text.size();
-        }
-        while (p < text.size() && !isSpace(text[p]) && text[p] != u',') ++p;
-        return p;
-    };
-    QString out;
-    qsizetype copied = 0;
-    for (qsizetype i = source.indexOf(u"digest", 0, Qt::CaseInsensitive); i >= 0;
-         i = source.indexOf(u"digest", i, Qt::CaseInsensitive)) {
-        const qsizetype word = i + 6;
-        i = word;
-        qsizetype start = word;
-        while (charAt(text, start) == u' ' || charAt(text, start) == u'\t') ++start;
-        if (isWordChar(charAt(text, word - 7)) || start == word) continue;
-        qsizetype end = parameterAt(start);
-        if (end < 0) continue;
+            while (p < m_text.size() && !isSpace(m_text[p]) && !isOneOf(m_text[p], u",\"<>")) ++p;
+            return p;
+        };
+        // A list that starts at a parameter of the last one read ends where
+        // it ends ("Digest a=Digest b=…").
+        if (std::binary_search(m_digestStarts.begin(), m_digestStarts.end(), start))
+            return Value{start, m_digestEnd, kRedacted};
+        std::optional<qsizetype> end = parameterAt(start);
+        if (!end) return std::nullopt;
+        m_digestStarts = {start};
         for (;;) {
-            qsizetype next = end;
-            while (charAt(text, next) == u' ' || charAt(text, next) == u'\t' || charAt(text, next) == u',') ++next;
-            const qsizetype more = next > end ? parameterAt(next) : -1;
-            if (more < 0) break;
+            qsizetype next = *end;
+            while (isBlank(at(next)) || at(next) == u',') ++next;
+            const auto more = next > *end ? parameterAt(next) : std::nullopt;
+            if (!more) break;
+            m_digestStarts.append(next);
             end = more;
         }
-        out += text.mid(copied, start - copied);
-        out += kRedacted;
-        copied = i = end;
+        m_digestEnd = *end;
+        return Value{start, *end, kRedacted};
     }
-    if (copied == 0) return source;
-    out += text.mid(copied);
-    return out;
-}
+
+    // An XML element with a secret name ("<password>…</password>",
+    // "<wsse:Password Type=…>…"): its tag's name. The attributes are read as
+    // any other text; the ">" that reading meets next, before another "<",
+    // ends the tag, so a value that holds a ">" or a "<" ("pin="x<y"") ends
+    // it no sooner than its mark does.
+    std::optional<qsizetype> readTag(qsizetype i) {
+        const auto tag = tagAt(i);
+        if (!tag || !tag->second) return std::nullopt;
+        m_tag = tag->second;
+        return tag->first;
+    }
+
+    // A tag's name at `i` ("<" included): where it ends, and the kind of a
+    // secret element's.
+    std::optional<std::pair<qsizetype, std::optional<NameKind>>> tagAt(qsizetype i) const {
+        qsizetype j = i + 1, local = j;
+        while (j < m_text.size() && (isNameChar(m_text[j]) || m_text[j] == u':')) {
+            if (m_text[j] == u':') local = j + 1;
+            ++j;
+        }
+        // The name ends the tag or is followed by attributes ("<passwd=…>"
+        // is no element).
+        const QChar after = at(j);
+        if (j == local || !(after == u'>' || after == u'/' || isSpace(after))) return std::nullopt;
+        auto kind = secretKind(m_text.mid(local, j - local));
+        if (kind == NameKind::key) kind.reset();
+        return std::pair(j, kind);
+    }
+
+    // The text of the element whose tag ends at `k`, up to the next tag;
+    // every CDATA section on the way is content.
+    std::optional<qsizetype> readContent(qsizetype k, NameKind kind) {
+        const qsizetype start = k + 1;
+        qsizetype end = start;
+        while (end < m_text.size()) {
+            if (m_text[end] != u'<') {
+                ++end;
+            } else if (startsWith(m_text, end, u"<![CDATA[")) {
+                const qsizetype close = m_text.indexOf(QStringLiteral("]]>"), end + 9);
+                end = close < 0 ? m_text.size() : close + 3;
+            } else {
+                break;
+            }
+        }
+        const QStringView inner = m_text.mid(start, end - start).trimmed();
+        if (inner.isEmpty() || (kind == NameKind::code && isErrorCode(inner))) return std::nullopt;
+        if (const qsizetype marks = marksAt(m_text, start)) end = start + marks;
+        return take(Value{start, end, kRedacted});
+    }
+
+    // "user:password@" after a scheme ("https://", "ftp://").
+    std::optional<qsizetype> readUserInfo(qsizetype i) {
+        const auto isSchemeChar = [](QChar c) { return isLetter(c) || isDigit(c) || isOneOf(c, u"+.-"); };
+        qsizetype from = i;
+        while (from > m_copied && isSchemeChar(m_text[from - 1])) --from;
+        // The scheme starts with a letter, glued to what precedes it or not.
+        while (from < i && !isLetter(m_text[from])) ++from;
+        const qsizetype hostStart = i + 3;
+        qsizetype end = hostStart;
+        while (end < m_text.size() && !isSpace(m_text[end]) && !isOneOf(m_text[end], u"/@'\"<>?#")) ++end;
+        // A scheme a value took along ("Bearer abcftp://…") was one.
+        if ((from == i && !(i == m_copied && m_copied > 0)) || at(end) != u'@') return std::nullopt;
+        Value userInfo{hostStart, end, kRedacted};
+        take(userInfo, false);
+        return end + 1;
+    }
+};
 
 // The body of a PEM private key, with or without its end line.
 QString scrubPrivateKeys(const QString &source) {
     const QStringView text(source);
     static const QString begin = QStringLiteral("-----BEGIN ");
-    static const QString dashes = QStringLiteral("-----");
     QString out;
     qsizetype copied = 0;
     for (qsizetype i = source.indexOf(begin); i >= 0; i = source.indexOf(begin, i)) {
         qsizetype label = i + begin.size();
         i = label;
         while (label < text.size() && (isUpper(text[label]) || isDigit(text[label]) || text[label] == u' ')) ++label;
-        if (!startsWith(text, label, dashes) || !text.mid(i, label - i).contains(u"PRIVATE")) continue;
-        const qsizetype start = label + dashes.size();
+        if (!startsWith(text, label, u"-----") || !text.mid(i, label - i).contains(u"PRIVATE")) continue;
+        const qsizetype start = label + 5;
         qsizetype end = source.indexOf(QStringLiteral("-----END"), start);
         if (end < 0) end = text.size();
+        if (copied == 0) out.reserve(text.size());
         out += text.mid(copied, start - copied);
         out += kRedacted;
         copied = i = end;
@@ -779,10 +1007,13 @@ QString scrubEncodedDocuments(const QString &source, int depth) {
     QString out;
     qsizetype copied = 0;
     for (qsizetype i = 0; i + kShortest <= text.size();) {
+        if (isLetter(charAt(text, i - 1)) || isDigit(charAt(text, i - 1))) {
+            ++i;
+            continue;
+        }
         const int a = base64Digit(text[i]), b = base64Digit(text[i + 1]);
-        const bool wordStart = !isLetter(charAt(text, i - 1)) && !isDigit(charAt(text, i - 1));
         const int first = a < 0 || b < 0 ? 0 : (a << 2) | (b >> 4);
-        if (!wordStart || (first != '{' && first != '[')) {
+        if (first != '{' && first != '[') {
             ++i;
             continue;
         }
@@ -807,6 +1038,7 @@ QString scrubEncodedDocuments(const QString &source, int depth) {
         const QString inner = utf8.decode(bytes);
         if (utf8.hasError() || scrub(inner, depth + 1) == inner) continue;
         while (charAt(text, end) == u'=') ++end;
+        if (copied == 0) out.reserve(text.size());
         out += text.mid(copied, start - copied);
         out += kRedacted;
         copied = i = end;
@@ -828,35 +1060,23 @@ qsizetype tokenRun(QStringView text, qsizetype at) {
     return i - at;
 }
 
-// Every scan from here on reads the text as UTF-16 code units, so a lone
-// surrogate anywhere is one more character that is not part of a secret,
-// and never turns a rule off.
-
-// Every http or https URL (up to white space, a quote, "<" or ">"; a quote
-// escaped in quoted JSON with the backslashes before it) loses its query and
-// fragment.
+// Every http or https URL (see urlRun) loses its query and fragment.
 QString scrubUrlQueries(const QString &source) {
     const QStringView text(source);
     QString out;
     qsizetype copied = 0;
     for (qsizetype i = source.indexOf(u"http"); i >= 0; i = source.indexOf(u"http", i)) {
-        qsizetype hostStart = i + 4;
-        if (charAt(text, hostStart) == u's') ++hostStart;
-        if (!startsWith(text, hostStart, u"://")) {
+        const qsizetype hostStart = urlHostAt(text, i);
+        if (hostStart == 0) {
             i += 4;
             continue;
         }
-        hostStart += 3;
-        qsizetype end = hostStart, cut = -1;
-        while (end < text.size() && !isSpace(text[end]) && !QStringView(u"'\"<>").contains(text[end])) {
-            if (cut < 0 && (text[end] == u'?' || text[end] == u'#')) cut = end;
-            ++end;
-        }
+        const qsizetype end = hostStart + urlRun(text, hostStart);
+        qsizetype cut = hostStart;
+        while (cut < end && text[cut] != u'?' && text[cut] != u'#') ++cut;
         i = std::max(end, hostStart);
-        if (charAt(text, end) == u'"' || charAt(text, end) == u'\'') {
-            while (end > hostStart && text[end - 1] == u'\\') --end;
-        }
         if (cut < 0 || cut >= end) continue;
+        if (copied == 0) out.reserve(text.size());
         out += text.mid(copied, cut - copied);
         out += QStringLiteral("?[redacted]");
         copied = end;
@@ -866,19 +1086,11 @@ QString scrubUrlQueries(const QString &source) {
     return out;
 }
 
-// Whether the word [start, end) is a secret name with a separator after it,
-// which the name rule reads as such ("at-risk_user_password=…").
-bool namesSecret(QStringView text, qsizetype start, qsizetype end) {
-    return secretKind(text.mid(start, end - start)).has_value() &&
-           separatorAt(text, blanksEnd(text, end, false)).has_value();
-}
-
 // Bare tokens: JSON web tokens (header and payload are JSON, so base64
 // "eyJ"; one glued to a word needs both to tell it from the word), and the
 // service's own access and refresh tokens ("at-", "rt-", a word of their
-// own). Read before the names, a token that is a secret name with its
-// separator is left to them; read after them, it goes too.
-QString scrubBareTokens(const QString &source, bool leaveNames) {
+// own).
+QString scrubBareTokens(const QString &source) {
     const QStringView text(source);
     QString out;
     qsizetype copied = 0;
@@ -890,22 +1102,22 @@ QString scrubBareTokens(const QString &source, bool leaveNames) {
         const qsizetype word = i, wordEnd = i + tokenRun(text, i);
         i = wordEnd;
         qsizetype start = -1, end = -1;
-        if ((startsWith(text, word, u"at-") || startsWith(text, word, u"rt-")) && wordEnd - word >= 3 + 16 &&
-            !(leaveNames && namesSecret(text, word, wordEnd))) {
+        // A JSON web token goes whole, also where its first part looks like
+        // a token of the service ("at-eyJ…").
+        qsizetype head = word;
+        while (head + 3 <= wordEnd && !(text[head] == u'e' && text[head + 1] == u'y' && text[head + 2] == u'J'))
+            ++head;
+        const qsizetype second = wordEnd + 1, secondEnd = second + tokenRun(text, second);
+        if (head + 3 < wordEnd && charAt(text, wordEnd) == u'.' && secondEnd > second &&
+            charAt(text, secondEnd) == u'.' && (head == word || startsWith(text, second, u"eyJ"))) {
+            start = head;
+            end = secondEnd + 1 + tokenRun(text, secondEnd + 1);
+        } else if ((startsWith(text, word, u"at-") || startsWith(text, word, u"rt-")) && wordEnd - word >= 3 + 16) {
             start = word;
             end = wordEnd;
         }
-        if (start < 0) {
-            const qsizetype found = text.mid(word, wordEnd - word).indexOf(u"eyJ");
-            const qsizetype head = found < 0 ? -1 : word + found;
-            const qsizetype second = wordEnd + 1, secondEnd = second + tokenRun(text, second);
-            if (head >= 0 && head + 3 < wordEnd && charAt(text, wordEnd) == u'.' && secondEnd > second &&
-                charAt(text, secondEnd) == u'.' && (head == word || startsWith(text, second, u"eyJ"))) {
-                start = head;
-                end = secondEnd + 1 + tokenRun(text, secondEnd + 1);
-            }
-        }
         if (start < 0) continue;
+        if (copied == 0) out.reserve(text.size());
         out += text.mid(copied, start - copied);
         out += kRedacted;
         copied = i = end;
@@ -915,54 +1127,13 @@ QString scrubBareTokens(const QString &source, bool leaveNames) {
     return out;
 }
 
-// "Bearer" in any letter case (glued to what precedes it or not), white
-// space, and the credential. Read before the names, so that a one-word value
-// that takes "…Bearer" along leaves no credential behind, a credential that
-// ends in a secret name with its separator ("Bearer token: …") ends before
-// it; read after them, it goes whole.
-QString scrubBearer(const QString &source, bool leaveNames) {
-    const QStringView text(source);
-    const auto isCredentialChar = [](QChar c) { return isTokenChar(c) || QStringView(u"._~+/=").contains(c); };
-    QString out;
-    qsizetype copied = 0;
-    for (qsizetype i = source.indexOf(u"bearer", 0, Qt::CaseInsensitive); i >= 0;
-         i = source.indexOf(u"bearer", i, Qt::CaseInsensitive)) {
-        const qsizetype word = i + 6;
-        qsizetype start = word;
-        while (start < text.size() && isSpace(text[start])) ++start;
-        qsizetype end = start;
-        while (end < text.size() && isCredentialChar(text[end])) ++end;
-        i = std::max(end, word);
-        if (start == word || end == start) continue;
-        if (const qsizetype scheme = trailingScheme(text, start, end); scheme > 0) {
-            end -= scheme;
-            i = end;
-        }
-        if (leaveNames) {
-            qsizetype name = end;
-            while (name > start && isNameChar(text[name - 1])) --name;
-            if (name < end && namesSecret(text, name, end)) end = name;
-        }
-        if (end == start) continue;
-        out += text.mid(copied, word - copied);
-        out += u' ' + kRedacted;
-        copied = end;
-    }
-    if (copied == 0) return source;
-    out += text.mid(copied);
-    return out;
-}
-
 QString scrub(const QString &text, int depth) {
-    // Words that may also be names go before the names and again after them.
-    QString out = scrubBasic(scrubBearer(scrubUserInfo(scrubPrivateKeys(text)), true));
-    out = scrubBareTokens(scrubDigest(scrubUrlQueries(out)), true);
+    // A key's body spans lines and holds anything: it goes before the text
+    // is read.
+    QString out = Reader(scrubPrivateKeys(text)).read();
+    // Then the rules for bare tokens, over what reading left.
     if (depth < kMaxEncodedDepth) out = scrubEncodedDocuments(out, depth);
-    out = scrubBearer(scrubBareTokens(scrubNamedValues(scrubElements(out)), false), false);
-    // A value redacted inside a tag or next to a URL can complete either
-    // ("<password pin="x<y">…", a quote that ended a URL): both are read
-    // once more, so scrubbed text scrubs to itself.
-    return scrubElements(scrubUrlQueries(out));
+    return scrubUrlQueries(scrubBareTokens(out));
 }
 
 } // namespace

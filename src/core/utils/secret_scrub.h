@@ -12,7 +12,9 @@ namespace vel {
 // - URLs (any scheme with "//"): the query and fragment become "?[redacted]"
 //   and a user name and password before the host become "[redacted]@";
 // - "Bearer" and "Basic" credentials in any letter case, and the parameters
-//   of a "Digest" credential;
+//   of a "Digest" credential (a scheme's name glued to the end of a word is
+//   part of that word: "torchbearer"); an authorization header's credential
+//   after a known scheme, or its whole first word;
 // - bare tokens: JSON web tokens and the service's own access and refresh
 //   tokens ("at-…", "rt-…");
 // - the bodies of PEM private keys, with or without their end line;
@@ -27,10 +29,12 @@ namespace vel {
 //   whatever the value's type), an XML element, or an assignment with ":",
 //   "=", "=>", ":=" or a look-alike of ":" or "=" (full-width, small forms).
 // An error code that names a kind ("code": "AGE_RESTRICTED", "code: 42")
-// stays, and so does prose around the values. Scrubbing scrubbed text
-// changes nothing. The whole text is scrubbed, however long, in time
-// proportional to its length, and whatever it holds: unpaired surrogates,
-// stray quotes and names glued to what precedes them turn no rule off.
+// stays, and so does prose around the values. A value is redacted whole, to
+// the end its notation gives it, and a name or a scheme it ends with is
+// read for the value after it. Scrubbing scrubbed text changes nothing. The
+// whole text is scrubbed, however long, in time proportional to its length,
+// and whatever it holds: unpaired surrogates, stray quotes and names glued
+// to what precedes them turn no rule off.
 QString scrubClientErrorText(const QString &text);
 
 } // namespace vel

@@ -1,5 +1,6 @@
-// The scrubber on long, hostile and random lines, and the console lines it feeds.
-// Its table of notations is in tests/core/crash/tst_crash_reports.cpp.
+// The scrubber on long, hostile and random lines, on lines put together from
+// whole words, and the console lines it feeds. Its table of notations is in
+// tests/core/crash/tst_crash_reports.cpp.
 
 #include "core/utils/logging.h"
 #include "core/utils/secret_scrub.h"
@@ -13,6 +14,7 @@
 #include <time.h>
 
 using namespace vel;
+using namespace Qt::StringLiterals;
 
 class TestSecretScrub : public QObject {
     Q_OBJECT
@@ -23,6 +25,9 @@ private slots:
     void scrubTimeFollowsLength();
     void plantedSecretsNeverSurvive_data();
     void plantedSecretsNeverSurvive();
+    void wholeWordShapes_data();
+    void wholeWordShapes();
+    void wholeWordLinesLeakNothing();
     void consoleLinesAreShortened();
 };
 
@@ -162,6 +167,163 @@ void TestSecretScrub::plantedSecretsNeverSurvive() {
         QVERIFY2(!out.contains(secret), qPrintable(line + QStringLiteral(" -> ") + out));
         const QString again = scrubClientErrorText(out);
         QVERIFY2(again == out, qPrintable(line + QStringLiteral(" -> ") + out + QStringLiteral(" -> ") + again));
+    }
+}
+
+void TestSecretScrub::wholeWordShapes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("scrubbed");
+    // What must not be left of the text; none where the line is only about
+    // scrubbing its output again.
+    QTest::addColumn<QString>("secret");
+    const QString none;
+    // An authorization header keeps a first word only when it names a scheme.
+    QTest::newRow("one-word credential") << "Authorization: s3cr3tT0ken (expired)"
+                                         << "Authorization: [redacted] (expired)" << "s3cr3tT0ken";
+    QTest::newRow("one-word credential, tight") << "Authorization:x y" << "Authorization:[redacted] y" << "x";
+    QTest::newRow("scheme and credential") << "Authorization: Negotiate YIIB+w== (expired)"
+                                           << "Authorization: Negotiate [redacted] (expired)" << "YIIB";
+    QTest::newRow("scheme word as a name") << "Authorization: token = \"s3cr3t\""
+                                           << "Authorization: [redacted] = \"[redacted]\"" << "s3cr3t";
+    // A value is the whole of its notation's value; a name it ends with
+    // takes the value after it as well.
+    QTest::newRow("value that is a name") << "pin:pwd = x" << "pin:[redacted] = [redacted]" << "x";
+    QTest::newRow("name in a URL query") << "http://?pin: x" << "http://?[redacted] [redacted]" << "x";
+    QTest::newRow("Digest value that is a member name") << "Digest a=\"pin\":1" << "Digest [redacted]:\"[redacted]\""
+                                                        << "1";
+    QTest::newRow("element after a Digest parameter") << "Digest a=<pin>b c</pin>"
+                                                      << "Digest [redacted]<pin>[redacted]</pin>" << "b c";
+    QTest::newRow("header in a Digest parameter")
+        << "Digest t=x-api-key: ApiK3yValue77" << "Digest [redacted] [redacted]" << "ApiK3yValue77";
+    QTest::newRow("Basic credential that is a name") << "Basic Password: x" << "Basic [redacted]: [redacted]" << "x";
+    QTest::newRow("escaped member after an assignment") << "pin=:\\\"pin\\\":\\\"a b\\\""
+                                                        << "pin=[redacted]\\\"pin\\\":\\\"[redacted]\\\"" << "a b";
+    // A member name glued to the number before it, its opening quote lost.
+    QTest::newRow("member glued to a number") << "\"pin\":1pin\":\"x\"" << "\"pin\":\"[redacted]\"pin\":\"[redacted]\""
+                                              << "x";
+    QTest::newRow("member glued to a number, unclosed")
+        << "\"pin\":1pwd\":\"" << "\"pin\":\"[redacted]\"pwd\":\"[redacted]\"" << none;
+    QTest::newRow("scheme glued to a number")
+        << "\"pin\":5Digest a=b" << "\"pin\":\"[redacted]\"Digest [redacted]" << none;
+    QTest::newRow("encoded value that is a name") << "pin%3Dpin:%26]" << "pin%3D[redacted][redacted]]" << none;
+    // A scheme glued to the word before it is part of that word, but for a
+    // capital after a lower-case letter, which starts a word of its own.
+    QTest::newRow("scheme inside a word") << "The torchbearer John led the parade."
+                                          << "The torchbearer John led the parade." << none;
+    QTest::newRow("capital scheme glued to a word")
+        << "sent viaBearer abc.def" << "sent viaBearer [redacted]" << "abc.def";
+    // A JSON web token goes whole, also behind a service token's prefix.
+    QTest::newRow("service token prefix on a JSON web token")
+        << "t{at-eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.S3cr3tV4lue-]" << "t{at-[redacted]]" << "S3cr3tV4lue";
+}
+
+// The lines a fuzzer put together from whole words let a secret through or
+// changed when scrubbed again.
+void TestSecretScrub::wholeWordShapes() {
+    QFETCH(QString, text);
+    QFETCH(QString, scrubbed);
+    QFETCH(QString, secret);
+    const QString out = scrubClientErrorText(text);
+    QCOMPARE(out, scrubbed);
+    if (!secret.isEmpty()) QVERIFY2(!out.contains(secret), qPrintable(out));
+    QCOMPARE(scrubClientErrorText(out), out);
+}
+
+namespace {
+
+struct PlantedLine {
+    QString line;
+    // What must not be left of the secret: each part of it.
+    QStringList parts;
+};
+
+// A line of whole words (secret names with their separators, quotes,
+// escaped quotes, URLs, tags, CDATA, JSON, numbers, "%", percent escapes,
+// backslashes, schemes, headers, prose), glued or set apart, with a secret
+// planted in the value of one secret name in one of the notations. The
+// name starts a word of its own: glued to a letter, a digit or a name's
+// punctuation it is part of another name.
+PlantedLine wholeWordLine(QRandomGenerator &random) {
+    const auto pick = [&random](const QStringList &list) { return list[random.bounded(list.size())]; };
+    static const QStringList names = {
+        "pin", "pwd", "password", "token", "access_token", "api_key", "otp", "client_secret", "x-api-key",
+        "refreshToken", "sid", "PIN", "Passcode", "code", "auth", "sig", "jwt", "passphrase", "X-Amz-Signature",
+        "new_password", "Session_Id", "privateKey", "id_token", "authorization_code"};
+    static const QStringList separators = {":", "=", " = ", " : ", "=>", " => ", ":=", ": ", "\t:\t",
+                                           u"\uFF1A"_s, u"\uFF1D"_s, u"\uFE55"_s, u" \u2236 "_s};
+    static const QStringList words = {
+        "pin:", "pwd = ", "\"token\":", "password=", "Authorization:", "Authorization: ", "Bearer", "Basic",
+        "bearer", "DIGEST", "Digest", "Digest a=", "a=b", "x=", "t=", "<pin>", "</pin>", "<a>", "<pin ", ">",
+        "<![CDATA[", "]]>", "{", "}", "[", "]", ",", "1", "42", "3.5", "%", "%3D", "%26", "%2F", "%252F", "\\",
+        "\\\\", "\\\"", "\"", "'", "https://h/p", "http://", "?", "&", "the", "error", "John", "null", "true",
+        "(expired)", "a=\"", "://", "@", "\"pin\":1", "'otp':", "\\\"pin\\\":", "code: 42", "session:", "key \"new\"",
+        "=>", ":", "=", "\\n", "\t", "#", "/>", "</a>", "eyJhbGci", "at-", "-----BEGIN", "Cookie:", "Set-Cookie:",
+        "Proxy-Authorization:", "key=", "session=", "{\"a\":", "\":\"", QString(QChar(0xD800)), "username=\"u\",",
+        "realm=", "Token", "Negotiate", "sig=", "`", ";", ")", "(", "*", "$", "!"};
+    static const QStringList glues = {"", "", "", " ", " ", "  ", "\n", ",", "&", ";", "\t"};
+    const QString secret = "S3cr3t" + pick({"", "/", ".", "-", "+", "_"}) + "V4lue" + pick({"", "=", "~", "_x"});
+    const QString name = pick(names), separator = pick(separators);
+    QStringList parts = {QStringLiteral("S3cr3t"), QStringLiteral("V4lue")};
+    QString slot;
+    switch (random.bounded(19)) {
+    case 0: slot = name + separator + secret; break;
+    case 1: slot = name + separator + pick({"\"", "\\\"", "'"}) + secret + pick({"\"", "\\\"", "'"}); break;
+    case 2: slot = '"' + name + "\":" + pick({"", " ", "\n", "\\n "}) + '"' + secret + '"'; break;
+    case 3: slot = '\'' + name + '\'' + pick({":", separator}) + " '" + secret + '\''; break;
+    case 4:
+        slot = "{\"" + name + "\":987654321}";
+        parts = {QStringLiteral("987654321")};
+        break;
+    case 5: slot = "\\\"" + name + "\\\":\\\"" + secret + "\\\""; break;
+    case 6: slot = '"' + name + "\":" + pick({"[\"", "{\"v\":\""}) + secret + '"' + pick({"]", "}"}); break;
+    case 7: slot = '<' + name + pick({">", " a=\"b\">", " >"}) + secret + "</" + name + '>'; break;
+    case 8: slot = '<' + name + "><![CDATA[" + secret + "]]></" + name + '>'; break;
+    case 9:
+        slot = pick({"Authorization: Bearer ", "Bearer ", "bearer ", "BEARER\t", "Proxy-Authorization: Bearer ",
+                     "Authorization: ", "Authorization:", "Authorization: Token "}) + secret;
+        break;
+    // A base64 credential ends at white space, or it is none.
+    case 10:
+        slot = pick({"Authorization: Basic ", "Basic ", "basic "}) + "UzNjcjN0VjRsdWU6eA== ";
+        parts = {QStringLiteral("UzNjcjN0VjRsdWU6eA")};
+        break;
+    case 11:
+        slot = pick({"Digest response=\"", "Authorization: Digest username=\"u\", response=\"",
+                     "Digest nonce=\"n\",response=\""}) + secret + '"';
+        break;
+    case 12: slot = pick({"https://h/p?q=", "http://h?", "https://h/#", "https://h/p/?a=1&b="}) + secret; break;
+    // A password in a URL has no "/" of its own.
+    case 13: slot = pick({"https://u:", "ftp://u:", "http://"}) + QString(secret).remove(u'/') + "@h/p"; break;
+    case 14:
+        slot = "next=%2Fcb%3F" + pick({"pin", "token", "code"}) + pick({"%3D", "%253D"}) + secret + "%26x%3D1";
+        break;
+    case 15: slot = pick({"Cookie: sid=", "Set-Cookie: a=", "cookie: "}) + secret; break;
+    case 16: slot = pick({"key=", "session=", "api_key:"}) + secret; break;
+    case 17: slot = '\'' + name + '\'' + separator + '\'' + secret + '\''; break;
+    default: slot = name + separator + "\\\"" + secret + "\\\""; break;
+    }
+    QString line;
+    for (int n = random.bounded(6); n > 0; --n) line += pick(words) + pick(glues);
+    if (!line.isEmpty() && (line.back().isLetterOrNumber() || QStringView(u"_.-").contains(line.back()))) line += u' ';
+    line += slot;
+    for (int n = random.bounded(6); n > 0; --n) line += pick(glues) + pick(words);
+    return {line, parts};
+}
+
+} // namespace
+
+// Whole words around a secret, in any order and glued any way, never let it
+// through, and the scrubbed line scrubs to itself.
+void TestSecretScrub::wholeWordLinesLeakNothing() {
+    QRandomGenerator random(20261218);
+    for (int round = 0; round < 5000; ++round) {
+        const PlantedLine planted = wholeWordLine(random);
+        const QString out = scrubClientErrorText(planted.line);
+        for (const QString &part : planted.parts)
+            QVERIFY2(!out.contains(part), qPrintable(planted.line + QStringLiteral(" -> ") + out));
+        const QString again = scrubClientErrorText(out);
+        QVERIFY2(again == out,
+                 qPrintable(planted.line + QStringLiteral(" -> ") + out + QStringLiteral(" -> ") + again));
     }
 }
 
