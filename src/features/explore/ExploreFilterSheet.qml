@@ -42,6 +42,10 @@ Item {
     DpadInitialFocus {
         id: firstFocus
         anchors.fill: parent
+        // Sized by the sheet, never by what it holds: the sheet's height
+        // follows the sections inside it.
+        implicitWidth: 0
+        implicitHeight: 0
         active: sheet.draft.phase !== ExploreFilterSheetState.Loading
 
         Flickable {

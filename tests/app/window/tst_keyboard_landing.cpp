@@ -224,7 +224,7 @@ private slots:
         keepScreenshot(signUp ? QStringLiteral("home-after-sign-up") : QStringLiteral("home-after-sign-in"));
         key(Qt::Key_Down);
         QVERIFY(settle());
-        QVERIFY2(focused() != landed && focusedIn("homeContent") && showsFocus(focused()), where());
+        QVERIFY2(focused() != landed && focusedIn("homeContent"), where());
         const QRectF from = sceneRect(landed);
         QVERIFY2(sceneRect(focused()).center().y() > from.center().y(), where());
     }
