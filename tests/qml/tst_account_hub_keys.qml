@@ -145,8 +145,9 @@ Item {
         function test_signedInCard() { signedInCard("en") }
         function test_signedInCardInPersian() { signedInCard("fa") }
 
-        // Signed in hub: the header card shows its edit button; Sign out asks, Escape keeps the
-        // session and the page, a confirmed sign-out goes home.
+        // Signed in hub: the header card shows its edit button; Sign out asks with the focus on
+        // Cancel, so Escape and Return at once keep the session and the page; a confirmed
+        // sign-out goes home.
         function signedInHub(language, texts) {
             testLanguage.set(language)
             signIn()
@@ -159,13 +160,21 @@ Item {
             tryCompare(ModalController, "count", 1)
             const confirm = shown("logout-confirm")
             compare(confirm.label, texts.confirm)
-            tryVerify(() => confirm.activeFocus)
+            tryVerify(() => find("logout-cancel") !== null && find("logout-cancel").activeFocus)
             keyClick(Qt.Key_Escape)
             tryCompare(ModalController, "count", 0)
             verify(AuthController.signedIn)
             compare(Router.path, "/auth")
             press(shown("hub-sign-out"))
             tryCompare(ModalController, "count", 1)
+            tryVerify(() => find("logout-cancel") !== null && find("logout-cancel").activeFocus)
+            keyClick(Qt.Key_Return)
+            tryCompare(ModalController, "count", 0)
+            verify(AuthController.signedIn)
+            press(shown("hub-sign-out"))
+            tryCompare(ModalController, "count", 1)
+            tryVerify(() => find("logout-cancel") !== null && find("logout-cancel").activeFocus)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
             tryVerify(() => find("logout-confirm") !== null && find("logout-confirm").activeFocus)
             keyClick(Qt.Key_Return)
             tryCompare(AuthController, "signedIn", false, 5000)

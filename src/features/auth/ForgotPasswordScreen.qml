@@ -17,7 +17,10 @@ AuthScaffold {
     badgeIcon: sent ? "mail" : "lock"
     subtitle: sent ? "" : L10n.authResetSubtitle
     onClose: function () { page.model.close() }
+    // The field takes the keys; once the link is sent the field is gone,
+    // and "Back to sign in" takes them so Return goes on from there.
     Component.onCompleted: email.forceActiveFocus()
+    onSentChanged: if (sent) primary.forceActiveFocus()
 
     ObscuredGlassTextField {
         id: email
@@ -57,6 +60,7 @@ AuthScaffold {
         text: AuthController.errorKey !== "" ? AuthTexts.errorText(AuthController.errorKey) : ""
     }
     AppButton {
+        id: primary
         objectName: "forgot-submit"
         width: parent.width
         size: KitEnums.AppButtonSize.large

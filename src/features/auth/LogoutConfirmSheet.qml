@@ -29,13 +29,15 @@ Column {
         objectName: "logout-confirm"
         anchors.horizontalCenter: parent.horizontalCenter
         width: 220
-        focus: true
         style: KitEnums.AppButtonStyle.destructive
         label: sheet.allDevices ? L10n.hubLogoutAllConfirm : L10n.hubLogoutConfirm
         onPressed: if (sheet.modalRoute) sheet.modalRoute.pop(true)
     }
+    // Opens on Cancel, as the dialogs do: Return at once must not sign out.
     AppTextButton {
+        objectName: "logout-cancel"
         anchors.horizontalCenter: parent.horizontalCenter
+        focus: true
         label: L10n.profileCancel
         onPressed: if (sheet.modalRoute) sheet.modalRoute.pop(false)
     }

@@ -36,90 +36,103 @@ Item {
         function onFinished() { sheet.draft.close() }
     }
 
-    Flickable {
-        id: scroll
-        objectName: "explore-filter-sheet-scroll"
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: footer.top
-        anchors.bottomMargin: 16
-        contentWidth: width
-        contentHeight: sectionsColumn.height
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
+    // The sheet opens with the keys on its first stop, as a page does: the
+    // first section's once the facets are there, "Show results" when they
+    // could not be fetched.
+    DpadInitialFocus {
+        id: firstFocus
+        anchors.fill: parent
+        // Sized by the sheet, never by what it holds: the sheet's height
+        // follows the sections inside it.
+        implicitWidth: 0
+        implicitHeight: 0
+        active: sheet.draft.phase !== ExploreFilterSheetState.Loading
 
-        Column {
-            id: sectionsColumn
-            width: scroll.width
-            spacing: 20
+        Flickable {
+            id: scroll
+            objectName: "explore-filter-sheet-scroll"
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: footer.top
+            anchors.bottomMargin: 16
+            contentWidth: width
+            contentHeight: sectionsColumn.height
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
 
-            Item {
-                visible: sheet.draft.phase === ExploreFilterSheetState.Loading
-                width: parent.width
-                height: visible ? 96 : 0
-                KitSpinner {
-                    anchors.centerIn: parent
-                    radius: 16
-                    color: Theme.primary
+            Column {
+                id: sectionsColumn
+                width: scroll.width
+                spacing: 20
+
+                Item {
+                    visible: sheet.draft.phase === ExploreFilterSheetState.Loading
+                    width: parent.width
+                    height: visible ? 96 : 0
+                    KitSpinner {
+                        anchors.centerIn: parent
+                        radius: 16
+                        color: Theme.primary
+                    }
                 }
-            }
-            KitText {
-                objectName: "explore-filter-sheet-error"
-                visible: sheet.draft.phase === ExploreFilterSheetState.Failed
-                width: parent.width
-                topPadding: 24
-                bottomPadding: 24
-                text: L10n.exploreErrorMessage
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-            }
+                KitText {
+                    objectName: "explore-filter-sheet-error"
+                    visible: sheet.draft.phase === ExploreFilterSheetState.Failed
+                    width: parent.width
+                    topPadding: 24
+                    bottomPadding: 24
+                    text: L10n.exploreErrorMessage
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                }
 
-            // One slot per section, counted rather than listed: every edit
-            // hands out a new list, and a listed model would build each
-            // section anew and take the focus from the chip or slider handle
-            // that made the edit.
-            Repeater {
-                model: sheet.draft.sections.length
-                delegate: Loader {
-                    required property int index
-                    width: sectionsColumn.width
-                    readonly property var section: sheet.draft.sections[index]
-                    sourceComponent: {
-                        switch (section.kind) {
-                        case "tags": return tagSection
-                        case "artist": return artistSection
-                        case "year": return yearSection
-                        default: return ratingSection
+                // One slot per section, counted rather than listed: every edit
+                // hands out a new list, and a listed model would build each
+                // section anew and take the focus from the chip or slider handle
+                // that made the edit.
+                Repeater {
+                    model: sheet.draft.sections.length
+                    delegate: Loader {
+                        required property int index
+                        width: sectionsColumn.width
+                        readonly property var section: sheet.draft.sections[index]
+                        sourceComponent: {
+                            switch (section.kind) {
+                            case "tags": return tagSection
+                            case "artist": return artistSection
+                            case "year": return yearSection
+                            default: return ratingSection
+                            }
                         }
                     }
                 }
             }
         }
-    }
 
-    RowLayout {
-        id: footer
-        objectName: "explore-filter-sheet-footer"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        spacing: 12
-        AppButton {
-            objectName: "explore-filter-reset"
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
-            style: KitEnums.AppButtonStyle.secondary
-            label: L10n.exploreFilterReset
-            enabled: sheet.draft.resetEnabled
-            onPressed: sheet.draft.reset()
-        }
-        AppButton {
-            objectName: "explore-filter-show"
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
-            label: L10n.exploreFilterShowResults
-            onPressed: sheet.finish()
+        RowLayout {
+            id: footer
+            objectName: "explore-filter-sheet-footer"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            spacing: 12
+            AppButton {
+                objectName: "explore-filter-reset"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                style: KitEnums.AppButtonStyle.secondary
+                label: L10n.exploreFilterReset
+                enabled: sheet.draft.resetEnabled
+                onPressed: sheet.draft.reset()
+            }
+            AppButton {
+                objectName: "explore-filter-show"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                label: L10n.exploreFilterShowResults
+                onPressed: sheet.finish()
+            }
         }
     }
 

@@ -24,10 +24,27 @@ RoutePageFrame {
         }
     }
 
-    Loader {
+    // In keyboard use the page places its first focus, and its ring shows:
+    // on the section left on Home, else on the first stop. A pointer user
+    // gets none placed (the sidebar's entry keeps the start-up focus), and
+    // nothing is scrolled for it. The body swaps from the placeholder to the
+    // feed and drops the focus its first body held: placed again then.
+    DpadInitialFocus {
+        id: placement
         anchors.fill: parent
-        sourceComponent: page.homeState.status === HomeScreenState.Loading ? shimmer
-                       : page.homeState.status === HomeScreenState.Content ? content : statePanel
+        routeKey: "home"
+        scrollIntoView: false
+        // Decided once, as the page is built: a key pressed later on a page
+        // placed nothing for does not pull the focus away from where it is.
+        active: false
+        Component.onCompleted: active = InputModality.dpadPlacementAllowed
+
+        Loader {
+            anchors.fill: parent
+            sourceComponent: page.homeState.status === HomeScreenState.Loading ? shimmer
+                           : page.homeState.status === HomeScreenState.Content ? content : statePanel
+            onLoaded: if (placement.active) placement.start()
+        }
     }
 
     Component {

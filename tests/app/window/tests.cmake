@@ -35,3 +35,8 @@ vel_add_test(tst_offline_window QUICK XVFB SOURCES app/window/tst_offline_window
 # both languages: whole rings, arrows, the Telegram sheet, the devices page,
 # a language switch and the push switch.
 vel_add_test(tst_keyboard_settings QUICK XVFB SOURCES app/window/tst_keyboard_settings.cpp TIMEOUT 300)
+# Where a keyboard user lands and whether its ring shows whole and standing
+# out, on the real root window in both languages: the sent reset page, the
+# filter and sign-out sheets as they open, Home after signing in or up, the
+# guest sidebar's buttons, the filter sheet's year slider.
+vel_add_test(tst_keyboard_landing QUICK XVFB SOURCES app/window/tst_keyboard_landing.cpp TIMEOUT 300)

@@ -8,6 +8,7 @@
 
 #include "app/app_fonts.h"
 #include "app/bootstrap/port_wiring.h"
+#include "core/focus/input_modality.h"
 #include "core/l10n/app_language.h"
 #include "core/navigation/router.h"
 #include "core/widgets/chrome/chrome_ports.h"
@@ -33,6 +34,9 @@ class TestKeyboardStart : public QObject, public KeyedWindowFixture {
     // when the app comes into it from a page outside it.
     bool startShellAt(const QString &language, const QString &location) {
         appLanguage().setCode(language);
+        // As the app starts: under the pointer, whatever keys an earlier
+        // case pressed (a page places its own first focus in keyboard use).
+        InputModality::instance().recordPointerDown();
         appRouter().go(QStringLiteral("/no-such-place"));
         if (!settle() || item(QStringLiteral("shell-content"))) return false;
         ProvisionalFocus::instance().clearProvisional();

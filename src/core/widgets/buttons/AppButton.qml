@@ -99,6 +99,7 @@ Item {
 
         Rectangle {
             id: glass
+            objectName: "buttonGlass"
             anchors.fill: parent
             radius: height / 2
             color: button.effectiveStyle === KitEnums.AppButtonStyle.primary ? KitMetrics.buttonGlassColor(button.tint)
@@ -110,12 +111,17 @@ Item {
         }
 
         Rectangle {
+            id: ring
+            objectName: "focusRing"
+            // Around the button in the surroundings' text colour, or inside
+            // its edge where that colour would not stand out from the fill.
+            readonly property bool inside: KitMetrics.buttonRingInside(glass.color, palette.windowText)
             anchors.fill: parent
-            anchors.margins: -3
+            anchors.margins: inside ? 3 : -3
             radius: height / 2
             color: "transparent"
             border.width: Theme.focusRingWidth
-            border.color: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.8)
+            border.color: KitMetrics.buttonRingColor(glass.color, palette.windowText)
             visible: button.focusHighlight
         }
 

@@ -130,21 +130,28 @@ Item {
             }
 
             // Capped below its natural height on a short window, the footer
-            // scrolls on its own rather than losing its lower part.
+            // scrolls on its own rather than losing its lower part. It clips,
+            // so it reaches past the content by a focus ring's width on every
+            // side: the rings around its full-width buttons stay whole.
             Flickable {
                 id: footerScroller
                 objectName: "nav-sidebar-footer"
+                readonly property real ringReach: FocusKit.metrics.frameInset
+                x: -ringReach
                 anchors.bottom: parent.bottom
-                width: parent.width
-                height: content.footerHeight
+                anchors.bottomMargin: -ringReach
+                width: parent.width + 2 * ringReach
+                height: content.footerHeight + 2 * ringReach
                 contentWidth: width
-                contentHeight: footerLoader.item ? footerLoader.item.implicitHeight : 0
+                contentHeight: (footerLoader.item ? footerLoader.item.implicitHeight : 0) + 2 * ringReach
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
 
                 Loader {
                     id: footerLoader
-                    width: parent.width
+                    x: footerScroller.ringReach
+                    y: footerScroller.ringReach
+                    width: parent.width - 2 * footerScroller.ringReach
                     active: sidebar.footer !== null
                     sourceComponent: sidebar.footer
                     onLoaded: if ("labels" in item) item.labels = Qt.binding(() => sidebar.labels)

@@ -82,6 +82,14 @@ QColor KitMetrics::buttonContentColor(KitEnums::AppButtonStyle style, const QVar
 
 QColor KitMetrics::onColorFor(const QColor &background) { return kit::onColorFor(background); }
 
+QColor KitMetrics::buttonRingColor(const QColor &fill, const QColor &ambientText) {
+    return kit::buttonFocusRing(fill, ambientText).color;
+}
+
+bool KitMetrics::buttonRingInside(const QColor &fill, const QColor &ambientText) {
+    return kit::buttonFocusRing(fill, ambientText).inside;
+}
+
 bool KitMetrics::isDarkContext(const QColor &ambientText) { return kit::onColorFor(ambientText) == QColor(Qt::black); }
 
 QColor KitMetrics::destructiveColor(bool dark) { return kit::destructiveColorFor(dark); }

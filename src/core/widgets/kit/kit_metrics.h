@@ -349,6 +349,10 @@ public:
     Q_INVOKABLE static QColor buttonContentColor(vel::KitEnums::AppButtonStyle style, const QVariant &tint,
                                                  const QColor &ambient, const QColor &accent, bool dark);
     Q_INVOKABLE static QColor onColorFor(const QColor &background);
+    // The focus ring of a button with the opaque fill `fill` among text in
+    // `ambientText`: its colour, and whether it lies inside the button's edge.
+    Q_INVOKABLE static QColor buttonRingColor(const QColor &fill, const QColor &ambientText);
+    Q_INVOKABLE static bool buttonRingInside(const QColor &fill, const QColor &ambientText);
     // Whether surroundings that draw text in `ambientText` are dark (their
     // text is light): modals are dark under either theme.
     Q_INVOKABLE static bool isDarkContext(const QColor &ambientText);

@@ -29,6 +29,39 @@ QColor onColorFor(const QColor &background) {
     return light ? QColor(Qt::black) : QColor(Qt::white);
 }
 
+namespace {
+qreal luminanceOf(const QColor &color) {
+    const QColor c = color.toRgb();
+    return 0.2126 * linearChannel(c.redF()) + 0.7152 * linearChannel(c.greenF()) + 0.0722 * linearChannel(c.blueF());
+}
+// `over` at its own opacity on the opaque `under`.
+QColor blended(const QColor &over, const QColor &under) {
+    const QColor o = over.toRgb();
+    const QColor u = under.toRgb();
+    const qreal a = o.alphaF();
+    return QColor::fromRgbF(o.redF() * a + u.redF() * (1 - a), o.greenF() * a + u.greenF() * (1 - a),
+                            o.blueF() * a + u.blueF() * (1 - a));
+}
+qreal contrastBetween(const QColor &a, const QColor &b) {
+    const qreal la = luminanceOf(a);
+    const qreal lb = luminanceOf(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+constexpr qreal kRingAlpha = 0.8;
+constexpr qreal kRingMinContrast = 3.0;
+} // namespace
+
+ButtonFocusRing buttonFocusRing(const QColor &fill, const QColor &ambientText) {
+    QColor ambient = ambientText.toRgb();
+    ambient.setAlphaF(kRingAlpha);
+    if (fill.alphaF() < 1 || contrastBetween(blended(ambient, fill), fill) >= kRingMinContrast) return {ambient, false};
+    // Black or white, whichever stands out more: one of them stands out from
+    // any fill by at least 4.5:1.
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return {contrastBetween(black, fill) >= contrastBetween(white, fill) ? black : white, true};
+}
+
 QColor destructiveColorFor(bool dark, bool highContrast) {
     if (highContrast) return QColor::fromRgba(dark ? 0xFFFF6961 : 0xFFD70015);
     return QColor::fromRgba(dark ? 0xFFFF453A : 0xFFFF3B30);

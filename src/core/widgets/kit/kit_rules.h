@@ -30,6 +30,19 @@ AppButtonStyle effectiveButtonStyle(std::optional<AppButtonStyle> style, bool ha
 // luminance threshold of the Material estimate).
 QColor onColorFor(const QColor &background);
 
+// The focus ring of a button filled with the opaque colour `fill`, in
+// surroundings that draw text in `ambientText`. The ring is the ambient text
+// colour at 80 %, a little outside the button's edge, as long as it stands
+// out from the fill by 3:1; on a fill it would not stand out from (a white
+// button in a dark context) it is the fill's own on-colour, drawn just inside
+// the edge, where it lies on that fill. A translucent fill takes the colour
+// of whatever lies under it and keeps the ambient ring.
+struct ButtonFocusRing {
+    QColor color;
+    bool inside = false;
+};
+ButtonFocusRing buttonFocusRing(const QColor &fill, const QColor &ambientText);
+
 // The system red for a background brightness and contrast setting.
 QColor destructiveColorFor(bool dark, bool highContrast = false);
 

@@ -5,6 +5,9 @@
 
 #include <QtTest/QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace vel;
 using namespace vel::kit;
 
@@ -120,6 +123,54 @@ private slots:
         QCOMPARE(KitMetrics::fitScale(100, 20, 200, 44), 1.0);
         QCOMPARE(KitMetrics::fitScale(256, 20, 128, 44), 0.5);
         QCOMPARE(KitMetrics::fitScale(0, 0, 128, 44), 1.0);
+    }
+
+    // The focus ring stands out from the button it rings by 3:1: around it
+    // in the surroundings' text colour where that does, else inside its edge
+    // in black or white; a translucent fill keeps the ambient ring.
+    void focusRing_data() {
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("ambient");
+        QTest::addColumn<bool>("inside");
+        QTest::addColumn<QColor>("color");
+        const QColor white(Qt::white), black(Qt::black), light(0xE9, 0xE9, 0xED), dark(0x1C, 0x1C, 0x1E);
+        QTest::newRow("white button, dark context") << white << light << true << black;
+        QTest::newRow("white button, light context") << white << dark << false << QColor::fromRgbF(dark.redF(), dark.greenF(), dark.blueF(), 0.8);
+        QTest::newRow("dark tint, dark context") << QColor(0x20, 0x20, 0x60) << light << false << QColor::fromRgbF(light.redF(), light.greenF(), light.blueF(), 0.8);
+        QTest::newRow("pale tint, dark context") << QColor(0xC8, 0xE6, 0xC9) << light << true << black;
+        QTest::newRow("glass keeps the ambient ring") << QColor::fromRgba(0x14FFFFFF) << white << false << QColor::fromRgbF(1, 1, 1, 0.8);
+    }
+    void focusRing() {
+        QFETCH(QColor, fill);
+        QFETCH(QColor, ambient);
+        QFETCH(bool, inside);
+        QFETCH(QColor, color);
+        const ButtonFocusRing ring = buttonFocusRing(fill, ambient);
+        QCOMPARE(ring.inside, inside);
+        QCOMPARE(ring.color.rgba(), color.rgba());
+    }
+    // Every opaque grey and primary-ish fill in either context: the ring,
+    // blended onto the fill, stands out from it by at least 3:1.
+    void focusRingAlwaysStandsOut() {
+        const auto luminance = [](const QColor &c) {
+            const auto lin = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+        };
+        for (const QColor ambient : {QColor(Qt::white), QColor(0x1C, 0x1C, 0x1E)}) {
+            for (int v = 0; v <= 255; v += 5) {
+                for (const QColor fill : {QColor(v, v, v), QColor(v, 255 - v, 128), QColor(255, v, v / 2)}) {
+                    const ButtonFocusRing ring = buttonFocusRing(fill, ambient);
+                    const qreal a = ring.color.alphaF();
+                    const QColor drawn = QColor::fromRgbF(ring.color.redF() * a + fill.redF() * (1 - a),
+                                                          ring.color.greenF() * a + fill.greenF() * (1 - a),
+                                                          ring.color.blueF() * a + fill.blueF() * (1 - a));
+                    const qreal l1 = luminance(drawn), l2 = luminance(fill);
+                    const qreal ratio = (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+                    QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("fill %1 ambient %2: %3:1")
+                                                          .arg(fill.name(), ambient.name()).arg(ratio)));
+                }
+            }
+        }
     }
 };
 
