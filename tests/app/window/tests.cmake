@@ -35,3 +35,7 @@ vel_add_test(tst_offline_window QUICK XVFB SOURCES app/window/tst_offline_window
 # both languages: whole rings, arrows, the Telegram sheet, the devices page,
 # a language switch and the push switch.
 vel_add_test(tst_keyboard_settings QUICK XVFB SOURCES app/window/tst_keyboard_settings.cpp TIMEOUT 300)
+# Where Escape leads after a sign-in and from the downloads page, by keys on
+# the real root window with the app's sign-in and search over the emulator,
+# in both languages.
+vel_add_test(tst_keyboard_back QUICK XVFB SOURCES app/window/tst_keyboard_back.cpp TIMEOUT 300)
