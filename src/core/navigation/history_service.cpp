@@ -108,6 +108,16 @@ void HistoryService::onRouterChanged() {
     // one counts as a replace too.
     const bool replace = m_replacePending || m_router->lastChangeWasReplace();
     m_replacePending = false;
+    if (replace && m_index >= 1 && m_entries.at(m_index - 1) == location) {
+        // Two equal neighbours would leave a back step that goes nowhere (the
+        // router ignores a move to its own location): the entry gives way to
+        // the one before, which is reached as by a back step.
+        m_entries.removeAt(m_index);
+        --m_index;
+        m_lastMove = HistoryMove::Back;
+        emit changed();
+        return;
+    }
     if (replace) {
         m_entries[m_index] = location;
         m_lastMove = HistoryMove::Replace;

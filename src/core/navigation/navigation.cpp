@@ -20,8 +20,17 @@ const std::array<QLatin1String, 11> kStandaloneRoutes = {
 };
 } // namespace
 
+// A standalone page took the entry of the page it was opened from (its
+// "from"): back gives that entry its page again, instead of stepping past it
+// to whatever came before.
+namespace {
+QString standaloneOrigin(const Router &router) {
+    return isStandaloneRoute(router.location()) ? router.inAppQueryValue(QStringLiteral("from")) : QString();
+}
+} // namespace
+
 void appBack(Router &router, const QString &fallback, HistoryService &history) {
-    if (history.index() < 1) {
+    if (history.index() < 1 || (!fallback.isEmpty() && standaloneOrigin(router) == fallback)) {
         appReplace(router, fallback, history);
     } else {
         history.backWithRouter(router);
@@ -65,7 +74,8 @@ QString parentLocationOf(const QString &location) {
 
 bool appSystemBack(Router &router, HistoryService &history) {
     if (history.index() >= 1) {
-        history.backWithRouter(router);
+        if (const QString origin = standaloneOrigin(router); !origin.isEmpty()) appReplace(router, origin, history);
+        else history.backWithRouter(router);
         return true;
     }
     const QString path = Router::pathOf(router.location());

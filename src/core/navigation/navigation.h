@@ -24,7 +24,8 @@ class HistoryService;
 class Router;
 
 // Back when the history has an earlier entry; otherwise the fallback takes
-// the place of the current entry.
+// the place of the current entry. So does a fallback that is the "from" of
+// the standalone page shown: that page stands in the entry of its origin.
 void appBack(Router &router, const QString &fallback, HistoryService &history);
 // Goes to the location without adding a history entry. Going to the location
 // that is already current does nothing (and leaves no pending replace behind
@@ -37,8 +38,8 @@ bool isStandaloneRoute(const QString &location);
 // Where back leads when nothing is behind: "/" for a one-segment path,
 // "/explore" or "/library" below those sections, "/" for everything else.
 QString parentLocationOf(const QString &location);
-// System back and Escape: a history step when there is one, else the parent
-// location. False when there is nowhere to go (already at "/"), so the caller
+// System back and Escape: a history step when there is one (for a standalone
+// page, the step to its "from"), else the parent location. False when there is nowhere to go (already at "/"), so the caller
 // can do its own root handling.
 bool appSystemBack(Router &router, HistoryService &history);
 

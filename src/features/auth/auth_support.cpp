@@ -32,10 +32,10 @@ void goAuth(Router &router, HistoryService &history, const QString &target, cons
     goOrReplace(router, authLocation(target, from), history);
 }
 
-void goAfterAuth(Router &router, HistoryService &history, const QString &destination, const QString &from) {
-    const std::optional<QString> back = authReturnTarget(from);
-    if (back && *back == destination) appReplace(router, destination, history);
-    else goOrReplace(router, destination, history);
+void goAfterAuth(Router &router, HistoryService &history, const QString &destination) {
+    // The finished sign-in page is never to be come back to: whatever comes
+    // next takes its entry.
+    appReplace(router, destination, history);
 }
 
 bool failureNeedsSignIn(const std::exception_ptr &failure) {

@@ -37,7 +37,9 @@ PendingIntent &demoPendingIntent();
 // `target` with "from" set to the safe return target, else `target`.
 QString authLocation(const QString &target, const QString &from);
 void goAuth(Router &router, HistoryService &history, const QString &target, const QString &from);
-void goAfterAuth(Router &router, HistoryService &history, const QString &destination, const QString &from);
+// The page left by a completed sign-in gives its history entry to the
+// destination.
+void goAfterAuth(Router &router, HistoryService &history, const QString &destination);
 void closeAuth(Router &router, HistoryService &history, const QString &from);
 
 // Whether a failed request was the service asking for a signed-in user

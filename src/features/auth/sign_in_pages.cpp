@@ -41,7 +41,7 @@ using namespace sign_in_detail;
 void completeAuth(AuthController &controller, const QString &from) {
     const std::optional<QString> back = authReturnTarget(from);
     const QString target = controller.consumeRedirectRoute(back.value_or(QStringLiteral("/")));
-    goAfterAuth(appRouter(), appHistory(), target, from);
+    goAfterAuth(appRouter(), appHistory(), target);
 }
 
 namespace sign_in_detail {

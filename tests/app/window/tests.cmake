@@ -40,3 +40,8 @@ vel_add_test(tst_keyboard_settings QUICK XVFB SOURCES app/window/tst_keyboard_se
 # filter and sign-out sheets as they open, Home after signing in or up, the
 # guest sidebar's buttons, the filter sheet's year slider.
 vel_add_test(tst_keyboard_landing QUICK XVFB SOURCES app/window/tst_keyboard_landing.cpp TIMEOUT 300)
+
+# Where Escape leads after a sign-in and from the downloads page, by keys on
+# the real root window with the app's sign-in and search over the emulator,
+# in both languages.
+vel_add_test(tst_keyboard_back QUICK XVFB SOURCES app/window/tst_keyboard_back.cpp TIMEOUT 300)

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QUrl>
 
 using namespace vel;
 
@@ -137,6 +138,67 @@ private slots:
         QCOMPARE(rig.entries(),
                  (QStringList{QStringLiteral("/"), QStringLiteral("/settings"), QStringLiteral("/artist/2")}));
         QCOMPARE(rig.history.index(), 1);
+    }
+
+    // A replace that puts the location of the entry before in place of the
+    // current one steps back onto that entry: no two neighbours are equal,
+    // so every back step goes somewhere.
+    void aReplaceOntoThePreviousLocationStepsBackOntoIt() {
+        Rig rig;
+        rig.router.go(QStringLiteral("/auth"));
+        rig.router.go(QStringLiteral("/artist/2"));
+        rig.history.back();
+        goOrReplace(rig.router, QStringLiteral("/login"), rig.history);
+        QCOMPARE(rig.entries(),
+                 (QStringList{QStringLiteral("/"), QStringLiteral("/login"), QStringLiteral("/artist/2")}));
+        appReplace(rig.router, QStringLiteral("/"), rig.history);
+        QCOMPARE(rig.router.location(), QStringLiteral("/"));
+        QCOMPARE(rig.entries(), (QStringList{QStringLiteral("/"), QStringLiteral("/artist/2")}));
+        QCOMPARE(rig.history.index(), 0);
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Back);
+    }
+
+    // A standalone page took the entry of the page it came from: back with
+    // that page as the fallback gives the entry its page again; any other
+    // fallback leaves the step back to the history.
+    void backFromAStandalonePage_data() {
+        QTest::addColumn<bool>("pushed");
+        QTest::addColumn<bool>("system");
+        QTest::addColumn<QString>("fallback");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("entries");
+        const QString home = QStringLiteral("/");
+        const QString first = QStringLiteral("/explore?q=qwxyz");
+        const QString origin = QStringLiteral("/explore?q=Alley&tab=series");
+        const QString downloads = QStringLiteral("/downloads?from=") + QString::fromLatin1(QUrl::toPercentEncoding(origin));
+        QTest::newRow("back to its origin") << false << false << origin << origin << 2 << QStringList{home, first, origin};
+        QTest::newRow("pushed, back to its origin") << true << false << origin << origin << 2
+                                                    << QStringList{home, first, origin};
+        QTest::newRow("Escape, back to its origin") << false << true << QString() << origin << 2
+                                                    << QStringList{home, first, origin};
+        QTest::newRow("another fallback") << false << false << QStringLiteral("/settings") << first << 1
+                                          << QStringList{home, first, downloads};
+    }
+    void backFromAStandalonePage() {
+        QFETCH(bool, pushed);
+        QFETCH(bool, system);
+        QFETCH(QString, fallback);
+        QFETCH(QString, landing);
+        QFETCH(int, index);
+        QFETCH(QStringList, entries);
+        Rig rig;
+        rig.router.go(QStringLiteral("/explore?q=qwxyz"));
+        const QString origin = QStringLiteral("/explore?q=Alley&tab=series");
+        rig.router.go(origin);
+        const QString downloads = QStringLiteral("/downloads?from=") + QString::fromLatin1(QUrl::toPercentEncoding(origin));
+        if (pushed) rig.router.go(downloads);
+        else goOrReplace(rig.router, downloads, rig.history);
+        if (system) QVERIFY(appSystemBack(rig.router, rig.history));
+        else appBack(rig.router, fallback, rig.history);
+        QCOMPARE(rig.router.location(), landing);
+        QCOMPARE(rig.entries(), entries);
+        QCOMPARE(rig.history.index(), index);
     }
 
     void routerReplaceIsRecordedAsReplace() {

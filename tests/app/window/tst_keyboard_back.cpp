@@ -1,0 +1,211 @@
+// Where Escape leads on the real root window (Main.qml with the shell), every
+// step a key sent to the window, with the app's own sign-in and search over
+// the service emulator: a page left by a completed sign-in is never returned
+// to, and the downloads page, opened over a page, gives that page back as it
+// was left. English and Persian.
+
+#include "app/app_fonts.h"
+#include "core/l10n/app_language.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "core/network/api_client.h"
+#include "core/network/api_config.h"
+#include "core/network/secure_store.h"
+#include "core/storage/preferences_store.h"
+#include "core/widgets/chrome/chrome_ports.h"
+#include "features/auth/auth_controller.h"
+#include "features/auth/auth_repository.h"
+#include "features/explore/search_facets_repository.h"
+#include "features/explore/search_results_repository.h"
+#include "app_window_rig.h"
+#include "support/emulator.h"
+#include "support/wait.h"
+
+#include <QPointer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+#include <algorithm>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+using namespace vel;
+using namespace vel::test;
+
+class TestKeyboardBack : public QObject, public KeyedWindowFixture {
+    Q_OBJECT
+
+    Emulator m_emulator;
+    std::unique_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<ApiClient> m_guest;
+
+    int forward() const { return WindowKeys::rtl() ? Qt::Key_Left : Qt::Key_Right; }
+    bool historyHolds(const QString &path) const {
+        const QStringList entries = appHistory().entries();
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const QString &entry) { return Router::pathOf(entry) == path; });
+    }
+    QString historyText() const { return appHistory().entries().join(QStringLiteral(" | ")); }
+    void signOut() {
+        if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
+    }
+    // The language and size of a case on a page of its own, with a history
+    // that starts there.
+    bool startAt(const QString &language, QSize size, const QString &location) {
+        if (!m_keys.start(language, size, location)) return false;
+        appHistory().attach(&appRouter());
+        return settle();
+    }
+    // The floating Downloads button, then Escape on the downloads page.
+    bool downloadsAndBack() {
+        if (!waitFor([this] { return item(QStringLiteral("app-shell-downloads-fab-slot")) != nullptr; })) return false;
+        if (!tabToName("app-shell-downloads-fab-slot")) return false;
+        key(Qt::Key_Return);
+        if (!waitFor([] { return appRouter().path() == QLatin1String("/downloads"); })) return false;
+        if (!settle()) return false;
+        key(Qt::Key_Escape);
+        return waitFor([] { return appRouter().path() != QLatin1String("/downloads"); }) && settle();
+    }
+
+private slots:
+    void initTestCase() {
+        loadAppFonts();
+        QString error;
+        QVERIFY2(m_emulator.start({.tls = true}, &error), qPrintable(error));
+        // The app's own API client and sign-in, pointed at this emulator
+        // before anything builds them.
+        QVERIFY2(ApiConfig::applyRemoteBaseUrl(m_emulator.tlsBaseUrl(), QStringLiteral("v1")),
+                 qPrintable(m_emulator.tlsBaseUrl()));
+        m_preferences = PreferencesStore::inMemory();
+        waitForOrThrow(initAppAuthRepository(*m_preferences, std::make_shared<MemorySecureStore>()));
+        QVERIFY(installedRemoteAuthRepository());
+        // Search as a guest does, over plain HTTP: its covers come from
+        // there too.
+        m_guest = std::make_unique<ApiClient>(
+            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, m_emulator.apiBase(), [] {},
+            [] { return std::optional<QString>(); }, [] { return QString(); });
+        installAppSearchResultsRepository(std::make_unique<RemoteSearchResultsRepository>(*m_guest));
+        installAppSearchFacetsRepository(std::make_unique<RemoteSearchFacetsRepository>(*m_guest));
+        static AuthSessionPort session(demoAuthController());
+        chrome::installSessionPort(&session);
+        QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
+    }
+
+    void cleanupTestCase() {
+        signOut();
+        closeWindow();
+        chrome::installSessionPort(nullptr);
+        appLanguage().setCode(QStringLiteral("en"));
+    }
+
+    void init() { m_guard->clear(); }
+    void cleanup() {
+        signOut();
+        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+    }
+
+    // The Profile tab, its Sign In, the sample member signed in by keys:
+    // Home follows and the sign-in page is gone for good. The downloads page
+    // opened there gives Home back to Escape, and a second Escape stays
+    // Home.
+    void signInPageIsNeverComeBackTo_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+    }
+    void signInPageIsNeverComeBackTo() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signOut();
+        QVERIFY(startAt(language, size, QStringLiteral("/")));
+        QVERIFY2(tabToName("shell-tab-bar"), where());
+        // Home, Library, Explore, Profile: three steps along the reading order.
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return f->property("cursor").toInt() == 3; }, forward()),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("hub-sign-in")) != nullptr; }), where());
+        QVERIFY2(tabToName("hub-sign-in"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/login"); }), where());
+        QVERIFY2(waitFor([this] { return focusedIn("login-email"); }) || tabToName("login-email"), where());
+        type(QStringLiteral("listener@example.com"));
+        QVERIFY2(tabToName("login-password"), where());
+        type(QStringLiteral("listen-pass-1"));
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return demoAuthController().signedIn(); }), where());
+        QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/"); }), where());
+        QVERIFY(settle());
+        QVERIFY2(!historyHolds(QStringLiteral("/login")), qPrintable(historyText()));
+
+        QVERIFY2(downloadsAndBack(), where());
+        QVERIFY2(appRouter().location() == QLatin1String("/"), where());
+        QVERIFY2(!item(QStringLiteral("login-email")), where());
+        m_keys.keepScreenshot(QStringLiteral("home-after-sign-in"));
+        key(Qt::Key_Escape);
+        QVERIFY(settle());
+        QVERIFY2(appRouter().location() == QLatin1String("/"), where());
+        QVERIFY2(!historyHolds(QStringLiteral("/login")), qPrintable(historyText()));
+    }
+
+    // A search, a second search narrowed to Series, a series opened from
+    // the results and left again, then the downloads page over Explore:
+    // Escape there gives Explore back on the second search and its tab.
+    void downloadsGiveExploreBackAsLeft_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English, wide") << "en" << QSize(1280, 800);
+        QTest::newRow("Persian, wide") << "fa" << QSize(1280, 800);
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+    }
+    void downloadsGiveExploreBackAsLeft() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(startAt(language, size, QStringLiteral("/explore")));
+        const auto onField = [](QQuickItem *f) { return named(f, "exploreSearchField") != nullptr; };
+        for (const QString &query : {QStringLiteral("qwxyz"), QStringLiteral("Alley")}) {
+            QVERIFY2(onField(focused()) || m_keys.tabTo(onField) ||
+                         m_keys.pressUntil(onField, Qt::Key_Tab, Qt::ShiftModifier),
+                     where());
+            key(Qt::Key_A, Qt::ControlModifier);
+            type(query);
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([&] { return appRouter().queryValue(QStringLiteral("q")) == query; }), where());
+            QVERIFY(settle());
+        }
+        // Return left the keys on the tab row: on to "Series".
+        QVERIFY2(named(focused(), "explore-tab-row"), where());
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return f->property("cursor").toInt() == 4; }, forward()),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().queryValue(QStringLiteral("tab")) == QLatin1String("series"); }),
+                 where());
+        const QString explore = appRouter().location();
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return named(f, "explore-results-grid") != nullptr; }), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path().startsWith(QLatin1String("/series/")); }), where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([&] { return appRouter().location() == explore; }), where());
+        QVERIFY(settle());
+
+        QVERIFY2(downloadsAndBack(), where());
+        QVERIFY2(appRouter().location() == explore, where());
+        QQuickItem *field = nullptr;
+        QVERIFY2(waitFor([&] { return (field = item(QStringLiteral("exploreSearchField"))) != nullptr; }), where());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Alley"));
+        QQuickItem *tabs = item(QStringLiteral("explore-tab-row"));
+        QVERIFY(tabs);
+        QCOMPARE(tabs->property("selectedIndex").toInt(), 4);
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("explore-results-grid")) != nullptr; }), where());
+        QVERIFY2(!item(QStringLiteral("explore-empty")), where());
+        m_keys.keepScreenshot(QStringLiteral("explore-after-downloads"));
+    }
+};
+
+VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardBack)
+
+#include "tst_keyboard_back.moc"
