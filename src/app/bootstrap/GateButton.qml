@@ -45,6 +45,7 @@ Rectangle {
     }
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
     TapHandler { onTapped: button.pressed() }
+    // Game pad A is not listed: no key event for it reaches a Qt 6.4 application on Linux.
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
                 || event.key === Qt.Key_Select) {

@@ -4,7 +4,6 @@ import Velnoria.Core
 
 // The Google block: an "or" divider and the Google button, shown only when
 // Google sign-in is configured for this build (otherwise nothing, no gap).
-// The brand mark's slot stays empty: its path data is not part of this build.
 Column {
     id: block
 
@@ -23,6 +22,7 @@ Column {
         Rectangle { width: (block.width - orText.width - 16) / 2; height: 0.5; anchors.verticalCenter: parent.verticalCenter; color: Theme.textColor; opacity: 0.3 }
     }
     AppButton {
+        id: googleButton
         objectName: "google-button"
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(block.width, 300)
@@ -31,8 +31,24 @@ Column {
         semanticLabel: label
         // While the browser is out, a small spinner beside "Cancel": the
         // button stays pressable, as it cancels.
-        child: AuthController.socialInProgress ? cancelling : null
+        child: AuthController.socialInProgress ? cancelling : signIn
         onPressed: if (block.model) block.model.google()
+    }
+    // The brand mark, then the word, in the reading direction.
+    Component {
+        id: signIn
+        Row {
+            spacing: 8
+            GoogleGLogo { objectName: "google-mark"; anchors.verticalCenter: parent.verticalCenter }
+            KitText {
+                objectName: "google-label"
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.authGoogle
+                font.pixelSize: googleButton.metrics.fontSize
+                font.weight: KitMetrics.button.labelWeight
+                KitTextScale.factor: googleButton.textScale
+            }
+        }
     }
     Component {
         id: cancelling

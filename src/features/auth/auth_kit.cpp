@@ -3,11 +3,8 @@
 #include "core/l10n/l10n_support.h"
 
 #include <QQmlEngine>
-#include <QRegularExpression>
 
 #include <array>
-#include <functional>
-#include <vector>
 
 #include "app_localizations.h"
 
@@ -57,115 +54,22 @@ AuthFieldCorners authFieldCorners(int index, int count) {
 
 bool authPasswordHintMet(const QString &password) { return password.size() >= 8; }
 
-QPainterPath parseSvgPath(QStringView data) {
-    static const QRegularExpression tokenPattern(QStringLiteral("[MmLlHhVvCcSsZz]|-?\\d*\\.?\\d+(?:[eE][-+]?\\d+)?"));
-    struct Token {
-        QChar command; // null for a number
-        double number = 0;
-    };
-    std::vector<Token> tokens;
-    for (auto it = tokenPattern.globalMatch(data); it.hasNext();) {
-        const QString text = it.next().captured();
-        if (text.size() == 1 && QStringLiteral("MmLlHhVvCcSsZz").contains(text.at(0))) tokens.push_back({text.at(0)});
-        else tokens.push_back({QChar(), text.toDouble()});
-    }
-
-    QPainterPath path;
-    double x = 0, y = 0, sx = 0, sy = 0, qx = 0, qy = 0;
-    bool lastWasCubic = false;
-    QChar command;
-    std::size_t i = 0;
-    const auto arity = [](QChar c) -> std::size_t {
-        switch (c.toLower().unicode()) {
-        case u'm': case u'l': return 2;
-        case u'h': case u'v': return 1;
-        case u'c': return 6;
-        case u's': return 4;
-        default: return 0;
-        }
-    };
-    while (i < tokens.size()) {
-        const Token &token = tokens[i];
-        if (!token.command.isNull()) {
-            command = token.command;
-            ++i;
-            if (command == u'Z' || command == u'z') {
-                path.closeSubpath();
-                lastWasCubic = false;
-                x = sx;
-                y = sy;
-            }
-            continue;
-        }
-        // A number with no command to repeat (or after a close) is skipped.
-        const std::size_t need = arity(command);
-        if (command.isNull() || need == 0) {
-            ++i;
-            continue;
-        }
-        std::array<double, 6> a{};
-        for (std::size_t k = 0; k < need; ++k) {
-            if (i + k >= tokens.size() || !tokens[i + k].command.isNull()) return path; // too few numbers left
-            a[k] = tokens[i + k].number;
-        }
-        i += need;
-        switch (command.unicode()) {
-        case u'M': case u'm': {
-            const bool rel = command == u'm';
-            x = rel ? x + a[0] : a[0];
-            y = rel ? y + a[1] : a[1];
-            path.moveTo(x, y);
-            sx = x;
-            sy = y;
-            lastWasCubic = false;
-            // Further pairs after a move are lines.
-            command = rel ? QChar(u'l') : QChar(u'L');
-            break;
-        }
-        case u'L': case u'l': {
-            const bool rel = command == u'l';
-            x = rel ? x + a[0] : a[0];
-            y = rel ? y + a[1] : a[1];
-            path.lineTo(x, y);
-            lastWasCubic = false;
-            break;
-        }
-        case u'H': case u'h':
-            x = command == u'h' ? x + a[0] : a[0];
-            path.lineTo(x, y);
-            lastWasCubic = false;
-            break;
-        case u'V': case u'v':
-            y = command == u'v' ? y + a[0] : a[0];
-            path.lineTo(x, y);
-            lastWasCubic = false;
-            break;
-        case u'C': case u'c': {
-            const double ox = command == u'c' ? x : 0, oy = command == u'c' ? y : 0;
-            path.cubicTo(ox + a[0], oy + a[1], ox + a[2], oy + a[3], ox + a[4], oy + a[5]);
-            qx = ox + a[2];
-            qy = oy + a[3];
-            x = ox + a[4];
-            y = oy + a[5];
-            lastWasCubic = true;
-            break;
-        }
-        case u'S': case u's': {
-            const double ox = command == u's' ? x : 0, oy = command == u's' ? y : 0;
-            const double c1x = lastWasCubic ? 2 * x - qx : x;
-            const double c1y = lastWasCubic ? 2 * y - qy : y;
-            path.cubicTo(c1x, c1y, ox + a[0], oy + a[1], ox + a[2], oy + a[3]);
-            qx = ox + a[0];
-            qy = oy + a[1];
-            x = ox + a[2];
-            y = oy + a[3];
-            lastWasCubic = true;
-            break;
-        }
-        default: break;
-        }
-    }
-    return path;
+const std::array<GoogleGMarkLayer, 4> &googleGMarkLayers() {
+    static const std::array<GoogleGMarkLayer, 4> layers{{
+        {u"M24 9.5c3.54 0 6.71 1.22 9.21 3.6l6.85-6.85C35.9 2.38 30.47 0 24 0 14.62 0 6.51 5.38 2.56 13.22l7.98 "
+         u"6.19C12.43 13.72 17.74 9.5 24 9.5z",
+         0xFFEA4335},
+        {u"M10.53 28.59c-.48-1.45-.76-2.99-.76-4.59s.27-3.14.76-4.59l-7.98-6.19C.92 16.46 0 20.12 0 24c0 3.88.92 "
+         u"7.54 2.56 10.78l7.97-6.19z",
+         0xFFFBBC05},
+        {u"M24 48c6.48 0 11.93-2.13 15.89-5.81l-7.73-6c-2.15 1.45-4.92 2.3-8.16 2.3-6.26 0-11.57-4.22-13.47-9.91l-7.98 "
+         u"6.19C6.51 42.62 14.62 48 24 48z",
+         0xFF34A853},
+        {u"M46.98 24.55c0-1.57-.15-3.09-.38-4.55H24v9.02h12.94c-.58 2.96-2.26 5.48-4.78 7.18l7.73 6c4.51-4.18 "
+         u"7.09-10.36 7.09-17.65z",
+         0xFF4285F4},
+    }};
+    return layers;
 }
 
 } // namespace vel

@@ -1,13 +1,15 @@
 #pragma once
 // Shared pieces of the sign-in pages that are not views: the text of every
-// authentication message key, and the reader of SVG path data that draws the
-// brand mark of the Google button.
+// authentication message key, the corner and hint rules of the form, and the
+// path data of the brand mark on the Google button.
 
 #include <QObject>
-#include <QPainterPath>
+#include <QRgb>
 #include <QString>
 #include <QStringView>
 #include <QtQml/qqmlregistration.h>
+
+#include <array>
 
 class QQmlEngine;
 class QJSEngine;
@@ -22,11 +24,17 @@ class AppLocalizations;
 QString authErrorText(const QString &key);
 QString authErrorText(const QString &key, const AppLocalizations &texts);
 
-// Reads SVG path data made of the commands M m L l H h V v C c S s Z z.
-// Numbers before the first command are skipped; a command with fewer numbers
-// left than it needs ends the walk, so the reader always moves forward and
-// never loops. The path is not closed implicitly.
-QPainterPath parseSvgPath(QStringView data);
+// The four-colour G of the Google button as Google publishes it for sign-in
+// buttons, on a 48-unit grid, in painting order: red upper arc, yellow left
+// arc, green lower arc, blue right arc with the crossbar. Kept as path data
+// (read by kit::painterPathFromSvg at each paint) so it stays the published
+// mark, not a redrawing of it.
+struct GoogleGMarkLayer {
+    QStringView path;
+    QRgb color;
+};
+inline constexpr double kGoogleGMarkGrid = 48;
+const std::array<GoogleGMarkLayer, 4> &googleGMarkLayers();
 
 // The outline of field `index` of a group of `count`: 16 at the group's
 // outer corners, 4 where fields meet.

@@ -18,8 +18,15 @@ qt_target_qml_sources(velui QML_FILES
   features/auth/ForgotPasswordScreen.qml
   features/auth/ResetPasswordScreen.qml
   features/auth/SocialAuthButtons.qml
+  features/auth/GoogleGLogo.qml
   features/auth/AvatarImage.qml
   features/auth/AvatarPackPickerSheet.qml
   features/auth/AccountEditScreen.qml
   features/auth/SignInRequest.qml
 )
+# The Google button's painted brand mark (velui: a Quick item).
+target_sources(velui PRIVATE
+  features/auth/google_g_mark_painter.h features/auth/google_g_mark_painter.cpp
+)
+# The generated QML type registration includes headers by file name.
+target_include_directories(velui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/auth)

@@ -1,28 +1,14 @@
-// The sign-in pages' message texts and the SVG path reader.
+// The sign-in pages' message texts, form rules and the brand mark's path data.
 
 #include "app_localizations.h"
 #include "core/l10n/l10n_support.h"
+#include "core/widgets/media/svg_path.h"
 #include "features/auth/auth_kit.h"
 #include "support/test_env.h"
 
 #include <QtTest/QtTest>
 
 using namespace vel;
-
-namespace {
-struct Element {
-    QPainterPath::ElementType type;
-    double x, y;
-};
-QList<Element> elementsOf(const QPainterPath &path) {
-    QList<Element> out;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const auto e = path.elementAt(i);
-        out.push_back({e.type, e.x, e.y});
-    }
-    return out;
-}
-} // namespace
 
 class TestAuthKit : public QObject {
     Q_OBJECT
@@ -63,44 +49,57 @@ private slots:
         QVERIFY(authPasswordHintMet(QStringLiteral("        ")));
     }
 
-    void implicitRepeatsOfMoveAreLines() {
-        const auto e = elementsOf(parseSvgPath(u"M0 0 10 0 10 10z"));
-        QCOMPARE(e.size(), 4);
-        QCOMPARE(e.at(0).type, QPainterPath::MoveToElement);
-        QCOMPARE(e.at(1).type, QPainterPath::LineToElement);
-        QCOMPARE(e.at(1).x, 10.0);
-        QCOMPARE(e.at(2).y, 10.0);
-        QCOMPARE(e.at(3).type, QPainterPath::LineToElement); // the close returns to (0, 0)
-        QCOMPARE(e.at(3).x, 0.0);
+    // The brand mark's path data, read by the app's one path reader: every
+    // point where a segment ends, in order, as the published mark has them
+    // (relative steps, implicit repeats, a smooth curve and H/h/v; each
+    // close lands on the start, so it adds no line).
+    void googleMarkPathsRead_data() {
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<QRgb>("color");
+        QTest::addColumn<QList<QPointF>>("ends");
+        QTest::newRow("red upper arc") << 0 << QRgb(0xFFEA4335)
+            << QList<QPointF>{{24, 9.5}, {33.21, 13.1}, {40.06, 6.25}, {24, 0}, {2.56, 13.22}, {10.54, 19.41},
+                              {24, 9.5}};
+        QTest::newRow("yellow left arc") << 1 << QRgb(0xFFFBBC05)
+            << QList<QPointF>{{10.53, 28.59}, {9.77, 24}, {10.53, 19.41}, {2.55, 13.22}, {0, 24}, {2.56, 34.78},
+                              {10.53, 28.59}};
+        QTest::newRow("green lower arc") << 2 << QRgb(0xFF34A853)
+            << QList<QPointF>{{24, 48}, {39.89, 42.19}, {32.16, 36.19}, {24, 38.49}, {10.53, 28.58}, {2.55, 34.77},
+                              {24, 48}};
+        QTest::newRow("blue right arc and crossbar") << 3 << QRgb(0xFF4285F4)
+            << QList<QPointF>{{46.98, 24.55}, {46.6, 20}, {24, 20}, {24, 29.02}, {36.94, 29.02}, {32.16, 36.2},
+                              {39.89, 42.2}, {46.98, 24.55}};
+    }
+    void googleMarkPathsRead() {
+        QFETCH(int, layer);
+        QFETCH(QRgb, color);
+        QFETCH(QList<QPointF>, ends);
+        const GoogleGMarkLayer &mark = googleGMarkLayers().at(layer);
+        QCOMPARE(mark.color, color);
+        const QPainterPath path = kit::painterPathFromSvg(mark.path);
+        QList<QPointF> got;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const auto e = path.elementAt(i);
+            // A curve is its element and two data elements; the last one ends it.
+            if (e.type == QPainterPath::CurveToDataElement
+                && (i + 1 == path.elementCount() || path.elementAt(i + 1).type != QPainterPath::CurveToDataElement))
+                got.push_back(e);
+            else if (e.type != QPainterPath::CurveToElement && e.type != QPainterPath::CurveToDataElement)
+                got.push_back(e);
+        }
+        QCOMPARE(got.size(), ends.size());
+        for (qsizetype i = 0; i < ends.size(); ++i)
+            QVERIFY2(QLineF(got.at(i), ends.at(i)).length() < 1e-9,
+                     qPrintable(QStringLiteral("point %1 is %2,%3").arg(i).arg(got.at(i).x()).arg(got.at(i).y())));
+        QVERIFY(QRectF(0, 0, kGoogleGMarkGrid, kGoogleGMarkGrid).contains(path.boundingRect()));
     }
 
-    void smoothCurveControlPoints() {
-        // After a line the first control point is the current point.
-        auto e = elementsOf(parseSvgPath(u"M0 0L10 0S20 10 30 0"));
-        QCOMPARE(e.at(2).type, QPainterPath::CurveToElement);
-        QCOMPARE(e.at(2).x, 10.0);
-        QCOMPARE(e.at(2).y, 0.0);
-        // After a curve it is the reflection of that curve's second control point.
-        e = elementsOf(parseSvgPath(u"M0 0C0 10 10 10 10 0s10-10 20 0"));
-        QCOMPARE(e.at(4).type, QPainterPath::CurveToElement);
-        QCOMPARE(e.at(4).x, 10.0);
-        QCOMPARE(e.at(4).y, -10.0);
-        QCOMPARE(e.at(6).x, 30.0);
-    }
-
-    void packedNumbers() {
-        const auto e = elementsOf(parseSvgPath(u"M1 1l-2.86.69h3v-1"));
-        QCOMPARE(e.size(), 4);
-        QVERIFY(qFuzzyCompare(e.at(1).x, -1.86));
-        QVERIFY(qFuzzyCompare(e.at(1).y, 1.69));
-    }
-
-    void strayNumbersEndWithoutHanging() {
-        const auto e = elementsOf(parseSvgPath(u"4 5 M1 1 C2 2"));
-        QCOMPARE(e.size(), 1);
-        QCOMPARE(e.at(0).type, QPainterPath::MoveToElement);
-        QVERIFY(parseSvgPath(u"z 1 2 3").isEmpty());
-        QVERIFY(parseSvgPath(u"").isEmpty());
+    // The smooth curve of the yellow arc starts with the reflection of the
+    // curve before it: (9.77, 24) mirrored from (9.77, 25.6).
+    void googleMarkSmoothCurve() {
+        const QPainterPath path = kit::painterPathFromSvg(googleGMarkLayers().at(1).path);
+        QCOMPARE(path.elementAt(4).type, QPainterPath::CurveToElement);
+        QVERIFY(QLineF(path.elementAt(4), QPointF(9.77, 22.4)).length() < 1e-9);
     }
 };
 

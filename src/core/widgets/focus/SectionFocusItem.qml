@@ -44,6 +44,7 @@ SectionItemMarker {
         }
     }
 
+    // Game pad A is not among the keys: no key event for it reaches a Qt 6.4 application on Linux.
     Keys.onPressed: (event) => {
         if (!sectionItem.plain && DpadKeys.isActivation(event.key, event.modifiers)) {
             event.accepted = true

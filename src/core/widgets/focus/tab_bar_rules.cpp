@@ -15,6 +15,7 @@ TabBarKeyResult tabBarKey(int cursor, int count, int selectedIndex, int key, boo
         out.handled = true;
         return out;
     }
+    // Game pad A selects nothing here: no key event for it reaches a Qt 6.4 application on Linux.
     if (autoRepeat || !isDpadActivateKey(key)) return out;
     out.handled = true;
     if (cursor != selectedIndex) out.select = cursor;

@@ -1,73 +1,13 @@
 #include "core/widgets/media/svg_path.h"
 
+#include <QRegularExpression>
 #include <QtMath>
 
 #include <cmath>
+#include <vector>
 
 namespace vel::kit {
 namespace {
-
-class Reader {
-public:
-    explicit Reader(const QString &data) : m_data(data) {}
-
-    void skipSeparators() {
-        while (m_at < m_data.size() && (m_data[m_at].isSpace() || m_data[m_at] == QLatin1Char(','))) ++m_at;
-    }
-    bool atEnd() {
-        skipSeparators();
-        return m_at >= m_data.size();
-    }
-    // The next command letter, or a null character when a number follows
-    // (the previous command repeats).
-    QChar command() {
-        skipSeparators();
-        if (m_at < m_data.size() && m_data[m_at].isLetter()) return m_data[m_at++];
-        return QChar();
-    }
-    bool number(qreal &out) {
-        skipSeparators();
-        const qsizetype start = m_at;
-        if (m_at < m_data.size() && (m_data[m_at] == QLatin1Char('-') || m_data[m_at] == QLatin1Char('+'))) ++m_at;
-        bool digits = false;
-        while (m_at < m_data.size() && m_data[m_at].isDigit()) { ++m_at; digits = true; }
-        if (m_at < m_data.size() && m_data[m_at] == QLatin1Char('.')) {
-            ++m_at;
-            while (m_at < m_data.size() && m_data[m_at].isDigit()) { ++m_at; digits = true; }
-        }
-        if (digits && m_at < m_data.size() && (m_data[m_at] == QLatin1Char('e') || m_data[m_at] == QLatin1Char('E'))) {
-            qsizetype mark = m_at++;
-            if (m_at < m_data.size() && (m_data[m_at] == QLatin1Char('-') || m_data[m_at] == QLatin1Char('+'))) ++m_at;
-            if (m_at < m_data.size() && m_data[m_at].isDigit()) {
-                while (m_at < m_data.size() && m_data[m_at].isDigit()) ++m_at;
-            } else {
-                m_at = mark;
-            }
-        }
-        if (!digits) {
-            m_at = start;
-            return false;
-        }
-        bool ok = false;
-        out = QStringView(m_data).mid(start, m_at - start).toDouble(&ok);
-        return ok;
-    }
-    bool numbers(qreal *out, int count) {
-        for (int i = 0; i < count; ++i)
-            if (!number(out[i])) return false;
-        return true;
-    }
-    bool nextIsNumber() {
-        skipSeparators();
-        if (m_at >= m_data.size()) return false;
-        const QChar c = m_data[m_at];
-        return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.');
-    }
-
-private:
-    const QString &m_data;
-    qsizetype m_at = 0;
-};
 
 qreal angleBetween(qreal ux, qreal uy, qreal vx, qreal vy) {
     return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
@@ -112,65 +52,104 @@ void arcTo(QPainterPath &path, QPointF from, qreal rx, qreal ry, bool large, boo
 
 } // namespace
 
-QPainterPath painterPathFromSvg(const QString &data) {
+QPainterPath painterPathFromSvg(QStringView data) {
+    struct Token {
+        QChar command; // null for a number
+        qreal number = 0;
+    };
+    static const QRegularExpression tokenPattern(QStringLiteral("[A-Za-z]|-?\\d*\\.?\\d+(?:[eE][-+]?\\d+)?"));
+    std::vector<Token> tokens;
+    for (auto it = tokenPattern.globalMatch(data); it.hasNext();) {
+        const QStringView text = it.next().capturedView();
+        if (text.size() == 1 && text.at(0).isLetter()) tokens.push_back({text.at(0)});
+        else tokens.push_back({QChar(), text.toDouble()});
+    }
+
     QPainterPath path;
-    Reader in(data);
     QPointF current;
     QPointF subpathStart;
-    QChar last;
-    while (!in.atEnd()) {
-        QChar command = in.command();
-        if (command.isNull()) {
-            if (last.isNull()) break;
-            // After a move, further coordinate pairs are lines.
-            command = last == QLatin1Char('M') ? QLatin1Char('L') : last == QLatin1Char('m') ? QLatin1Char('l') : last;
+    // The second control point of the last curve, which a smooth curve after
+    // it reflects.
+    QPointF lastControl;
+    bool lastWasCubic = false;
+    QChar command;
+    std::size_t i = 0;
+    const auto arity = [](QChar c) -> std::size_t {
+        switch (c.toUpper().unicode()) {
+        case u'M': case u'L': return 2;
+        case u'H': case u'V': return 1;
+        case u'C': return 6;
+        case u'S': return 4;
+        case u'A': return 7;
+        case u'Z': return 0;
+        default: return std::size_t(-1);
         }
+    };
+    while (i < tokens.size()) {
+        if (!tokens[i].command.isNull()) {
+            command = tokens[i++].command;
+            if (arity(command) == std::size_t(-1)) return path;
+            if (command.toUpper() == u'Z') {
+                path.closeSubpath();
+                current = subpathStart;
+                lastWasCubic = false;
+            }
+            continue;
+        }
+        const std::size_t need = command.isNull() ? 0 : arity(command);
+        if (need == 0) {
+            ++i;
+            continue;
+        }
+        qreal v[7];
+        for (std::size_t k = 0; k < need; ++k) {
+            if (i + k >= tokens.size() || !tokens[i + k].command.isNull()) return path;
+            v[k] = tokens[i + k].number;
+        }
+        i += need;
         const bool relative = command.isLower();
         const QPointF base = relative ? current : QPointF();
-        qreal v[7];
         switch (command.toUpper().unicode()) {
-        case 'M':
-            if (!in.numbers(v, 2)) return path;
+        case u'M':
             current = base + QPointF(v[0], v[1]);
             path.moveTo(current);
             subpathStart = current;
+            // After a move, further coordinate pairs are lines.
+            command = relative ? QChar(u'l') : QChar(u'L');
             break;
-        case 'L':
-            if (!in.numbers(v, 2)) return path;
+        case u'L':
             current = base + QPointF(v[0], v[1]);
             path.lineTo(current);
             break;
-        case 'H':
-            if (!in.numbers(v, 1)) return path;
+        case u'H':
             current.setX((relative ? current.x() : 0) + v[0]);
             path.lineTo(current);
             break;
-        case 'V':
-            if (!in.numbers(v, 1)) return path;
+        case u'V':
             current.setY((relative ? current.y() : 0) + v[0]);
             path.lineTo(current);
             break;
-        case 'C':
-            if (!in.numbers(v, 6)) return path;
-            path.cubicTo(base + QPointF(v[0], v[1]), base + QPointF(v[2], v[3]), base + QPointF(v[4], v[5]));
+        case u'C':
+            lastControl = base + QPointF(v[2], v[3]);
             current = base + QPointF(v[4], v[5]);
+            path.cubicTo(base + QPointF(v[0], v[1]), lastControl, current);
             break;
-        case 'A': {
-            if (!in.numbers(v, 7)) return path;
+        case u'S': {
+            const QPointF first = lastWasCubic ? 2 * current - lastControl : current;
+            lastControl = base + QPointF(v[0], v[1]);
+            current = base + QPointF(v[2], v[3]);
+            path.cubicTo(first, lastControl, current);
+            break;
+        }
+        case u'A': {
             const QPointF to = base + QPointF(v[5], v[6]);
             arcTo(path, current, v[0], v[1], v[3] != 0, v[4] != 0, to);
             current = to;
             break;
         }
-        case 'Z':
-            path.closeSubpath();
-            current = subpathStart;
-            break;
-        default:
-            return path;
         }
-        last = command;
-        if (command.toUpper() == QLatin1Char('Z') && in.nextIsNumber()) break;
+        const QChar done = command.toUpper();
+        lastWasCubic = done == u'C' || done == u'S';
     }
     return path;
 }

@@ -122,6 +122,7 @@ Item {
             onCanceled: { if (root.dragging) { root.dragging = false; root.scrubEnded() } }
         }
     }
+    // The times keep the font's own digit widths: Qt 6.4 cannot switch on an OpenType feature such as tabular figures.
     Item {
         id: times
         anchors.top: track.bottom
@@ -134,6 +135,7 @@ Item {
             text: root.labels.elapsed
             font.pixelSize: 12
             color: Qt.rgba(1, 1, 1, 0.72)
+            // A hard 1-pixel edge over video, not a soft shadow: Qt 6.4 text cannot blur one, and an effect layer per ticking label costs a pass.
             style: root.overVideo ? Text.Raised : Text.Normal
             styleColor: "#99000000"
         }
@@ -143,6 +145,7 @@ Item {
             text: root.labels.remaining
             font.pixelSize: 12
             color: Qt.rgba(1, 1, 1, 0.72)
+            // The same hard edge as the elapsed time's, for the same reason.
             style: root.overVideo ? Text.Raised : Text.Normal
             styleColor: "#99000000"
         }

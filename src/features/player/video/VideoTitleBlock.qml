@@ -37,6 +37,7 @@ Item {
             lineHeightMode: Text.FixedHeight
             lineHeight: 1.25 * font.pixelSize
             color: "white"
+            // A hard 1-pixel edge, not a soft shadow: Qt 6.4 text cannot blur one, and an effect layer over video costs a pass.
             style: Text.Raised
             styleColor: "#B3000000"
             Accessible.role: Accessible.Heading
@@ -59,6 +60,7 @@ Item {
             lineHeightMode: Text.FixedHeight
             lineHeight: 1.25 * font.pixelSize
             color: Qt.rgba(1, 1, 1, 0.7)
+            // The same hard edge as the title's, for the same reason.
             style: Text.Raised
             styleColor: "#B3000000"
         }
