@@ -62,7 +62,7 @@ QCoro::Task<bool> LibraryStorePort::loadSaved(LibrarySaveTarget target) {
     co_return saved;
 }
 
-QCoro::Task<> LibraryStorePort::writeSaved(LibrarySaveTarget target, bool saved) {
+QCoro::Task<> LibraryStorePort::writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject> page) {
     target = typed(std::move(target));
     // What the local list holds now: the toggler writes the new state first and
     // the old one again when the service refuses.
@@ -77,7 +77,7 @@ QCoro::Task<> LibraryStorePort::writeSaved(LibrarySaveTarget target, bool saved)
     // One toggler per write: the page already drops a press while its own
     // write runs, and the port serves every page at once.
     LibrarySaveToggler toggler;
-    co_await toggler.toggle(this, apply, target, !saved);
+    co_await toggler.toggle(page, apply, target, !saved);
     if (*shown != saved) throw LibraryWriteDeclined();
     emit changed();
 }

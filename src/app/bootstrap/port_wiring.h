@@ -13,14 +13,15 @@ class SettingsService;
 
 // Likes, My List and follows through the library's own save: the local lists
 // take the change at once, the service is told, and a refusal rolls the list
-// back with the library's toast. A guest facing an installed service gets the
-// sign-in dialog and nothing changes. Either way the page hears
-// LibraryWriteDeclined and rolls back without a toast of its own.
+// back with the library's toast while the page that asked is there. A guest
+// facing an installed service gets the sign-in dialog and nothing changes.
+// Either way the page hears LibraryWriteDeclined and rolls back without a
+// toast of its own.
 class LibraryStorePort final : public LibraryPort {
 public:
     using LibraryPort::LibraryPort;
     QCoro::Task<bool> loadSaved(LibrarySaveTarget target) override;
-    QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved) override;
+    QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject> page) override;
 };
 
 // A detail page's play through the active profile's verdict (and the play

@@ -2,6 +2,7 @@
 
 #include "core/data/demo_catalog.h"
 #include "core/models/json_fields.h"
+#include "core/playback/coordinators/series_navigation.h"
 #include "core/storage/preferences_store.h"
 
 #include <QSet>
@@ -160,6 +161,12 @@ std::optional<QString> builtInSeriesOfEpisode(const QString &episodeId) {
             for (const Episode &episode : season.episodes())
                 if (episode.id() == episodeId) return series.seriesId();
     return std::nullopt;
+}
+
+std::optional<MediaItem> knownEpisodeItem(const QString &episodeId) {
+    const auto location = locateEpisode(episodeId);
+    if (!location) return std::nullopt;
+    return episodeMediaItem(location->series, location->episode());
 }
 
 std::optional<MediaItem> resolveHistoryItem(const QString &mediaId, const HistoryItemSources &sources) {

@@ -97,12 +97,15 @@ private:
 // The series of the sample catalog that holds this episode id.
 std::optional<QString> builtInSeriesOfEpisode(const QString &episodeId);
 
+// The playable item of an episode of a series that series navigation knows
+// (the built-in series and those fetched in this run).
+std::optional<MediaItem> knownEpisodeItem(const QString &episodeId);
+
 // Where the item of a history id is looked up after the sample catalog, in
 // this order.
 struct HistoryItemSources {
-    // The playable item of an episode of a series that series navigation
-    // knows; none when empty.
-    std::function<std::optional<MediaItem>(const QString &episodeId)> episodeItem;
+    // The playable item of an episode; none when empty.
+    std::function<std::optional<MediaItem>(const QString &episodeId)> episodeItem = knownEpisodeItem;
     // Items seen elsewhere in this run; none when null.
     const MediaItemRegistry *registry = &mediaItemRegistry();
 };

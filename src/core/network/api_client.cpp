@@ -137,12 +137,16 @@ QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> 
                   QLatin1Char('|') + profileId + QLatin1Char('|') + path;
     // A call that expects a larger answer never shares the smaller limit of another.
     if (maxAnswerBytes != kDefaultMaxAnswerBytes) key += QLatin1Char('|') + QString::number(maxAnswerBytes);
-    if (auto it = m_inFlightGets.constFind(key); it != m_inFlightGets.cend()) {
+    // A read begun before a write that has ended since may hold the state
+    // from before it (a like sent while the network was down, taken once it
+    // came back, then read again): such a read is no longer shared.
+    if (auto it = m_inFlightGets.constFind(key); it != m_inFlightGets.cend() && it->writes == m_writesEnded) {
         const SharedGet joined = *it;
         co_return co_await awaitShared(joined);
     }
+    const quint64 writes = m_writesEnded;
     auto run = [](ApiClient *self, LifeWatch alive, QString key, QString path, bool auth, QString profileId,
-                  Limits limits) -> QCoro::Task<std::shared_ptr<Json>> {
+                  Limits limits, quint64 writes) -> QCoro::Task<std::shared_ptr<Json>> {
         std::exception_ptr error;
         Json result;
         try {
@@ -151,14 +155,16 @@ QCoro::Task<Json> ApiClient::get(QString path, bool auth, std::optional<Millis> 
             error = std::current_exception();
         }
         if (!alive) throw clientClosed();
-        self->m_inFlightGets.remove(key);
+        // A later read of the same path may have taken the slot meanwhile.
+        if (auto it = self->m_inFlightGets.constFind(key); it != self->m_inFlightGets.cend() && it->writes == writes)
+            self->m_inFlightGets.erase(it);
         if (error) std::rethrow_exception(error);
         co_return std::make_shared<Json>(std::move(result));
     };
     const Limits limits{timeout.value_or(kDefaultTimeout), maxAnswerBytes};
     const SharedGet started{
-        SharedFuture<std::shared_ptr<Json>>::start(run(this, m_life.watch(), key, path, auth, profileId, limits)),
-        std::make_shared<int>(0)};
+        SharedFuture<std::shared_ptr<Json>>::start(run(this, m_life.watch(), key, path, auth, profileId, limits, writes)),
+        std::make_shared<int>(0), writes};
     if (!started.result.isDone()) m_inFlightGets.insert(key, started);
     co_return co_await awaitShared(started);
 }
@@ -220,6 +226,16 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
     const QString profile =
         profileId ? *profileId : (auth && m_viewingProfileId ? m_viewingProfileId() : QString());
     const int attempts = method == "GET" ? kMaxGetAttempts : 1;
+    // However a write ends (answered, refused, lost), the reads in flight
+    // from before its end stop being shared.
+    struct WriteEnd {
+        ApiClient *client;
+        LifeWatch alive;
+        ~WriteEnd() {
+            if (client && alive) ++client->m_writesEnded;
+        }
+    };
+    const WriteEnd writeEnd{method == "GET" ? nullptr : this, self};
 
     for (int i = 0;; ++i) {
         const bool last = i + 1 >= attempts;

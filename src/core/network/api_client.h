@@ -1,7 +1,8 @@
 #pragma once
 // The one client of the service's JSON API. Every remote data source sends its
 // requests through it: it adds the service's headers and a sortable request id,
-// shares identical GETs that are in flight, retries GETs on transport failures
+// shares identical GETs that are in flight (a GET asked after a write ended
+// never takes the answer of one begun before it), retries GETs on transport failures
 // and overload answers, refreshes the session once after a 401, and turns each
 // answer into a JSON object or an ApiException / NetworkException. An answer
 // is read only up to a limit (AnswerTooLargeException past it).
@@ -128,6 +129,9 @@ private:
     struct SharedGet {
         SharedFuture<std::shared_ptr<Json>> result;
         std::shared_ptr<int> waiting;
+        // The writes ended before it began: a caller who saw a later write
+        // end must not take an answer the service may have given before it.
+        quint64 writes = 0;
     };
     static QCoro::Task<Json> awaitShared(SharedGet get);
     static Json decode(const Answer &answer);
@@ -140,6 +144,8 @@ private:
     ProfileIdFn m_viewingProfileId;
     std::shared_ptr<RefreshGate> m_refreshGate;
     QHash<QString, SharedGet> m_inFlightGets;
+    // Writes (every method but GET) ended so far, answered or failed.
+    quint64 m_writesEnded = 0;
     QNetworkAccessManager m_network;
     std::optional<QSslConfiguration> m_ssl;
     std::mt19937_64 m_random;

@@ -125,7 +125,7 @@ QList<MediaItem> playlistDisplayItems(const Playlist &playlist) {
         return items;
     }
     for (const QString &id : playlist.itemIds)
-        if (auto item = resolveLibraryItem(id)) items.push_back(*item);
+        if (auto item = resolveHistoryItem(id)) items.push_back(*item);
     return items;
 }
 
@@ -149,7 +149,7 @@ QCoro::Task<QList<LibraryEntry>> defaultContinueWatchingEntries(QString profileI
     const auto profile = co_await profileListFilter().resolveActiveProfile();
     QList<LibraryEntry> out;
     for (const WatchHistoryEntry &entry : history) {
-        const auto item = resolveLibraryItem(entry.mediaId);
+        const auto item = resolveHistoryItem(entry.mediaId);
         if (item && blockedFor(*item, profile)) continue;
         out.push_back(LibraryEntry::fromHistory(entry));
     }
@@ -161,7 +161,7 @@ QCoro::Task<QList<LibraryEntry>> likedEntriesForProfile(QString profileId) {
     const auto profile = co_await profileListFilter().resolveActiveProfile();
     QList<LibraryEntry> out;
     for (const LibraryEntry &row : rows) {
-        const auto item = resolveLibraryItem(row.id);
+        const auto item = resolveHistoryItem(row.id);
         if (item && blockedFor(*item, profile)) continue;
         out.push_back(row);
     }

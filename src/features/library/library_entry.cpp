@@ -33,18 +33,8 @@ LibraryEntry LibraryEntry::fromLikeJson(const Json &row) {
     return entry;
 }
 
-std::optional<MediaItem> resolveLibraryItem(const QString &id) {
-    HistoryItemSources sources;
-    sources.episodeItem = [](const QString &episodeId) -> std::optional<MediaItem> {
-        const auto location = locateEpisode(episodeId);
-        if (!location) return std::nullopt;
-        return episodeMediaItem(location->series, location->episode());
-    };
-    return resolveHistoryItem(id, sources);
-}
-
 LibraryEntry LibraryEntry::fromHistory(const WatchHistoryEntry &history) {
-    const auto item = resolveLibraryItem(history.mediaId);
+    const auto item = resolveHistoryItem(history.mediaId);
     LibraryEntry entry;
     entry.id = history.mediaId;
     entry.title = item ? item->title() : history.mediaId;

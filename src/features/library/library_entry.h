@@ -33,10 +33,6 @@ struct LibraryEntry {
     static LibraryEntry fromHistory(const WatchHistoryEntry &entry);
 };
 
-// The item of an id as the library resolves it: the sample catalog, then an
-// episode of a known series, then the items seen in this run.
-std::optional<MediaItem> resolveLibraryItem(const QString &id);
-
 // The text of a string member; empty when it is absent or not a string.
 QString libraryText(const Json &object, std::string_view key);
 // A non-empty string member, else none.

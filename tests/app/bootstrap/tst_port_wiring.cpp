@@ -16,6 +16,7 @@
 #include "core/storage/preferences_store.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "features/details/album/album_detail_screen_state.h"
+#include "features/details/track/track_detail_screen_state.h"
 #include "features/library/favorites.h"
 #include "features/library/library_save.h"
 #include "features/library/library_store.h"
@@ -30,6 +31,7 @@
 #include "support/test_env.h"
 #include "support/wait.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -150,6 +152,106 @@ private slots:
         // The local list took the unlike and then the like back.
         QVERIFY(FavoritesService(m_prefs.get()).contains(QStringLiteral("p1"), QStringLiteral("al 9")));
         QCOMPARE(changes.size(), 1);
+    }
+
+    // A like sent while a read of the likes was still on its way (begun
+    // while the network was down, answered once it came back, with the
+    // likes as they stood before): the page's read after the service took
+    // the like asks afresh instead of sharing the older read, so the heart
+    // stays filled.
+    void aLikeIsNotUndoneByAReadBegunBeforeIt() {
+        LikesApi api(m_emulator, m_hooks->token());
+        FakeDetailRepository repo;
+        const MediaItem song(QStringLiteral("sg 7"), QStringLiteral("Night Bus"), QString(), MediaKind::Song, 5);
+        repo.track = TrackBundle(song, {}, {}, {});
+        TrackDetailScreenState page;
+        page.setRepository(&repo);
+        page.setRouteId(song.id());
+        const auto reads = [this](const char *type) {
+            const QString prefix = QStringLiteral("GET /api/v1/library?type=") + QLatin1String(type);
+            int n = 0;
+            for (const QString &r : m_hooks->requests())
+                if (r.startsWith(prefix)) ++n;
+            return n;
+        };
+        // The page's own first reads are through.
+        QVERIFY(api.until([&] { return page.status() == DetailScreenState::Status::Content && reads("album") >= 1; }));
+        const LibrarySaveTarget target{LibraryList::Favorites, song.id(), MediaKind::Song, std::nullopt};
+        auto settled = launch(m_library.loadSaved(target));
+        QVERIFY(api.finish(settled));
+        QVERIFY(!page.saved());
+        const int songsBefore = reads("song");
+        const int albumsBefore = reads("album");
+
+        // Another page reads the likes; the service answers that read late,
+        // with the list as it stood: no likes.
+        m_hooks->answerLate(QStringLiteral("/library"), QStringLiteral("GET"), 1500, 200, R"({"data":{"items":[]}})");
+        auto older = launch(m_library.loadSaved(target));
+        QVERIFY(api.until([&] { return reads("song") > songsBefore; }));
+        QSignalSpy changes(&m_library, &LibraryPort::changed);
+        page.toggleSaved();
+        QVERIFY(page.saved());
+        QVERIFY(api.until([&] { return changes.size() == 1; }));
+        // Both reads are through: the older one and the page's after the like.
+        QVERIFY(api.finish(older));
+        QVERIFY2(api.until([&] { return reads("album") >= albumsBefore + 2; }),
+                 qPrintable(QStringLiteral("the page's read after the like took the older read's answer: %1")
+                                .arg(m_hooks->requests().join(QStringLiteral(", ")))));
+        QVERIFY2(page.saved(), "the heart emptied after the service took the like");
+        QVERIFY(m_toasts.isEmpty());
+        auto fresh = launch(loadLikedMediaIds(QStringLiteral("p1")));
+        QVERIFY(api.finish(fresh));
+        QVERIFY(fresh->value->contains(song.id()));
+    }
+
+    // The network is down when the heart is pressed: the like comes back
+    // off, and the library's toast says so in the page's language, once,
+    // while the page is there; a page closed before the answer gets the
+    // rollback without a toast.
+    void aLikeLostToTheNetworkIsToldOnTheShownPage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("pageStays");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("en, shown") << "en" << true << QStringLiteral("Couldn't sync your change. Try again.");
+        QTest::newRow("fa, shown") << "fa" << true
+                                   << QStringLiteral("تغییر شما همگام\u200cسازی نشد. دوباره تلاش کنید.");
+        QTest::newRow("fa, closed") << "fa" << false << QString();
+    }
+    void aLikeLostToTheNetworkIsToldOnTheShownPage() {
+        QFETCH(QString, language);
+        QFETCH(bool, pageStays);
+        QFETCH(QString, toast);
+        appLanguage().setCode(language);
+        const auto english = qScopeGuard([] { appLanguage().setCode(QStringLiteral("en")); });
+        LikesApi api(m_emulator, m_hooks->token());
+        FakeDetailRepository repo;
+        const MediaItem song(QStringLiteral("sg8"), QStringLiteral("Low Tide"), QString(), MediaKind::Song, 6);
+        repo.track = TrackBundle(song, {}, {}, {});
+        auto page = std::make_unique<TrackDetailScreenState>();
+        page->setRepository(&repo);
+        page->setRouteId(song.id());
+        QVERIFY(api.until([&] { return page->status() == DetailScreenState::Status::Content; }));
+        // The shown page's like meets a network that is down; the closed
+        // page's answer comes only after it was closed.
+        if (pageStays) m_hooks->drop(QStringLiteral("/library"), QStringLiteral("POST"), 3);
+        else m_hooks->answerLate(QStringLiteral("/library"), QStringLiteral("POST"), 1500, 503, R"({"code":"UNAVAILABLE"})");
+        const auto sent = [this] {
+            for (const QString &r : m_hooks->requests())
+                if (r.startsWith(QLatin1String("POST /api/v1/library"))) return true;
+            return false;
+        };
+        page->toggleSaved();
+        QVERIFY(page->saved());
+        QVERIFY(api.until(sent));
+        if (!pageStays) page.reset();
+        // The local list took the like before it was sent, and gives it back.
+        QVERIFY(api.until([&] {
+            return !FavoritesService(m_prefs.get()).contains(QStringLiteral("p1"), song.id()) && (!page || !page->saved());
+        }));
+        // Nothing later brings a toast either.
+        auto settle = launch(m_library.loadSaved({LibraryList::Favorites, song.id(), MediaKind::Song, std::nullopt}));
+        QVERIFY(api.finish(settle));
+        QCOMPARE(m_toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
     }
 
     void aGuestIsAskedToSignInAndNothingChanges() {

@@ -8,6 +8,7 @@
 // English and Persian.
 
 #include "app/app_fonts.h"
+#include "app/bootstrap/port_wiring.h"
 #include "core/downloads/download_store.h"
 #include "core/focus/input_modality.h"
 #include "core/focus/section_focus_registry.h"
@@ -22,11 +23,13 @@
 #include "features/devices/user_device.h"
 #include "features/explore/search_facets_repository.h"
 #include "features/explore/search_results_repository.h"
+#include "features/library/favorites.h"
 #include "features/library/library_install.h"
 #include "features/library/playlists.h"
 #include "features/profiles/profile.h"
 #include "features/profiles/profile_pin.h"
 #include "app_window_rig.h"
+#include "features/support/library_hooks.h"
 #include "support/downloads_scene_rig.h"
 #include "support/emulator.h"
 #include "support/qml_warning_guard.h"
@@ -51,6 +54,8 @@ using namespace vel;
 using namespace vel::test;
 
 namespace {
+
+QCoro::Task<std::optional<QString>> tokenNow(QString token) { co_return token; }
 
 bool nameStartsWith(QQuickItem *item, const char *prefix) {
     return item && item->objectName().startsWith(QLatin1String(prefix));
@@ -722,6 +727,71 @@ private slots:
         keepScreenshot(QStringLiteral("downloads-row-focus"));
         key(Qt::Key_Return);
         QVERIFY2(waitFor([] { return appRouter().path().endsWith(QLatin1String("/mv1")); }), where());
+    }
+
+    // A like the network loses on a song's page: Return on the heart fills
+    // it, and it comes back off with the library's toast at the top of the
+    // window, in the page's language.
+    void lostLikeIsToldOnThePage_data() { languagesAndWidths(); }
+    void lostLikeIsToldOnThePage() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn();
+        LibraryHooks hooks(m_emulator);
+        hooks.reset();
+        const QString token = hooks.token();
+        ApiClient member([token]() -> QCoro::Task<std::optional<QString>> { return tokenNow(token); },
+                         m_emulator.apiBase(), [] {}, [] { return std::optional<QString>(); },
+                         [] { return activeProfileId().value(); });
+        setRemoteFavoritesService(std::make_unique<RemoteFavoritesService>(member));
+        LibraryStorePort port;
+        installLibraryPort(&port);
+        const auto restore = qScopeGuard([&hooks] {
+            installLibraryPort(nullptr);
+            setRemoteFavoritesService(nullptr);
+            hooks.reset();
+            chrome::ChromeToasts::instance().clear();
+        });
+        hooks.drop(QStringLiteral("/library"), QStringLiteral("POST"), 3);
+        QVERIFY(start(language, size, QStringLiteral("/track/sg2")));
+        QVERIFY2(tabToName(QStringLiteral("detail-save")), where());
+        QQuickItem *heart = focused();
+        QVERIFY(!heart->property("selected").toBool());
+        key(Qt::Key_Return);
+        const QString expected = rtl() ? QStringLiteral("تغییر شما همگام\u200cسازی نشد. دوباره تلاش کنید.")
+                                       : QStringLiteral("Couldn't sync your change. Try again.");
+        const auto toastText = [this] {
+            QQuickItem *text = item(QStringLiteral("shell-toast-text"));
+            return text ? text->property("text").toString() : QString();
+        };
+        QVERIFY2(waitFor([&] { return toastText() == expected; }),
+                 qPrintable(QStringLiteral("toast \"%1\"; %2").arg(toastText(), m_keys.where())));
+        QVERIFY2(!heart->property("selected").toBool(), "the heart stayed filled");
+        keepScreenshot(QStringLiteral("lost-like-toast"));
+    }
+
+    // Return on a finished episode's row opens the episode's page as it
+    // does a finished film's: its series, at the episode's season, with the
+    // episode listed.
+    void finishedEpisodeRowOpensItsPage_data() { languages(); }
+    void finishedEpisodeRowOpensItsPage() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        DownloadItem episode = download(QStringLiteral("sr1-s1e2"), QStringLiteral("The Signal"), MediaKind::Series,
+                                        DownloadItemStatus::done);
+        episode.seriesId = QStringLiteral("sr1");
+        episode.seasonNumber = 1;
+        episode.episodeNumber = 2;
+        const auto added = addDownloads({episode});
+        QVERIFY(start(language, size, QStringLiteral("/downloads")));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("download-row-sr1-s1e2"); }),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/series/sr1-s1e2"); }),
+                 qPrintable(QStringLiteral("Return left the page at %1; %2").arg(appRouter().path(), m_keys.where())));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("episode-sr1-s1e2")) != nullptr; }),
+                 "the episode's page does not list the episode");
+        keepScreenshot(QStringLiteral("downloads-episode-page"));
     }
 
     // The More sheet of a downloading row names every button, starts on its

@@ -97,7 +97,9 @@ class TestOfflineWindow : public QObject, public MemberWindowFixture {
         mirror.attach(appCache());
         (void)waitForOrThrow(detailRepository().fetchTrackBundle(QStringLiteral("sg1")));
         (void)waitForOrThrow(detailRepository().fetchMovie(QStringLiteral("mv1")));
-        QVERIFY(QTest::qWaitFor([&] { return mirror.manifest().size() >= 2; }, kRealWaitMs));
+        const SeriesBundle series = waitForOrThrow(detailRepository().fetchSeriesBundle(QStringLiteral("sr1")));
+        (void)waitForOrThrow(detailRepository().fetchVideoRelated(series.series()));
+        QVERIFY(QTest::qWaitFor([&] { return mirror.manifest().size() >= 4; }, kRealWaitMs));
         QTest::qWait(50); // the manifest is written after the entries
         const qint64 hourAgo = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
         for (const auto &[bucket, key] : mirror.manifest()) {
@@ -123,7 +125,13 @@ private slots:
         m_engine.restored.items = {finished(QStringLiteral("sg1"), QStringLiteral("Afterglow"), MediaKind::Song,
                                             QStringLiteral("song1.m4a")),
                                    finished(QStringLiteral("mv1"), QStringLiteral("Midnight Circuit"), MediaKind::Movie,
+                                            QStringLiteral("film.mp4")),
+                                   finished(QStringLiteral("sr1-s1e1"), QStringLiteral("Pilot"), MediaKind::Series,
                                             QStringLiteral("film.mp4"))};
+        DownloadItem &episode = m_engine.restored.items.last();
+        episode.seriesId = QStringLiteral("sr1");
+        episode.seasonNumber = 1;
+        episode.episodeNumber = 1;
         m_store = std::make_unique<DownloadStore>(m_engine, DownloadStore::Options{});
         QCoro::waitFor(m_store->restore());
         installDownloadStore(m_store.get());
@@ -176,6 +184,23 @@ private slots:
         QVERIFY2(playsLocalFile(), qPrintable(address()));
         const double from = seconds();
         QVERIFY2(waitFor([from] { return seconds() > from + 1; }), "the song does not play on");
+    }
+
+    // Return on the finished episode's row opens the episode's page, its
+    // series from the cache at the episode's season, with the service gone.
+    void episodeRowOpensItsPage_data() { WindowKeys::addLanguageRows(false); }
+    void episodeRowOpensItsPage() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(m_keys.start(language, size, QStringLiteral("/downloads")));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("download-row-sr1-s1e1"); }),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/series/sr1-s1e1"); }),
+                 qPrintable(QStringLiteral("Return left the page at %1; %2").arg(appRouter().path(), m_keys.where())));
+        const bool listed = waitFor([this] { return item(QStringLiteral("episode-sr1-s1e1")) != nullptr; });
+        m_keys.keepScreenshot(QStringLiteral("offline-episode-page"));
+        QVERIFY2(listed, "the episode's page does not list the episode");
     }
 
     // The film in Continue Watching starts where it was left (0:19 of 4:00)

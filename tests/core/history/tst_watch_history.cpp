@@ -1,9 +1,11 @@
 #include "core/history/watch_history.h"
+#include "core/playback/coordinators/series_navigation.h"
 #include "core/storage/preferences_store.h"
 #include "support/fake_clock.h"
 #include "support/test_env.h"
 #include "support/wait.h"
 
+#include <QScopeGuard>
 #include <QtTest/QtTest>
 
 #include <ctime>
@@ -67,6 +69,7 @@ private slots:
     void pct_data();
     void pct();
     void continueWatching();
+    void episodeOfAFetchedSeries();
 
 private:
     std::unique_ptr<PreferencesStore> m_prefs;
@@ -308,9 +311,12 @@ void TestWatchHistory::continueWatching() {
     write("sr1-s1e3", MediaKind::Series, 30min);
     write("mv1", MediaKind::Movie, 40min);
 
+    // By default an episode resolves through the series navigation knows.
     const auto plain = waitForOrThrow(loadContinueWatching(m_prefs.get(), kProfile));
-    QCOMPARE(plain.size(), 1);
+    QCOMPARE(plain.size(), 2);
     QCOMPARE(plain[0].item().id(), s("mv1"));
+    QCOMPARE(plain[1].item().id(), s("sr1-s1e3"));
+    QCOMPARE(plain[1].item().kind(), MediaKind::Series);
     QCOMPARE(plain[0].progress(), 0.4);
     // It resumes at its fraction of the length recorded with it, that of the
     // media that played, not of the catalog's figure (1 h 44 min here): that
@@ -339,6 +345,25 @@ void TestWatchHistory::continueWatching() {
 
     QCOMPARE(resolveHistoryItem(s("al1"))->kind(), MediaKind::Album);
     QCOMPARE(waitForOrThrow(loadContinueWatching(nullptr, kProfile, sources)).size(), 0);
+}
+
+// An episode of a series fetched from the service (not one of the built-in
+// ones) resolves once series navigation knows its series, with no catalog
+// entry and nothing in the item registry.
+void TestWatchHistory::episodeOfAFetchedSeries() {
+    const QString id = s("svc-series-9-s2e4");
+    QCOMPARE(resolveHistoryItem(id), std::nullopt);
+    const MediaSource source(std::nullopt, QUrl(s("https://media.example/e.mp4")), std::chrono::minutes(42));
+    registerLiveSeries(SeriesDetail(s("svc-series-9"),
+                                    {Season(1, {Episode(s("svc-series-9-s1e1"), 1, 1, s("Pilot"), 42min, source)}),
+                                     Season(2, {Episode(id, 2, 4, s("Night Shift"), 42min, source)})}));
+    const auto guard = qScopeGuard([] { clearLiveSeriesForTests(); });
+    const auto item = resolveHistoryItem(id);
+    QVERIFY(item);
+    QCOMPARE(item->id(), id);
+    QCOMPARE(item->kind(), MediaKind::Series);
+    QCOMPARE(item->subtitle(), s("Night Shift"));
+    QVERIFY(item->source());
 }
 
 VEL_TEST_MAIN_CORE(TestWatchHistory)

@@ -55,6 +55,20 @@ public:
         if (body) b["body"] = *body;
         send("PUT", QStringLiteral("/_test/library/failures"), b);
     }
+    // The next `count` requests of `method` at or below `path` get no answer:
+    // the connection closes, as when the network is down.
+    void drop(const QString &path, const QString &method, int count = 1) {
+        const Json b{{"path", path.toStdString()}, {"method", method.toStdString()}, {"count", count}, {"drop", true}};
+        send("PUT", QStringLiteral("/_test/library/failures"), b);
+    }
+    // The next `count` requests of `method` at or below `path` are answered
+    // `body` with `status`, `delayMs` after they arrive.
+    void answerLate(const QString &path, const QString &method, int delayMs, int status, const std::string &body,
+                    int count = 1) {
+        const Json b{{"path", path.toStdString()}, {"method", method.toStdString()}, {"count", count},
+                     {"status", status}, {"body", body}, {"delay_ms", delayMs}};
+        send("PUT", QStringLiteral("/_test/library/failures"), b);
+    }
 
 private:
     const Emulator &m_emulator;

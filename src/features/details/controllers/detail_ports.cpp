@@ -47,7 +47,7 @@ DetailBatchDownloadHook &detailBatchDownloadHook() {
 
 QCoro::Task<bool> InMemoryLibrary::loadSaved(LibrarySaveTarget target) { co_return contains(target); }
 
-QCoro::Task<> InMemoryLibrary::writeSaved(LibrarySaveTarget target, bool saved) {
+QCoro::Task<> InMemoryLibrary::writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject>) {
     auto &set = m_lists[static_cast<int>(target.list)];
     const bool changedNow = saved ? !set.contains(target.id) : set.contains(target.id);
     if (saved) set.insert(target.id);

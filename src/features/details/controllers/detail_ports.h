@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -72,7 +73,9 @@ class LibraryPort : public QObject {
 public:
     using QObject::QObject;
     virtual QCoro::Task<bool> loadSaved(LibrarySaveTarget target) = 0;
-    virtual QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved) = 0;
+    // `page` is the page that asked: a refusal is told to the user while it
+    // is still there.
+    virtual QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject> page) = 0;
 signals:
     void changed();
 };
@@ -83,7 +86,7 @@ class InMemoryLibrary final : public LibraryPort {
 public:
     using LibraryPort::LibraryPort;
     QCoro::Task<bool> loadSaved(LibrarySaveTarget target) override;
-    QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved) override;
+    QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject> page) override;
     bool contains(const LibrarySaveTarget &target) const;
 
 private:

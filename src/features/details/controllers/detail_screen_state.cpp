@@ -235,7 +235,8 @@ QCoro::Task<> DetailScreenState::writeToggle(bool value) {
     bool failed = false;
     bool told = false;
     try {
-        co_await libraryPort().writeSaved(target, value);
+        const QPointer<QObject> page(this);
+        co_await libraryPort().writeSaved(target, value, page);
     } catch (const LibraryWriteDeclined &) {
         failed = told = true;
     } catch (...) {

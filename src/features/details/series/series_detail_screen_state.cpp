@@ -75,6 +75,14 @@ SeriesDetailScreenState::SeriesDetailScreenState(QObject *parent)
 
 std::unique_ptr<DetailControllerBase> SeriesDetailScreenState::makeController(const QString &id,
                                                                             DetailRepository *repository) {
+    // An episode's item carries the episode's id under the series kind, so
+    // opening one (from a download, a history row) lands here: the page is
+    // its series, at the episode's season.
+    if (const auto location = locateEpisode(id); location && location->series.seriesId() != id) {
+        auto controller = std::make_unique<SeriesDetailController>(location->series.seriesId(), repository);
+        controller->selectedSeasonIndex = location->seasonIndex;
+        return controller;
+    }
     return std::make_unique<SeriesDetailController>(id, repository);
 }
 
@@ -287,7 +295,7 @@ void SeriesDetailScreenState::downloadEpisode(const Episode &episode, bool force
     if (const auto &series = seriesController()->series)
         hook(episodeDownloadMediaItem(*series, episode, currentLocalizations()), forceMethodChoice);
     else
-        hook(episodeMediaItem(SeriesDetail(routeId(), seriesController()->seasons), episode), forceMethodChoice);
+        hook(episodeMediaItem(SeriesDetail(seriesController()->id(), seriesController()->seasons), episode), forceMethodChoice);
 }
 
 std::optional<Episode> SeriesDetailScreenState::episodeById(const QString &id) const {
