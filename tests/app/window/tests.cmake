@@ -35,3 +35,6 @@ vel_add_test(tst_offline_window QUICK XVFB SOURCES app/window/tst_offline_window
 # both languages: whole rings, arrows, the Telegram sheet, the devices page,
 # a language switch and the push switch.
 vel_add_test(tst_keyboard_settings QUICK XVFB SOURCES app/window/tst_keyboard_settings.cpp TIMEOUT 300)
+# What an earlier run kept in a data folder that cannot be written now, with
+# the service gone, by keys on the real root window, in both languages.
+vel_add_test(tst_readonly_window QUICK XVFB SOURCES app/window/tst_readonly_window.cpp TIMEOUT 300)
