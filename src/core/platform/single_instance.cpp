@@ -90,22 +90,58 @@ QString SingleInstance::serverNameFor(const QString &profileDir) {
     return name;
 }
 
+QString SingleInstance::runtimeLockFileFor(const QString &profileDir) {
+    const QString server = serverNameFor(profileDir);
+    return server.startsWith(QLatin1Char('/')) ? server + QStringLiteral(".lock") : QString();
+}
+
+QLockFile *SingleInstance::runtimeLock() {
+    if (!m_runtimeLock) {
+        const QString path = runtimeLockFileFor(m_profileDir);
+        if (path.isEmpty()) return nullptr;
+        m_runtimeLock = std::make_unique<QLockFile>(path);
+        m_runtimeLock->setStaleLockTime(0);
+    }
+    return m_runtimeLock.get();
+}
+
+SingleInstance::Claim SingleInstance::ownUnguarded(const QString &location, std::chrono::milliseconds timeout) {
+    if (const auto accepted = handOver(location, std::min(timeout, std::chrono::milliseconds(1000)))) {
+        if (!*accepted) std::fprintf(stderr, "velnoria: the running instance refused the location\n");
+        return Claim::HandedOver;
+    }
+    std::fprintf(stderr, "velnoria: no lock can be taken for the profile; running without the one-instance guard\n");
+    listen();
+    return Claim::Owner;
+}
+
 SingleInstance::Claim SingleInstance::claim(const QString &location, std::chrono::milliseconds timeout) {
     QElapsedTimer clock;
     clock.start();
+    // A profile folder that cannot be written holds no lock of this run: the
+    // one beside the socket stands for it, so a later start on the profile
+    // still finds this process and hands its location over instead of
+    // opening a second window.
+    QLockFile *lock = &m_lock;
+    auto standIn = [&]() -> bool {
+        m_profileWritable = false;
+        lock = runtimeLock();
+        return lock != nullptr;
+    };
     for (;;) {
-        if (m_lock.tryLock(0)) {
+        if (lock->tryLock(0)) {
             listen();
             return Claim::Owner;
         }
-        if (m_lock.error() != QLockFile::LockFailedError) {
-            // No lock file can be made (a folder that cannot be written):
-            // nothing of the profile could be written either, so there is
-            // nothing a second process could spoil.
-            std::fprintf(stderr, "velnoria: cannot lock the profile folder; running without the one-instance guard\n");
-            m_profileWritable = false;
-            listen();
-            return Claim::Owner;
+        const bool profileLock = lock == &m_lock;
+        if (lock->error() != QLockFile::LockFailedError) {
+            // No lock file can be made there (a folder that cannot be
+            // written): nothing of the profile can be written either.
+            if (profileLock) {
+                std::fprintf(stderr, "velnoria: the profile folder cannot be written; it holds no lock of this run\n");
+                if (standIn()) continue;
+            }
+            return ownUnguarded(location, left(clock, timeout));
         }
         const auto remaining = left(clock, timeout);
         // The owner may be starting (locked, not listening yet) or closing
@@ -116,15 +152,13 @@ SingleInstance::Claim SingleInstance::claim(const QString &location, std::chrono
         }
         // In a folder that can be written, a start that is removing the same
         // lock holds it up for a moment: the next turn takes it.
-        if (lockOwnerGone() && !QFileInfo(m_profileDir).isWritable()) {
+        if (profileLock && lockOwnerGone() && !QFileInfo(m_profileDir).isWritable()) {
             // The lock of a process that is gone stays only where the folder
-            // cannot be written (the lock file would have been replaced):
-            // nothing of the profile can be written, by this process or any.
+            // cannot be written (the lock file would have been replaced).
             std::fprintf(stderr, "velnoria: the profile folder cannot be written; a lock left by an ended run stays "
-                                 "there; running without the one-instance guard\n");
-            m_profileWritable = false;
-            listen();
-            return Claim::Owner;
+                                 "there\n");
+            if (standIn()) continue;
+            return ownUnguarded(location, left(clock, timeout));
         }
         if (left(clock, timeout) <= 0ms) return Claim::Unreachable;
         QThread::msleep(50);

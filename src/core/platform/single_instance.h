@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QLocalServer;
@@ -57,6 +58,10 @@ public:
     // The lock file and the socket of a profile.
     static QString lockFileFor(const QString &profileDir);
     static QString serverNameFor(const QString &profileDir);
+    // The lock that stands for the profile's own where its folder can hold
+    // none: beside the socket, in the user's private runtime folder. Empty
+    // when the socket has no folder of its own.
+    static QString runtimeLockFileFor(const QString &profileDir);
 
 signals:
     // A later start asked this one to come to the front and, when
@@ -67,6 +72,11 @@ signals:
 
 private:
     bool listen();
+    // The lock beside the socket, made on first use; null when there is none.
+    QLockFile *runtimeLock();
+    // Where no lock can be taken at all: one look for an owner to hand
+    // `location` to, else this process runs as the owner.
+    Claim ownUnguarded(const QString &location, std::chrono::milliseconds timeout);
     // The lock names a process of this machine that no longer runs.
     bool lockOwnerGone();
     // True when the owner took the location, false when it refused it, none
@@ -78,6 +88,7 @@ private:
     QString m_profileDir;
     QString m_serverName;
     QLockFile m_lock;
+    std::unique_ptr<QLockFile> m_runtimeLock;
     QLocalServer *m_server = nullptr;
     bool m_profileWritable = true;
 };

@@ -14,8 +14,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QUuid>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace vel {
 
@@ -91,6 +98,80 @@ std::optional<double> realOf(const QVariant &v) {
     }
 }
 
+enum class OpenResult { ok, damaged, failed };
+
+// SQLITE_CORRUPT and SQLITE_NOTADB: the file itself is bad. Anything else
+// (a folder that cannot be written, a journal that cannot be opened, a busy
+// lock) says nothing about the file and never gets it set aside.
+bool isDamage(const QSqlError &error) {
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("11") || code == QLatin1String("26");
+}
+
+// Checks what `db` holds, reading only, so a file that fails is still as it
+// was found. Sets `tableExists`.
+OpenResult checkContent(QSqlDatabase &db, bool *tableExists, QString *error) {
+    QSqlQuery q(db);
+    auto failed = [&] {
+        *error = q.lastError().text();
+        return isDamage(q.lastError()) ? OpenResult::damaged : OpenResult::failed;
+    };
+    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) return failed();
+    if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
+        *error = QStringLiteral("integrity check failed");
+        return OpenResult::damaged;
+    }
+    // A table of another layout (an older or a foreign file) opens fine but
+    // refuses every write.
+    if (!q.exec(QStringLiteral("PRAGMA table_info(prefs)"))) return failed();
+    QStringList columns;
+    bool keyIsPrimary = false;
+    while (q.next()) {
+        columns << q.value(1).toString();
+        if (columns.last() == QLatin1String("key")) keyIsPrimary = q.value(5).toInt() == 1;
+    }
+    *tableExists = !columns.isEmpty();
+    if (*tableExists &&
+        (columns != QStringList{QStringLiteral("key"), QStringLiteral("type"), QStringLiteral("value")} || !keyIsPrimary)) {
+        *error = QStringLiteral("table has another layout");
+        return OpenResult::damaged;
+    }
+    return OpenResult::ok;
+}
+
+bool readRows(QSqlDatabase &db, PreferencesBackend::Loaded &out, QString *error) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT key, type, value FROM prefs"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        const QString key = q.value(0).toString();
+        const int type = q.value(1).toInt();
+        const QVariant v = q.value(2);
+        std::optional<PreferencesStore::Value> value;
+        switch (static_cast<PreferencesStore::Type>(type)) {
+        case PreferencesStore::Type::Text: value = v.toString(); break;
+        case PreferencesStore::Type::Integer:
+            if (auto n = integerOf(v)) value = *n;
+            break;
+        case PreferencesStore::Type::Boolean:
+            if (auto n = integerOf(v)) value = *n != 0;
+            break;
+        case PreferencesStore::Type::Real:
+            if (auto d = realOf(v)) value = *d;
+            break;
+        case PreferencesStore::Type::TextList:
+            if (auto list = decodeList(v.toString())) value = *list;
+            break;
+        default: continue; // a row this version does not know is left alone
+        }
+        if (value) out.values.insert(key, std::move(*value));
+        else out.unusable.insert(key);
+    }
+    return true;
+}
+
 constexpr QFile::Permissions kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
 
@@ -135,52 +216,41 @@ public:
 
     bool persistent() const override { return true; }
 
-    // Opens the file and checks it can be read; false with a reason otherwise.
-    bool openAndCheck(QString *error) {
-        if (!createPrivately(m_path, error)) return false;
+    // Opens the file and checks it can be read and written; a reason
+    // otherwise, and whether the file itself is what failed.
+    OpenResult openAndCheck(QString *error) {
+        if (!createPrivately(m_path, error)) return OpenResult::failed;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(m_path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
         if (!db.open()) {
             *error = db.lastError().text();
-            return false;
+            return isDamage(db.lastError()) ? OpenResult::damaged : OpenResult::failed;
         }
+        bool tableExists = false;
+        // Switching to WAL below rewrites the header: the checks come first.
+        if (const OpenResult checked = checkContent(db, &tableExists, error); checked != OpenResult::ok) return checked;
         QSqlQuery q(db);
         auto exec = [&](const QString &sql) {
-            if (q.exec(sql)) return true;
+            if (q.exec(sql)) return OpenResult::ok;
             *error = q.lastError().text();
-            return false;
+            return isDamage(q.lastError()) ? OpenResult::damaged : OpenResult::failed;
         };
-        // Every check reads only: a file that fails one is set aside exactly
-        // as it was found. Switching to WAL rewrites the header.
-        if (!exec(QStringLiteral("PRAGMA quick_check"))) return false;
-        if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
-            *error = QStringLiteral("integrity check failed");
-            return false;
-        }
-        // A table of another layout (an older or a foreign file) opens fine but
-        // refuses every write.
-        if (!exec(QStringLiteral("PRAGMA table_info(prefs)"))) return false;
-        QStringList columns;
-        bool keyIsPrimary = false;
-        while (q.next()) {
-            columns << q.value(1).toString();
-            if (columns.last() == QLatin1String("key")) keyIsPrimary = q.value(5).toInt() == 1;
-        }
-        const bool tableExists = !columns.isEmpty();
-        if (tableExists && (columns != QStringList{QStringLiteral("key"), QStringLiteral("type"), QStringLiteral("value")} ||
-                            !keyIsPrimary)) {
-            *error = QStringLiteral("table has another layout");
-            return false;
-        }
-        if (!exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return false;
+        if (const OpenResult r = exec(QStringLiteral("PRAGMA journal_mode=WAL")); r != OpenResult::ok) return r;
         // WAL with NORMAL survives a killed process with every committed
         // transaction; only a power cut may lose the last few.
-        if (!exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) return false;
-        if (!tableExists &&
-            !exec(QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)")))
-            return false;
-        return true;
+        if (const OpenResult r = exec(QStringLiteral("PRAGMA synchronous=NORMAL")); r != OpenResult::ok) return r;
+        if (!tableExists) {
+            if (const OpenResult r = exec(QStringLiteral(
+                    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"));
+                r != OpenResult::ok)
+                return r;
+        }
+        // SQLite opens a file it may not write for reading alone, and a file
+        // in WAL already takes everything above without a write: only taking
+        // the write lock tells.
+        if (const OpenResult r = exec(QStringLiteral("BEGIN IMMEDIATE")); r != OpenResult::ok) return r;
+        return exec(QStringLiteral("ROLLBACK"));
     }
 
     void close() {
@@ -193,35 +263,9 @@ public:
 
     Loaded loadAll() override {
         Loaded out;
-        QSqlQuery q(QSqlDatabase::database(m_connection));
-        if (!q.exec(QStringLiteral("SELECT key, type, value FROM prefs"))) {
-            printWithPrefix(kPrefix, QStringLiteral("read failed: ") + q.lastError().text());
-            return out;
-        }
-        while (q.next()) {
-            const QString key = q.value(0).toString();
-            const int type = q.value(1).toInt();
-            const QVariant v = q.value(2);
-            std::optional<PreferencesStore::Value> value;
-            switch (static_cast<PreferencesStore::Type>(type)) {
-            case PreferencesStore::Type::Text: value = v.toString(); break;
-            case PreferencesStore::Type::Integer:
-                if (auto n = integerOf(v)) value = *n;
-                break;
-            case PreferencesStore::Type::Boolean:
-                if (auto n = integerOf(v)) value = *n != 0;
-                break;
-            case PreferencesStore::Type::Real:
-                if (auto d = realOf(v)) value = *d;
-                break;
-            case PreferencesStore::Type::TextList:
-                if (auto list = decodeList(v.toString())) value = *list;
-                break;
-            default: continue; // a row this version does not know is left alone
-            }
-            if (value) out.values.insert(key, std::move(*value));
-            else out.unusable.insert(key);
-        }
+        QSqlDatabase db = QSqlDatabase::database(m_connection);
+        QString error;
+        if (!readRows(db, out, &error)) printWithPrefix(kPrefix, QStringLiteral("read failed: ") + error);
         return out;
     }
 
@@ -274,6 +318,97 @@ private:
     QString m_connection;
 };
 
+// The values of a file this process may not write, read once at the start.
+// The run's changes stay in memory: the app tells the user that nothing
+// changed here is kept, so a refused commit is nothing to report again.
+class SnapshotBackend final : public PreferencesBackend {
+public:
+    explicit SnapshotBackend(Loaded loaded) : m_loaded(std::move(loaded)) {}
+    bool persistent() const override { return false; }
+    Loaded loadAll() override { return std::move(m_loaded); }
+    bool commit(const QHash<QString, std::optional<PreferencesStore::Value>> &, QString *) override { return true; }
+
+private:
+    Loaded m_loaded;
+};
+
+// Nothing stands under the name, or a plain file does: a link would lead to
+// another file.
+bool isPlainFileOrAbsent(const QString &path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
+}
+
+enum class ReadAccess { shared, immutable, copy };
+
+// One attempt at reading the file at `path` without writing anything beside
+// it. `shared` reads it with its write-ahead log through the log's index,
+// which SQLite then only reads; `immutable` reads the database file alone,
+// as last checkpointed, touching no journal; `copy` reads a private copy of
+// the file and its log, for a log whose index is gone and cannot be made.
+OpenResult readOnce(const QString &path, ReadAccess access, PreferencesBackend::Loaded &out, QString *error) {
+    std::unique_ptr<QTemporaryDir> copyDir;
+    QString file = path;
+    if (access == ReadAccess::copy) {
+        copyDir = std::make_unique<QTemporaryDir>();
+        file = copyDir->filePath(QStringLiteral("preferences.sqlite"));
+        if (!copyDir->isValid() || !QFile::copy(path, file) ||
+            !QFile::copy(path + QStringLiteral("-wal"), file + QStringLiteral("-wal"))) {
+            *error = QStringLiteral("cannot be copied to be read");
+            return OpenResult::failed;
+        }
+    }
+    const QString connection = QStringLiteral("vel-prefs-read-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    OpenResult result = OpenResult::failed;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        if (access == ReadAccess::copy) {
+            db.setDatabaseName(file);
+        } else {
+            db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) +
+                               (access == ReadAccess::shared ? QStringLiteral("?mode=ro&readonly_shm=1")
+                                                             : QStringLiteral("?mode=ro&immutable=1")));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        }
+        bool tableExists = false;
+        if (!db.open()) {
+            *error = db.lastError().text();
+            result = isDamage(db.lastError()) ? OpenResult::damaged : OpenResult::failed;
+        } else {
+            result = checkContent(db, &tableExists, error);
+            // A file with no table yet holds no values.
+            if (result == OpenResult::ok && tableExists && !readRows(db, out, error)) result = OpenResult::failed;
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (result != OpenResult::ok) out = {};
+    return result;
+}
+
+// The values of a file that cannot be written, read as they are; none when
+// nothing can be read.
+std::optional<PreferencesBackend::Loaded> readSnapshot(const QString &path, QString *error) {
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("no file to read");
+        return std::nullopt;
+    }
+    // A journal that is no plain file is never read; without the journals,
+    // the database file alone is what was last checkpointed.
+    const QString wal = path + QStringLiteral("-wal");
+    const bool plain = isPlainFileOrAbsent(wal) && isPlainFileOrAbsent(path + QStringLiteral("-shm")) &&
+                       isPlainFileOrAbsent(path + QStringLiteral("-journal"));
+    const bool walReadable = plain && QFileInfo(wal).size() > 0 && ::access(QFile::encodeName(wal).constData(), R_OK) == 0 &&
+                             QFile(wal).open(QIODevice::ReadOnly);
+    PreferencesBackend::Loaded loaded;
+    OpenResult result = OpenResult::failed;
+    if (plain) result = readOnce(path, ReadAccess::shared, loaded, error);
+    if (result == OpenResult::failed && walReadable) result = readOnce(path, ReadAccess::copy, loaded, error);
+    if (result == OpenResult::failed) result = readOnce(path, ReadAccess::immutable, loaded, error);
+    if (result != OpenResult::ok) return std::nullopt;
+    return loaded;
+}
+
 } // namespace
 
 PreferencesStore::PreferencesStore(std::unique_ptr<PreferencesBackend> backend, QObject *parent)
@@ -296,15 +431,36 @@ QString PreferencesStore::defaultPath() {
 }
 
 std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &path, QObject *parent) {
+    // A file this process may not write (a folder mounted read-only, a file
+    // of another user) is no damaged file: its values are read as they are.
+    auto readOnly = [&](const QString &why) -> std::unique_ptr<PreferencesStore> {
+        QString error;
+        auto loaded = readSnapshot(path, &error);
+        if (!loaded) {
+            printWithPrefix(kPrefix, QStringLiteral("cannot write %1 (%2) nor read it (%3); keeping preferences in memory")
+                                         .arg(path, why, error));
+            return inMemory(parent);
+        }
+        printWithPrefix(kPrefix, QStringLiteral("cannot write %1 (%2); its values are read and this run's changes "
+                                                "stay in memory").arg(path, why));
+        return std::unique_ptr<PreferencesStore>(
+            new PreferencesStore(std::make_unique<SnapshotBackend>(std::move(*loaded)), parent));
+    };
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(path).isFile() && ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return readOnly(QStringLiteral("its folder cannot be written"));
+
     auto backend = std::make_unique<SqliteBackend>(path);
     QString error;
     QString asidePath;
-    if (!backend->openAndCheck(&error)) {
-        printWithPrefix(kPrefix, QStringLiteral("cannot open %1 (%2); starting empty").arg(path, error));
+    const OpenResult opened = backend->openAndCheck(&error);
+    if (opened != OpenResult::ok) {
         backend->close();
+        if (opened == OpenResult::failed && QFileInfo(path).isFile()) return readOnly(error);
+        printWithPrefix(kPrefix, QStringLiteral("cannot open %1 (%2); starting empty").arg(path, error));
         asidePath = QFile::exists(path) ? setAsideDamagedFile(path) : QString();
         backend = std::make_unique<SqliteBackend>(path);
-        if (!backend->openAndCheck(&error)) {
+        if (backend->openAndCheck(&error) != OpenResult::ok) {
             printWithPrefix(kPrefix, QStringLiteral("cannot create %1 (%2); keeping preferences in memory").arg(path, error));
             backend->close();
             auto store = inMemory(parent);

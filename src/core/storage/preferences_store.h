@@ -26,11 +26,13 @@ public:
     enum class Type { Text = 1, Integer = 2, Boolean = 3, Real = 4, TextList = 5 };
 
     // A store over the SQLite file at `path`, made readable by the user alone. A
-    // file that cannot be opened, is damaged or holds a table of another
-    // layout is renamed aside as it was found and the store starts empty.
+    // file that is damaged or holds a table of another layout is renamed
+    // aside as it was found and the store starts empty. A file that cannot be
+    // written (its folder is read-only, it is not ours) is only read: its
+    // values are there, and the run's changes stay in memory.
     static std::unique_ptr<PreferencesStore> open(const QString &path, QObject *parent = nullptr);
     // A store that keeps nothing beyond the process (tests, and the fallback
-    // when no file can be written at all).
+    // when no file can be written or read at all).
     static std::unique_ptr<PreferencesStore> inMemory(QObject *parent = nullptr);
     // "<app data>/preferences.sqlite".
     static QString defaultPath();

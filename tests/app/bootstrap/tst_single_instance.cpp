@@ -2,7 +2,7 @@
 // process owns the profile as the app does at start-up, and the real program
 // started again on the same profile hands its location over and ends without
 // touching a file. A profile whose owner was killed is taken by the next
-// start. What arrives on the socket is checked as text and routed only as an
+// start, also where the profile's folder cannot be written. What arrives on the socket is checked as text and routed only as an
 // in-app location.
 #include "app/bootstrap/process_entry.h"
 #include "core/navigation/router.h"
@@ -10,6 +10,7 @@
 #include "support/test_env.h"
 #include "support/wait.h"
 #include "support/test_paths.h"
+#include "support/unwritable_folder.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -201,6 +202,51 @@ private slots:
         QCOMPARE(startAgain({QStringLiteral("/track/3")}, environment), 0);
         QCOMPARE(handed.size(), 1);
         QCOMPARE(handed.first().first().toString(), QStringLiteral("/track/3"));
+    }
+
+    // A profile folder mounted read-only holds no lock of the running
+    // program, with or without one left by a killed run: a later start given
+    // a page address still hands it to the running one and ends, and the
+    // running one goes there.
+    void aReadOnlyProfileStillHandsOver_data() {
+        QTest::addColumn<bool>("staleLock");
+        QTest::newRow("no lock there") << false;
+        QTest::newRow("a lock left by a killed run") << true;
+    }
+    void aReadOnlyProfileStillHandsOver() {
+        QFETCH(bool, staleLock);
+        QTemporaryDir data(test::tempRoot() + QStringLiteral("/readonly-XXXXXX"));
+        QVERIFY(data.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        const QString profile = data.path() + QStringLiteral("/Velnoria/Velnoria");
+        QVERIFY(QDir().mkpath(profile));
+        if (staleLock) {
+            QProcess killed;
+            killed.setProcessEnvironment(environment);
+            killed.setProcessChannelMode(QProcess::ForwardedChannels);
+            killed.start(test::appBinary(), {});
+            QVERIFY(killed.waitForStarted(test::kRealWaitMs));
+            QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(SingleInstance::serverNameFor(profile)); },
+                                     test::kRealWaitMs),
+                     "the first start did not take the profile");
+            killed.kill();
+            QVERIFY(killed.waitForFinished(test::kRealWaitMs));
+            QVERIFY(QFileInfo::exists(SingleInstance::lockFileFor(profile)));
+        }
+        test::UnwritableFolder unwritable;
+        if (const QString why = unwritable.make(profile); !why.isEmpty()) QSKIP(qPrintable(why));
+
+        SingleInstance owner(profile);
+        QCOMPARE(owner.claim(QString()), SingleInstance::Claim::Owner);
+        QVERIFY(!owner.profileWritable());
+        connect(&owner, &SingleInstance::activationRequested, this,
+                [](const QString &location) { openHandedOverLocation(location, nullptr); });
+        QSignalSpy handed(&owner, &SingleInstance::activationRequested);
+        QCOMPARE(startAgain({QStringLiteral("/album/9")}, environment), 0);
+        QCOMPARE(handed.size(), 1);
+        QCOMPARE(handed.first().first().toString(), QStringLiteral("/album/9"));
+        QCOMPARE(appRouter().location(), QStringLiteral("/album/9"));
     }
 };
 

@@ -45,3 +45,7 @@ vel_add_test(tst_keyboard_landing QUICK XVFB SOURCES app/window/tst_keyboard_lan
 # the real root window with the app's sign-in and search over the emulator,
 # in both languages.
 vel_add_test(tst_keyboard_back QUICK XVFB SOURCES app/window/tst_keyboard_back.cpp TIMEOUT 300)
+
+# What an earlier run kept in a data folder that cannot be written now, with
+# the service gone, by keys on the real root window, in both languages.
+vel_add_test(tst_readonly_window QUICK XVFB SOURCES app/window/tst_readonly_window.cpp TIMEOUT 300)

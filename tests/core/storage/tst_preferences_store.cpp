@@ -2,7 +2,9 @@
 #include "core/utils/logging.h"
 #include "support/test_env.h"
 #include "support/test_paths.h"
+#include "support/unwritable_folder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
@@ -12,7 +14,10 @@
 #include <QSqlQuery>
 #include <QtTest/QtTest>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace vel;
 
@@ -53,6 +58,32 @@ bool writeBytes(const QString &file, const QByteArray &bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// Every file in `dir`: its name, size and content.
+QStringList contentsOf(const QString &dir) {
+    QStringList out;
+    for (const QFileInfo &info : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        out << QStringLiteral("%1 %2 %3").arg(info.fileName()).arg(info.size()).arg(QString::fromLatin1(
+                   QCryptographicHash::hash(bytesOf(info.filePath()), QCryptographicHash::Sha256).toHex()));
+    return out;
+}
+
+// Root opens any file whatever its mode; while this lives, this thread does
+// not (a mode then stops it as it stops anyone).
+struct WithoutOverridingModes {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2]{};
+    bool dropped = false;
+    WithoutOverridingModes() {
+        if (::syscall(SYS_capget, &header, saved) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped = ::syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~WithoutOverridingModes() {
+        if (dropped) ::syscall(SYS_capset, &header, saved);
+    }
+};
+
 } // namespace
 
 class TestPreferencesStore : public QObject {
@@ -69,6 +100,8 @@ private slots:
     void rowsThatDoNotFitTheirType_data();
     void rowsThatDoNotFitTheirType();
     void unwritableFolderKeepsValuesInMemory();
+    void unwritableFileIsReadAsItIs_data();
+    void unwritableFileIsReadAsItIs();
     void killedWriterLosesNoCommittedValue();
     void inMemoryStore();
 
@@ -282,6 +315,81 @@ void TestPreferencesStore::unwritableFolderKeepsValuesInMemory() {
     QVERIFY(!s->isPersistent());
     s->setInt(QStringLiteral("x"), 1);
     QCOMPARE(s->getInt(QStringLiteral("x")), std::optional<qint64>(1));
+}
+
+void TestPreferencesStore::unwritableFileIsReadAsItIs_data() {
+    QTest::addColumn<QString>("left");
+    QTest::newRow("closed") << "closed";
+    QTest::newRow("left open by a killed run") << "open";
+    QTest::newRow("left open, its index gone") << "no index";
+    QTest::newRow("journals that cannot be opened") << "unopenable journals";
+}
+
+// A folder remounted read-only: whatever state the last run left the file
+// in, its values are read, the run's changes stay in memory without a
+// failed write, and nothing there is set aside or changed.
+void TestPreferencesStore::unwritableFileIsReadAsItIs() {
+    QFETCH(QString, left);
+    const QString dir = path(QStringLiteral("profile"));
+    const QString file = dir + QStringLiteral("/preferences.sqlite");
+    auto fill = [](PreferencesStore &s) {
+        s.setString(QStringLiteral("cache.details.sg1"), QStringLiteral("{\"title\":\"پرتو\"}"));
+        s.setInt(QStringLiteral("history.count"), 7);
+        s.setStringList(QStringLiteral("library.watchlist.p1"), {QStringLiteral("mv1"), QStringLiteral("sg1")});
+        return s.flush();
+    };
+    std::unique_ptr<PreferencesStore> live;
+    if (left == QLatin1String("closed") || left == QLatin1String("unopenable journals")) {
+        QVERIFY(fill(*PreferencesStore::open(file)));
+    } else {
+        // The files as a run killed now leaves them: the values in the log only.
+        const QString liveFile = path(QStringLiteral("live/preferences.sqlite"));
+        live = PreferencesStore::open(liveFile);
+        QVERIFY(fill(*live));
+        QVERIFY(QDir().mkpath(dir));
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            if (left == QLatin1String("no index") && QByteArrayView(suffix) == "-shm") continue;
+            QVERIFY(QFile::copy(liveFile + QLatin1String(suffix), file + QLatin1String(suffix)));
+        }
+        QVERIFY(QFileInfo(file + QStringLiteral("-wal")).size() > 0);
+    }
+    if (left == QLatin1String("unopenable journals")) {
+        for (const char *suffix : {"-wal", "-shm"}) {
+            QVERIFY(writeBytes(file + QLatin1String(suffix), QByteArray(32768, '\x11')));
+            QVERIFY(QFile::setPermissions(file + QLatin1String(suffix), {}));
+        }
+    }
+    const QStringList before = contentsOf(dir);
+    test::UnwritableFolder unwritable;
+    if (const QString why = unwritable.make(dir); !why.isEmpty()) QSKIP(qPrintable(why));
+    QStringList printed;
+    setPrintSink([&printed](const QString &line) { printed << line; });
+    std::unique_ptr<PreferencesStore> s;
+    {
+        std::optional<WithoutOverridingModes> noOverride;
+        if (left == QLatin1String("unopenable journals")) {
+            noOverride.emplace();
+            QVERIFY(!QFile(file + QStringLiteral("-wal")).open(QIODevice::ReadOnly));
+        }
+        s = PreferencesStore::open(file);
+    }
+    setPrintSink(nullptr);
+    QVERIFY2(s->setAsidePath().isEmpty(), qPrintable(s->setAsidePath()));
+    QCOMPARE(s->getString(QStringLiteral("cache.details.sg1")), std::optional<QString>(QStringLiteral("{\"title\":\"پرتو\"}")));
+    QCOMPARE(s->getInt(QStringLiteral("history.count")), std::optional<qint64>(7));
+    QCOMPARE(s->getStringList(QStringLiteral("library.watchlist.p1")),
+             std::optional<QStringList>({QStringLiteral("mv1"), QStringLiteral("sg1")}));
+    QVERIFY(!s->isPersistent());
+    QSignalSpy failed(s.get(), &PreferencesStore::writeFailed);
+    s->setInt(QStringLiteral("history.count"), 8);
+    s->remove(QStringLiteral("library.watchlist.p1"));
+    QVERIFY(s->flush());
+    QCOMPARE(s->getInt(QStringLiteral("history.count")), std::optional<qint64>(8));
+    QVERIFY(!s->contains(QStringLiteral("library.watchlist.p1")));
+    s.reset();
+    QCOMPARE(failed.size(), 0);
+    QVERIFY2(!printed.join(u'\n').contains(QStringLiteral("starting empty")), qPrintable(printed.join(u'\n')));
+    QCOMPARE(contentsOf(dir), before);
 }
 
 void TestPreferencesStore::killedWriterLosesNoCommittedValue() {
