@@ -62,10 +62,10 @@ Item {
         }
 
         function test_rowLabelAndNumber() {
-            compare(row.Accessible.name, "Track 1, Afterglow")
+            compare(row.Accessible.name, "Track \u20681\u2069, \u2068Afterglow\u2069")
             compare(findChild(row, "track-number").text, "1")
             testLanguage.set("fa")
-            compare(row.Accessible.name, "آهنگ 1، Afterglow")
+            compare(row.Accessible.name, "آهنگ \u20681\u2069، \u2068Afterglow\u2069")
             compare(findChild(row, "track-number").text, "۱")
         }
 

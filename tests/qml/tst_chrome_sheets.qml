@@ -141,7 +141,7 @@ Item {
             keyClick(Qt.Key_R); keyClick(Qt.Key_O); keyClick(Qt.Key_A); keyClick(Qt.Key_D)
             mouseClick(find("playlist-name-save"))
             tryCompare(ModalController, "count", 0)
-            compare(ChromeToasts.lastText, "Added to road")
+            compare(ChromeToasts.lastText, "Added to \u2068road\u2069")
 
             AddToPlaylistSheet.show("qml-item")
             const row = find("playlist-row-0")
@@ -150,7 +150,7 @@ Item {
             compare(row.icon, "listNotes")
             mouseClick(row)
             tryCompare(ModalController, "count", 0)
-            compare(ChromeToasts.lastText, "Already in road")
+            compare(ChromeToasts.lastText, "Already in \u2068road\u2069")
             // The kit's toast at its own place, the bottom.
             compare(ChromeToasts.lastPosition, ChromeToasts.Bottom)
         }

@@ -16,6 +16,16 @@ QString ltrIsolate(const QString &text);
 // U+2068 text U+2069: free-form names, in the direction of their first letter.
 QString autoIsolate(const QString &text);
 
+// A value set inside a sentence of the interface: a title, a name, a code, a
+// size. Every text with arguments passes its values through here, so a Latin
+// title at the start of a Persian sentence no longer decides the sentence's
+// direction (the first strong letter outside isolates does), and the title
+// keeps its own order (a first-strong isolate: "2 Fast!" stays "2 Fast!",
+// where a right-to-left isolate would show "!Fast 2"). A value that is
+// already one isolate keeps the direction its maker chose (a code set left to
+// right, a size in the interface's direction); an empty value stays empty.
+QString isolateEmbedded(const QString &value);
+
 // Whether the interface language `localeName` ("en", "fa") reads right to left.
 bool isRightToLeftLanguage(const QString &localeName);
 // `text` isolated in the interface's direction: U+2067 (right to left) or

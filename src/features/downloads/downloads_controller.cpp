@@ -526,7 +526,7 @@ QVariantMap DownloadsController::rowData(const DownloadItem &item) const {
             {"moreLabel", t.downloadRowMoreLabel(title)},
             {"exportLabel", t.downloadRowExportLabel(title)},
             {"changeSettingLabel", t.downloadRowChangeSettingLabel(title)},
-            {"confirmTitle", t.downloadsConfirmDeleteTitle(autoIsolate(title))}};
+            {"confirmTitle", t.downloadsConfirmDeleteTitle(title)}};
 }
 
 DownloadsEntryModel *DownloadsController::rowsOf(const QString &key) {
@@ -556,7 +556,7 @@ void DownloadsController::rebuild() {
                                  {"title", title},
                                  {"expanded", expanded || filtered},
                                  {"deleteLabel", t.downloadsGroupDeleteLabel(title)},
-                                 {"confirmTitle", t.downloadsConfirmDeleteTitle(autoIsolate(title))},
+                                 {"confirmTitle", t.downloadsConfirmDeleteTitle(title)},
                                  {"confirmMessage", kind == QLatin1String("series") ? t.downloadsSeriesDeleteMessage()
                                                                                     : t.downloadsAlbumDeleteMessage()}},
                      rowsOf(key)});
@@ -599,7 +599,15 @@ void DownloadsController::rebuild() {
 // ---- export ----------------------------------------------------------------
 
 QString DownloadExporter::suggestedExportFilename(const DownloadItem &item) {
-    QString name = item.title.trimmed();
+    QString name = item.title;
+    // A title composed from a text (an episode's "E3 — title") carries
+    // directional isolates and marks; a file name keeps none of them (the
+    // zero-width non-joiner of Persian words stays).
+    name.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    });
+    name = name.trimmed();
     if (name.isEmpty()) name = item.id;
     for (const QChar c : QStringLiteral("\\/:*?\"<>|")) name.replace(c, QLatin1Char('_'));
     const QString ext = shape(item.kind) == MediaShape::Poster ? QStringLiteral(".mp4") : QStringLiteral(".mp3");

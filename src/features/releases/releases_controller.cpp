@@ -122,13 +122,16 @@ QVariantMap ReleasesController::rowOf(const AppReleaseFile &file) const {
     const AppLocalizations &texts = currentLocalizations();
     static const char *icons[] = {"android", "window", "laptop", "terminal", "devices"};
     const QString name = releasePlatformName(file.platform, texts);
-    QString detail = formatBytes(file.sizeBytes, texts);
-    if (file.releasedAt) detail += QStringLiteral(" • ") + formatReleaseDate(file.releasedAt->toLocalTime().date(), texts);
+    const QString detail =
+        joinIsolated({formatBytes(file.sizeBytes, texts),
+                      file.releasedAt ? formatReleaseDate(file.releasedAt->toLocalTime().date(), texts) : QString()},
+                     QStringLiteral(" • "), texts);
     const QString label = name + texts.releasesLabelSeparator() + file.variantLabel();
     return QVariantMap{{QStringLiteral("id"), file.id},
                        {QStringLiteral("title"), name},
-                       {QStringLiteral("subtitle"), file.variantLabel() + QStringLiteral(" • ")
-                                                        + texts.releasesVersion(localizeDigits(file.version, texts))},
+                       {QStringLiteral("subtitle"),
+                        joinIsolated({file.variantLabel(), texts.releasesVersion(localizeDigits(file.version, texts))},
+                                     QStringLiteral(" • "), texts)},
                        {QStringLiteral("icon"), QString::fromLatin1(icons[static_cast<int>(file.platform)])},
                        {QStringLiteral("thisDevice"), m_platform && file.platform == *m_platform},
                        {QStringLiteral("detail"), detail},

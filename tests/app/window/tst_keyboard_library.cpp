@@ -8,8 +8,10 @@
 // the row it stood on goes away. English and Persian, wide and narrow.
 
 #include "app/app_fonts.h"
+#include "app_localizations.h"
 #include "core/focus/input_modality.h"
 #include "core/l10n/app_language.h"
+#include "core/l10n/l10n_support.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
 #include "core/widgets/chrome/chrome_ports.h"
@@ -25,13 +27,16 @@
 #include "support/test_env.h"
 #include "support/wait.h"
 
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextLayout>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
+#include <limits>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
@@ -60,6 +65,30 @@ bool frameShownWhole(QQuickItem *item) {
     for (QQuickItem *p = frame->parentItem(); p; p = p->parentItem())
         if (p->clip() && !sceneRect(p).adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect)) return false;
     return true;
+}
+// The shown Text under `root` that reads `text`.
+QQuickItem *textItemReading(QQuickItem *root, const QString &text) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->inherits("QQuickText") && root->property("text").toString() == text) return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *hit = textItemReading(child, text)) return hit;
+    return nullptr;
+}
+
+// Where the characters [from, from + length) of a Text item begin on the
+// left, as Qt lays that item's text out in its font and width.
+qreal leftOfCharacters(QQuickItem *textItem, qsizetype from, qsizetype length) {
+    QTextLayout layout(textItem->property("text").toString(), textItem->property("font").value<QFont>());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(textItem->width());
+    layout.endLayout();
+    qreal left = std::numeric_limits<qreal>::max();
+    for (const QGlyphRun &run : layout.glyphRuns(int(from), int(length))) left = std::min(left, run.boundingRect().left());
+    return left;
 }
 } // namespace
 
@@ -312,6 +341,43 @@ private slots:
         QVERIFY(modalsClosed());
         QCOMPARE(demoPlaylistService().byId(id)->name, QStringLiteral("Dawn"));
         QVERIFY2(waitFor([&] { return rowIn("library-section-list") == id; }), where());
+    }
+
+    // The delete confirmation of a playlist named in Latin letters reads in
+    // the language: in Persian the name comes first on the right and the
+    // question mark ends the line on its left; in English as always.
+    void playlistDeleteTitleReadsInTheLanguage_data() { WindowKeys::addLanguageRows(true); }
+    void playlistDeleteTitleReadsInTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString id = seedPlaylist(QStringLiteral("Gamma"), {});
+        QVERIFY(start(language, size, QStringLiteral("/library/playlists")));
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *) { return rowIn("library-section-list") == id; }), where());
+        key(Qt::Key_Menu);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        QVERIFY2(tabToName("playlist-option-delete") && drawn(focused()), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("app-dialog"); }) && settle(), where());
+        const bool fa = language == QLatin1String("fa");
+        const QString title = currentLocalizations().libraryDeleteTitle(QStringLiteral("Gamma"));
+        QQuickItem *text = textItemReading(item(QStringLiteral("app-dialog")), title);
+        QVERIFY2(text && drawn(text), qPrintable(title));
+        const qsizetype name = title.indexOf(QStringLiteral("Gamma"));
+        const qsizetype verb = title.indexOf(fa ? QStringLiteral("حذف") : QStringLiteral("Delete"));
+        const qsizetype mark = title.indexOf(fa ? QChar(0x061F) : QChar(u'?'));
+        QVERIFY(name >= 0 && verb >= 0 && mark >= 0);
+        const qreal nameX = leftOfCharacters(text, name, 5);
+        const qreal verbX = leftOfCharacters(text, verb, fa ? 3 : 6);
+        const qreal markX = leftOfCharacters(text, mark, 1);
+        const QByteArray at = QByteArray::number(nameX) + " verb " + QByteArray::number(verbX) + " mark " +
+                              QByteArray::number(markX);
+        QVERIFY2(nameX > verbX, at.constData());
+        QVERIFY2(fa ? markX < nameX : markX > nameX, at.constData());
+        m_keys.keepScreenshot(QStringLiteral("playlist-delete-title"));
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-dialog")) && focusedIn("app-sheet"); }), where());
+        key(Qt::Key_Escape);
+        QVERIFY(modalsClosed());
     }
 
     // Deleting by keys: the confirmation's Delete removes the row and focus

@@ -15,6 +15,7 @@
 #include "core/playback/data/remote_playback_service.h"
 #include "core/playback/queue/offline_playback.h"
 #include "core/settings/settings_service.h"
+#include "support/plain_text.h"
 #include "support/playback_emulator.h"
 #include "support/fake_download_engine.h"
 #include "support/pending.h"
@@ -155,13 +156,13 @@ private slots:
                               MediaSource(std::nullopt, QUrl(QStringLiteral("https://cdn.example/e.mp4")), std::chrono::minutes(40)));
         const MediaItem en = episodeDownloadMediaItem(series, episode, AppLocalizationsEn());
         QCOMPARE(en.id(), QStringLiteral("sr1-e12"));
-        QCOMPARE(en.title(), QStringLiteral("E12 — Pilot"));
+        QCOMPARE(test::plainText(en.title()), QStringLiteral("E12 — Pilot"));
         QCOMPARE(en.subtitle(), QStringLiteral("The Show"));
         QCOMPARE(en.kind(), MediaKind::Series);
         QCOMPARE(en.artSeed(), 52);
         QVERIFY(en.source().has_value());
         const MediaItem fa = episodeDownloadMediaItem(series, episode, AppLocalizationsFa());
-        QCOMPARE(fa.title(), QStringLiteral("قسمت ۱۲ — Pilot"));
+        QCOMPARE(test::plainText(fa.title()), QStringLiteral("قسمت ۱۲ — Pilot"));
     }
 
     // One download file: no sheet, the file lands in the store, the user is told.
@@ -176,7 +177,9 @@ private slots:
         QVERIFY(stored->expectedBytes > 0);
         QCOMPARE(rig.engine.enqueued.size(), 1);
         QVERIFY(rig.engine.enqueued.first().url.contains(QStringLiteral("video_480p.mp4")));
-        QCOMPARE(rig.ui.toasts, (QList<std::pair<QString, bool>>{{QStringLiteral("Downloading Film m2"), false}}));
+        QCOMPARE(rig.ui.toasts.size(), 1);
+        QCOMPARE(test::plainText(rig.ui.toasts.first().first), QStringLiteral("Downloading Film m2"));
+        QVERIFY(!rig.ui.toasts.first().second);
         QCOMPARE(rig.ui.bulbs, 1);
     }
 
@@ -212,7 +215,7 @@ private slots:
         QTRY_COMPARE(errors(), told);
         QCoreApplication::processEvents();
         QCOMPARE(errors(), told);
-        if (told) QCOMPARE(rig.ui.toasts.last().first, QStringLiteral("Couldn't download Film m2. Try again."));
+        if (told) QCOMPARE(test::plainText(rig.ui.toasts.last().first), QStringLiteral("Couldn't download Film m2. Try again."));
     }
 
     // Several files: the sheet offers them with their labels and sizes, and the
@@ -285,7 +288,7 @@ private slots:
         QCOMPARE(stored->seasonNumber, std::optional(episode.seasonNumber()));
         QCOMPARE(stored->title, item.title());
         QCOMPARE(rig.engine.enqueued.size(), 2); // the episode and its English subtitle
-        QCOMPARE(rig.ui.toasts.first().first, QStringLiteral("Downloading ") + item.title());
+        QCOMPARE(test::plainText(rig.ui.toasts.first().first), QStringLiteral("Downloading ") + test::plainText(item.title()));
     }
 
     // A film of the catalog, as a detail page starts it: its file is offered,
@@ -299,8 +302,9 @@ private slots:
         QVERIFY(stored);
         QVERIFY(stored->expectedBytes > 0);
         QCOMPARE(rig.engine.enqueued.size(), 1);
-        QCOMPARE(rig.ui.toasts,
-                 (QList<std::pair<QString, bool>>{{QStringLiteral("Downloading The Last Lighthouse"), false}}));
+        QCOMPARE(rig.ui.toasts.size(), 1);
+        QCOMPARE(test::plainText(rig.ui.toasts.first().first), QStringLiteral("Downloading The Last Lighthouse"));
+        QVERIFY(!rig.ui.toasts.first().second);
         QNetworkAccessManager network;
         QNetworkReply *reply = network.get(QNetworkRequest(QUrl(rig.engine.enqueued.first().url)));
         QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, test::kRealWaitMs));
@@ -343,8 +347,9 @@ private slots:
     void refusedManifestFailsWithTheError() {
         Rig rig;
         QCOMPARE(start(rig, film(QStringLiteral("limit-1"))), SingleDownloadOutcome::failed);
-        QCOMPARE(rig.ui.toasts,
-                 (QList<std::pair<QString, bool>>{{QStringLiteral("Couldn't download Film limit-1. Try again."), true}}));
+        QCOMPARE(rig.ui.toasts.size(), 1);
+        QCOMPARE(test::plainText(rig.ui.toasts.first().first), QStringLiteral("Couldn't download Film limit-1. Try again."));
+        QVERIFY(rig.ui.toasts.first().second);
     }
 
     // A signed-out user is sent to sign in, after the player was asked to go.

@@ -1,3 +1,4 @@
+#include "core/format/bidi.h"
 #include "core/format/digits.h"
 #include "core/format/html_entities.h"
 #include "core/format/number_format.h"
@@ -24,6 +25,8 @@ private slots:
     void seasonEpisodeCode();
     void localizeSubtitleDigits_data();
     void localizeSubtitleDigits();
+    void isolateEmbedded_data();
+    void isolateEmbedded();
 
     void gregorianToJalali_data();
     void gregorianToJalali();
@@ -113,6 +116,34 @@ void TestFormat::localizeSubtitleDigits() {
     QFETCH(QString, locale);
     QFETCH(QString, expected);
     QCOMPARE(vel::localizeSubtitleDigits(text, kind, locale), expected);
+}
+
+void TestFormat::isolateEmbedded_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("latin title") << u"2 Fast!"_s << u"\u20682 Fast!\u2069"_s;
+    QTest::newRow("persian title") << u"گاما"_s << u"\u2068گاما\u2069"_s;
+    QTest::newRow("empty") << QString() << QString();
+    // Its maker's direction stands: a code left to right, a size in the
+    // interface's direction, a nested whole.
+    QTest::newRow("code") << u"\u2066AB12\u2069"_s << u"\u2066AB12\u2069"_s;
+    QTest::newRow("size") << u"\u2067۱۲ مگابایت\u2069"_s << u"\u2067۱۲ مگابایت\u2069"_s;
+    QTest::newRow("nested whole") << u"\u2068a \u2066b\u2069 c\u2069"_s << u"\u2068a \u2066b\u2069 c\u2069"_s;
+    // Two isolates side by side, or a line that merely starts with one, are
+    // not one isolate: the whole goes inside another.
+    QTest::newRow("two isolates") << u"\u2066a\u2069 \u2066b\u2069"_s << u"\u2068\u2066a\u2069 \u2066b\u2069\u2069"_s;
+    QTest::newRow("starts with one") << u"\u2066a\u2069 b"_s << u"\u2068\u2066a\u2069 b\u2069"_s;
+    // A value from outside never reaches past its isolate: an unclosed
+    // initiator is closed, a stray end dropped.
+    QTest::newRow("unclosed") << u"\u2066a"_s << u"\u2068\u2066a\u2069\u2069"_s;
+    QTest::newRow("stray end") << u"a\u2069 b"_s << u"\u2068a b\u2069"_s;
+    QTest::newRow("marked line") << u"\u200F\u2067a\u2069"_s << u"\u2068\u200F\u2067a\u2069\u2069"_s;
+}
+
+void TestFormat::isolateEmbedded() {
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(vel::isolateEmbedded(value), expected);
 }
 
 void TestFormat::gregorianToJalali_data() {

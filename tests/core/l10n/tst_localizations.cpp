@@ -3,8 +3,10 @@
 #include "core/l10n/app_language.h"
 #include "core/l10n/l10n_support.h"
 #include "l10n_object.h"
+#include "support/plain_text.h"
 #include "support/test_env.h"
 
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -16,6 +18,9 @@ private slots:
     void pluralAndArgumentTexts_data();
     void pluralAndArgumentTexts();
     void fixedTextsKeepTheirNonJoiners();
+    void titleFirstFormsReadInTheLanguage_data();
+    void titleFirstFormsReadInTheLanguage();
+    void everyTextReadsInItsLanguage();
     void countryNames_data();
     void countryNames();
     void unsupportedLocaleThrows();
@@ -42,18 +47,18 @@ void TestLocalizations::pluralAndArgumentTexts_data() {
     QTest::newRow("speed fa") << "fa" << fa->speedMenuValue(1.0) << "1.0x";
     QTest::newRow("speed 1.25") << "fa" << fa->speedMenuValue(1.25) << "1.25x";
     QTest::newRow("speed 2") << "en" << en->speedMenuValue(2) << "2.0x";
-    QTest::newRow("codec en") << "en" << en->playbackErrorFileCodec(QStringLiteral("HEVC")) << "This file uses HEVC.";
-    QTest::newRow("codec fa") << "fa" << fa->playbackErrorFileCodec(QStringLiteral("HEVC")) << QStringLiteral("قالب این فایل HEVC است.");
+    QTest::newRow("codec en") << "en" << en->playbackErrorFileCodec(QStringLiteral("HEVC")) << QStringLiteral("This file uses \u2068HEVC\u2069.");
+    QTest::newRow("codec fa") << "fa" << fa->playbackErrorFileCodec(QStringLiteral("HEVC")) << QStringLiteral("قالب این فایل \u2068HEVC\u2069 است.");
     QTest::newRow("queue title en") << "en"
                                     << en->playerEpisodeQueueTitle(QStringLiteral("Show"), QStringLiteral("1"), QStringLiteral("2"))
-                                    << QStringLiteral("Show — S1E2");
+                                    << QStringLiteral("\u2068Show\u2069 — S\u20681\u2069E\u20682\u2069");
     QTest::newRow("queue title fa") << "fa"
                                     << fa->playerEpisodeQueueTitle(QStringLiteral("Show"), QStringLiteral("۱"), QStringLiteral("۲"))
-                                    << QStringLiteral("Show — فصل ۱ قسمت ۲");
+                                    << QStringLiteral("\u2068Show\u2069 — فصل \u2068۱\u2069 قسمت \u2068۲\u2069");
     // A title that looks like a placeholder is inserted as it is.
     QTest::newRow("braces in args") << "en"
                                     << en->playerEpisodeQueueTitle(QStringLiteral("{season}"), QStringLiteral("1"), QStringLiteral("2"))
-                                    << QStringLiteral("{season} — S1E2");
+                                    << QStringLiteral("\u2068{season}\u2069 — S\u20681\u2069E\u20682\u2069");
     QTest::newRow("days en") << "en" << en->settingsAutoDeleteWatchedDays(1) << "1 day";
     QTest::newRow("days fa") << "fa" << fa->settingsAutoDeleteWatchedDays(30) << QStringLiteral("۳۰ روز");
     // The formatting helpers follow the texts object they are given.
@@ -73,6 +78,116 @@ void TestLocalizations::fixedTextsKeepTheirNonJoiners() {
     QCOMPARE(lookupAppLocalizations(QStringLiteral("en"))->playbackErrorStalled(),
              QStringLiteral("Playback stalled — nothing is playing."));
     QCOMPARE(fa->localeName(), QStringLiteral("fa"));
+}
+
+// Persian sentences that start with a title: the title goes inside an isolate,
+// so the first Persian letter, not the title, gives the sentence its
+// direction (the question mark ends up to the left of a Latin title);
+// English reads the same words as before, left to right.
+void TestLocalizations::titleFirstFormsReadInTheLanguage_data() {
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("persian");
+    QTest::addColumn<QString>("englishWords");
+    QTest::addColumn<QString>("persianWords");
+    AppLocalizationsEn en;
+    AppLocalizationsFa fa;
+    const QString g = QStringLiteral("Gamma");
+    QTest::newRow("playlist delete") << en.libraryDeleteTitle(g) << fa.libraryDeleteTitle(g) << "Delete Gamma?"
+                                     << QStringLiteral("Gamma حذف شود؟");
+    QTest::newRow("playlist item remove") << en.libraryRemoveTitle(g) << fa.libraryRemoveTitle(g) << "Remove Gamma?"
+                                          << QStringLiteral("Gamma حذف شود؟");
+    QTest::newRow("download delete") << en.downloadsConfirmDeleteTitle(g) << fa.downloadsConfirmDeleteTitle(g)
+                                     << "Delete Gamma?" << QStringLiteral("Gamma حذف شود؟");
+    QTest::newRow("open profile") << en.homeOpenProfile(g) << fa.homeOpenProfile(g) << "Gamma, open profile"
+                                  << QStringLiteral("Gamma، باز کردن پروفایل");
+    QTest::newRow("account card") << en.accountCardOpenProfile(g) << fa.accountCardOpenProfile(g)
+                                  << "Gamma, open profile" << QStringLiteral("Gamma، باز کردن پروفایل");
+    QTest::newRow("countdown") << en.playerOverlayCountdownAnnouncement(g, QStringLiteral("5"))
+                               << fa.playerOverlayCountdownAnnouncement(g, QStringLiteral("۵"))
+                               << "Gamma plays in 5 seconds. Choose Cancel to stay."
+                               << QStringLiteral("Gamma تا ۵ ثانیه دیگر پخش می\u200cشود. برای ماندن، «لغو» را بزنید.");
+    QTest::newRow("queue title") << en.playerEpisodeQueueTitle(g, QStringLiteral("1"), QStringLiteral("2"))
+                                 << fa.playerEpisodeQueueTitle(g, QStringLiteral("۱"), QStringLiteral("۲"))
+                                 << QStringLiteral("Gamma — S1E2") << QStringLiteral("Gamma — فصل ۱ قسمت ۲");
+    // No Persian letter at all outside the arguments: a right-to-left mark
+    // in front gives the direction.
+    QTest::newRow("chip count") << en.detailChipCount(g, QStringLiteral("3")) << fa.detailChipCount(g, QStringLiteral("۳"))
+                                << "Gamma (3)" << QStringLiteral("Gamma (۳)");
+    QTest::newRow("row label") << en.libraryRowLabel(g, QStringLiteral("Beta")) << fa.libraryRowLabel(g, QStringLiteral("Beta"))
+                               << "Gamma, Beta" << QStringLiteral("Gamma، Beta");
+    QTest::newRow("codec depth") << en.videoCodecBitDepthLabel(QStringLiteral("HEVC"), QStringLiteral("10"))
+                                 << fa.videoCodecBitDepthLabel(QStringLiteral("HEVC"), QStringLiteral("۱۰"))
+                                 << "HEVC 10-bit" << QStringLiteral("HEVC ۱۰ بیتی");
+    QTest::newRow("time left") << en.detailLeftLabel(QStringLiteral("20 min"), g)
+                               << fa.detailLeftLabel(QStringLiteral("۲۰ دقیقه"), g) << "20 min left · Gamma"
+                               << QStringLiteral("۲۰ دقیقه باقی\u200cمانده · Gamma");
+}
+
+void TestLocalizations::titleFirstFormsReadInTheLanguage() {
+    QFETCH(QString, english);
+    QFETCH(QString, persian);
+    QFETCH(QString, englishWords);
+    QFETCH(QString, persianWords);
+    QCOMPARE(test::plainText(english), englishWords);
+    QCOMPARE(test::plainText(persian), persianWords);
+    QVERIFY2(!english.isRightToLeft(), qPrintable(english));
+    QVERIFY2(persian.isRightToLeft(), qPrintable(persian));
+    if (englishWords.contains(QStringLiteral("Gamma"))) {
+        QVERIFY(english.contains(QStringLiteral("\u2068Gamma\u2069")));
+        QVERIFY(persian.contains(QStringLiteral("\u2068Gamma\u2069")));
+    }
+}
+
+// Every text with arguments, filled with values in the other script (a
+// Latin title starting with a digit in Persian, a Persian one in English),
+// reads in its language's direction, and each value sits whole in one
+// isolate of its own direction.
+void TestLocalizations::everyTextReadsInItsLanguage() {
+    // Not sentences: a country's name and a speed are shown as they are.
+    const QSet<QByteArray> notSentences{"artistCountryName", "speedMenuValue"};
+    // Leaves the app (a shared message): nothing added.
+    const QSet<QByteArray> plain{"releasesShareText"};
+    const QString latin = QStringLiteral("2 Fast!");
+    const QString persian = QStringLiteral("گامای ۲!");
+    L10nTexts english(lookupAppLocalizations(QStringLiteral("en")));
+    L10nTexts farsi(lookupAppLocalizations(QStringLiteral("fa")));
+    const QMetaObject *meta = english.metaObject();
+    int checked = 0;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() != QMetaMethod::Method || notSentences.contains(method.name())) continue;
+        QVERIFY2(method.parameterCount() <= 3, method.methodSignature().constData());
+        for (L10nTexts *texts : {&english, &farsi}) {
+            const bool rtl = texts == &farsi;
+            const QString value = rtl ? latin : persian;
+            qint64 count = 3;
+            double number = 1.5;
+            QGenericArgument args[3];
+            bool hasString = false;
+            for (int p = 0; p < method.parameterCount(); ++p) {
+                const int type = method.parameterType(p);
+                if (type == QMetaType::QString) {
+                    args[p] = QGenericArgument("QString", &value);
+                    hasString = true;
+                } else if (type == QMetaType::LongLong) {
+                    args[p] = QGenericArgument("qint64", &count);
+                } else {
+                    QCOMPARE(type, int(QMetaType::Double));
+                    args[p] = QGenericArgument("double", &number);
+                }
+            }
+            QString out;
+            QVERIFY2(method.invoke(texts, Qt::DirectConnection, Q_RETURN_ARG(QString, out), args[0], args[1], args[2]),
+                     method.methodSignature().constData());
+            const QByteArray where = method.name() + (rtl ? " fa: " : " en: ") + out.toUtf8();
+            QVERIFY2(out.isRightToLeft() == rtl, where.constData());
+            if (hasString && !plain.contains(method.name()))
+                QVERIFY2(out.contains(QChar(0x2068) + value + QChar(0x2069)), where.constData());
+            if (plain.contains(method.name())) QVERIFY2(out == test::plainText(out), where.constData());
+            ++checked;
+        }
+    }
+    QVERIFY2(checked > 150, qPrintable(QString::number(checked)));
 }
 
 void TestLocalizations::countryNames_data() {

@@ -6,6 +6,7 @@
 #include "core/l10n/app_language.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "features/auth/account_edit_page.h"
+#include "support/plain_text.h"
 #include "support/test_env.h"
 
 using namespace vel;
@@ -28,7 +29,7 @@ QStringList labelsOf(const QVariantList &sections) {
     QStringList out;
     for (const QVariant &section : sections)
         for (const QVariant &avatar : section.toMap().value(QStringLiteral("avatars")).toList())
-            out << avatar.toMap().value(QStringLiteral("label")).toString();
+            out << vel::test::plainText(avatar.toMap().value(QStringLiteral("label")).toString());
     return out;
 }
 

@@ -338,6 +338,15 @@ private slots:
         QCOMPARE(DownloadExporter::suggestedExportFilename(film), QStringLiteral("A_B_ C_.mp4"));
         QCOMPARE(DownloadExporter::suggestedExportFilename(make("s1", MediaKind::Song, S::done, QStringLiteral("x.MP3"))),
                  QStringLiteral("x.MP3"));
+        // An episode's title as its text composes it: the isolates around the
+        // name stay out of the file name, the Persian non-joiner stays in.
+        const QString episode = AppLocalizationsEn().episodeDownloadTitle(QStringLiteral("3"), QStringLiteral("Gamma"));
+        QVERIFY(episode.contains(QChar(0x2068)));
+        QCOMPARE(DownloadExporter::suggestedExportFilename(make("e3", MediaKind::Series, S::done, episode)),
+                 QStringLiteral("E3 — Gamma.mp4"));
+        QCOMPARE(DownloadExporter::suggestedExportFilename(
+                     make("e4", MediaKind::Series, S::done, QStringLiteral("\u200Fمی\u200Cروم \u2067x\u2069"))),
+                 QStringLiteral("می\u200Cروم x.mp4"));
         film.filePath = source;
         const QString out = dir.filePath(QStringLiteral("out"));
         QCOMPARE(test::waitForOrThrow(DownloadExporter::exportTo(film, out)), out + QStringLiteral("/A_B_ C_.mp4"));

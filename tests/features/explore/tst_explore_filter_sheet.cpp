@@ -6,6 +6,7 @@
 #include "features/explore/explore_filter_sheet_state.h"
 #include "features/explore/search_facets_repository.h"
 #include "features/explore/suggest_repository.h"
+#include "support/plain_text.h"
 #include "support/fake_clock.h"
 #include "support/test_env.h"
 
@@ -293,7 +294,7 @@ private slots:
         artist.searchable = true;
         Sheet sheet({artist});
         ExploreFilterSheetState &s = sheet.open(QStringLiteral("/explore?tab=tracks&f_artist=a9"));
-        QCOMPARE(sheet.section(QStringLiteral("artist")).value(QStringLiteral("artistChip")).toString(),
+        QCOMPARE(test::plainText(sheet.section(QStringLiteral("artist")).value(QStringLiteral("artistChip")).toString()),
                  QStringLiteral("Artist #a9"));
         s.clearArtist();
 

@@ -381,8 +381,8 @@ private slots:
         rig.scheduler.advance(1000ms);
         announcer.announceSeek(0.25);
         QCOMPARE(port.said.size(), 2);
-        QCOMPARE(port.said.at(0).text, QStringLiteral("1:00 of 4:00"));
-        QCOMPARE(port.said.at(1).text, QStringLiteral("۱:۰۰ از ۴:۰۰"));
+        QCOMPARE(test::plainText(port.said.at(0).text), QStringLiteral("1:00 of 4:00"));
+        QCOMPARE(test::plainText(port.said.at(1).text), QStringLiteral("۱:۰۰ از ۴:۰۰"));
         // Closed player: nothing is said.
         announcer.setEnabled(false);
         rig.scheduler.advance(1000ms);
@@ -412,7 +412,7 @@ private slots:
         rig.scheduler.advance(300ms);
         rig.settle();
         QCOMPARE(port.said.size(), 1);
-        QCOMPARE(port.said.at(0).text,
+        QCOMPARE(test::plainText(port.said.at(0).text),
                  formatPlaybackTime(from + 30s, false) + QStringLiteral(" of 4:00"));
     }
 

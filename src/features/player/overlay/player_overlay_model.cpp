@@ -385,14 +385,14 @@ QVariantList PlayerOverlayModel::episodeRows() const {
                 {QStringLiteral("episode"), e},
                 {QStringLiteral("label"),
                  joinIsolated({texts.playerControlsSeason(seasons.at(s).number()),
-                               texts.playerControlsEpisodeRow(episode.episodeNumber(), autoIsolate(episode.title()))},
+                               texts.playerControlsEpisodeRow(episode.episodeNumber(), episode.title())},
                               QStringLiteral(" · "), texts)},
                 {QStringLiteral("current"), s == m_location->seasonIndex && e == m_location->episodeIndex},
                 {QStringLiteral("progress"), progressOf(episode.id())},
                 {QStringLiteral("watched"), progressOf(episode.id()) >= 0.9},
                 {QStringLiteral("id"), episode.id()},
                 {QStringLiteral("rowLabel"),
-                 texts.playerControlsEpisodeRow(episode.episodeNumber(), autoIsolate(episode.title()))},
+                 texts.playerControlsEpisodeRow(episode.episodeNumber(), episode.title())},
                 {QStringLiteral("seasonLabel"), texts.playerControlsSeason(seasons.at(s).number())},
             });
         }
@@ -767,9 +767,8 @@ QVariant PlayerOverlayModel::episodeCard(const std::optional<EpisodeLocation> &l
     const AppLocalizations &texts = overlayTextsFor(locale);
     const QString season = localizeDigits(QString::number(e.seasonNumber()), locale);
     const QString number = localizeDigits(QString::number(e.episodeNumber()), locale);
-    const QString title = autoIsolate(e.title());
-    const QString label = isNext ? texts.playerOverlayNextEpisodeLabel(season, number, title)
-                                 : texts.playerOverlayPreviousEpisodeLabel(season, number, title);
+    const QString label = isNext ? texts.playerOverlayNextEpisodeLabel(season, number, e.title())
+                                 : texts.playerOverlayPreviousEpisodeLabel(season, number, e.title());
     QString artwork = e.artworkUrl().value_or(QString());
     if (artwork.isEmpty() && series)
         artwork = series->artworkUrl().value_or(QString());

@@ -5,6 +5,7 @@
 #include "core/playback/coordinators/episode_advance.h"
 #include "core/playback/coordinators/series_navigation.h"
 #include "core/settings/settings_service.h"
+#include "support/plain_text.h"
 #include "support/fake_clock.h"
 #include "support/fake_download_engine.h"
 #include "support/test_env.h"
@@ -97,12 +98,12 @@ private slots:
         const SeriesDetail series = gappedSeries(QStringLiteral("tsh"));
         const Episode &e = series.seasons()[0].episodes()[1];
         const MediaItem en = episodeMediaItem(series, e, AppLocalizationsEn());
-        QCOMPARE(en.title(), QStringLiteral("Harbour — S1E2"));
+        QCOMPARE(test::plainText(en.title()), QStringLiteral("Harbour — S1E2"));
         QCOMPARE(en.artSeed(), std::int64_t(77));
         QCOMPARE(en.advisories(), QStringList{QStringLiteral("violence")});
         QVERIFY(en.isExplicit());
         QCOMPARE(en.source(), std::optional<MediaSource>(e.source()));
-        QCOMPARE(episodeMediaItem(series, e, AppLocalizationsFa()).title(), QStringLiteral("Harbour — فصل ۱ قسمت ۲"));
+        QCOMPARE(test::plainText(episodeMediaItem(series, e, AppLocalizationsFa()).title()), QStringLiteral("Harbour — فصل ۱ قسمت ۲"));
     }
 
     void endWindow_data() {

@@ -5,6 +5,7 @@
 #include "core/playback/decode/decode_health_monitor.h"
 #include "core/playback/decode/decode_step_down_coordinator.h"
 #include "core/playback/decode/decode_struggle_store.h"
+#include "support/plain_text.h"
 #include "support/fake_clock.h"
 #include "support/test_env.h"
 #include "support/wait.h"
@@ -332,8 +333,8 @@ private slots:
         AppLocalizationsFa fa;
         const PlaybackVariant hevc = variant("https://h/a", "fhd", 2160, "hevc", 10, 1);
         const PlaybackVariant avc = variant("https://h/b", "hd", 720, "h264", 8, 1);
-        QCOMPARE(*videoCodecLabel(hevc, en), QStringLiteral("HEVC 10-bit"));
-        QCOMPARE(*videoCodecLabel(hevc, fa), QStringLiteral("HEVC ۱۰ بیتی"));
+        QCOMPARE(test::plainText(*videoCodecLabel(hevc, en)), QStringLiteral("HEVC 10-bit"));
+        QCOMPARE(test::plainText(*videoCodecLabel(hevc, fa)), QStringLiteral("HEVC ۱۰ بیتی"));
         QCOMPARE(*videoCodecLabel(avc, en), QStringLiteral("H.264"));
         PlaybackVariant none = avc;
         none.videoCodec.reset();

@@ -8,6 +8,7 @@
 #include "core/widgets/chrome/chrome_ports.h"
 #include "core/widgets/chrome/page_chrome.h"
 #include "core/widgets/sheets/sheet_models.h"
+#include "support/plain_text.h"
 #include "support/fake_download_engine.h"
 #include "support/test_env.h"
 #include "support/wait.h"
@@ -289,7 +290,7 @@ private slots:
         QCOMPARE(model.rows().at(1).toMap().value(QStringLiteral("selected")).toBool(), false);
 
         // Without a remote service nothing is mirrored.
-        QCOMPARE(model.addTo(QStringLiteral("pl1")), QStringLiteral("Already in Road"));
+        QCOMPARE(test::plainText(model.addTo(QStringLiteral("pl1"))), QStringLiteral("Already in Road"));
         QCOMPARE(service.playlists().at(0).itemIds, QStringList{QStringLiteral("t1")});
 
         QList<QString> mirrored;
@@ -298,13 +299,13 @@ private slots:
             throw std::runtime_error("offline"); // swallowed: the local add stands
             co_return;
         };
-        QCOMPARE(model.addTo(QStringLiteral("pl2")), QStringLiteral("Added to Chill"));
+        QCOMPARE(test::plainText(model.addTo(QStringLiteral("pl2"))), QStringLiteral("Added to Chill"));
         QCOMPARE(service.playlists().at(1).itemIds, QStringList{QStringLiteral("t1")});
         QTRY_COMPARE(mirrored, QList<QString>{QStringLiteral("pl2/t1")});
         // The open sheet does not follow later changes.
         QCOMPARE(model.rows().at(1).toMap().value(QStringLiteral("selected")).toBool(), false);
 
-        QCOMPARE(model.createAndAdd(QStringLiteral("  Road trip ")), QStringLiteral("Added to Road trip"));
+        QCOMPARE(test::plainText(model.createAndAdd(QStringLiteral("  Road trip "))), QStringLiteral("Added to Road trip"));
         QCOMPARE(service.playlists().size(), 3);
         QCOMPARE(service.playlists().at(2).id, QStringLiteral("pl3"));
         QCOMPARE(service.playlists().at(2).itemIds, QStringList{QStringLiteral("t1")});

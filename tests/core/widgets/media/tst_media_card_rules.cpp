@@ -4,6 +4,7 @@
 #include "core/widgets/media/media_card_rules.h"
 #include "core/navigation/scroll_state.h"
 #include "core/widgets/media/rail_snap.h"
+#include "support/plain_text.h"
 #include "support/test_env.h"
 
 #include <QtTest/QtTest>
@@ -133,7 +134,7 @@ private slots:
         QVERIFY(both.hasViews() && both.hasDate());
         QCOMPARE(both.text(), both.views + " · " + both.date);
         const auto spoken = mediaMetaSemantics(both, *en);
-        QCOMPARE(*spoken, both.views + " views, Released " + both.date);
+        QCOMPARE(test::plainText(*spoken), both.views + " views, Released " + both.date);
         QCOMPARE(mediaCardSemanticLabel("T", "S", MediaShape::Poster, spoken, *en), "T, S, " + *spoken);
         // Circle cards never speak their meta line.
         QCOMPARE(mediaCardSemanticLabel("T", "S", MediaShape::Circle, spoken, *en), QString("T, S"));
@@ -145,8 +146,8 @@ private slots:
 
         const MediaMetaLine viewsOnly = mediaMetaLine(5, std::nullopt, *fa);
         QCOMPARE(viewsOnly.text(), viewsOnly.views);
-        QCOMPARE(*mediaMetaSemantics(viewsOnly, *fa), viewsOnly.views + " بازدید");
-        QCOMPARE(mediaCardSemanticLabel("T", "S", MediaShape::Square, mediaMetaSemantics(viewsOnly, *fa), *fa),
+        QCOMPARE(test::plainText(*mediaMetaSemantics(viewsOnly, *fa)), viewsOnly.views + " بازدید");
+        QCOMPARE(test::plainText(mediaCardSemanticLabel("T", "S", MediaShape::Square, mediaMetaSemantics(viewsOnly, *fa), *fa)),
                  "T، S, " + viewsOnly.views + " بازدید");
     }
 

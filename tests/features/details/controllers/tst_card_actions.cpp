@@ -17,6 +17,7 @@
 #include "features/details/data/detail_repository.h"
 #include "features/library/favorites.h"
 #include "features/library/library_store.h"
+#include "support/plain_text.h"
 #include "support/playback_emulator.h"
 #include "support/fake_download_engine.h"
 #include "support/test_env.h"
@@ -199,7 +200,8 @@ private slots:
         (*cardDownloadAction(item(QStringLiteral("song-missing"), MediaKind::Song), rig.context(service)))();
         QVERIFY(QTest::qWaitFor([&] { return !rig.toasts.isEmpty(); }, test::kRealWaitMs));
         QTest::qWait(20);
-        QCOMPARE(rig.toasts, QStringList{QStringLiteral("Couldn't download Title song-missing. Try again.")});
+        QCOMPARE(rig.toasts.size(), 1);
+        QCOMPARE(test::plainText(rig.toasts.first()), QStringLiteral("Couldn't download Title song-missing. Try again."));
         QVERIFY(rig.engine.enqueued.isEmpty());
     }
 

@@ -365,7 +365,7 @@ private slots:
         controller.load();
         turn();
         QStringList labels;
-        for (const QVariant &chip : controller.typeChips()) labels << chip.toMap().value(QStringLiteral("label")).toString();
+        for (const QVariant &chip : controller.typeChips()) labels << test::plainText(chip.toMap().value(QStringLiteral("label")).toString());
         QCOMPARE(labels, (QStringList{QStringLiteral("All (5)"), QStringLiteral("Songs (3)"), QStringLiteral("Albums (2)")}));
         QCOMPARE(controller.pageCount(), 1);
 
