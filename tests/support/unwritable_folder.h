@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace test {
+namespace vel::test {
 
 // A folder this process cannot write until the guard ends: a read-only bind
 // mount in a private mount namespace where the test runs as root (whom a
@@ -39,4 +39,4 @@ struct UnwritableFolder {
     }
 };
 
-} // namespace test
+} // namespace vel::test
