@@ -68,7 +68,10 @@ void TransferWorker::start(const QString &taskId) {
     }
     // Only what was synced counts: anything past it may be garbage after a crash.
     std::int64_t have = std::min<std::int64_t>(active->part->size(), row->durable);
-    const bool canResume = have > 0 && (!row->etag.isEmpty() || !row->lastModified.isEmpty());
+    // A partial file longer than the whole file is no beginning of it: no
+    // range can continue it, and it starts over.
+    const bool canResume = have > 0 && (!row->etag.isEmpty() || !row->lastModified.isEmpty()) &&
+                           (row->record.expectedFileSize <= 0 || have <= row->record.expectedFileSize);
     if (!canResume) have = 0;
     active->part->resize(have);
     m_bestKept.insert(taskId, std::max(m_bestKept.value(taskId), have));
@@ -122,7 +125,7 @@ void TransferWorker::onHeaders(const QString &taskId) {
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (code == 0 || (code >= 300 && code < 400)) return; // a redirect is followed
     if (code != 200 && code != 206) return;            // an error: handled when it finishes
-    if (a.accepted || a.wrongStart || a.encoded) return; // settled by the first headers
+    if (a.accepted || a.wrongStart || a.encoded || a.badRange) return; // settled by the first headers
     // The request asks for identity: a coded body (gzip and the like) is not
     // the file and must never be stored as it.
     const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed();
@@ -150,6 +153,20 @@ void TransferWorker::onHeaders(const QString &taskId) {
         if (!m.hasMatch() || m.captured(1).toLongLong() != a.offset || other) {
             if (other) qCWarning(lcStorage).noquote() << "[transfers] a range of another representation for" << taskId;
             a.wrongStart = true;
+            reply->abort();
+            return;
+        }
+        // A range that ends at or past the file's end, or whose body is not
+        // the range it names, would have the disk filled at the server's
+        // word and leave a resume point past the end that no later answer
+        // can continue. The partial file stays as it was for the retry.
+        const std::int64_t first = m.captured(1).toLongLong();
+        const std::int64_t last = m.captured(2).toLongLong();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (last < first || last >= m.captured(3).toLongLong() ||
+            (length.isValid() && length.toLongLong() != last - first + 1)) {
+            qCWarning(lcStorage).noquote() << "[transfers] a range that does not fit the file for" << taskId;
+            a.badRange = true;
             reply->abort();
             return;
         }
@@ -279,14 +296,20 @@ void TransferWorker::recordDurable(const QString &taskId, Active &a, std::int64_
 void TransferWorker::onData(const QString &taskId) {
     const auto it = m_active.find(taskId);
     if (it == m_active.end() || !(*it)->reply) return;
-    Active &a = **it;
+    // An abort below ends the attempt at once, which drops it from m_active.
+    const std::shared_ptr<Active> active = *it;
+    Active &a = *active;
     if (!a.reply->isOpen()) return; // aborted (a time-out): nothing left to read
     if (!a.accepted || a.stopping) {
         a.reply->readAll();
         return;
     }
-    const QByteArray data = a.reply->readAll();
+    QByteArray data = a.reply->readAll();
     if (data.isEmpty() || !a.writer) return;
+    // Nothing past the file's end reaches the disk, whatever the server
+    // sends: the bytes up to it are kept and the attempt ends as a failure.
+    const bool overrun = a.total >= 0 && a.offset + a.received + data.size() > a.total;
+    if (overrun) data.truncate(qsizetype(std::max<std::int64_t>(a.total - a.offset - a.received, 0)));
     a.received += data.size();
     a.unsynced += data.size();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -297,7 +320,13 @@ void TransferWorker::onData(const QString &taskId) {
         a.lastSyncMs = now;
         a.unsynced = 0;
     }
-    a.writer->add(data, sync);
+    if (!data.isEmpty()) a.writer->add(data, sync);
+    if (overrun) {
+        qCWarning(lcStorage).noquote() << "[transfers] a body longer than the file for" << taskId;
+        a.badRange = true;
+        a.reply->abort();
+        return;
+    }
     if (now - a.lastProgressMs >= kProgressIntervalMs && m_listening && a.total > 0) {
         a.lastProgressMs = now;
         TransferUpdate u;
@@ -337,6 +366,13 @@ void TransferWorker::onFinished(const QString &taskId) {
     if (a.encoded) {
         qCWarning(lcStorage).noquote() << "[transfers] refused a coded body for" << taskId;
         discardPart(taskId, a);
+        failOrRetry(taskId, std::nullopt, true, false);
+        return;
+    }
+    if (a.badRange) {
+        // What fit the file is kept, and the retry goes on from it.
+        if (a.accepted) syncPart(taskId, a);
+        a.part->close();
         failOrRetry(taskId, std::nullopt, true, false);
         return;
     }

@@ -113,6 +113,9 @@ private:
         // A partial answer that does not continue the file: it begins
         // elsewhere than asked, or is of another representation.
         bool wrongStart = false;
+        // A range that does not fit the file, or a body past its end: a
+        // failed attempt that keeps the partial file up to the end.
+        bool badRange = false;
         QString ifRange;              // the validator the range was asked under
         bool ifRangeIsTag = false;
         bool encoded = false;         // a body under a content coding: not the file's bytes
