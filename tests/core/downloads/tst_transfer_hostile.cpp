@@ -734,6 +734,72 @@ private slots:
             QCOMPARE(server.requests().last().header("Range"), "bytes=" + QByteArray::number(half) + '-');
     }
 
+    // A folder that turned read-only under a waiting download fails its
+    // attempts saying so, not with an unknown error.
+    void readOnlyFolderIsNamed_data() {
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<QString>("readOnly");
+        QTest::addColumn<bool>("partsGone");
+        QTest::newRow("partial files' folder") << "vel_downloads" << "vel_downloads.parts" << false;
+        QTest::newRow("the folder above, the partial files' folder gone") << "vel_downloads/b" << "vel_downloads" << true;
+    }
+    void readOnlyFolderIsNamed() {
+        QFETCH(QString, directory);
+        QFETCH(QString, readOnly);
+        QFETCH(bool, partsGone);
+        const QByteArray data = randomBytes(40'000, 59);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &, int index) {
+            return index == 0 ? test::ScriptedReply::text(503, "busy") : wholeFile(data);
+        });
+        test::FakeClock clock;
+        auto scheduler = std::make_unique<test::FakeScheduler>(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = scheduler.get()};
+        c.start();
+        c.boot();
+        const QString url = server.baseUrl().toString() + QStringLiteral("/b.mp3");
+        TransferTask task = c.task(QStringLiteral("b"), url, QStringLiteral("b.mp3"));
+        task.directory = directory;
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(task)));
+        auto waiting = [&] {
+            return c.lastStatus(QStringLiteral("b")) == TransferStatus::failed ||
+                   (c.lastStatus(QStringLiteral("b")) == TransferStatus::waitingToRetry && scheduler->pendingCount() > 0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(), test::kRealWaitMs);
+        QCOMPARE(c.lastStatus(QStringLiteral("b")), std::optional(TransferStatus::waitingToRetry));
+        // The folder turns read-only between two runs: the worker's thread
+        // starts inside the private mount namespace that makes it so.
+        c.service.reset();
+        if (partsGone) QVERIFY(QDir(state.filePath(QStringLiteral("docs/") + directory + QStringLiteral(".parts"))).removeRecursively());
+        test::UnwritableFolder unwritable;
+        if (const QString why = unwritable.make(state.filePath(QStringLiteral("docs/") + readOnly)); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        PrintedLines printed;
+        // No back-off of the first run is left to stand for one of this run.
+        scheduler = std::make_unique<test::FakeScheduler>(clock);
+        c.scheduler = scheduler.get();
+        c.start();
+        c.boot();
+        auto ended = [&] {
+            return std::count_if(c.updates.cbegin(), c.updates.cend(), [](const TransferUpdate &u) {
+                return u.kind == TransferUpdate::Kind::status &&
+                       (u.status == TransferStatus::waitingToRetry || u.status == TransferStatus::failed);
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended() > 0 && waiting(), test::kRealWaitMs);
+        for (int round = 0; round < 6 && c.lastStatus(QStringLiteral("b")) == TransferStatus::waitingToRetry; ++round) {
+            const auto before = ended();
+            QVERIFY(scheduler->advanceToNext());
+            QTRY_VERIFY_WITH_TIMEOUT(ended() > before && waiting(), test::kRealWaitMs);
+        }
+        QCOMPARE(c.lastStatus(QStringLiteral("b")), std::optional(TransferStatus::failed));
+        QCOMPARE(server.count(), 1);
+        QVERIFY(printed.contains(QStringLiteral("cannot open the partial file of b: the disk or folder is read-only")));
+        QVERIFY(!printed.contains(QStringLiteral("Unknown error")));
+    }
+
     // A disk that fills up midway fails the attempt; the retry, once there is
     // room again, ends with the whole file.
     void fullDiskIsAFailedAttempt() {

@@ -58,9 +58,11 @@ void TransferWorker::start(const QString &taskId) {
     // Unbuffered: the writer writes through the same descriptor.
     if (!prepareFolder(task.directory + QStringLiteral(".parts")) || !prepareFolder(task.directory) ||
         !active->part->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        const bool full = transfer::isDiskFull(errno);
+        const int failed = errno;
+        const int error = transfer::writeRefusal(active->part->fileName(), failed);
+        const bool full = transfer::isDiskFull(error);
         printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("cannot open the partial file of %1: %2")
-                                                            .arg(taskId, active->part->errorString()));
+                                                            .arg(taskId, transfer::writeErrorText(error)));
         // A failed attempt like any other: it waits out its back-off.
         m_active.remove(taskId);
         failOrRetry(taskId, std::nullopt, true, false, full);

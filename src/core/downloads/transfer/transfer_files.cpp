@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vel::transfer {
 
@@ -91,6 +92,27 @@ bool isPlainFileOrAbsent(const QString &path) {
 // A write refused for want of room: the disk, the user's quota, or a limit on
 // file sizes.
 bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+int writeRefusal(const QString &path, int error) {
+    for (QString at = QDir::cleanPath(QFileInfo(path).absolutePath()); !at.isEmpty();) {
+        const QByteArray name = QFile::encodeName(at);
+        struct stat st {};
+        if (::stat(name.constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode) && ::access(name.constData(), W_OK) != 0) return errno;
+            break;
+        }
+        const QString up = QFileInfo(at).path();
+        if (up == at) break;
+        at = up;
+    }
+    return error;
+}
+
+QString writeErrorText(int error) {
+    if (error == EROFS || error == EACCES || error == EPERM) return QStringLiteral("the disk or folder is read-only");
+    if (isDiskFull(error)) return QStringLiteral("no space left on the disk");
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown error");
+}
 
 // The name a moved file takes when its own is taken in the folder: "a (1).mp3".
 QString numberedName(const QString &filename, int n) {

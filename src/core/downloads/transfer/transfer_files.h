@@ -28,6 +28,14 @@ bool isPlainFileOrAbsent(const QString &path);
 QString numberedName(const QString &filename, int n);
 
 bool isDiskFull(int error);
+// Why nothing could be made at `path`: a folder on the way there that
+// exists and refuses writing (a read-only disk, a folder not ours) says it
+// better than the errno the failed call left, which a later call may have
+// overwritten; else that errno.
+int writeRefusal(const QString &path, int error);
+// The reason a file could not be written, as the log says it: a read-only
+// disk or folder is named so.
+QString writeErrorText(int error);
 
 // An OpenSSL SHA-256 context behind a pointer that frees it; null when
 // OpenSSL cannot make one, which every other call here takes as no hash.
