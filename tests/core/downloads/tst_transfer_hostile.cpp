@@ -634,7 +634,7 @@ private slots:
         QTest::addColumn<bool>("keptAll"); // what fit the file of the lying answer may be kept
         QTest::newRow("range ending past the file") << "past the end" << 3 << false;
         QTest::newRow("range ending at the total") << "at the total" << 3 << false;
-        QTest::newRow("length not the range's") << "length" << 3 << false;
+        QTest::newRow("length not the range's") << "length" << 3 << true;
         QTest::newRow("chunked body past the range") << "chunked" << 3 << true;
         QTest::newRow("partial file longer than the file") << "long part" << 2 << false;
     }

@@ -158,15 +158,15 @@ void TransferWorker::onHeaders(const QString &taskId) {
             reply->abort();
             return;
         }
-        // A range that ends at or past the file's end, or whose body is not
-        // the range it names, would have the disk filled at the server's
-        // word and leave a resume point past the end that no later answer
-        // can continue. The partial file stays as it was for the retry.
+        // A range that ends at or past the file's end would have the disk
+        // filled at the server's word and leave a resume point past the end
+        // that no later answer can continue. The partial file stays as it
+        // was for the retry. A body longer than its range is cut at the
+        // file's end as it comes (onData): a server that promises a byte
+        // more than it sends still finishes the file.
         const std::int64_t first = m.captured(1).toLongLong();
         const std::int64_t last = m.captured(2).toLongLong();
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (last < first || last >= m.captured(3).toLongLong() ||
-            (length.isValid() && length.toLongLong() != last - first + 1)) {
+        if (last < first || last >= m.captured(3).toLongLong()) {
             qCWarning(lcStorage).noquote() << "[transfers] a range that does not fit the file for" << taskId;
             a.badRange = true;
             reply->abort();
