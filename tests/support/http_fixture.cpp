@@ -125,6 +125,13 @@ void HttpFixture::respond(QTcpSocket *socket, const RecordedRequest &request) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
                       (reply.reason.isEmpty() ? standardReason(reply.status) : reply.reason) + "\r\n";
     for (const auto &[k, v] : reply.headers) head += k + ": " + v + "\r\n";
+    if (reply.chunked && reply.mode == ScriptedReply::Mode::Whole) {
+        socket->write(head + "Transfer-Encoding: chunked\r\n\r\n");
+        if (!reply.body.isEmpty()) socket->write(QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n");
+        socket->write("0\r\n\r\n");
+        if (reply.closeAfter) socket->disconnectFromHost();
+        return;
+    }
     head += "Content-Length: " + QByteArray::number(reply.contentLength.value_or(reply.body.size())) + "\r\n\r\n";
     socket->write(head);
     switch (reply.mode) {

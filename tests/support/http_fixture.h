@@ -41,6 +41,9 @@ struct ScriptedReply {
     qint64 sendBytes = -1;
     // Whole only: closes the connection once the bytes are out.
     bool closeAfter = false;
+    // Whole only: the body goes as one chunk of the chunked coding, with no
+    // Content-Length, so only the body itself says where it ends.
+    bool chunked = false;
 
     static ScriptedReply json(int status, const QByteArray &body);
     static ScriptedReply text(int status, const QByteArray &body);

@@ -6,8 +6,13 @@ target_sources(velcore PRIVATE
   core/downloads/download_source.h core/downloads/download_source.cpp
   core/downloads/download_housekeeping.h core/downloads/download_housekeeping.cpp
   core/downloads/download_store.h core/downloads/download_store.cpp
-  core/downloads/transfer/transfer_service.h core/downloads/transfer/transfer_worker.h
-  core/downloads/transfer/transfer_service.cpp
+  core/downloads/transfer/transfer_service.h core/downloads/transfer/transfer_service.cpp
+  core/downloads/transfer/transfer_worker.h core/downloads/transfer/transfer_queue.cpp
+  core/downloads/transfer/transfer_attempt.cpp
+  core/downloads/transfer/part_writer.h core/downloads/transfer/part_writer.cpp
+  core/downloads/transfer/task_database.cpp core/downloads/transfer/task_recovery.cpp
+  core/downloads/transfer/task_files.cpp
+  core/downloads/transfer/transfer_files.h core/downloads/transfer/transfer_files.cpp
   core/downloads/background_downloader_engine.h core/downloads/background_downloader_engine.cpp
   core/downloads/download_restoration.h core/downloads/download_restoration.cpp
   core/downloads/subtitle_downloads.h core/downloads/subtitle_downloads.cpp

@@ -624,6 +624,182 @@ private slots:
         }
     }
 
+    // A range that runs past the file's end, or whose body is not the range
+    // it names, never grows the partial file past the file: the attempt
+    // fails, and the next honest answer finishes the file from the bytes
+    // kept. A partial file already longer than the file starts over.
+    void rangePastTheFileNeverGrowsThePart_data() {
+        QTest::addColumn<QString>("lie");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("keptAll"); // what fit the file of the lying answer may be kept
+        QTest::newRow("range ending past the file") << "past the end" << 3 << false;
+        QTest::newRow("range ending at the total") << "at the total" << 3 << false;
+        QTest::newRow("length not the range's") << "length" << 3 << true;
+        QTest::newRow("chunked body past the range") << "chunked" << 3 << true;
+        QTest::newRow("partial file longer than the file") << "long part" << 2 << false;
+    }
+    void rangePastTheFileNeverGrowsThePart() {
+        QFETCH(QString, lie);
+        QFETCH(int, requests);
+        QFETCH(bool, keptAll);
+        const QByteArray data = randomBytes(512 * 1024, 57);
+        const qint64 half = data.size() / 2;
+        const QByteArray junk = randomBytes(4 * 1024 * 1024, 58);
+        const QByteArray size = QByteArray::number(data.size());
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &request, int index) {
+            test::ScriptedReply r;
+            r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v1\""}};
+            if (!request.hasHeader("Range")) {
+                r.body = data;
+                if (index == 0) {
+                    r.sendBytes = half;
+                    r.closeAfter = true;
+                }
+                return r;
+            }
+            const qint64 from = request.header("Range").mid(6).chopped(1).toLongLong();
+            if (from >= data.size()) {
+                r.status = 416;
+                r.headers.append({"Content-Range", "bytes */" + size});
+                return r;
+            }
+            r.status = 206;
+            r.body = data.mid(from);
+            qint64 last = data.size() - 1;
+            if (index == 1 && lie == QLatin1String("past the end")) {
+                r.body += junk;
+                last = from + r.body.size() - 1;
+            } else if (index == 1 && lie == QLatin1String("at the total")) {
+                r.body += junk.left(1);
+                last = data.size();
+            } else if (index == 1 && (lie == QLatin1String("length") || lie == QLatin1String("chunked"))) {
+                r.body += junk;
+                r.chunked = lie == QLatin1String("chunked");
+            }
+            r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' + QByteArray::number(last) + '/' + size});
+            return r;
+        });
+        test::FakeClock clock;
+        test::FakeScheduler scheduler(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = &scheduler};
+        c.start();
+        c.boot();
+        const QString url = server.baseUrl().toString() + QStringLiteral("/r.mp3");
+        const QString part = c.partPath(QStringLiteral("r.mp3"));
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("r"), url, QStringLiteral("r.mp3")))));
+        auto settled = [&] {
+            const auto s = c.lastStatus(QStringLiteral("r"));
+            return s == TransferStatus::failed || s == TransferStatus::complete ||
+                   (s == TransferStatus::waitingToRetry && scheduler.pendingCount() > 0);
+        };
+        // The first answer is cut at half.
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), test::kRealWaitMs);
+        QCOMPARE(c.lastStatus(QStringLiteral("r")), std::optional(TransferStatus::waitingToRetry));
+        QCOMPARE(QFileInfo(part).size(), half);
+        if (lie == QLatin1String("long part")) {
+            // As an earlier run left it: bytes past the file's end, on record
+            // as durable.
+            c.service.reset();
+            QFile f(part);
+            QVERIFY(f.open(QIODevice::Append));
+            QCOMPARE(f.write(junk), junk.size());
+            f.close();
+            runSql(state.filePath(QStringLiteral("docs/vel_transfers.sqlite")),
+                   {QStringLiteral("UPDATE tasks SET durable = %1").arg(half + junk.size())});
+            c.start();
+            c.boot();
+        } else {
+            QVERIFY(scheduler.advanceToNext());
+        }
+        for (int round = 0; round < 6; ++round) {
+            QTRY_VERIFY_WITH_TIMEOUT(settled(), test::kRealWaitMs);
+            QVERIFY2(QFileInfo(part).size() <= data.size(), qPrintable(QString::number(QFileInfo(part).size())));
+            const auto record = c.record(QStringLiteral("r"));
+            QVERIFY(record && record->expectedFileSize == data.size());
+            if (c.lastStatus(QStringLiteral("r")) != TransferStatus::waitingToRetry) break;
+            QVERIFY(scheduler.advanceToNext());
+        }
+        QCOMPARE(c.lastStatus(QStringLiteral("r")), std::optional(TransferStatus::complete));
+        QCOMPARE(readFile(c.finalPath(QStringLiteral("r.mp3"))), data);
+        QCOMPARE(server.count(), requests);
+        for (const auto &request : server.requests()) {
+            if (request.hasHeader("Range"))
+                QVERIFY2(request.header("Range").mid(6).chopped(1).toLongLong() <= data.size(), request.header("Range").constData());
+        }
+        // A lying answer costs the bytes kept nothing: the honest one goes on from them.
+        if (lie != QLatin1String("long part") && !keptAll)
+            QCOMPARE(server.requests().last().header("Range"), "bytes=" + QByteArray::number(half) + '-');
+    }
+
+    // A folder that turned read-only under a waiting download fails its
+    // attempts saying so, not with an unknown error.
+    void readOnlyFolderIsNamed_data() {
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<QString>("readOnly");
+        QTest::addColumn<bool>("partsGone");
+        QTest::newRow("partial files' folder") << "vel_downloads" << "vel_downloads.parts" << false;
+        QTest::newRow("the folder above, the partial files' folder gone") << "vel_downloads/b" << "vel_downloads" << true;
+    }
+    void readOnlyFolderIsNamed() {
+        QFETCH(QString, directory);
+        QFETCH(QString, readOnly);
+        QFETCH(bool, partsGone);
+        const QByteArray data = randomBytes(40'000, 59);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &, int index) {
+            return index == 0 ? test::ScriptedReply::text(503, "busy") : wholeFile(data);
+        });
+        test::FakeClock clock;
+        auto scheduler = std::make_unique<test::FakeScheduler>(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = scheduler.get()};
+        c.start();
+        c.boot();
+        const QString url = server.baseUrl().toString() + QStringLiteral("/b.mp3");
+        TransferTask task = c.task(QStringLiteral("b"), url, QStringLiteral("b.mp3"));
+        task.directory = directory;
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(task)));
+        auto waiting = [&] {
+            return c.lastStatus(QStringLiteral("b")) == TransferStatus::failed ||
+                   (c.lastStatus(QStringLiteral("b")) == TransferStatus::waitingToRetry && scheduler->pendingCount() > 0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(), test::kRealWaitMs);
+        QCOMPARE(c.lastStatus(QStringLiteral("b")), std::optional(TransferStatus::waitingToRetry));
+        // The folder turns read-only between two runs: the worker's thread
+        // starts inside the private mount namespace that makes it so.
+        c.service.reset();
+        if (partsGone) QVERIFY(QDir(state.filePath(QStringLiteral("docs/") + directory + QStringLiteral(".parts"))).removeRecursively());
+        test::UnwritableFolder unwritable;
+        if (const QString why = unwritable.make(state.filePath(QStringLiteral("docs/") + readOnly)); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        PrintedLines printed;
+        // No back-off of the first run is left to stand for one of this run.
+        scheduler = std::make_unique<test::FakeScheduler>(clock);
+        c.scheduler = scheduler.get();
+        c.start();
+        c.boot();
+        auto ended = [&] {
+            return std::count_if(c.updates.cbegin(), c.updates.cend(), [](const TransferUpdate &u) {
+                return u.kind == TransferUpdate::Kind::status &&
+                       (u.status == TransferStatus::waitingToRetry || u.status == TransferStatus::failed);
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended() > 0 && waiting(), test::kRealWaitMs);
+        for (int round = 0; round < 6 && c.lastStatus(QStringLiteral("b")) == TransferStatus::waitingToRetry; ++round) {
+            const auto before = ended();
+            QVERIFY(scheduler->advanceToNext());
+            QTRY_VERIFY_WITH_TIMEOUT(ended() > before && waiting(), test::kRealWaitMs);
+        }
+        QCOMPARE(c.lastStatus(QStringLiteral("b")), std::optional(TransferStatus::failed));
+        QCOMPARE(server.count(), 1);
+        QVERIFY(printed.contains(QStringLiteral("cannot open the partial file of b: the disk or folder is read-only")));
+        QVERIFY(!printed.contains(QStringLiteral("Unknown error")));
+    }
+
     // A disk that fills up midway fails the attempt; the retry, once there is
     // room again, ends with the whole file.
     void fullDiskIsAFailedAttempt() {

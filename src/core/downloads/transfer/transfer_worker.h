@@ -2,6 +2,7 @@
 // The worker side of TransferService: lives on the service's thread and is
 // only ever called there.
 
+#include "core/downloads/transfer/part_writer.h"
 #include "core/downloads/transfer/transfer_service.h"
 
 #include <QCryptographicHash>
@@ -15,79 +16,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace vel {
-
-// Writes a body into its partial file, hashes it and, when asked, makes it
-// durable, each on a thread of its own: the thread that takes the bytes from
-// the network only hands them on, so it is back for the next ones at once.
-// The callbacks run on the writer's threads.
-class PartWriter {
-public:
-    struct Callbacks {
-        // A sync made the file safe up to this length.
-        std::function<void(std::int64_t length)> durable;
-        // A write failed (a full disk) with this errno; later chunks are dropped.
-        std::function<void(int error)> failed;
-        // Tests: answers true while writes are to fail as on a full disk.
-        std::function<bool()> diskFull;
-    };
-    // Writes at the file's current position through `fd` (owned), where the
-    // file holds `start` bytes that `hash` already covers.
-    PartWriter(std::shared_ptr<void> hash, int fd, std::int64_t start, Callbacks callbacks);
-    ~PartWriter(); // drops what is queued and stops
-    PartWriter(const PartWriter &) = delete;
-    PartWriter &operator=(const PartWriter &) = delete;
-
-    // With `sync`, the file is synced up to the end of `chunk` once it is
-    // written (requests not yet served merge into the latest). Waits while
-    // much is queued (a disk slower than the network).
-    void add(QByteArray chunk, bool sync);
-    // Waits until every chunk is written; the length of the file then.
-    std::int64_t drain();
-    // Waits like drain(); the SHA-256 of the whole file. Once.
-    QByteArray finish();
-    // The errno of the write that failed; 0 while none has.
-    int failure();
-
-private:
-    struct Item {
-        QByteArray chunk;
-        bool sync = false;
-    };
-    void writeLoop();
-    void hashLoop();
-    void syncLoop();
-
-    std::shared_ptr<void> m_hash;
-    int m_fd;
-    std::int64_t m_length;
-    std::int64_t m_kicked;     // written back from here on is not yet asked for
-    Callbacks m_callbacks;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_drained;
-    std::condition_variable m_syncWake;
-    std::deque<Item> m_queue;
-    std::deque<QByteArray> m_hashQueue;
-    qint64 m_queuedBytes = 0;     // not yet written
-    qint64 m_hashQueuedBytes = 0; // not yet hashed
-    bool m_busy = false;
-    bool m_hashing = false;
-    bool m_failed = false;
-    int m_error = 0;
-    std::int64_t m_syncWanted = -1;
-    bool m_stop = false;
-    std::thread m_writeThread;
-    std::thread m_hashThread;
-    std::thread m_syncThread;
-};
 
 class TransferWorker final : public QObject {
     Q_OBJECT
@@ -135,7 +67,17 @@ signals:
     void stallCheckDelay(const QString &taskId, quint64 token, qint64 delayMs);
 
 private:
-    struct Row;
+    struct Row {
+        TransferRecord record;
+        QString etag;
+        QString lastModified;
+        std::int64_t durable = 0;
+        bool renaming = false;
+        QString movingTo;
+        QByteArray reprDigest; // the server's SHA-256 of the representation, raw
+        std::int64_t sequence = 0;
+    };
+
     // damaged: not a database any more; unusable: a database (or something
     // else) that cannot serve as ours, such as one of another shape or of a
     // newer version; failed: the file says nothing (busy, no permission).
@@ -171,6 +113,9 @@ private:
         // A partial answer that does not continue the file: it begins
         // elsewhere than asked, or is of another representation.
         bool wrongStart = false;
+        // A range that does not fit the file, or a body past its end: a
+        // failed attempt that keeps the partial file up to the end.
+        bool badRange = false;
         QString ifRange;              // the validator the range was asked under
         bool ifRangeIsTag = false;
         bool encoded = false;         // a body under a content coding: not the file's bytes

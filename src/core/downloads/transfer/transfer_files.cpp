@@ -1,0 +1,161 @@
+#include "core/downloads/transfer/transfer_files.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <openssl/evp.h>
+
+#include <fcntl.h>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vel::transfer {
+
+std::int64_t nowMicros() { return QDateTime::currentMSecsSinceEpoch() * 1000; }
+
+bool syncFile(QFile &file) {
+    file.flush();
+    return ::fdatasync(file.handle()) == 0;
+}
+
+// Creates the file with mode 0600 when `create` and it is missing; an
+// existing file is set to 0600. Only a plain file: a link is never followed,
+// so no mode changes wherever one points.
+void makePrivateFile(const QString &path, bool create) {
+    const QByteArray name = QFile::encodeName(path);
+    if (create) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(name.constData(), 0600);
+}
+
+void syncFolder(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A name the component writes under: no separator, no control character, not
+// "." or "..", and short enough for the file system with the ".part" suffix.
+bool isSafeName(const QString &name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    if (name.toUtf8().size() > 200) return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+    }
+    return true;
+}
+
+bool isSafeRelativeFolder(const QString &folder) {
+    if (folder.isEmpty() || folder.startsWith(QLatin1Char('/'))) return false;
+    const QStringList parts = folder.split(QLatin1Char('/'));
+    return std::all_of(parts.begin(), parts.end(), isSafeName);
+}
+
+// `folder`, written under `root`, relative to it; nothing when it lies
+// elsewhere. The root counts as given and as it resolves.
+std::optional<QString> relativeTo(const QString &folder, const QString &root) {
+    if (root.isEmpty()) return std::nullopt;
+    const QString clean = QDir::cleanPath(folder);
+    for (const QString &r : {QDir::cleanPath(root), QFileInfo(root).canonicalFilePath()}) {
+        if (r.isEmpty()) continue;
+        if (clean.startsWith(r + QLatin1Char('/'))) return clean.mid(r.size() + 1);
+    }
+    return std::nullopt;
+}
+
+// The folder exists under `root` and is what its path says: no link below the
+// root leads it elsewhere. A link put in place of a folder after a record was
+// written must not hand a stranger's file of the same name to a move or a
+// delete.
+bool isPlainFolderUnder(const QString &folder, const QString &root) {
+    const auto relative = relativeTo(folder, root);
+    const QString rootCanonical = QFileInfo(root).canonicalFilePath();
+    if (!relative || rootCanonical.isEmpty()) return false;
+    return QFileInfo(QDir::cleanPath(folder)).canonicalFilePath() == rootCanonical + QLatin1Char('/') + *relative;
+}
+
+// Nothing stands under the name, or a plain file does.
+bool isPlainFileOrAbsent(const QString &path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
+}
+
+// A write refused for want of room: the disk, the user's quota, or a limit on
+// file sizes.
+bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+int writeRefusal(const QString &path, int error) {
+    for (QString at = QDir::cleanPath(QFileInfo(path).absolutePath()); !at.isEmpty();) {
+        const QByteArray name = QFile::encodeName(at);
+        struct stat st {};
+        if (::stat(name.constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode) && ::access(name.constData(), W_OK) != 0) return errno;
+            break;
+        }
+        const QString up = QFileInfo(at).path();
+        if (up == at) break;
+        at = up;
+    }
+    return error;
+}
+
+QString writeErrorText(int error) {
+    if (error == EROFS || error == EACCES || error == EPERM) return QStringLiteral("the disk or folder is read-only");
+    if (isDiskFull(error)) return QStringLiteral("no space left on the disk");
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown error");
+}
+
+// The name a moved file takes when its own is taken in the folder: "a (1).mp3".
+QString numberedName(const QString &filename, int n) {
+    const QFileInfo name(filename);
+    const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+    return name.completeBaseName() + QStringLiteral(" (%1)").arg(n) + suffix;
+}
+
+std::shared_ptr<void> newSha256() {
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    if (!ctx) return {};
+    if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(ctx);
+        return {};
+    }
+    return std::shared_ptr<void>(ctx, [](void *p) { EVP_MD_CTX_free(static_cast<EVP_MD_CTX *>(p)); });
+}
+
+void sha256Add(const std::shared_ptr<void> &hash, const char *data, qint64 size) {
+    if (hash) EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(hash.get()), data, size_t(size));
+}
+
+QByteArray sha256Result(const std::shared_ptr<void> &hash) {
+    if (!hash) return {};
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX *>(hash.get()), out, &length) != 1) return {};
+    return QByteArray(reinterpret_cast<const char *>(out), int(length));
+}
+
+// The hash of the first `length` bytes of `file`, read from its start.
+std::shared_ptr<void> sha256OfPrefix(QFile &file, qint64 length) {
+    auto hash = newSha256();
+    file.seek(0);
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    for (qint64 left = length; left > 0;) {
+        const qint64 got = file.read(buffer.data(), std::min<qint64>(buffer.size(), left));
+        if (got <= 0) return {};
+        sha256Add(hash, buffer.constData(), got);
+        left -= got;
+    }
+    file.seek(length);
+    return hash;
+}
+
+} // namespace vel::transfer

@@ -1,0 +1,47 @@
+#pragma once
+// File system and digest helpers shared by the parts of the transfer worker:
+// names and folders it may write under, files made private and durable, and
+// the SHA-256 it keeps over a partial file.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace vel::transfer {
+
+std::int64_t nowMicros();
+
+// Flushes and syncs the file's data; false when the disk refused it.
+bool syncFile(QFile &file);
+void makePrivateFile(const QString &path, bool create);
+void syncFolder(const QString &path);
+
+bool isSafeName(const QString &name);
+bool isSafeRelativeFolder(const QString &folder);
+std::optional<QString> relativeTo(const QString &folder, const QString &root);
+bool isPlainFolderUnder(const QString &folder, const QString &root);
+bool isPlainFileOrAbsent(const QString &path);
+QString numberedName(const QString &filename, int n);
+
+bool isDiskFull(int error);
+// Why nothing could be made at `path`: a folder on the way there that
+// exists and refuses writing (a read-only disk, a folder not ours) says it
+// better than the errno the failed call left, which a later call may have
+// overwritten; else that errno.
+int writeRefusal(const QString &path, int error);
+// The reason a file could not be written, as the log says it: a read-only
+// disk or folder is named so.
+QString writeErrorText(int error);
+
+// An OpenSSL SHA-256 context behind a pointer that frees it; null when
+// OpenSSL cannot make one, which every other call here takes as no hash.
+std::shared_ptr<void> newSha256();
+void sha256Add(const std::shared_ptr<void> &hash, const char *data, qint64 size);
+QByteArray sha256Result(const std::shared_ptr<void> &hash);
+std::shared_ptr<void> sha256OfPrefix(QFile &file, qint64 length);
+
+} // namespace vel::transfer
