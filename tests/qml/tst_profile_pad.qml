@@ -72,7 +72,7 @@ Item {
             verify(keyX("pin-key-1") < keyX("pin-key-3"))
             verify(keyX("pin-key-7") < keyX("pin-key-9"))
             const one = findChild(loader.item, "pin-key-1")
-            compare(one.semanticLabel, "رقم ۱")
+            compare(one.semanticLabel, "رقم \u2068۱\u2069")
             keyClick(Qt.Key_7)
             mouseClick(findChild(loader.item, "pin-key-2"))
             compare(loader.item.pad.digitCount, 2)
