@@ -699,10 +699,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(settled(), test::kRealWaitMs);
         QCOMPARE(c.lastStatus(QStringLiteral("r")), std::optional(TransferStatus::waitingToRetry));
         QCOMPARE(QFileInfo(part).size(), half);
+        // What the restart of the "long part" row costs is counted from it:
+        // the cut attempt before it may still have a request on its way out.
+        int before = 0;
         if (lie == QLatin1String("long part")) {
             // As an earlier run left it: bytes past the file's end, on record
             // as durable.
             c.service.reset();
+            before = server.count() - 1;
             QFile f(part);
             QVERIFY(f.open(QIODevice::Append));
             QCOMPARE(f.write(junk), junk.size());
@@ -724,7 +728,7 @@ private slots:
         }
         QCOMPARE(c.lastStatus(QStringLiteral("r")), std::optional(TransferStatus::complete));
         QCOMPARE(readFile(c.finalPath(QStringLiteral("r.mp3"))), data);
-        QCOMPARE(server.count(), requests);
+        QCOMPARE(server.count() - before, requests);
         for (const auto &request : server.requests()) {
             if (request.hasHeader("Range"))
                 QVERIFY2(request.header("Range").mid(6).chopped(1).toLongLong() <= data.size(), request.header("Range").constData());
