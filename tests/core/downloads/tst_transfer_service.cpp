@@ -247,8 +247,17 @@ private slots:
         rig.fault(QStringLiteral("f.bin"), mode.toStdString(), 120'000, status);
         QVERIFY(test::waitForOrThrow(rig.service->enqueue(rig.task(QStringLiteral("f"), QStringLiteral("f.bin")))));
         QTRY_VERIFY_WITH_TIMEOUT(rig.sawStatus(QStringLiteral("f"), TransferStatus::waitingToRetry), test::kRealWaitMs);
-        QVERIFY(!rig.sawStatus(QStringLiteral("f"), TransferStatus::complete));
-        QVERIFY(!QFile::exists(rig.finalPath(QStringLiteral("f"))));
+        // The retry comes 50 ms later and a busy machine may let it finish
+        // before this looks: the faulted attempt itself never completes, and
+        // a final file is only ever the whole, right one.
+        const auto firstOf = [&](TransferStatus wanted) {
+            const auto it = std::find_if(rig.updates.begin(), rig.updates.end(), [&](const TransferUpdate &u) {
+                return u.taskId == QStringLiteral("f") && u.kind == TransferUpdate::Kind::status && u.status == wanted;
+            });
+            return it - rig.updates.begin();
+        };
+        QVERIFY(firstOf(TransferStatus::waitingToRetry) < firstOf(TransferStatus::complete));
+        if (QFile::exists(rig.finalPath(QStringLiteral("f")))) QCOMPARE(readFile(rig.finalPath(QStringLiteral("f"))), data);
         QTRY_COMPARE_WITH_TIMEOUT(rig.lastStatus(QStringLiteral("f")), std::optional(TransferStatus::complete), test::kRealWaitMs);
         QCOMPARE(readFile(rig.finalPath(QStringLiteral("f"))), data);
     }
