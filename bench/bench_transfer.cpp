@@ -1,7 +1,9 @@
 // The transfer component against a bare baseline, side by side in one run: a
 // 200 MB file from the emulator over loopback, enqueue to complete with the
-// file on disk, against `curl -o` to disk. Prints the throughput ratio and
-// the CPU time per MB of both (the emulator's own CPU is in neither).
+// file on disk, against `curl -o` to disk. Prints the throughput ratio, the
+// CPU time per MB of both (the emulator's own CPU is in neither) and their
+// page faults per MB, which count the bytes copied into fresh memory whatever
+// else the machine is doing.
 //   bench_transfer [MB]
 
 #include "core/downloads/transfer/transfer_service.h"
@@ -34,9 +36,16 @@ double cpuSeconds(int who) {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+double pageFaults(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_minflt + usage.ru_majflt);
+}
+
 struct Run {
     double seconds = 0;
     double cpu = 0;
+    double faults = 0;
 };
 
 double median(std::vector<double> values) {
@@ -73,6 +82,7 @@ int main(int argc, char **argv) {
         const QString out = state.filePath(QStringLiteral("curl.bin"));
         QFile::remove(out);
         const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
+        const double faults0 = pageFaults(RUSAGE_CHILDREN);
         QElapsedTimer timer;
         timer.start();
         QProcess curl;
@@ -80,7 +90,7 @@ int main(int argc, char **argv) {
         curl.waitForFinished(-1);
         const double seconds = timer.nsecsElapsed() / 1e9;
         if (QFileInfo(out).size() != size) std::fprintf(stderr, "curl: short file\n");
-        return {seconds, cpuSeconds(RUSAGE_CHILDREN) - cpu0};
+        return {seconds, cpuSeconds(RUSAGE_CHILDREN) - cpu0, pageFaults(RUSAGE_CHILDREN) - faults0};
     };
 
     TransferService service({.baseDir = state.filePath(QStringLiteral("docs")), .downloadLocation = QString()});
@@ -99,6 +109,7 @@ int main(int argc, char **argv) {
             }
         });
         const double cpu0 = cpuSeconds(RUSAGE_SELF);
+        const double faults0 = pageFaults(RUSAGE_SELF);
         QElapsedTimer timer;
         timer.start();
         TransferTask task{.taskId = id, .url = url, .filename = id + QStringLiteral(".bin"),
@@ -107,26 +118,31 @@ int main(int argc, char **argv) {
         if (!done) loop.exec();
         const double seconds = timer.nsecsElapsed() / 1e9;
         const double cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
+        const double faults = pageFaults(RUSAGE_SELF) - faults0;
         QObject::disconnect(connection);
         const QString path = state.filePath(QStringLiteral("docs/vel_downloads/") + id + QStringLiteral(".bin"));
         if (QFileInfo(path).size() != size) std::fprintf(stderr, "component: short file\n");
         QFile::remove(path);
-        return {seconds, cpu};
+        return {seconds, cpu, faults};
     };
 
     curlOnce(); // warms the page cache and the emulator's digest
-    std::vector<double> curlRate, curlCpu, ownRate, ownCpu;
+    std::vector<double> curlRate, curlCpu, curlFaults, ownRate, ownCpu, ownFaults;
     for (int i = 0; i < 3; ++i) {
         const Run c = curlOnce();
         const Run o = componentOnce();
         curlRate.push_back(megabytes / c.seconds);
         curlCpu.push_back(c.cpu * 1000 / megabytes);
+        curlFaults.push_back(c.faults / megabytes);
         ownRate.push_back(megabytes / o.seconds);
         ownCpu.push_back(o.cpu * 1000 / megabytes);
+        ownFaults.push_back(o.faults / megabytes);
     }
     std::printf("file: %lld MB over loopback, median of 3 alternating runs\n", megabytes);
-    std::printf("curl -o:   %8.1f MB/s  %6.2f ms CPU per MB\n", median(curlRate), median(curlCpu));
-    std::printf("component: %8.1f MB/s  %6.2f ms CPU per MB\n", median(ownRate), median(ownCpu));
+    std::printf("curl -o:   %8.1f MB/s  %6.2f ms CPU per MB  %7.1f page faults per MB\n", median(curlRate),
+                median(curlCpu), median(curlFaults));
+    std::printf("component: %8.1f MB/s  %6.2f ms CPU per MB  %7.1f page faults per MB\n", median(ownRate),
+                median(ownCpu), median(ownFaults));
     std::printf("throughput ratio (component / curl): %.2f\n", median(ownRate) / median(curlRate));
     return 0;
 }

@@ -306,7 +306,10 @@ void TransferWorker::onData(const QString &taskId) {
         a.reply->readAll();
         return;
     }
-    QByteArray data = a.reply->readAll();
+    // Exactly what is buffered: when that is one chunk, as it is on each
+    // readyRead, the network stack hands the chunk itself over instead of a
+    // copy (readAll() copies every byte once more, into fresh memory).
+    QByteArray data = a.reply->read(a.reply->bytesAvailable());
     if (data.isEmpty() || !a.writer) return;
     // Nothing past the file's end reaches the disk, whatever the server
     // sends: the bytes up to it are kept and the attempt ends as a failure.
