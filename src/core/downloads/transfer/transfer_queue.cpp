@@ -279,11 +279,9 @@ bool TransferWorker::resume(const QString &taskId) {
     return true;
 }
 
-bool TransferWorker::cancel(const QString &taskId) {
-    const auto row = readRow(taskId);
-    if (!row) return false;
-    const TransferStatus s = row->record.status;
-    if (s == TransferStatus::complete || s == TransferStatus::canceled) return false;
+// Whatever the task had running or waiting stops, and nothing of its
+// attempts is remembered: cancelling and deleting both start from here.
+void TransferWorker::stopAndForget(const QString &taskId) {
     if (const auto active = m_active.take(taskId)) {
         active->stopping = true;
         if (active->reply) active->reply->abort();
@@ -294,6 +292,14 @@ bool TransferWorker::cancel(const QString &taskId) {
     m_restartedFromZero.remove(taskId);
     m_bestKept.remove(taskId);
     stopStallCheck(taskId);
+}
+
+bool TransferWorker::cancel(const QString &taskId) {
+    const auto row = readRow(taskId);
+    if (!row) return false;
+    const TransferStatus s = row->record.status;
+    if (s == TransferStatus::complete || s == TransferStatus::canceled) return false;
+    stopAndForget(taskId);
     removePart(*row);
     exec(QStringLiteral("UPDATE tasks SET durable = 0 WHERE task_id = ?"), {taskId});
     setStatus(taskId, TransferStatus::canceled);
@@ -308,17 +314,8 @@ bool TransferWorker::isActive(const QString &taskId) const {
 void TransferWorker::deleteRecord(const QString &taskId) {
     const auto row = readRow(taskId);
     if (!row) return;
-    if (const auto active = m_active.take(taskId)) {
-        active->stopping = true;
-        if (active->reply) active->reply->abort();
-        active->part->close();
-    }
-    m_pending.remove(taskId);
-    m_retryTimers.remove(taskId);
-    m_restartedFromZero.remove(taskId);
-    m_bestKept.remove(taskId);
+    stopAndForget(taskId);
     m_unwritten.remove(taskId);
-    stopStallCheck(taskId);
     removePart(*row);
     // The recorded path is authoritative: a moved file is deleted where it
     // lies. Either is the task's only while its folder is what it says.

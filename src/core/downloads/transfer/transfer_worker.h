@@ -163,6 +163,7 @@ private:
     bool keepPartOnDisk(const QString &taskId, Active &active);
     void armStallCheck(const QString &taskId, Active &active);
     void stopStallCheck(const QString &taskId);
+    void stopAndForget(const QString &taskId);
     bool writeStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus = std::nullopt);
     void writeUnwritten();
     void signalStatus(const QString &taskId, TransferStatus status, std::optional<int> httpStatus = std::nullopt,
