@@ -1325,12 +1325,18 @@ QString scrub(const QString &text, int depth) {
     // A key's body spans lines and holds anything, and a bare token is a
     // word whatever follows it: they go before the text is read, so that
     // what is glued to them is read as what it is ("eyJ….pin:…").
-    bool leftToReading = false;
-    const QString tokensGone = scrubBareTokens(scrubPrivateKeys(text), &leftToReading);
-    QString out = Reader(tokensGone).read();
+    bool again = false;
+    QString out;
+    {
+        // Gone before the next copy is made: a long line's copies come and
+        // go in the same memory.
+        const QString tokensGone = scrubBareTokens(scrubPrivateKeys(text), &again);
+        out = Reader(tokensGone).read();
+        again = again || out != tokensGone;
+    }
     // Once more over what reading changed: a mark it put in may have set a
     // token apart ("pin":1at-…).
-    if (leftToReading || out != tokensGone) out = scrubBareTokens(out);
+    if (again) out = scrubBareTokens(out);
     if (depth < kMaxEncodedDepth) out = scrubEncodedDocuments(out, depth);
     return scrubUrls(out);
 }
