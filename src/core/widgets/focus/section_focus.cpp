@@ -248,8 +248,23 @@ void SectionFocusArea::setRouteKey(const QString &key) {
 
 QString SectionFocusArea::effectiveRouteKey() const {
     if (!m_routeKey.isEmpty()) return m_routeKey;
-    for (QQuickItem *p = parentItem(); p; p = p->parentItem())
-        if (auto *page = qobject_cast<PageInitialFocusArea *>(p)) return page->routeKey();
+    return focusRouteKeyOf(parentItem());
+}
+
+void FocusRouteAttached::setKey(const QString &key) {
+    if (key == m_key) return;
+    m_key = key;
+    emit keyChanged();
+}
+
+QString focusRouteKeyOf(const QQuickItem *item) {
+    for (const QQuickItem *p = item; p; p = p->parentItem()) {
+        if (auto *page = qobject_cast<const PageInitialFocusArea *>(p); page && !page->routeKey().isEmpty())
+            return page->routeKey();
+        if (auto *route = qobject_cast<FocusRouteAttached *>(qmlAttachedPropertiesObject<FocusRoute>(p, false));
+            route && !route->key().isEmpty())
+            return route->key();
+    }
     return {};
 }
 

@@ -31,6 +31,40 @@ namespace vel {
 
 class SectionItemMarker;
 
+// The focus route key of a page, given once on the item that holds the page
+// (the shell's page loader, with the key of the route it builds the page
+// for): `FocusRoute.key: modelData`. Every section and placement inside the
+// page remembers and restores its focus under that key, with no key of
+// their own. QML: the attached `FocusRoute.key`.
+class FocusRouteAttached : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString key READ key WRITE setKey NOTIFY keyChanged)
+public:
+    explicit FocusRouteAttached(QObject *parent) : QObject(parent) {}
+    QString key() const { return m_key; }
+    void setKey(const QString &key);
+
+signals:
+    void keyChanged();
+
+private:
+    QString m_key;
+};
+
+class FocusRoute : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("FocusRoute only gives the attached key.")
+    QML_ATTACHED(FocusRouteAttached)
+public:
+    static FocusRouteAttached *qmlAttachedProperties(QObject *object) { return new FocusRouteAttached(object); }
+};
+
+// The key of the page `item` lies in: the nearest key set by hand on a page
+// placement, else the key of the route that holds the page; "" outside any
+// page.
+QString focusRouteKeyOf(const QQuickItem *item);
+
 class SectionFocusArea : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
