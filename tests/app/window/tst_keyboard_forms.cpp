@@ -250,6 +250,51 @@ private slots:
         QVERIFY2(waitFor([this] { return focusedIn("artist-link"); }), where());
         QVERIFY2(drawn(focused()), where());
     }
+    // A podcast walked by Tab at 560: every stop on the way is drawn (none
+    // hidden behind the scrolled head), and the problem report is reached
+    // without leaving the page.
+    void podcastWalkReachesTheReport_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+    }
+    void podcastWalkReachesTheReport() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/podcast/pc1")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("detailReport")) != nullptr; }), where());
+        QVERIFY2(tabToName("detail-play"), where());
+        QString hidden;
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *f) {
+                     if (named(f, "shell-content") && !drawn(f) && hidden.isEmpty()) hidden = m_keys.where();
+                     return named(f, "detailReport") != nullptr;
+                 }),
+                 where());
+        QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("a stop not drawn: ") + hidden));
+        QCOMPARE(appRouter().path(), QStringLiteral("/podcast/pc1"));
+        QVERIFY2(showsFocus(focused()), where());
+    }
+
+    // The new profile's avatars by keys: once one is chosen, Right moves
+    // on to the next with its ring, and Tab leaves the row with a ring.
+    void avatarChosenKeepsTheRing_data() { WindowKeys::addLanguageRows(false); }
+    void avatarChosenKeepsTheRing() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/profiles/new")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("avatar-3")) != nullptr; }), where());
+        QVERIFY2(tabToName("avatar-3"), where());
+        key(Qt::Key_Return);
+        QVERIFY(settle());
+        QVERIFY2(focusedNamed(QStringLiteral("avatar-3")) && showsFocus(focused()), where());
+        key(WindowKeys::rtl() ? Qt::Key_Left : Qt::Key_Right);
+        QVERIFY(settle());
+        QVERIFY2(focusedNamed(QStringLiteral("avatar-4")) && showsFocus(focused()), where());
+        key(Qt::Key_Tab);
+        QVERIFY(settle());
+        QVERIFY2(drawn(focused()) && (showsFocus(focused()) || focused()->inherits("QQuickTextInput")), where());
+    }
 };
 
 VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardForms)

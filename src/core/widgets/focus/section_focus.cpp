@@ -608,6 +608,29 @@ bool SectionFocus::enter(QQuickItem *within, const QString &routeKey, int key) c
     return true;
 }
 
+namespace {
+constexpr int kReturnAttempts = 30;
+
+void returnToSection(QPointer<QQuickItem> page, QString sectionId, quint64 presses, int attempt) {
+    if (!page || InputModality::instance().pressCount() != presses || !dpadPlacementAllowed()) return;
+    if (page->window() && page->isVisible() && SectionFocusArea::restore(sectionId, page)) return;
+    if (attempt >= kReturnAttempts) return;
+    afterNextFrame(page, [page, sectionId, presses, attempt] { returnToSection(page, sectionId, presses, attempt + 1); });
+}
+} // namespace
+
+void SectionFocus::returnToRouteSection(QQuickItem *page) const {
+    if (!page || !dpadPlacementAllowed()) return;
+    const QString routeKey = focusRouteKeyOf(page);
+    if (routeKey.isEmpty()) return;
+    const auto section = SectionFocusRegistry::instance().lastSectionOf(routeKey);
+    if (!section) return;
+    const quint64 presses = InputModality::instance().pressCount();
+    afterNextFrame(page, [guard = QPointer<QQuickItem>(page), id = *section, presses] {
+        returnToSection(guard, id, presses, 0);
+    });
+}
+
 void SectionFocus::scrollIntoView(QQuickItem *item) const { vel::scrollIntoView(item, kScrollMs); }
 
 void SectionFocus::revealIfHidden(QQuickItem *item, qreal coveredBottom) const {

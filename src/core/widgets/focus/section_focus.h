@@ -208,6 +208,13 @@ public:
     // section that last held focus on `routeKey`; else the page's first
     // stop. False when the page has nothing to focus.
     Q_INVOKABLE bool enter(QQuickItem *within, const QString &routeKey, int key) const;
+    // A page built anew whose own first focus is fixed (a detail page's
+    // Play): for a key user, focus goes back to the section that last held
+    // it on the page's route, once that section is built (tried once a
+    // frame for a while), unless the person presses something first. The
+    // section is read now, before the page's first focus is remembered in
+    // its place.
+    Q_INVOKABLE void returnToRouteSection(QQuickItem *page) const;
 
 private:
     SectionFocus() = default;
