@@ -172,7 +172,7 @@ FocusScope {
                         event.accepted = SectionFocus.move(shell.Window.activeFocusItem, event.key, sidebar)
                     else if (event.key === (sidebar.LayoutMirroring.enabled ? Qt.Key_Left : Qt.Key_Right)
                              && event.modifiers === Qt.NoModifier)
-                        event.accepted = SectionFocus.enter(content, Router.routeName, event.key)
+                        event.accepted = SectionFocus.enter(content, Router.pageKey, event.key)
                 }
             }
         }
@@ -226,9 +226,13 @@ FocusScope {
                         // One page per page key: a new key builds the page anew.
                         model: [Router.pageKey]
                         delegate: Loader {
+                            required property string modelData
                             width: content.width
                             height: content.height
                             focus: true
+                            // The page's focus memory is its route's, under
+                            // the key the page was built for.
+                            FocusRoute.key: modelData
                             sourceComponent: shell.pages[Router.routeName] || null
                             onLoaded: {
                                 navFocus.pageShown()
@@ -489,7 +493,7 @@ FocusScope {
     // Focus into the page: where it was left there, else its remembered
     // section's item, else its first stop.
     function focusIntoPage() {
-        if (!SectionFocus.enter(content, Router.routeName, 0)) content.forceActiveFocus()
+        if (!SectionFocus.enter(content, Router.pageKey, 0)) content.forceActiveFocus()
     }
     // The last item that held the focus while the player was closed. Taken
     // as focus moves rather than when the player opens: by then the player

@@ -64,6 +64,12 @@ void InputModality::set(bool keyDriven) {
     if (isKeyDriven() != before) emit changed();
 }
 
+void InputModality::forgetInput() {
+    const bool before = isKeyDriven();
+    m_keyDriven.reset();
+    if (isKeyDriven() != before) emit changed();
+}
+
 void InputModality::watchApplication() {
     if (m_watching || !QCoreApplication::instance()) return;
     m_watching = true;

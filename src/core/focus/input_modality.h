@@ -37,10 +37,11 @@ public:
     static InputModality &instance();
     static InputModality *create(QQmlEngine *, QJSEngine *);
 
-    // The last recorded kind; before any input, pointer-driven: a desktop
-    // starts under the mouse, and a focus frame nobody asked for is worse
-    // than one key press to make it appear.
-    bool isKeyDriven() const { return m_keyDriven.value_or(false); }
+    // The last recorded kind; before any input, key-driven: a desktop's
+    // focus highlight starts in keyboard mode, so a person who starts on the
+    // keys finds the focus shown, and the first pointer press hides it.
+    bool isKeyDriven() const { return m_keyDriven.value_or(kKeyDrivenBeforeInput); }
+    static constexpr bool kKeyDrivenBeforeInput = true;
     // On a television always; elsewhere while the user drives with keys.
     bool dpadPlacementAllowed() const;
 
@@ -59,6 +60,9 @@ public:
     // Starts recording from every event the application receives. Nothing is
     // consumed.
     void watchApplication();
+    // Back to knowing no input, as at start-up (a test that starts the app
+    // anew in one process).
+    void forgetInput();
 
 signals:
     void changed();

@@ -1,5 +1,6 @@
 #include "core/navigation/history_service.h"
 
+#include "core/navigation/navigation.h"
 #include "core/navigation/router.h"
 #include "core/navigation/scroll_state.h"
 
@@ -21,7 +22,9 @@ void HistoryService::attach(Router *router) {
     detach();
     m_router = router;
     m_entries.clear();
+    m_origins.clear();
     m_pendingMove.reset();
+    m_pendingReturn.reset();
     m_replacePending = false;
     m_lastMove = HistoryMove::None;
     m_index = 0;
@@ -30,7 +33,7 @@ void HistoryService::attach(Router *router) {
     const QString location = router->location();
     if (!location.isEmpty()) {
         m_current = location;
-        m_entries.append(location);
+        setEntry(0, location, QString());
     }
     // Before the pages: one built for a pushed location must find its scroll
     // bucket marked fresh, not the offsets of an earlier visit.
@@ -74,6 +77,35 @@ bool HistoryService::replaceNext() {
     return true;
 }
 
+QString HistoryService::currentOrigin() const { return m_origins.value(m_index); }
+
+void HistoryService::returnTo(Router &router, const QString &location) {
+    if (location.isEmpty() || location == router.location()) return;
+    const QString before = router.location();
+    m_pendingReturn = location;
+    m_replacePending = true;
+    router.go(location);
+    // A redirect may have led back to where the router was.
+    if (router.location() == before && !router.navigationPending()) {
+        m_pendingReturn.reset();
+        m_replacePending = false;
+    }
+}
+
+void HistoryService::startOver() {
+    attach(m_router);
+    emit changed();
+}
+
+void HistoryService::setEntry(int position, const QString &location, const QString &origin) {
+    if (position >= m_entries.size()) {
+        m_entries.resize(position + 1);
+        m_origins.resize(position + 1);
+    }
+    m_entries[position] = location;
+    m_origins[position] = origin;
+}
+
 void HistoryService::onRouterChanged() {
     if (!m_router) return;
     const QString location = m_router->location();
@@ -82,13 +114,13 @@ void HistoryService::onRouterChanged() {
     m_current = location;
 
     if (!old) {
-        if (m_index >= m_entries.size()) m_entries.resize(m_index + 1);
-        m_entries[m_index] = location;
+        setEntry(m_index, location, QString());
         emit changed();
         return;
     }
 
     const std::optional<HistoryMove> pending = std::exchange(m_pendingMove, std::nullopt);
+    const std::optional<QString> returning = std::exchange(m_pendingReturn, std::nullopt);
     if (pending == HistoryMove::Back && m_index >= 1 && m_entries.at(m_index - 1) == location) {
         m_replacePending = false;
         --m_index;
@@ -113,18 +145,31 @@ void HistoryService::onRouterChanged() {
         // router ignores a move to its own location): the entry gives way to
         // the one before, which is reached as by a back step.
         m_entries.removeAt(m_index);
+        m_origins.removeAt(m_index);
         --m_index;
         m_lastMove = HistoryMove::Back;
         emit changed();
         return;
     }
+    if (returning && Router::pathOf(*returning) == Router::pathOf(location)) {
+        // The page the standalone one stood in for comes back as it was
+        // left: a step back onto it, not a fresh visit.
+        setEntry(m_index, location, QString());
+        m_lastMove = HistoryMove::Back;
+        emit changed();
+        return;
+    }
     if (replace) {
-        m_entries[m_index] = location;
+        const QString previous = m_entries.value(m_index);
+        QString origin;
+        if (isStandaloneRoute(location)) origin = isStandaloneRoute(previous) ? m_origins.value(m_index) : previous;
+        setEntry(m_index, location, origin);
         m_lastMove = HistoryMove::Replace;
     } else {
         ++m_index;
         m_entries.resize(m_index);
-        m_entries.append(location);
+        m_origins.resize(m_index);
+        setEntry(m_index, location, QString());
         m_lastMove = HistoryMove::Push;
     }
     m_scroll.markFreshVisit(location);

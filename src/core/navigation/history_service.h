@@ -75,22 +75,38 @@ public:
     // happened (the router stayed where it was).
     void cancelReplaceNext() { m_replacePending = false; }
 
+    // The page a standalone page was opened over, when the standalone page
+    // took that page's entry (empty otherwise). A standalone page opened from
+    // another keeps the first one's origin: they stand in the same entry.
+    QString currentOrigin() const;
+    // Gives the current entry back to `location` (the page it stood in for):
+    // recorded as a step back onto that page, which finds its saved state
+    // again, and not as a new visit. A redirect elsewhere is a replace.
+    void returnTo(Router &router, const QString &location);
+    // A new history that starts at the router's location, for a new person:
+    // nothing before it can be stepped back to. Notifies.
+    void startOver();
+
 signals:
     // After every recorded change.
     void changed();
 
 private:
     void onRouterChanged();
+    void setEntry(int position, const QString &location, const QString &origin);
     QString currentLocationOrEmpty() const { return currentLocation().value_or(QString()); }
 
     ScrollStateRegistry &m_scroll;
     QPointer<Router> m_router;
     QMetaObject::Connection m_connection;
     QStringList m_entries;
+    // Beside each entry, the location its standalone page stands in for.
+    QStringList m_origins;
     int m_index = -1;
     std::optional<QString> m_current;
     std::optional<HistoryMove> m_pendingMove;
     bool m_replacePending = false;
+    std::optional<QString> m_pendingReturn;
     HistoryMove m_lastMove = HistoryMove::None;
 };
 

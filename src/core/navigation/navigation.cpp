@@ -20,17 +20,27 @@ const std::array<QLatin1String, 11> kStandaloneRoutes = {
 };
 } // namespace
 
-// A standalone page took the entry of the page it was opened from (its
-// "from"): back gives that entry its page again, instead of stepping past it
-// to whatever came before.
+// A standalone page took the entry of the page it was opened from: back
+// gives that entry its page again, instead of stepping past it to whatever
+// came before. The page is the "from" the standalone page names, else the
+// one the history saw it opened over.
 namespace {
-QString standaloneOrigin(const Router &router) {
+QString standaloneFrom(const Router &router) {
     return isStandaloneRoute(router.location()) ? router.inAppQueryValue(QStringLiteral("from")) : QString();
+}
+QString recordedOrigin(const Router &router, const HistoryService &history) {
+    return isStandaloneRoute(router.location()) ? history.currentOrigin() : QString();
 }
 } // namespace
 
 void appBack(Router &router, const QString &fallback, HistoryService &history) {
-    if (history.index() < 1 || (!fallback.isEmpty() && standaloneOrigin(router) == fallback)) {
+    const QString from = standaloneFrom(router);
+    const QString recorded = recordedOrigin(router, history);
+    if (!fallback.isEmpty() && from == fallback) {
+        history.returnTo(router, fallback);
+    } else if (from.isEmpty() && !recorded.isEmpty()) {
+        history.returnTo(router, recorded);
+    } else if (history.index() < 1) {
         appReplace(router, fallback, history);
     } else {
         history.backWithRouter(router);
@@ -44,6 +54,11 @@ void appReplace(Router &router, const QString &location, HistoryService &history
     router.go(location);
     // A redirect may have led back to where the router was.
     if (router.location() == before) history.cancelReplaceNext();
+}
+
+void startAfresh(Router &router, HistoryService &history, const QString &location) {
+    router.go(location);
+    history.startOver();
 }
 
 void goOrReplace(Router &router, const QString &location, HistoryService &history) {
@@ -73,9 +88,15 @@ QString parentLocationOf(const QString &location) {
 }
 
 bool appSystemBack(Router &router, HistoryService &history) {
+    // A "from" on the first entry came with the location from outside; only
+    // the history's own record is trusted there.
+    const QString from = history.index() >= 1 ? standaloneFrom(router) : QString();
+    if (const QString origin = from.isEmpty() ? recordedOrigin(router, history) : from; !origin.isEmpty()) {
+        history.returnTo(router, origin);
+        return true;
+    }
     if (history.index() >= 1) {
-        if (const QString origin = standaloneOrigin(router); !origin.isEmpty()) appReplace(router, origin, history);
-        else history.backWithRouter(router);
+        history.backWithRouter(router);
         return true;
     }
     const QString path = Router::pathOf(router.location());

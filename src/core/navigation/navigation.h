@@ -23,9 +23,10 @@ namespace vel {
 class HistoryService;
 class Router;
 
-// Back when the history has an earlier entry; otherwise the fallback takes
-// the place of the current entry. So does a fallback that is the "from" of
-// the standalone page shown: that page stands in the entry of its origin.
+// A standalone page shown over another gives the entry back to that page
+// (its "from" when that is the fallback, else the page the history saw it
+// opened over). Otherwise back when the history has an earlier entry, else
+// the fallback takes the place of the current entry.
 void appBack(Router &router, const QString &fallback, HistoryService &history);
 // Goes to the location without adding a history entry. Going to the location
 // that is already current does nothing (and leaves no pending replace behind
@@ -35,12 +36,16 @@ void appReplace(Router &router, const QString &location, HistoryService &history
 // onboarding, sign-in) replace the current entry; every other page is pushed.
 void goOrReplace(Router &router, const QString &location, HistoryService &history);
 bool isStandaloneRoute(const QString &location);
+// Goes to the location with a history that starts there: the pages seen
+// before (another person's, after a sign-out) are out of reach of back.
+void startAfresh(Router &router, HistoryService &history, const QString &location);
 // Where back leads when nothing is behind: "/" for a one-segment path,
 // "/explore" or "/library" below those sections, "/" for everything else.
 QString parentLocationOf(const QString &location);
-// System back and Escape: a history step when there is one (for a standalone
-// page, the step to its "from"), else the parent location. False when there is nowhere to go (already at "/"), so the caller
-// can do its own root handling.
+// System back and Escape: for a standalone page the step to the page it was
+// opened over; else a history step when there is one, else the parent
+// location. False when there is nowhere to go (already at "/"), so the
+// caller can do its own root handling.
 bool appSystemBack(Router &router, HistoryService &history);
 
 // "/track/", "/album/", "/movie/", "/series/", "/podcast/" or "/artist/"

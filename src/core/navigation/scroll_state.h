@@ -8,11 +8,13 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 namespace vel {
 
-// The offsets of one location, by the key of each scrolling view.
+// The offsets of one location, by the key of each scrolling view, and any
+// other state its page keeps for a return by back (what a form showed).
 class ScrollBucket : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -22,9 +24,13 @@ public:
     // 0 when none was saved.
     Q_INVOKABLE qreal offset(const QString &key) const { return m_offsets.value(key, 0); }
     Q_INVOKABLE void setOffset(const QString &key, qreal offset) { m_offsets.insert(key, offset); }
+    // An invalid value when none was saved.
+    QVariant value(const QString &key) const { return m_values.value(key); }
+    void setValue(const QString &key, const QVariant &value) { m_values.insert(key, value); }
 
 private:
     QHash<QString, qreal> m_offsets;
+    QHash<QString, QVariant> m_values;
 };
 
 class ScrollStateRegistry : public QObject {

@@ -37,6 +37,12 @@ constexpr std::u16string_view kAuthSchemes[] = {
     u"privatetoken", u"aws4-hmac-sha256", u"kerberos", u"mac",
 };
 
+// What a challenge ("WWW-Authenticate: Bearer realm=…") names after its
+// scheme.
+constexpr std::u16string_view kChallengeParameters[] = {
+    u"realm", u"scope", u"error", u"error_description", u"error_uri", u"charset",
+};
+
 // "session" is a secret as a JSON member or an assignment (a session
 // document, a session cookie) but not before ":" in prose ("media session:").
 enum class NameKind { plain, code, key, cookie, authorization, session };
@@ -81,9 +87,19 @@ bool isQuote(QChar c) {
 QChar charAt(QStringView text, qsizetype i) {
     return i >= 0 && i < text.size() ? text[i] : QChar();
 }
+// `what` is ASCII, lower case where `cs` ignores case.
 bool startsWith(QStringView text, qsizetype i, std::u16string_view what, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
     const qsizetype size = qsizetype(what.size());
-    return i >= 0 && i + size <= text.size() && text.mid(i, size).compare(QStringView(what), cs) == 0;
+    if (i < 0 || i + size > text.size()) return false;
+    // Most places differ in their first characters; ASCII folds here, the
+    // rest of Unicode ("ſ" is an "s") as the framework folds it.
+    for (qsizetype k = 0; k < size; ++k) {
+        char16_t c = text[i + k].unicode();
+        if (c >= 0x80) return text.mid(i, size).compare(QStringView(what), cs) == 0;
+        if (cs == Qt::CaseInsensitive && c >= u'A' && c <= u'Z') c += u'a' - u'A';
+        if (c != what[size_t(k)]) return false;
+    }
+    return true;
 }
 // Whether `c` is one of the characters of `set`.
 bool isOneOf(QChar c, std::u16string_view set) {
@@ -91,7 +107,8 @@ bool isOneOf(QChar c, std::u16string_view set) {
 }
 
 // The name with "\u" escapes decoded (written with one backslash or more,
-// inside JSON that was itself quoted), lower-cased, without separators.
+// inside JSON that was itself quoted), lower-cased, without separators (the
+// blank between two words: "API key" is "api_key").
 // Names are looked up once for every name followed by a separator, so this
 // stays off the heap for all but very long names.
 using NormalisedName = QVarLengthArray<char16_t, 48>;
@@ -99,7 +116,8 @@ NormalisedName normalisedName(QStringView name) {
     NormalisedName out;
     const auto add = [&out](QChar c) {
         if (isUpper(c)) out.append(char16_t(c.unicode() + (u'a' - u'A')));
-        else if (c != u'_' && c != u'-' && c != u'.') out.append(c.toLower().unicode());
+        else if (c.unicode() >= 0x80) out.append(c.toLower().unicode());
+        else if (c != u'_' && c != u'-' && c != u'.' && !isBlank(c)) out.append(c.unicode());
     };
     for (qsizetype i = 0; i < name.size(); ++i) {
         if (name[i] == u'\\') {
@@ -122,19 +140,40 @@ NormalisedName normalisedName(QStringView name) {
     return out;
 }
 
+// Whether a name may be secret by its last two letters: every name of a
+// line is looked up, and most end in neither of a secret name's.
+bool mayBeSecret(std::u16string_view name) {
+    constexpr int kLetters = 26;
+    static const std::array<bool, kLetters * kLetters> endings = [] {
+        std::array<bool, kLetters * kLetters> table{};
+        const auto add = [&table](std::u16string_view known) {
+            table[size_t((known[known.size() - 2] - u'a') * kLetters + (known.back() - u'a'))] = true;
+        };
+        for (const std::u16string_view known : kSecretNames) add(known);
+        for (const std::u16string_view known : kSecretSuffixes) add(known);
+        for (const std::u16string_view known : {u"code", u"key", u"cookie", u"authorization", u"session"}) add(known);
+        return table;
+    }();
+    if (name.size() < 2) return false;
+    const char16_t a = name[name.size() - 2], b = name.back();
+    if (a < u'a' || a > u'z' || b < u'a' || b > u'z') return false;
+    return endings[size_t((a - u'a') * kLetters + (b - u'a'))];
+}
+
 std::optional<NameKind> secretKind(QStringView rawName) {
     const NormalisedName normalised = normalisedName(rawName);
-    const QStringView name(normalised.data(), normalised.size());
-    if (name.isEmpty()) return std::nullopt;
+    // Compared as plain code units: every name of a line is looked up.
+    const std::u16string_view name(normalised.data(), size_t(normalised.size()));
+    if (!mayBeSecret(name)) return std::nullopt;
     if (name == u"code") return NameKind::code;
     if (name == u"key") return NameKind::key;
     if (name == u"cookie" || name == u"setcookie") return NameKind::cookie;
     if (name == u"authorization" || name == u"proxyauthorization") return NameKind::authorization;
     if (name == u"session") return NameKind::session;
     for (const std::u16string_view exact : kSecretNames)
-        if (name == QStringView(exact)) return NameKind::plain;
+        if (name == exact) return NameKind::plain;
     for (const std::u16string_view suffix : kSecretSuffixes)
-        if (name.endsWith(QStringView(suffix))) return NameKind::plain;
+        if (name.ends_with(suffix)) return NameKind::plain;
     return std::nullopt;
 }
 
@@ -233,17 +272,28 @@ QString quotedRedacted(qsizetype level, QChar quote) {
     return open + kRedacted + open;
 }
 
+// Whether an escaped quote at `at`, in a value that is no string, is part
+// of it: glued to more of it, rather than followed by what may follow a
+// string it closes.
+bool escapedQuoteGoesOn(QStringView text, qsizetype at) {
+    const QChar c = charAt(text, at + 1);
+    return !c.isNull() && !isSpace(c) && !isOneOf(c, u"\\\"',:;}])>&<");
+}
+
 // How many characters from `at` are neither white space nor in `stops`,
 // nor the "/>" that ends a tag. A backslash takes the character after it
 // along, but for a line break and a stop: an escaped quote ends a value
-// inside quoted JSON as a plain one does outside it.
+// inside quoted JSON as a plain one does outside it, where what follows
+// may follow a string; glued to more of the value, it is part of it.
 qsizetype escapedRun(QStringView text, qsizetype at, std::u16string_view stops) {
     qsizetype i = at;
     while (i < text.size()) {
         const QChar c = text[i];
         if (c == u'\\') {
             const QChar next = charAt(text, i + 1);
-            if (i + 1 < text.size() && next != u'\n' && !isOneOf(next, stops)) {
+            const bool inside = i + 1 < text.size() && next != u'\n' &&
+                                (!isOneOf(next, stops) || (isQuote(next) && escapedQuoteGoesOn(text, i + 1)));
+            if (inside) {
                 i += 2;
                 continue;
             }
@@ -282,12 +332,19 @@ qsizetype urlRun(QStringView text, qsizetype at) {
     return i - at;
 }
 
-// Where the host starts of an http or https URL at `at`, or 0.
+bool isSchemeChar(QChar c) {
+    return isLetter(c) || isDigit(c) || c == u'+' || c == u'-' || c == u'.';
+}
+
+// Where the host starts of a URL whose "://" is at `at`, or 0: any scheme,
+// and a scheme that went with a value redacted before it ("[redacted]://").
 qsizetype urlHostAt(QStringView text, qsizetype at) {
-    if (charAt(text, at) != u'h' || !startsWith(text, at, u"http")) return 0;
-    qsizetype host = at + 4;
-    if (charAt(text, host) == u's') ++host;
-    return startsWith(text, host, u"://") ? host + 3 : 0;
+    if (charAt(text, at) != u':' || !startsWith(text, at + 1, u"//")) return 0;
+    const QChar before = charAt(text, at - 1);
+    if (isSchemeChar(before)) return at + 3;
+    return before == u']' && at >= kRedacted.size() && text.mid(at - kRedacted.size(), kRedacted.size()) == kRedacted
+               ? at + 3
+               : 0;
 }
 
 // A JSON number: -?[0-9][0-9.eE+-]*.
@@ -322,8 +379,8 @@ std::optional<std::pair<Separator, qsizetype>> separatorAt(QStringView text, qsi
         return std::pair(Separator::colon, at + 1);
     case u'\uFF1D': case u'\uFE66': return std::pair(Separator::equals, at + 1);
     case u'%':
-        if (startsWith(text, at + 1, u"3D", Qt::CaseInsensitive)) return std::pair(Separator::encoded, at + 3);
-        if (startsWith(text, at + 1, u"253D", Qt::CaseInsensitive)) return std::pair(Separator::encoded, at + 5);
+        if (startsWith(text, at + 1, u"3d", Qt::CaseInsensitive)) return std::pair(Separator::encoded, at + 3);
+        if (startsWith(text, at + 1, u"253d", Qt::CaseInsensitive)) return std::pair(Separator::encoded, at + 5);
         return std::nullopt;
     default: return std::nullopt;
     }
@@ -403,7 +460,17 @@ struct Named {
     qsizetype level = 0;
     QChar quote;
     Separator separator = Separator::colon;
+    // A name of two words ("API key", "session ID"): where the second
+    // starts.
+    qsizetype second = -1;
 };
+
+// A second word after a single blank at `at` ("key" in "API key"): where it
+// ends, or `at`.
+qsizetype secondWordEnd(QStringView text, qsizetype at) {
+    if (!isBlank(charAt(text, at)) || !isLetter(charAt(text, at + 1))) return at;
+    return nameEnd(text, at + 1);
+}
 
 // A name followed by a separator at `at`: quoted (after any escaping
 // backslashes, closed the same way; JSON may break the line after it or its
@@ -413,27 +480,37 @@ struct Named {
 std::optional<Named> namedAt(QStringView text, qsizetype at, qsizetype boundary) {
     const QChar c = text[at];
     if (isQuote(c)) {
-        const qsizetype end = nameEnd(text, at + 1);
-        if (end == at + 1) return std::nullopt;
+        const qsizetype first = nameEnd(text, at + 1);
+        if (first == at + 1) return std::nullopt;
+        const qsizetype end = secondWordEnd(text, first);
         qsizetype level = 0;
         while (charAt(text, end + level) == u'\\') ++level;
         if (charAt(text, end + level) != c || level > backslashesBefore(text, at)) return std::nullopt;
         const auto separator = separatorAt(text, blanksEnd(text, end + level + 1, true));
         if (!separator) return std::nullopt;
-        return Named{at + 1, end, blanksEnd(text, separator->second, true), true, level, c, separator->first};
+        return Named{at + 1, end, blanksEnd(text, separator->second, true), true, level, c, separator->first,
+                     end > first ? first + 1 : -1};
     }
     if (!startsName(text, at, boundary)) return std::nullopt;
-    const qsizetype end = nameEnd(text, at);
-    if (end == at) return std::nullopt;
-    qsizetype level = 0;
-    while (charAt(text, end + level) == u'\\') ++level;
-    if (const QChar quote = charAt(text, end + level); isQuote(quote)) {
-        if (const auto separator = separatorAt(text, blanksEnd(text, end + level + 1, true)))
-            return Named{at, end, blanksEnd(text, separator->second, true), true, level, quote, separator->first};
-    }
-    const auto separator = separatorAt(text, blanksEnd(text, end, false));
-    if (!separator) return std::nullopt;
-    return Named{at, end, blanksEnd(text, separator->second, false), false, 0, QChar(u'"'), separator->first};
+    const qsizetype first = nameEnd(text, at);
+    if (first == at) return std::nullopt;
+    // The name ending at `end` (its second word starting at `second`).
+    const auto endingAt = [&](qsizetype end, qsizetype second) -> std::optional<Named> {
+        qsizetype level = 0;
+        while (charAt(text, end + level) == u'\\') ++level;
+        if (const QChar quote = charAt(text, end + level); isQuote(quote)) {
+            if (const auto separator = separatorAt(text, blanksEnd(text, end + level + 1, true)))
+                return Named{at,    end, blanksEnd(text, separator->second, true), true, level, quote, separator->first,
+                             second};
+        }
+        if (const auto separator = separatorAt(text, blanksEnd(text, end, false)))
+            return Named{at,    end, blanksEnd(text, separator->second, false), false, 0, QChar(u'"'), separator->first,
+                         second};
+        return std::nullopt;
+    };
+    if (auto named = endingAt(first, -1)) return named;
+    const qsizetype second = secondWordEnd(text, first);
+    return second == first ? std::nullopt : endingAt(second, first + 1);
 }
 
 // Whether a scheme's name at `at` is a word of its own: glued to a word, it
@@ -562,7 +639,7 @@ private:
         // A URL that starts in the run is part of it to its own end
         // ("pin: https://h/?a=1&b=…").
         if (kind != Run::url && kind != Run::line) {
-            for (qsizetype k = from; k + 7 <= end; ++k) {
+            for (qsizetype k = from + 1; k + 3 <= end; ++k) {
                 if (const qsizetype host = urlHostAt(m_text, k); host > 0) {
                     end = std::max(end, host + urlRun(m_text, host));
                     break;
@@ -620,14 +697,25 @@ private:
         // A secret element's tag that the value took the beginning of, its
         // ">" still to come ("pin: "<password a="b">…").
         std::optional<NameKind> tag;
+        // Where the content of the last secret element closed inside the
+        // value ends: an element inside it ends no later.
+        qsizetype contentEnd = -1;
         for (qsizetype p = value.start; p < end;) {
+            std::optional<Value> inner;
             if (m_text[p] == u'>') {
+                // A secret element's content reaches past the value
+                // ("Cookie:<pin>\nx").
+                if (tag && at(p - 1) != u'/' && p >= contentEnd) {
+                    inner = contentValue(p, *tag);
+                    if (inner) contentEnd = inner->end;
+                    if (inner && inner->end <= end) inner.reset();
+                }
                 tag.reset();
             } else if (m_text[p] == u'<') {
                 const auto opened = tagAt(p);
                 tag = opened ? opened->second : std::nullopt;
             }
-            std::optional<Value> inner = namedValue(p, end);
+            if (!inner) inner = namedValue(p, end);
             if (!inner) inner = schemeAt(p);
             if (!inner) inner = urlQueryAt(p, end);
             if (!inner) {
@@ -652,7 +740,7 @@ private:
         return end;
     }
 
-    // The query and fragment of an http or https URL at `i` (up to white
+    // The query and fragment of a URL whose "://" is at `i` (up to white
     // space, a quote, "<" or ">"; a quote escaped in quoted JSON with the
     // backslashes before it). Read where a value took the URL's beginning
     // along ("pin: https://h/?a=1&b=…"); elsewhere, URLs are cut once the
@@ -707,9 +795,21 @@ private:
     // at "Cookie").
     std::optional<Value> namedValue(qsizetype i, qsizetype within = -1) const {
         const auto named = namedAt(m_text, i, m_boundary);
-        if (!named || (within >= 0 && named->nameEnd > within)) return std::nullopt;
+        // Of a name of two words, the first may end the value ("Bearer API
+        // key: …").
+        if (!named || (within >= 0 && (named->second >= 0 ? named->second - 1 : named->nameEnd) > within))
+            return std::nullopt;
         const auto kind = secretKind(m_text.mid(named->nameStart, named->nameEnd - named->nameStart));
         if (!kind) return std::nullopt;
+        if (named->second >= 0 && !named->quoted) {
+            // A second word that is a name of its own is read alone, and a
+            // scheme is no first word ("Basic Password: …").
+            const auto own = secretKind(m_text.mid(named->second, named->nameEnd - named->second));
+            if (own && own != NameKind::key && own != NameKind::session) return std::nullopt;
+            const QStringView first = m_text.mid(named->nameStart, named->second - 1 - named->nameStart);
+            for (const std::u16string_view scheme : {u"bearer", u"basic", u"digest"})
+                if (first.compare(QStringView(scheme), Qt::CaseInsensitive) == 0) return std::nullopt;
+        }
         return secretValue(*named, *kind);
     }
 
@@ -730,8 +830,11 @@ private:
         while (at(start + level) == u'\\') ++level;
         const QChar first = at(start + level);
         const bool structured = isQuote(first) || (level == 0 && (first == u'[' || first == u'{'));
-        if (!named.quoted && !assigned && kind == NameKind::authorization && !structured)
-            return authorizationValue(start);
+        const bool listed = named.separator == Separator::arrow || (!assigned && !named.quoted);
+        const Run run = listed ? Run::listed : Run::assigned;
+        // Assigned ("Authorization=Token …", ":=", "=>") as in a header.
+        if (!named.quoted && kind == NameKind::authorization && !structured)
+            return authorizationValue(start, assigned ? run : Run::header);
 
         if (isQuote(first)) {
             const qsizetype end = stringEndAt(start, level, first);
@@ -741,8 +844,6 @@ private:
             return Value{start, end, quotedRedacted(level, first)};
         }
         if (level > 0) return std::nullopt;
-        const bool listed = named.separator == Separator::arrow || (!assigned && !named.quoted);
-        const Run run = listed ? Run::listed : Run::assigned;
         if (first == u'[' || first == u'{') {
             const qsizetype end = containerEnd(m_text, start, named.level);
             // An assigned value runs on to white space whatever it starts with.
@@ -769,7 +870,7 @@ private:
     // An authorization header's value: the credential after a known scheme
     // (the scheme kept), or the whole first word. A word followed by a
     // separator is a name ("Authorization: token = …"), no scheme.
-    std::optional<Value> authorizationValue(qsizetype start) const {
+    std::optional<Value> authorizationValue(qsizetype start, Run run) const {
         qsizetype word = start;
         if (isLetter(at(word))) {
             while (isLetter(at(word)) || isDigit(at(word)) || at(word) == u'-') ++word;
@@ -781,9 +882,9 @@ private:
                 if (auto value = digestParameters(credential)) return value;
             }
             if (const qsizetype marks = marksAt(m_text, credential)) return markAt(credential, marks);
-            return runValue(Run::header, credential);
+            return runValue(run, credential);
         }
-        return runValue(Run::header, start);
+        return runValue(run, start);
     }
 
     // A credential's scheme at `i`, a word of its own (glued to no letter
@@ -810,7 +911,7 @@ private:
         };
         qsizetype start = word;
         while (start < m_text.size() && isSpace(m_text[start])) ++start;
-        if (start == word) return std::nullopt;
+        if (start == word || isChallengeParameter(start)) return std::nullopt;
         if (const qsizetype marks = marksAt(m_text, start)) return markAt(word, start + marks - word);
         qsizetype end = start;
         while (end < m_text.size() && isCredentialChar(m_text[end])) ++end;
@@ -818,6 +919,19 @@ private:
         end -= scheme;
         if (end == start) return std::nullopt;
         return Value{start, end, kRedacted};
+    }
+
+    // A challenge's parameter at `start` ("Bearer realm="api"", "error=…"):
+    // a challenge asks for a credential and carries none.
+    bool isChallengeParameter(qsizetype start) const {
+        qsizetype end = start;
+        while (isWordChar(at(end))) ++end;
+        if (at(end) != u'=' || at(end + 1) == u'=') return false;
+        const QStringView name = m_text.mid(start, end - start);
+        return std::any_of(std::begin(kChallengeParameters), std::end(kChallengeParameters),
+                           [name](std::u16string_view known) {
+                               return name.compare(QStringView(known), Qt::CaseInsensitive) == 0;
+                           });
     }
 
     // White space and a base64 credential after "Basic": whole groups of
@@ -919,16 +1033,42 @@ private:
         // is no element).
         const QChar after = at(j);
         if (j == local || !(after == u'>' || after == u'/' || isSpace(after))) return std::nullopt;
+        // Nor is a name with a separator after blanks ("<password = x>").
+        if (isBlank(after) && separatorAt(m_text, blanksEnd(m_text, j, false))) return std::nullopt;
         auto kind = secretKind(m_text.mid(local, j - local));
         if (kind == NameKind::key) kind.reset();
         return std::pair(j, kind);
     }
 
     // The text of the element whose tag ends at `k`, up to the next tag;
-    // every CDATA section on the way is content.
+    // every CDATA section on the way is content. An element whose value is
+    // an element of its own ("<token><value>…</value></token>") holds it
+    // whole, up to the tag that closes it, unless it holds secret elements
+    // of their own (an envelope: "<auth><user>…<password>…").
     std::optional<qsizetype> readContent(qsizetype k, NameKind kind) {
+        const auto content = contentValue(k, kind);
+        if (!content) return std::nullopt;
+        return take(*content);
+    }
+
+    std::optional<Value> contentValue(qsizetype k, NameKind kind) const {
         const qsizetype start = k + 1;
-        qsizetype end = start;
+        qsizetype end = cdataEnd(start);
+        QStringView inner = m_text.mid(start, end - start).trimmed();
+        if (inner.isEmpty() && at(end) == u'<' && isLetter(at(end + 1))) {
+            const auto children = childrenEnd(end);
+            if (!children) return std::nullopt;
+            end = *children;
+            inner = m_text.mid(start, end - start).trimmed();
+        }
+        if (inner.isEmpty() || (kind == NameKind::code && isErrorCode(inner))) return std::nullopt;
+        if (const qsizetype marks = marksAt(m_text, start)) end = start + marks;
+        return Value{start, end, kRedacted};
+    }
+
+    // From `at`, text and CDATA sections up to the next tag.
+    qsizetype cdataEnd(qsizetype at) const {
+        qsizetype end = at;
         while (end < m_text.size()) {
             if (m_text[end] != u'<') {
                 ++end;
@@ -939,27 +1079,56 @@ private:
                 break;
             }
         }
-        const QStringView inner = m_text.mid(start, end - start).trimmed();
-        if (inner.isEmpty() || (kind == NameKind::code && isErrorCode(inner))) return std::nullopt;
-        if (const qsizetype marks = marksAt(m_text, start)) end = start + marks;
-        return take(Value{start, end, kRedacted});
+        return end;
     }
 
-    // "user:password@" after a scheme ("https://", "ftp://").
+    // Elements from `at` (a tag's "<"), up to the closing tag of the element
+    // that holds them, or the end of the text; none when one of them is a
+    // secret element.
+    std::optional<qsizetype> childrenEnd(qsizetype at) const {
+        int depth = 0;
+        for (qsizetype i = at; i < m_text.size();) {
+            if (m_text[i] != u'<') {
+                i = cdataEnd(i);
+                continue;
+            }
+            if (startsWith(m_text, i, u"<![CDATA[")) {
+                i = cdataEnd(i);
+                continue;
+            }
+            const bool closing = charAt(m_text, i + 1) == u'/';
+            if (closing && depth == 0) return i;
+            if (!closing) {
+                if (const auto tag = tagAt(i); tag && tag->second) return std::nullopt;
+            }
+            qsizetype close = i + 1;
+            while (close < m_text.size() && m_text[close] != u'>' && m_text[close] != u'<') ++close;
+            if (closing) --depth;
+            else if (isLetter(charAt(m_text, i + 1)) && charAt(m_text, close - 1) != u'/') ++depth;
+            i = charAt(m_text, close) == u'>' ? close + 1 : close;
+        }
+        return m_text.size();
+    }
+
+    // "user:password@" after a scheme ("https://", "ftp://"): up to the
+    // last "@" before the host, as a password may hold one.
     std::optional<qsizetype> readUserInfo(qsizetype i) {
-        const auto isSchemeChar = [](QChar c) { return isLetter(c) || isDigit(c) || isOneOf(c, u"+.-"); };
         qsizetype from = i;
         while (from > m_copied && isSchemeChar(m_text[from - 1])) --from;
         // The scheme starts with a letter, glued to what precedes it or not.
         while (from < i && !isLetter(m_text[from])) ++from;
+        // A scheme a value took along ("Bearer abcftp://…", a service token
+        // glued to it) was one.
+        if (from == i && !(i == m_copied && m_copied > 0) && !(at(i - 1) == u']' && urlHostAt(m_text, i) > 0))
+            return std::nullopt;
         const qsizetype hostStart = i + 3;
-        qsizetype end = hostStart;
-        while (end < m_text.size() && !isSpace(m_text[end]) && !isOneOf(m_text[end], u"/@'\"<>?#")) ++end;
-        // A scheme a value took along ("Bearer abcftp://…") was one.
-        if ((from == i && !(i == m_copied && m_copied > 0)) || at(end) != u'@') return std::nullopt;
-        Value userInfo{hostStart, end, kRedacted};
-        take(userInfo, false);
-        return end + 1;
+        qsizetype end = hostStart, last = -1;
+        for (; end < m_text.size() && !isSpace(m_text[end]) && !isOneOf(m_text[end], u"/'\"<>?#"); ++end) {
+            if (m_text[end] == u'@') last = end;
+        }
+        if (last < 0) return std::nullopt;
+        take(Value{hostStart, last, kRedacted}, false);
+        return last + 1;
     }
 };
 
@@ -1060,26 +1229,36 @@ qsizetype tokenRun(QStringView text, qsizetype at) {
     return i - at;
 }
 
-// Every http or https URL (see urlRun) loses its query and fragment.
-QString scrubUrlQueries(const QString &source) {
+// Every URL (see urlHostAt and urlRun) loses its query and fragment, and
+// the user information before its host, up to the last "@" there. Reading
+// took the user information of most URLs before; this one has it of those
+// whose host only ends where it did once a value inside it went
+// ("http://,pin:a/b@h" reads as "http://,pin:[redacted]@h").
+QString scrubUrls(const QString &source) {
     const QStringView text(source);
     QString out;
     qsizetype copied = 0;
-    for (qsizetype i = source.indexOf(u"http"); i >= 0; i = source.indexOf(u"http", i)) {
+    const auto replace = [&](qsizetype from, qsizetype to, QStringView with) {
+        if (copied == 0) out.reserve(text.size());
+        out += text.mid(copied, from - copied);
+        out += with;
+        copied = to;
+    };
+    for (qsizetype i = source.indexOf(u"://"); i >= 0; i = source.indexOf(u"://", i)) {
         const qsizetype hostStart = urlHostAt(text, i);
         if (hostStart == 0) {
-            i += 4;
+            i += 3;
             continue;
         }
         const qsizetype end = hostStart + urlRun(text, hostStart);
-        qsizetype cut = hostStart;
+        qsizetype cut = hostStart, user = -1;
+        for (; cut < end && !isOneOf(text[cut], u"/?#"); ++cut) {
+            if (text[cut] == u'@') user = cut;
+        }
+        if (user >= 0 && marksAt(text, hostStart) != user - hostStart) replace(hostStart, user, kRedacted);
         while (cut < end && text[cut] != u'?' && text[cut] != u'#') ++cut;
         i = std::max(end, hostStart);
-        if (cut < 0 || cut >= end) continue;
-        if (copied == 0) out.reserve(text.size());
-        out += text.mid(copied, cut - copied);
-        out += QStringLiteral("?[redacted]");
-        copied = end;
+        if (cut < end) replace(cut, end, u"?[redacted]");
     }
     if (copied == 0) return source;
     out += text.mid(copied);
@@ -1090,7 +1269,7 @@ QString scrubUrlQueries(const QString &source) {
 // "eyJ"; one glued to a word needs both to tell it from the word), and the
 // service's own access and refresh tokens ("at-", "rt-", a word of their
 // own).
-QString scrubBareTokens(const QString &source) {
+QString scrubBareTokens(const QString &source, bool *leftToReading = nullptr) {
     const QStringView text(source);
     QString out;
     qsizetype copied = 0;
@@ -1108,15 +1287,30 @@ QString scrubBareTokens(const QString &source) {
         while (head + 3 <= wordEnd && !(text[head] == u'e' && text[head + 1] == u'y' && text[head + 2] == u'J'))
             ++head;
         const qsizetype second = wordEnd + 1, secondEnd = second + tokenRun(text, second);
+        const bool service = (startsWith(text, word, u"at-") || startsWith(text, word, u"rt-"));
         if (head + 3 < wordEnd && charAt(text, wordEnd) == u'.' && secondEnd > second &&
             charAt(text, secondEnd) == u'.' && (head == word || startsWith(text, second, u"eyJ"))) {
-            start = head;
+            // Glued to a whole service token, it goes with it.
+            start = service && head - word >= 3 + 16 ? word : head;
             end = secondEnd + 1 + tokenRun(text, secondEnd + 1);
-        } else if ((startsWith(text, word, u"at-") || startsWith(text, word, u"rt-")) && wordEnd - word >= 3 + 16) {
+        } else if (service && wordEnd - word >= 3 + 16) {
             start = word;
-            end = wordEnd;
+            // A URL's scheme glued to it is the URL's.
+            end = wordEnd - trailingScheme(text, word, wordEnd);
         }
         if (start < 0) continue;
+        // Before reading, a token that is a secret name with its separator
+        // is left to it, so its value goes too ("at-…password=…"). A name
+        // that goes on past the token is none.
+        qsizetype after = end;
+        while (charAt(text, after) == u'\\') ++after;
+        if (leftToReading && !isNameChar(charAt(text, end)) && (after == end || isQuote(charAt(text, after)))) {
+            const auto named = namedAt(text, start, start);
+            if (named && secretKind(text.mid(named->nameStart, named->nameEnd - named->nameStart))) {
+                *leftToReading = true;
+                continue;
+            }
+        }
         if (copied == 0) out.reserve(text.size());
         out += text.mid(copied, start - copied);
         out += kRedacted;
@@ -1128,12 +1322,23 @@ QString scrubBareTokens(const QString &source) {
 }
 
 QString scrub(const QString &text, int depth) {
-    // A key's body spans lines and holds anything: it goes before the text
-    // is read.
-    QString out = Reader(scrubPrivateKeys(text)).read();
-    // Then the rules for bare tokens, over what reading left.
+    // A key's body spans lines and holds anything, and a bare token is a
+    // word whatever follows it: they go before the text is read, so that
+    // what is glued to them is read as what it is ("eyJ….pin:…").
+    bool again = false;
+    QString out;
+    {
+        // Gone before the next copy is made: a long line's copies come and
+        // go in the same memory.
+        const QString tokensGone = scrubBareTokens(scrubPrivateKeys(text), &again);
+        out = Reader(tokensGone).read();
+        again = again || out != tokensGone;
+    }
+    // Once more over what reading changed: a mark it put in may have set a
+    // token apart ("pin":1at-…).
+    if (again) out = scrubBareTokens(out);
     if (depth < kMaxEncodedDepth) out = scrubEncodedDocuments(out, depth);
-    return scrubUrlQueries(scrubBareTokens(out));
+    return scrubUrls(out);
 }
 
 } // namespace

@@ -19,7 +19,12 @@ AuthScaffold {
     onClose: function () { page.model.close() }
     // The field takes the keys; once the link is sent the field is gone,
     // and "Back to sign in" takes them so Return goes on from there.
-    Component.onCompleted: email.forceActiveFocus()
+    // Back on the page, its field and view are as they were left.
+    Component.onCompleted: {
+        email.text = model.email
+        if (sent) primary.forceActiveFocus()
+        else email.forceActiveFocus()
+    }
     onSentChanged: if (sent) primary.forceActiveFocus()
 
     ObscuredGlassTextField {

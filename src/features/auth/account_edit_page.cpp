@@ -147,7 +147,9 @@ QCoro::Task<bool> AccountEditPageModel::runSave() {
     if (!ok || !alive) co_return false;
     chrome::ChromeToasts::instance().success(currentLocalizations().accountEditSaved());
     emit saved();
-    goOrReplace(appRouter(), QStringLiteral("/auth"), appHistory());
+    // The saved form is never to be come back to: its entry goes back to
+    // the account page.
+    appHistory().returnTo(appRouter(), QStringLiteral("/auth"));
     co_return true;
 }
 

@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <utility>
 #include <QPointer>
 
 namespace vel {
@@ -29,7 +30,16 @@ AuthController::AuthController(AuthRepository &repository, PendingIntent &pendin
     : QObject(parent), m_repository(repository), m_pendingIntent(pendingIntent), m_deps(deps),
       m_session(repository.currentSession()) {
     connect(&m_repository, &AuthRepository::authState, this, &AuthController::onAuthEvent);
+    if (m_session) m_lastAccount = m_session->userId;
 }
+
+void AuthController::noteAccount() {
+    if (!m_session) return;
+    if (m_lastAccount && *m_lastAccount != m_session->userId) m_accountSwitched = true;
+    m_lastAccount = m_session->userId;
+}
+
+bool AuthController::consumeAccountSwitch() { return std::exchange(m_accountSwitched, false); }
 
 QString AuthController::signInMethodName() const {
     if (!m_session) return {};
@@ -38,6 +48,7 @@ QString AuthController::signInMethodName() const {
 
 void AuthController::onAuthEvent(AuthEvent event) {
     m_session = event == AuthEvent::Unauthenticated ? std::nullopt : m_repository.currentSession();
+    noteAccount();
     emit changed();
 }
 
@@ -87,6 +98,7 @@ QCoro::Task<bool> AuthController::runFlow(Flow flow, QString a, QString b, QStri
         else session = co_await m_repository.registerAccount(a.trimmed(), b.trimmed(), c);
         if (!self) co_return false;
         m_session = session;
+        noteAccount();
         co_await postAuth(*session, guestProfile, AuthTelemetry::email());
         if (!self) co_return false;
     } catch (...) {
@@ -125,6 +137,7 @@ QCoro::Task<bool> AuthController::signInWithSocial() {
         if (!self) co_return false;
         if (session) {
             m_session = session;
+            noteAccount();
             co_await postAuth(*session, guestProfile, AuthTelemetry::google());
             if (!self) co_return false;
             signedIn = true;

@@ -98,6 +98,9 @@ public:
     Q_INVOKABLE QString consumeRedirectRoute(const QString &fallback);
     Q_INVOKABLE bool consumePasswordResetCompleted();
     Q_INVOKABLE bool consumeAccountDeletionCompleted();
+    // Whether a session of another account than the one signed in before
+    // began since the last call (cleared by the call).
+    Q_INVOKABLE bool consumeAccountSwitch();
 
     static AuthController *create(QQmlEngine *, QJSEngine *);
 
@@ -112,6 +115,7 @@ private:
     void begin();
     void mapApiFailure(const ApiException &e, const QString &fallbackKey);
     void onAuthEvent(AuthEvent event);
+    void noteAccount();
 
     AuthRepository &m_repository;
     PendingIntent &m_pendingIntent;
@@ -124,6 +128,9 @@ private:
     bool m_passwordResetCompleted = false;
     bool m_accountDeletionCompleted = false;
     int m_loginEpoch = 0;
+    // The account of the last session seen; kept across a sign-out.
+    std::optional<QString> m_lastAccount;
+    bool m_accountSwitched = false;
 };
 
 // The process-wide controller, bound to appAuthRepository() as it is on first use.

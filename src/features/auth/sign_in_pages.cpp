@@ -2,8 +2,10 @@
 
 #include "core/l10n/l10n_support.h"
 #include "core/navigation/history_service.h"
+#include "core/navigation/navigation.h"
 #include "core/notifications/chrome_toasts.h"
 #include "core/navigation/router.h"
+#include "core/navigation/scroll_state.h"
 #include "core/utils/async.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_kit.h"
@@ -41,7 +43,9 @@ using namespace sign_in_detail;
 void completeAuth(AuthController &controller, const QString &from) {
     const std::optional<QString> back = authReturnTarget(from);
     const QString target = controller.consumeRedirectRoute(back.value_or(QStringLiteral("/")));
-    goAfterAuth(appRouter(), appHistory(), target);
+    // Another account than the one before starts with a history of its own.
+    if (controller.consumeAccountSwitch()) startAfresh(appRouter(), appHistory(), target);
+    else goAfterAuth(appRouter(), appHistory(), target);
 }
 
 namespace sign_in_detail {
@@ -228,7 +232,19 @@ std::optional<QString> withResetTokenTakenOut(const QString &location) {
 }
 
 ForgotPasswordPageModel::ForgotPasswordPageModel(QObject *parent)
-    : QObject(parent), m_controller(demoAuthController()) {}
+    : QObject(parent), m_controller(demoAuthController()),
+      m_kept(scrollStateRegistry().bucketFor(appRouter().location())) {
+    if (m_kept) {
+        m_email = m_kept->value(QStringLiteral("forgot-email")).toString();
+        m_sentTo = m_kept->value(QStringLiteral("forgot-sent-to")).toString();
+    }
+}
+
+void ForgotPasswordPageModel::keep() {
+    if (!m_kept) return;
+    m_kept->setValue(QStringLiteral("forgot-email"), m_email);
+    m_kept->setValue(QStringLiteral("forgot-sent-to"), m_sentTo);
+}
 ForgotPasswordPageModel::~ForgotPasswordPageModel() { m_life.end(); }
 
 void ForgotPasswordPageModel::setFrom(const QString &from) {
@@ -241,6 +257,7 @@ QString ForgotPasswordPageModel::emailError() const { return textOf(m_emailError
 
 void ForgotPasswordPageModel::setEmail(const QString &text) {
     m_email = text;
+    keep();
     if (m_emailError) {
         m_emailError.reset();
         emit changed();
@@ -260,6 +277,7 @@ QCoro::Task<> ForgotPasswordPageModel::runSubmit(QString address) {
     const bool ok = co_await std::move(sending);
     if (!ok || !alive) co_return;
     m_sentTo = address;
+    keep();
     emit changed();
 }
 

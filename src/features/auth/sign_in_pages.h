@@ -7,6 +7,7 @@
 #include "core/utils/lifetime.h"
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,6 +17,7 @@
 namespace vel {
 
 class AuthController;
+class ScrollBucket;
 
 class LoginPageModel : public QObject {
     Q_OBJECT
@@ -152,6 +154,8 @@ class ForgotPasswordPageModel : public QObject {
     Q_PROPERTY(QString emailError READ emailError NOTIFY changed)
     // Empty until a link was sent; then the sent view shows.
     Q_PROPERTY(QString sentTo READ sentTo NOTIFY changed)
+    // The address as typed: what the field shows when the page comes back.
+    Q_PROPERTY(QString email READ email CONSTANT)
     Q_PROPERTY(bool resending READ resending NOTIFY changed)
 public:
     explicit ForgotPasswordPageModel(QObject *parent = nullptr);
@@ -160,6 +164,7 @@ public:
     void setFrom(const QString &from);
     QString emailError() const;
     QString sentTo() const { return m_sentTo; }
+    QString email() const { return m_email; }
     bool resending() const { return m_resending; }
 
     Q_INVOKABLE void setEmail(const QString &text);
@@ -176,8 +181,11 @@ signals:
 private:
     QCoro::Task<> runSubmit(QString address);
     QCoro::Task<> runResend();
+    void keep();
 
     AuthController &m_controller;
+    // The state a return by back finds again (a new visit starts empty).
+    QPointer<ScrollBucket> m_kept;
     QString m_from, m_email, m_sentTo;
     std::optional<QString> m_emailError;
     bool m_resending = false;

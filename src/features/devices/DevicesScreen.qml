@@ -93,9 +93,40 @@ CappedPageScaffold {
             onContentYChanged: if (page.scrollBucket && contentY >= 0) page.scrollBucket.setOffset("devices-scroll", contentY)
             model: page.controller.rows
             footer: Item { width: 1; height: AppShellScope.bottomInset + 24 }
+
+            // A device signed out takes its row, and the rows are built anew:
+            // the focus its button held falls back to the list, where no
+            // ring shows. It goes on to the sign-out button nearest the row
+            // it left, else to the page's first stop.
+            property int focusedRow: 0
+            Connections {
+                target: devicesList.Window.window
+                function onActiveFocusItemChanged() { if (devicesList.focusFellBack()) Qt.callLater(devicesList.refocus) }
+            }
+            // The list itself, or a row made its current one, holds the focus.
+            function focusFellBack() {
+                const f = devicesList.Window.activeFocusItem
+                return f !== null && !f.activeFocusOnTab && (f === devicesList || f.parent === devicesList.contentItem)
+            }
+            function refocus() {
+                if (!focusFellBack()) return
+                for (let step = 0; step < count; ++step) {
+                    for (const at of [focusedRow + step, focusedRow - step]) {
+                        const row = at >= 0 && at < count ? itemAtIndex(at) : null
+                        if (row && row.signOutButton.visible) {
+                            row.signOutButton.forceActiveFocus(Qt.TabFocusReason)
+                            return
+                        }
+                    }
+                }
+                page.placeInitialFocus()
+            }
+
             delegate: Item {
                 id: tile
                 required property var modelData
+                required property int index
+                readonly property Item signOutButton: out
                 width: ListView.view.width
                 height: 68
                 Row {
@@ -141,6 +172,7 @@ CappedPageScaffold {
                             destructive: true
                             label: tile.modelData.signOutLabel
                             loading: tile.modelData.revoking
+                            onActiveFocusChanged: if (activeFocus) devicesList.focusedRow = tile.index
                             onPressed: if (!tile.modelData.revoking) page.confirmRevoke(tile.modelData.id)
                         }
                     }

@@ -19,7 +19,6 @@ SectionFocusScope {
     signal moreRequested(var entry)
 
     objectName: sectionId
-    routeKey: "downloads"
     height: column.height
     // A folded group shows no rows and leaves no gap under its header.
     visible: repeater.count > 0

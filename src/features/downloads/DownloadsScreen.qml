@@ -401,7 +401,6 @@ CappedPageScaffold {
                     SectionFocusScope {
                         objectName: cell.sectionId
                         sectionId: cell.sectionId
-                        routeKey: "downloads"
                         width: cell.width
                         height: offlineColumn.height
                         Column {

@@ -14,7 +14,6 @@ SectionFocusScope {
     signal open(int index)
 
     sectionId: "explore-results:artists"
-    routeKey: "explore"
     implicitHeight: tiles.height
 
     Grid {

@@ -35,8 +35,6 @@ Column {
         width: parent.width
         height: FocusKit.heightFor(block.shape, Theme.textScale, block.cardWidth)
         railId: block.railId
-        // Back on Explore, focus returns to the card it left, shown at once.
-        routeKey: "explore"
         itemKeys: FocusKit.itemKeys(block.items)
         impressionItems: FocusKit.kindNames(block.items)
         itemCount: block.items.length

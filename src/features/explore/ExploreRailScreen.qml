@@ -65,8 +65,6 @@ RoutePageFrame {
                 id: rows
                 width: scroller.width
                 sectionId: "explore:rail:" + page.railState.railKey
-                // Back from an item, the page enters the list at its row.
-                routeKey: "explore-rail:" + page.railState.railKey
                 title: page.railState.title
                 items: page.railState.items
                 padding: Theme.horizontalPaddingFor(page.width)

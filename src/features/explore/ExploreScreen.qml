@@ -129,7 +129,6 @@ RoutePageFrame {
         SectionFocusScope {
             id: tabs
             sectionId: "explore:tabs"
-            routeKey: "explore"
             width: parent.width
             height: Math.max(FormFactorScope.minTapTarget, 44 * Math.min(1.3, Math.max(1.0, Theme.textScale)))
             SectionFocusItem {
@@ -396,7 +395,6 @@ RoutePageFrame {
                     readonly property bool shown: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab !== "artists"
                     visible: shown
                     sectionId: "explore-results:" + page.tab
-                    routeKey: "explore"
                     width: resultsColumn.grid.width
                     height: visible ? resultsGrid.height : 0
                     x: (parent.width - width) / 2
@@ -433,7 +431,6 @@ RoutePageFrame {
                 SectionFocusScope {
                     visible: !page.screenState.youTab && page.screenState.layout === 1
                     sectionId: "explore-results:" + page.tab
-                    routeKey: "explore"
                     x: page.padding
                     width: parent.width - 2 * page.padding
                     height: visible ? rowsColumn.height : 0

@@ -25,7 +25,6 @@ Column {
     SectionFocusScope {
         visible: block.chips.length > 0
         sectionId: block.sectionId
-        routeKey: "explore"
         width: parent.width
         height: visible ? 40 : 0
         Flickable {

@@ -9,10 +9,6 @@ Column {
     id: block
 
     property string sectionId: ""
-    // The page whose focus memory the rows' section joins; none by default.
-    // The page the list belongs to: its focus is remembered with that page
-    // (Explore's landing unless told).
-    property string routeKey: "explore"
     property string title: ""
     property var items: []
     property string actionLabel: ""
@@ -39,7 +35,6 @@ Column {
     SectionFocusScope {
         visible: block.items.length > 0
         sectionId: block.sectionId
-        routeKey: block.routeKey
         x: block.padding
         width: parent.width - 2 * block.padding
         height: visible ? rows.height : 0

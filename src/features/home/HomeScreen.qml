@@ -32,7 +32,6 @@ RoutePageFrame {
     DpadInitialFocus {
         id: placement
         anchors.fill: parent
-        routeKey: "home"
         scrollIntoView: false
         // Decided once, as the page is built: a key pressed later on a page
         // placed nothing for does not pull the focus away from where it is.
@@ -154,8 +153,6 @@ RoutePageFrame {
                 width: parent.width
                 height: FocusKit.heightFor(sectionRow.shape, Theme.textScale, sectionRow.cardWidth)
                 railId: sectionRow.modelData.railId
-                // Back on Home, focus returns to the card it left.
-                routeKey: "home"
                 itemKeys: sectionRow.modelData.keys
                 impressionItems: sectionRow.modelData.kinds
                 itemCount: sectionRow.modelData.items.length

@@ -19,7 +19,6 @@ RoutePageFrame {
     SectionFocusScope {
         anchors.fill: parent
         sectionId: "library-artists:list"
-        routeKey: "library-artists"
         focus: true
         ListView {
             id: list

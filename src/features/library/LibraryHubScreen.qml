@@ -122,9 +122,6 @@ RoutePageFrame {
                     windowWidth: page.width
                     playlistsCount: hub.playlistsCount
                     playlistsCountText: hub.digits(String(hub.playlistsCount))
-                    // Built again on the way back from a category, the hub
-                    // enters the section it was left in at the item it left.
-                    routeKey: "library-hub"
                     focus: true
                     onSelected: (id) => hub.openCategory(id)
                 }
@@ -167,7 +164,6 @@ RoutePageFrame {
                             width: parent.width
                             height: page.recentWidth * 9 / 16 + 60
                             railId: "library-hub:continue"
-                            routeKey: "library-hub"
                             itemKeys: hub.continueWatching.map(function (entry) { return entry.id })
                             itemCount: hub.continueWatching.length
                             gap: 20
@@ -222,7 +218,6 @@ RoutePageFrame {
                             x: page.pad
                             width: parent.width - 2 * page.pad
                             sectionId: "library-hub:my-list"
-                            routeKey: "library-hub"
                             items: hub.myList
                             maxRows: 2
                             onOpen: (index) => hub.openMyListItem(index)

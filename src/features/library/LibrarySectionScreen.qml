@@ -200,7 +200,6 @@ RoutePageFrame {
     SectionFocusScope {
         anchors.fill: parent
         sectionId: "library-section:" + page.section
-        routeKey: "library-section:" + page.section
         focus: true
         Loader {
             anchors.fill: parent

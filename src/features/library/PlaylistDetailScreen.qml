@@ -11,9 +11,6 @@ RoutePageFrame {
     // The window decides, as for every page of the library, not the width
     // the shell leaves the page.
     readonly property bool wide: (Window.width > 0 ? Window.width : width) >= 600
-    // Built again on the way back from a track, the page enters the section
-    // it was left in at the item it was left on.
-    readonly property string routeKey: "library-playlist:" + detail.playlistId
 
     title: detail.found ? detail.name : L10n.libraryTitle
 
@@ -181,7 +178,6 @@ RoutePageFrame {
                         SectionFocusScope {
                             id: actions
                             sectionId: "library:playlist:" + detail.playlistId + ":actions"
-                            routeKey: page.routeKey
                             // Play is the page's first focus.
                             focus: true
                             onActiveFocusChanged: if (activeFocus) Qt.callLater(page.passFocusFromActions)
@@ -227,7 +223,6 @@ RoutePageFrame {
                 objectName: "playlist-rows"
                 visible: detail.found && detail.rows.length > 0
                 sectionId: "library:playlist:" + detail.playlistId
-                routeKey: page.routeKey
                 x: page.pad
                 width: parent.width - 2 * page.pad
                 height: visible ? rowColumn.height : 0

@@ -468,7 +468,9 @@ void AccountHubModel::signOut(bool allDevices) { fireAndForget(runSignOut(allDev
 QCoro::Task<> AccountHubModel::runSignOut(bool allDevices) {
     const LifeWatch alive = m_life.watch();
     co_await demoAuthController().logout(allDevices);
-    if (alive) appRouter().go(QStringLiteral("/"));
+    // Home with a history of its own: back never leads into the pages of
+    // whoever was signed in.
+    if (alive) startAfresh(appRouter(), appHistory(), QStringLiteral("/"));
 }
 
 void AccountHubModel::openHub() {

@@ -18,8 +18,19 @@ Flickable {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     palette.windowText: AppModalTokens.text
-    Component.onCompleted: if (phase === ReportEnums.Loading) controller.reload()
+    Component.onCompleted: controller.loadWhenReady()
     Component.onDestruction: controller.dispose()
+
+    // A line that comes above the focused control (a send error) pushes it
+    // down past the sheet's edge: it is brought back into view.
+    onContentHeightChanged: if (activeFocus && InputModality.isKeyDriven) Qt.callLater(sheet.revealFocus)
+    function revealFocus() {
+        const item = Window.activeFocusItem
+        if (item && sheet.activeFocus) SectionFocus.revealIfHidden(item)
+    }
+
+    // The answer given to a question, undefined while unanswered.
+    function answerOf(questionId) { return controller.answers[String(questionId)] }
 
     Column {
         id: content
@@ -140,11 +151,15 @@ Flickable {
                         horizontalAlignment: Text.AlignLeft
                     }
                     SideTextField {
+                        objectName: "report-answer-" + question.modelData.id
                         visible: question.modelData.type === "text"
                         enabled: !sheet.submitting
                         placeholder: L10n.reportYourAnswer
                         maximumLength: 500
-                        Component.onCompleted: if (typeof question.modelData.answer === "string") text = question.modelData.answer
+                        Component.onCompleted: {
+                            const answer = sheet.answerOf(question.modelData.id)
+                            if (typeof answer === "string") text = answer
+                        }
                         onEdited: (value) => sheet.controller.setTextAnswer(question.modelData.id, value)
                     }
                     Row {
@@ -152,19 +167,21 @@ Flickable {
                         spacing: 8
                         width: parent.width
                         AppButton {
+                            objectName: "report-yes-" + question.modelData.id
                             width: (parent.width - 8) / 2
                             label: L10n.reportYes
                             enabled: !sheet.submitting
-                            style: question.modelData.answer === true ? KitEnums.AppButtonStyle.primary : KitEnums.AppButtonStyle.secondary
-                            Accessible.selected: question.modelData.answer === true
+                            style: sheet.answerOf(question.modelData.id) === true ? KitEnums.AppButtonStyle.primary : KitEnums.AppButtonStyle.secondary
+                            Accessible.selected: sheet.answerOf(question.modelData.id) === true
                             onPressed: sheet.controller.chooseYesNo(question.modelData.id, true)
                         }
                         AppButton {
+                            objectName: "report-no-" + question.modelData.id
                             width: (parent.width - 8) / 2
                             label: L10n.reportNo
                             enabled: !sheet.submitting
-                            style: question.modelData.answer === false ? KitEnums.AppButtonStyle.primary : KitEnums.AppButtonStyle.secondary
-                            Accessible.selected: question.modelData.answer === false
+                            style: sheet.answerOf(question.modelData.id) === false ? KitEnums.AppButtonStyle.primary : KitEnums.AppButtonStyle.secondary
+                            Accessible.selected: sheet.answerOf(question.modelData.id) === false
                             onPressed: sheet.controller.chooseYesNo(question.modelData.id, false)
                         }
                     }
@@ -176,9 +193,10 @@ Flickable {
                             model: question.modelData.options
                             delegate: AppChip {
                                 required property var modelData
+                                objectName: "report-option-" + question.modelData.id + "-" + modelData.value
                                 label: modelData.label
                                 enabled: !sheet.submitting
-                                selected: question.modelData.answer === modelData.value
+                                selected: sheet.answerOf(question.modelData.id) === modelData.value
                                 onPressed: sheet.controller.chooseOption(question.modelData.id, modelData.value)
                             }
                         }

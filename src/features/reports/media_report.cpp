@@ -13,6 +13,7 @@
 #include "core/navigation/router.h"
 #include "features/auth/auth_support.h"
 
+#include <QDebug>
 #include <QPointer>
 
 namespace vel {
@@ -184,10 +185,22 @@ void MediaReportController::notifyChanged() {
     if (!m_disposed) emit changed();
 }
 
+void MediaReportController::notifyFormChanged() {
+    if (!m_disposed) emit formChanged();
+}
+
 void MediaReportController::setMediaId(const QString &id) {
     if (id == m_mediaId) return;
     m_mediaId = id;
     notifyChanged();
+    loadWhenReady();
+}
+
+void MediaReportController::loadWhenReady() {
+    m_loadWanted = true;
+    if (m_loadStarted || m_mediaId.isEmpty() || m_form || m_phase != MediaReportPhase::Loading) return;
+    m_loadStarted = true;
+    reload();
 }
 
 QCoro::Task<> MediaReportController::load() {
@@ -196,10 +209,15 @@ QCoro::Task<> MediaReportController::load() {
     QPointer<MediaReportController> self(this);
     std::optional<MediaReportForm> form;
     bool needsSignIn = false;
+    const QString mediaId = m_mediaId;
     try {
-        form = co_await m_repository.form(m_mediaId);
+        form = co_await m_repository.form(mediaId);
     } catch (...) {
-        needsSignIn = failureNeedsSignIn(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        needsSignIn = failureNeedsSignIn(error);
+        // The sheet only says that it failed; the log says why.
+        qWarning().noquote() << QStringLiteral("[report] the report form of \"%1\" did not load: %2")
+                                    .arg(mediaId, describeException(error));
     }
     if (!self || m_disposed) co_return;
     if (form) {
@@ -208,6 +226,7 @@ QCoro::Task<> MediaReportController::load() {
     } else {
         m_phase = needsSignIn ? MediaReportPhase::SignInRequired : MediaReportPhase::LoadFailed;
     }
+    if (form) notifyFormChanged();
     notifyChanged();
 }
 
@@ -324,17 +343,21 @@ QVariantList MediaReportController::questionsForQml() const {
         QVariantList options;
         for (const ReportOption &o : q.options)
             options.append(QVariantMap{{QStringLiteral("value"), o.value}, {QStringLiteral("label"), o.label}});
-        QVariant answer;
-        if (const ReportAnswer *a = answerOf(q.id))
-            answer = std::holds_alternative<bool>(*a) ? QVariant(std::get<bool>(*a)) : QVariant(std::get<QString>(*a));
         out.append(QVariantMap{{QStringLiteral("id"), q.id},
                                {QStringLiteral("prompt"), q.prompt},
                                {QStringLiteral("description"), q.description.value_or(QString())},
                                {QStringLiteral("type"), QString::fromLatin1(types[static_cast<int>(q.type)])},
                                {QStringLiteral("required"), q.required},
-                               {QStringLiteral("options"), options},
-                               {QStringLiteral("answer"), answer}});
+                               {QStringLiteral("options"), options}});
     }
+    return out;
+}
+
+QVariantMap MediaReportController::answersForQml() const {
+    QVariantMap out;
+    for (const auto &[id, answer] : m_answers)
+        out.insert(QString::number(id), std::holds_alternative<bool>(answer) ? QVariant(std::get<bool>(answer))
+                                                                             : QVariant(std::get<QString>(answer)));
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -112,10 +113,15 @@ class MediaReportController : public QObject {
     Q_PROPERTY(vel::ReportEnums::MediaReportSubmitError submitError READ submitError NOTIFY changed)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
     Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY changed)
+    // The form's own lists change only with the form (and the language of
+    // its labels), never with a choice: the chips and fields built from them
+    // stay, and so does the focus on the one chosen or typed into.
     // [{key, label}]
-    Q_PROPERTY(QVariantList categories READ categoriesForQml NOTIFY changed)
-    // [{id, prompt, description, type ("text"|"yesNo"|"singleChoice"), required, options: [{value, label}], answer}]
-    Q_PROPERTY(QVariantList questions READ questionsForQml NOTIFY changed)
+    Q_PROPERTY(QVariantList categories READ categoriesForQml NOTIFY formChanged)
+    // [{id, prompt, description, type ("text"|"yesNo"|"singleChoice"), required, options: [{value, label}]}]
+    Q_PROPERTY(QVariantList questions READ questionsForQml NOTIFY formChanged)
+    // Question id (as text) → the answer (text or bool); absent when unanswered.
+    Q_PROPERTY(QVariantMap answers READ answersForQml NOTIFY changed)
     Q_PROPERTY(QString description READ description NOTIFY changed)
 public:
     using VersionSource = std::function<QCoro::Task<std::optional<QString>>()>;
@@ -140,8 +146,12 @@ public:
     bool canSubmit() const;
     QVariantList categoriesForQml() const;
     QVariantList questionsForQml() const;
+    QVariantMap answersForQml() const;
 
     QCoro::Task<> load();
+    // The sheet is up: the form loads as soon as the media id is known (the
+    // sheet's properties may reach it after it is made), and only once.
+    Q_INVOKABLE void loadWhenReady();
     QCoro::Task<bool> submit();
     Q_INVOKABLE void selectCategory(const QString &key);
     Q_INVOKABLE void setDescription(const QString &text);
@@ -159,9 +169,11 @@ public:
 
 signals:
     void changed();
+    void formChanged();
 
 private:
     void notifyChanged();
+    void notifyFormChanged();
     const ReportAnswer *answerOf(qint64 questionId) const;
 
     QString m_mediaId;
@@ -175,6 +187,8 @@ private:
     QString m_description;
     MediaReportSubmitError m_submitError = MediaReportSubmitError::None;
     bool m_disposed = false;
+    bool m_loadWanted = false;
+    bool m_loadStarted = false;
 };
 
 } // namespace vel

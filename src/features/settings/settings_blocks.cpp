@@ -153,7 +153,8 @@ void AccountSectionState::copyLink(const QString &url) {
     chrome::ChromeToasts::instance().success(currentLocalizations().settingsLinkCopied());
 }
 
-void AccountSectionState::accountDeleted() { goOrReplace(appRouter(), QStringLiteral("/login"), appHistory()); }
+// The account is gone: nothing of it stays reachable by back.
+void AccountSectionState::accountDeleted() { startAfresh(appRouter(), appHistory(), QStringLiteral("/login")); }
 
 // ---- account deletion
 

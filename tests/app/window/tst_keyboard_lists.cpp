@@ -147,8 +147,9 @@ private slots:
 
     // The sleep timer from the audio player's menu by keys: the sheet opens
     // on the ticked row, Down and Enter start that timer and close it;
-    // opened again it is on that row, and a timer stopped elsewhere moves
-    // the tick to Off at once, the keys staying on the row they were on.
+    // opened again it is on that row, Down stops on the last row, and a
+    // timer stopped elsewhere moves the tick to Off at once, the keys
+    // staying on the row they were on.
     void sleepTimerTickFollowsTheTimer_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("English") << "en";
@@ -187,6 +188,14 @@ private slots:
 
         QVERIFY2(open(), where());
         QVERIFY2(focusedIn("sleep-timer-15") && ticked() == QList<int>{15}, where());
+        // Down stops on the last row, as an arrow stops at a page's edge:
+        // it never jumps back to Off.
+        for (int i = 0; i < 4; ++i) key(Qt::Key_Down);
+        QVERIFY(settle());
+        QVERIFY2(focusedIn("sleep-timer-60") && showsFocus(), where());
+        for (int i = 0; i < 3; ++i) key(Qt::Key_Up);
+        QVERIFY(settle());
+        QVERIFY2(focusedIn("sleep-timer-15") && showsFocus(), where());
         demoPlayback().cancelSleepTimer();
         QVERIFY2(waitFor([&] { return ticked() == QList<int>{0}; }), where());
         QVERIFY2(focusedIn("sleep-timer-15") && item(QStringLiteral("app-sheet")), where());

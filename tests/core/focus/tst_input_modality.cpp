@@ -116,21 +116,28 @@ private slots:
         modality.watchApplication();
         QObject target;
         QSignalSpy changed(&modality, &InputModality::changed);
-        QVERIFY(!modality.isKeyDriven());
-        QVERIFY(!modality.dpadPlacementAllowed());
-
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QCoreApplication::sendEvent(&target, &down);
+        // Before any input a desktop is in its keyboard highlight mode: a
+        // person starting on the keys sees the focus at once.
         QVERIFY(modality.isKeyDriven());
         QVERIFY(modality.dpadPlacementAllowed());
-        QCOMPARE(changed.count(), 1);
 
         const QPointF at(5, 5);
         QMouseEvent move(QEvent::MouseMove, at, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&target, &move);
         QVERIFY2(modality.isKeyDriven(), "moving the pointer changes nothing");
+        QCOMPARE(changed.count(), 0);
 
         QMouseEvent press(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &press);
+        QVERIFY2(!modality.isKeyDriven(), "the first pointer press ends it");
+        QVERIFY(!modality.dpadPlacementAllowed());
+        QCOMPARE(changed.count(), 1);
+
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &down);
+        QVERIFY(modality.isKeyDriven());
+        QVERIFY(modality.dpadPlacementAllowed());
+        QCOMPARE(changed.count(), 2);
         QCoreApplication::sendEvent(&target, &press);
         QVERIFY(!modality.isKeyDriven());
 
@@ -147,7 +154,12 @@ private slots:
         QCoreApplication::sendEvent(&target, &wheel);
         QVERIFY(!modality.isKeyDriven());
 
+        // Forgetting the input is the start again.
+        modality.forgetInput();
+        QVERIFY(modality.isKeyDriven());
+
         // A television places focus whatever the last input was.
+        QCoreApplication::sendEvent(&target, &wheel);
         scope.setIsTv(true);
         QVERIFY(modality.dpadPlacementAllowed());
     }

@@ -3,9 +3,11 @@
 #include "core/navigation/navigation.h"
 #include "core/navigation/router.h"
 #include "core/navigation/scroll_state.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "support/test_env.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -118,7 +120,8 @@ private slots:
         appBack(rig.router, QStringLiteral("/"), rig.history);
         QCOMPARE(rig.router.location(), QStringLiteral("/"));
         QCOMPARE(rig.entries(), QStringList{QStringLiteral("/")});
-        QCOMPARE(rig.history.lastMove(), HistoryMove::Replace);
+        // Home comes back as it was left, as by a step back.
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Back);
     }
 
     void appBackStepsBackWhenItCan() {
@@ -199,6 +202,85 @@ private slots:
         QCOMPARE(rig.router.location(), landing);
         QCOMPARE(rig.entries(), entries);
         QCOMPARE(rig.history.index(), index);
+    }
+
+    // Each step: "go:" a push, "open:" goOrReplace (a standalone page takes
+    // the entry), "saved:" a finished form giving its entry to a page,
+    // "escape" the system back, "back:" appBack with that fallback. A
+    // standalone page gives its entry back to the page it was opened over,
+    // however many standalone pages followed in that entry.
+    void standalonePagesGiveTheEntryBackToThePageLeft_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<QStringList>("entries");
+        const QString home = QStringLiteral("/");
+        const QString hub = QStringLiteral("/auth");
+        QTest::newRow("devices over the account page")
+            << QStringList{"go:/auth", "open:/devices", "escape"} << hub << QStringList{home, hub};
+        QTest::newRow("the devices page's own back")
+            << QStringList{"go:/auth", "open:/devices", "back:/auth"} << hub << QStringList{home, hub};
+        QTest::newRow("manage profiles, a new profile saved, then back")
+            << QStringList{"go:/auth", "open:/profiles", "open:/profiles/new", "open:/profiles", "back:/auth"} << hub
+            << QStringList{home, hub};
+        QTest::newRow("a saved account form, then devices, then back twice")
+            << QStringList{"go:/auth", "open:/auth/edit", "saved:/auth", "open:/devices", "escape", "escape"} << home
+            << QStringList{home, hub};
+        QTest::newRow("settings over home, at the first entry")
+            << QStringList{"open:/settings", "escape"} << home << QStringList{home};
+    }
+    void standalonePagesGiveTheEntryBackToThePageLeft() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, landing);
+        QFETCH(QStringList, entries);
+        // The account form is for a signed-in member only.
+        chrome::InMemorySessionPort member;
+        member.setSignedIn(true);
+        chrome::installSessionPort(&member);
+        const auto guest = qScopeGuard([] { chrome::installSessionPort(nullptr); });
+        Rig rig;
+        for (const QString &step : steps) {
+            const QString target = step.section(QLatin1Char(':'), 1);
+            if (step.startsWith(QLatin1String("go:"))) rig.router.go(target);
+            else if (step.startsWith(QLatin1String("open:"))) goOrReplace(rig.router, target, rig.history);
+            else if (step.startsWith(QLatin1String("saved:"))) rig.history.returnTo(rig.router, target);
+            else if (step.startsWith(QLatin1String("back:"))) appBack(rig.router, target, rig.history);
+            else QVERIFY(appSystemBack(rig.router, rig.history));
+        }
+        QCOMPARE(rig.router.location(), landing);
+        QCOMPARE(rig.entries(), entries);
+        QCOMPARE(rig.history.lastMove(), HistoryMove::Back);
+    }
+
+    // The page given its entry back is not a new visit: its saved scroll
+    // offsets (and whatever else it keeps there) are still there.
+    void thePageGivenItsEntryBackFindsItsSavedState() {
+        Rig rig;
+        const QString origin = QStringLiteral("/explore?q=Alley&tab=series");
+        rig.router.go(origin);
+        rig.scroll.bucketFor(origin)->setOffset(QStringLiteral("grid"), 120);
+        goOrReplace(rig.router, QStringLiteral("/downloads"), rig.history);
+        QVERIFY(appSystemBack(rig.router, rig.history));
+        QCOMPARE(rig.router.location(), origin);
+        QCOMPARE(rig.scroll.bucketFor(origin)->offset(QStringLiteral("grid")), 120.0);
+    }
+
+    // After a sign-out: the location with a history that starts there.
+    void startingAfreshLeavesNothingToStepBackTo() {
+        Rig rig;
+        rig.router.go(QStringLiteral("/explore?q=qwxyz"));
+        rig.router.go(QStringLiteral("/explore?q=Alley"));
+        rig.router.go(QStringLiteral("/auth"));
+        QSignalSpy changed(&rig.history, &HistoryService::changed);
+        startAfresh(rig.router, rig.history, QStringLiteral("/"));
+        QCOMPARE(rig.router.location(), QStringLiteral("/"));
+        QCOMPARE(rig.entries(), QStringList{QStringLiteral("/")});
+        QCOMPARE(rig.history.index(), 0);
+        QVERIFY(!rig.history.canGoBack());
+        QVERIFY(!rig.history.canGoForward());
+        QVERIFY(changed.count() >= 1);
+        QVERIFY(!appSystemBack(rig.router, rig.history));
+        rig.router.go(QStringLiteral("/library"));
+        QCOMPARE(rig.entries(), (QStringList{QStringLiteral("/"), QStringLiteral("/library")}));
     }
 
     void routerReplaceIsRecordedAsReplace() {

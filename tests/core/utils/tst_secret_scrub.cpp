@@ -197,7 +197,7 @@ void TestSecretScrub::wholeWordShapes_data() {
         << "Digest t=x-api-key: ApiK3yValue77" << "Digest [redacted] [redacted]" << "ApiK3yValue77";
     QTest::newRow("Basic credential that is a name") << "Basic Password: x" << "Basic [redacted]: [redacted]" << "x";
     QTest::newRow("escaped member after an assignment") << "pin=:\\\"pin\\\":\\\"a b\\\""
-                                                        << "pin=[redacted]\\\"pin\\\":\\\"[redacted]\\\"" << "a b";
+                                                        << "pin=[redacted]\\\":\\\"[redacted]\\\"" << "a b";
     // A member name glued to the number before it, its opening quote lost.
     QTest::newRow("member glued to a number") << "\"pin\":1pin\":\"x\"" << "\"pin\":\"[redacted]\"pin\":\"[redacted]\""
                                               << "x";
@@ -215,6 +215,59 @@ void TestSecretScrub::wholeWordShapes_data() {
     // A JSON web token goes whole, also behind a service token's prefix.
     QTest::newRow("service token prefix on a JSON web token")
         << "t{at-eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.S3cr3tV4lue-]" << "t{at-[redacted]]" << "S3cr3tV4lue";
+    // Any scheme with "//" in any letter case.
+    QTest::newRow("wss URL") << "Connecting to wss://events.example.com/stream?ticket=Zq7Wx9Kp42ab"
+                             << "Connecting to wss://events.example.com/stream?[redacted]" << "Zq7Wx9Kp42ab";
+    QTest::newRow("ftp URL") << "ftp://h/?x" << "ftp://h/?[redacted]" << none;
+    QTest::newRow("upper-case scheme") << "HTTP://h/?x" << "HTTP://h/?[redacted]" << none;
+    QTest::newRow("password with an @") << "https://bob:p@ssZq7Wx9Kp42ab@h/x" << "https://[redacted]@h/x"
+                                        << "Zq7Wx9Kp42ab";
+    // A name after "<" with blanks before its separator is no tag's.
+    QTest::newRow("name after a <") << "login failed <password = hunter2>" << "login failed <password = [redacted]>"
+                                    << "hunter2";
+    // Names of two words are the names written as one.
+    QTest::newRow("API key") << "Invalid API key: sk_live_Zq7Wx9Kp42ab" << "Invalid API key: [redacted]"
+                             << "Zq7Wx9Kp42ab";
+    QTest::newRow("session ID") << "Session ID: x" << "Session ID: [redacted]" << none;
+    QTest::newRow("private key member") << "{\"private key\": \"Zq7Wx9Kp42ab\"}"
+                                        << "{\"private key\": \"[redacted]\"}" << "Zq7Wx9Kp42ab";
+    QTest::newRow("two-word name after a credential") << "Bearer API key: Zq7Wx9Kp42ab"
+                                                      << "Bearer [redacted] key: [redacted]" << "Zq7Wx9Kp42ab";
+    // An authorization assigned has its credential after a scheme, as in a
+    // header; a challenge carries none.
+    QTest::newRow("authorization assigned") << "Authorization=Token x" << "Authorization=Token [redacted]" << none;
+    QTest::newRow("authorization spaced")
+        << "Authorization = Negotiate YIIGhgYGKwYBBQUCoIIGejCCBnag" << "Authorization = Negotiate [redacted]"
+        << "YIIGhgYGKwYBBQUCoIIGejCCBnag";
+    QTest::newRow("authorization with a hash rocket") << "{:Authorization => Token Zq7Wx9Kp42ab, :a => 1}"
+                                                      << "{:Authorization => Token [redacted], :a => 1}"
+                                                      << "Zq7Wx9Kp42ab";
+    QTest::newRow("authorization with :=") << "Authorization := Negotiate Zq7Wx9Kp42ab"
+                                           << "Authorization := Negotiate [redacted]" << "Zq7Wx9Kp42ab";
+    QTest::newRow("challenge") << "WWW-Authenticate: Bearer realm=\"api\"" << "WWW-Authenticate: Bearer realm=\"api\""
+                               << none;
+    // A value is whole: an element's past the line a header's value ends
+    // with, an assigned one past an escaped quote glued to it, an element's
+    // that is an element.
+    QTest::newRow("element in a cookie header") << "Cookie:<pin>\nx" << "Cookie:[redacted][redacted]" << none;
+    QTest::newRow("escaped quote in a value") << "password=ab\\\"Zq7Wx9Kp42ab" << "password=[redacted]"
+                                              << "Zq7Wx9Kp42ab";
+    QTest::newRow("child element") << "<token><value>x</value></token>" << "<token>[redacted]</token>" << none;
+    QTest::newRow("child elements on lines") << "<password>\n  <v a=\"1\">Zq7Wx9Kp42ab</v><w/>\n</password><a>b</a>"
+                                             << "<password>[redacted]</password><a>b</a>" << "Zq7Wx9Kp42ab";
+    // What is glued to a bare token is read as what it is.
+    QTest::newRow("name glued to a JSON web token") << "eyJa.eyJb.c.pin:x" << "[redacted].pin:[redacted]" << none;
+    QTest::newRow("name glued to a service token") << "at-0123456789abcdef.pin:x" << "[redacted].pin:[redacted]"
+                                                   << none;
+    QTest::newRow("escaped name glued to a JSON web token") << "eyJa.eyJb.c\\u0070in:x"
+                                                            << "[redacted]\\u0070in:[redacted]" << none;
+    QTest::newRow("JSON web token glued to a service token") << "at-0123456789abcdefeyJa.eyJb.c" << "[redacted]"
+                                                             << "0123456789abcdef";
+    QTest::newRow("JSON web token glued to a number")
+        << "\"pin\":4eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl" << "\"pin\":\"[redacted]\"[redacted]"
+        << "c2lnbmF0dXJl";
+    QTest::newRow("URL glued to a service token") << "at-0123456789abcdefhttps://h/?x"
+                                                  << "[redacted]https://h/?[redacted]" << "0123456789abcdef";
 }
 
 // The lines a fuzzer put together from whole words let a secret through or
@@ -238,19 +291,25 @@ struct PlantedLine {
 };
 
 // A line of whole words (secret names with their separators, quotes,
-// escaped quotes, URLs, tags, CDATA, JSON, numbers, "%", percent escapes,
-// backslashes, schemes, headers, prose), glued or set apart, with a secret
-// planted in the value of one secret name in one of the notations. The
-// name starts a word of its own: glued to a letter, a digit or a name's
+// escaped quotes, URLs of any scheme, tags, CDATA, JSON, numbers, "%",
+// percent escapes, backslashes, schemes, headers, challenges, bare tokens,
+// prose), glued or set apart, with a secret planted in the value of one
+// secret name in one of the notations. Names are spelt every way they come
+// (one word or two, any letter case, with "_", "-" or none). The name
+// starts a word of its own: glued to a letter, a digit or a name's
 // punctuation it is part of another name.
 PlantedLine wholeWordLine(QRandomGenerator &random) {
     const auto pick = [&random](const QStringList &list) { return list[random.bounded(list.size())]; };
-    static const QStringList names = {
+    static const QStringList tagNames = {
         "pin", "pwd", "password", "token", "access_token", "api_key", "otp", "client_secret", "x-api-key",
         "refreshToken", "sid", "PIN", "Passcode", "code", "auth", "sig", "jwt", "passphrase", "X-Amz-Signature",
-        "new_password", "Session_Id", "privateKey", "id_token", "authorization_code"};
+        "new_password", "Session_Id", "privateKey", "id_token", "authorization_code", "passwd", "userPassword",
+        "PinCode", "X-Auth-Token", "JSESSIONID"};
+    static const QStringList twoWordNames = {"API key", "session ID", "client secret", "access token",
+                                             "refresh token", "private key", "Secret Key", "auth code"};
     static const QStringList separators = {":", "=", " = ", " : ", "=>", " => ", ":=", ": ", "\t:\t",
-                                           u"\uFF1A"_s, u"\uFF1D"_s, u"\uFE55"_s, u" \u2236 "_s};
+                                           u"\uFF1A"_s, u"\uFF1D"_s, u"\uFE55"_s, u" \u2236 "_s,
+                                           u"\uFE13"_s, u" \uA789 "_s, u"\uFE66"_s};
     static const QStringList words = {
         "pin:", "pwd = ", "\"token\":", "password=", "Authorization:", "Authorization: ", "Bearer", "Basic",
         "bearer", "DIGEST", "Digest", "Digest a=", "a=b", "x=", "t=", "<pin>", "</pin>", "<a>", "<pin ", ">",
@@ -259,13 +318,17 @@ PlantedLine wholeWordLine(QRandomGenerator &random) {
         "(expired)", "a=\"", "://", "@", "\"pin\":1", "'otp':", "\\\"pin\\\":", "code: 42", "session:", "key \"new\"",
         "=>", ":", "=", "\\n", "\t", "#", "/>", "</a>", "eyJhbGci", "at-", "-----BEGIN", "Cookie:", "Set-Cookie:",
         "Proxy-Authorization:", "key=", "session=", "{\"a\":", "\":\"", QString(QChar(0xD800)), "username=\"u\",",
-        "realm=", "Token", "Negotiate", "sig=", "`", ";", ")", "(", "*", "$", "!"};
+        "realm=", "Token", "Negotiate", "sig=", "`", ";", ")", "(", "*", "$", "!", "wss://h/p", "ftp://", "HTTP://h",
+        "WWW-Authenticate: Bearer realm=\"api\"", "Bearer realm=", "<value>", "</value>", "API", "key", "ID",
+        "Session", "at-0123456789abcdef", "eyJa.eyJb.c", ".", "\\u0070in:", "Authorization=", "Authorization = "};
     static const QStringList glues = {"", "", "", " ", " ", "  ", "\n", ",", "&", ";", "\t"};
     const QString secret = "S3cr3t" + pick({"", "/", ".", "-", "+", "_"}) + "V4lue" + pick({"", "=", "~", "_x"});
-    const QString name = pick(names), separator = pick(separators);
+    const QString tagName = pick(tagNames);
+    const QString name = random.bounded(4) == 0 ? pick(twoWordNames) : tagName;
+    const QString separator = pick(separators);
     QStringList parts = {QStringLiteral("S3cr3t"), QStringLiteral("V4lue")};
     QString slot;
-    switch (random.bounded(19)) {
+    switch (random.bounded(21)) {
     case 0: slot = name + separator + secret; break;
     case 1: slot = name + separator + pick({"\"", "\\\"", "'"}) + secret + pick({"\"", "\\\"", "'"}); break;
     case 2: slot = '"' + name + "\":" + pick({"", " ", "\n", "\\n "}) + '"' + secret + '"'; break;
@@ -276,11 +339,12 @@ PlantedLine wholeWordLine(QRandomGenerator &random) {
         break;
     case 5: slot = "\\\"" + name + "\\\":\\\"" + secret + "\\\""; break;
     case 6: slot = '"' + name + "\":" + pick({"[\"", "{\"v\":\""}) + secret + '"' + pick({"]", "}"}); break;
-    case 7: slot = '<' + name + pick({">", " a=\"b\">", " >"}) + secret + "</" + name + '>'; break;
-    case 8: slot = '<' + name + "><![CDATA[" + secret + "]]></" + name + '>'; break;
+    case 7: slot = '<' + tagName + pick({">", " a=\"b\">", " >"}) + secret + "</" + tagName + '>'; break;
+    case 8: slot = '<' + tagName + "><![CDATA[" + secret + "]]></" + tagName + '>'; break;
     case 9:
         slot = pick({"Authorization: Bearer ", "Bearer ", "bearer ", "BEARER\t", "Proxy-Authorization: Bearer ",
-                     "Authorization: ", "Authorization:", "Authorization: Token "}) + secret;
+                     "Authorization: ", "Authorization:", "Authorization: Token ", "Authorization=Token ",
+                     "Authorization = Negotiate ", "Authorization := Bearer ", "Authorization=>Token "}) + secret;
         break;
     // A base64 credential ends at white space, or it is none.
     case 10:
@@ -291,15 +355,28 @@ PlantedLine wholeWordLine(QRandomGenerator &random) {
         slot = pick({"Digest response=\"", "Authorization: Digest username=\"u\", response=\"",
                      "Digest nonce=\"n\",response=\""}) + secret + '"';
         break;
-    case 12: slot = pick({"https://h/p?q=", "http://h?", "https://h/#", "https://h/p/?a=1&b="}) + secret; break;
-    // A password in a URL has no "/" of its own.
-    case 13: slot = pick({"https://u:", "ftp://u:", "http://"}) + QString(secret).remove(u'/') + "@h/p"; break;
+    case 12:
+        slot = pick({"https://h/p?q=", "http://h?", "https://h/#", "https://h/p/?a=1&b=", "wss://h/s?t=", "ftp://h/?",
+                     "HTTP://h/#", "Ws://h?", "git+ssh://h/p?"}) + secret;
+        break;
+    // A password in a URL has no "/" of its own, and may have an "@".
+    case 13:
+        slot = pick({"https://u:", "ftp://u:", "http://", "wss://u:p@", "HTTPS://"}) + QString(secret).remove(u'/') +
+               "@h/p";
+        break;
     case 14:
         slot = "next=%2Fcb%3F" + pick({"pin", "token", "code"}) + pick({"%3D", "%253D"}) + secret + "%26x%3D1";
         break;
     case 15: slot = pick({"Cookie: sid=", "Set-Cookie: a=", "cookie: "}) + secret; break;
     case 16: slot = pick({"key=", "session=", "api_key:"}) + secret; break;
     case 17: slot = '\'' + name + '\'' + separator + '\'' + secret + '\''; break;
+    // An element whose value is an element.
+    case 18:
+        slot = '<' + tagName + pick({">", ">\n  "}) + "<value" + pick({">", " a=\"1\">"}) + secret + "</value>" +
+               pick({"", "<x/>"}) + "</" + tagName + '>';
+        break;
+    // A value with an escaped quote in it.
+    case 19: slot = name + separator + "ab\\\"" + secret; break;
     default: slot = name + separator + "\\\"" + secret + "\\\""; break;
     }
     QString line;

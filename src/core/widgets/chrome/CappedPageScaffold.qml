@@ -14,10 +14,6 @@ FocusScope {
     // A function, or null for the default back.
     property var backAction: null
     property bool initialFocus: false
-    // The page's focus memory: the route it was built for, taken once, as the
-    // location moves on before the page goes.
-    property string routeKey: ""
-    Component.onCompleted: if (routeKey === "") routeKey = Router.routeName
     property bool inShell: true
     default property alias body: placement.content
     readonly property real columnWidth: ChromeRules.cappedColumnWidth(frame.contentItem.width)
@@ -72,7 +68,6 @@ FocusScope {
                     id: placement
                     anchors.fill: parent
                     active: scaffold.initialFocus
-                    routeKey: scaffold.routeKey
                 }
             }
         }

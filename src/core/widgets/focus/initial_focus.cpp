@@ -215,8 +215,9 @@ void PageInitialFocusArea::place(int generation, int attempt) {
     if (!input.current) return;
     input.focusHeld = focusIsHeld(this, m_navigator);
     input.placementAllowed = dpadPlacementAllowed();
+    const QString routeKey = focusRouteKeyOf(this);
     const auto section =
-        m_routeKey.isEmpty() ? std::nullopt : SectionFocusRegistry::instance().lastSectionOf(m_routeKey);
+        routeKey.isEmpty() ? std::nullopt : SectionFocusRegistry::instance().lastSectionOf(routeKey);
     input.hasRememberedSection = section.has_value();
     const QList<QQuickItem *> focusable = traversalDescendants(this);
     input.hasFocusable = !focusable.isEmpty();

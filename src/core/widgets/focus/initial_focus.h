@@ -81,8 +81,9 @@ class PageInitialFocusArea : public QQuickItem {
     QML_ELEMENT
     // Scroll the placed item into view also for pointer users.
     Q_PROPERTY(bool scrollIntoView READ scrollIntoView WRITE setScrollIntoView NOTIFY scrollIntoViewChanged)
-    // The page's focus route key ("" for none): the section remembered for it
-    // in SectionFocusRegistry is where focus goes back to.
+    // The page's focus route key, when it is not the key of the route that
+    // holds the page (a page built outside the shell's routes): the section
+    // remembered for it in SectionFocusRegistry is where focus goes back to.
     Q_PROPERTY(QString routeKey READ routeKey WRITE setRouteKey NOTIFY routeKeyChanged)
     // Whether the page is the current one of its navigator; a page outside
     // any navigator stays current.

@@ -248,8 +248,23 @@ void SectionFocusArea::setRouteKey(const QString &key) {
 
 QString SectionFocusArea::effectiveRouteKey() const {
     if (!m_routeKey.isEmpty()) return m_routeKey;
-    for (QQuickItem *p = parentItem(); p; p = p->parentItem())
-        if (auto *page = qobject_cast<PageInitialFocusArea *>(p)) return page->routeKey();
+    return focusRouteKeyOf(parentItem());
+}
+
+void FocusRouteAttached::setKey(const QString &key) {
+    if (key == m_key) return;
+    m_key = key;
+    emit keyChanged();
+}
+
+QString focusRouteKeyOf(const QQuickItem *item) {
+    for (const QQuickItem *p = item; p; p = p->parentItem()) {
+        if (auto *page = qobject_cast<const PageInitialFocusArea *>(p); page && !page->routeKey().isEmpty())
+            return page->routeKey();
+        if (auto *route = qobject_cast<FocusRouteAttached *>(qmlAttachedPropertiesObject<FocusRoute>(p, false));
+            route && !route->key().isEmpty())
+            return route->key();
+    }
     return {};
 }
 
@@ -591,6 +606,29 @@ bool SectionFocus::enter(QQuickItem *within, const QString &routeKey, int key) c
     if (!first) return false;
     focusAndReveal(first);
     return true;
+}
+
+namespace {
+constexpr int kReturnAttempts = 30;
+
+void returnToSection(QPointer<QQuickItem> page, QString sectionId, quint64 presses, int attempt) {
+    if (!page || InputModality::instance().pressCount() != presses || !dpadPlacementAllowed()) return;
+    if (page->window() && page->isVisible() && SectionFocusArea::restore(sectionId, page)) return;
+    if (attempt >= kReturnAttempts) return;
+    afterNextFrame(page, [page, sectionId, presses, attempt] { returnToSection(page, sectionId, presses, attempt + 1); });
+}
+} // namespace
+
+void SectionFocus::returnToRouteSection(QQuickItem *page) const {
+    if (!page || !dpadPlacementAllowed()) return;
+    const QString routeKey = focusRouteKeyOf(page);
+    if (routeKey.isEmpty()) return;
+    const auto section = SectionFocusRegistry::instance().lastSectionOf(routeKey);
+    if (!section) return;
+    const quint64 presses = InputModality::instance().pressCount();
+    afterNextFrame(page, [guard = QPointer<QQuickItem>(page), id = *section, presses] {
+        returnToSection(guard, id, presses, 0);
+    });
 }
 
 void SectionFocus::scrollIntoView(QQuickItem *item) const { vel::scrollIntoView(item, kScrollMs); }

@@ -31,6 +31,40 @@ namespace vel {
 
 class SectionItemMarker;
 
+// The focus route key of a page, given once on the item that holds the page
+// (the shell's page loader, with the key of the route it builds the page
+// for): `FocusRoute.key: modelData`. Every section and placement inside the
+// page remembers and restores its focus under that key, with no key of
+// their own. QML: the attached `FocusRoute.key`.
+class FocusRouteAttached : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString key READ key WRITE setKey NOTIFY keyChanged)
+public:
+    explicit FocusRouteAttached(QObject *parent) : QObject(parent) {}
+    QString key() const { return m_key; }
+    void setKey(const QString &key);
+
+signals:
+    void keyChanged();
+
+private:
+    QString m_key;
+};
+
+class FocusRoute : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("FocusRoute only gives the attached key.")
+    QML_ATTACHED(FocusRouteAttached)
+public:
+    static FocusRouteAttached *qmlAttachedProperties(QObject *object) { return new FocusRouteAttached(object); }
+};
+
+// The key of the page `item` lies in: the nearest key set by hand on a page
+// placement, else the key of the route that holds the page; "" outside any
+// page.
+QString focusRouteKeyOf(const QQuickItem *item);
+
 class SectionFocusArea : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -174,6 +208,13 @@ public:
     // section that last held focus on `routeKey`; else the page's first
     // stop. False when the page has nothing to focus.
     Q_INVOKABLE bool enter(QQuickItem *within, const QString &routeKey, int key) const;
+    // A page built anew whose own first focus is fixed (a detail page's
+    // Play): for a key user, focus goes back to the section that last held
+    // it on the page's route, once that section is built (tried once a
+    // frame for a while), unless the person presses something first. The
+    // section is read now, before the page's first focus is remembered in
+    // its place.
+    Q_INVOKABLE void returnToRouteSection(QQuickItem *page) const;
 
 private:
     SectionFocus() = default;

@@ -21,7 +21,8 @@ FocusScope {
     Keys.onEscapePressed: (event) => { event.accepted = true; modalLayer.route.dismiss() }
     Keys.onShortcutOverride: (event) => event.accepted = event.key === Qt.Key_Escape
     // Arrows step through the rows and buttons of the modal in reading order
-    // (left and right swap in a right-to-left layout), never out of it.
+    // (left and right swap in a right-to-left layout), never out of it, and
+    // stop at either end: focus stays on the last row.
     Keys.onPressed: (event) => {
         let forward
         switch (event.key) {
@@ -32,7 +33,7 @@ FocusScope {
         default: return
         }
         if (!focusTrap) return
-        const next = focusTrap.nextInScope(modalLayer.Window.activeFocusItem, forward)
+        const next = focusTrap.stepInScope(modalLayer.Window.activeFocusItem, forward)
         if (next) next.forceActiveFocus(Qt.TabFocusReason)
         event.accepted = true
     }

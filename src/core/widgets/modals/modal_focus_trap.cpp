@@ -100,6 +100,23 @@ QQuickItem *ModalFocusTrap::nextInScope(QQuickItem *from, bool forward) const {
     return nullptr;
 }
 
+QQuickItem *ModalFocusTrap::stepInScope(QQuickItem *from, bool forward) const {
+    if (!m_scope) return nullptr;
+    // The scope's stops in Tab order: the chain enters the scope right after
+    // it and leaves it once; stop once it starts repeating.
+    QList<QQuickItem *> stops;
+    std::unordered_set<QQuickItem *> seen;
+    for (QQuickItem *item = m_scope->nextItemInFocusChain(true); item && seen.insert(item).second;
+         item = item->nextItemInFocusChain(true)) {
+        if (item != m_scope && inScope(item) && item->activeFocusOnTab()) stops.append(item);
+    }
+    if (stops.isEmpty()) return nullptr;
+    const qsizetype at = inScope(from) ? stops.indexOf(from) : -1;
+    if (at < 0) return forward ? stops.constFirst() : stops.constLast();
+    const qsizetype next = at + (forward ? 1 : -1);
+    return next >= 0 && next < stops.size() ? stops.at(next) : nullptr;
+}
+
 bool ModalFocusTrap::eventFilter(QObject *watched, QEvent *event) {
     if (watched != m_window || !m_scope) return QQuickItem::eventFilter(watched, event);
     if (event->type() == QEvent::ShortcutOverride) {

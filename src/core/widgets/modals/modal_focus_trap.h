@@ -30,6 +30,10 @@ public:
     // The item Tab (forward) or Shift+Tab moves to from `from`, staying inside
     // the scope; none when the scope has nothing focusable.
     Q_INVOKABLE QQuickItem *nextInScope(QQuickItem *from, bool forward) const;
+    // The item an arrow moves to from `from`, one step along the same order;
+    // none past either end: an arrow stops at the last row where Tab goes
+    // round to the first.
+    Q_INVOKABLE QQuickItem *stepInScope(QQuickItem *from, bool forward) const;
 
 signals:
     void scopeChanged();

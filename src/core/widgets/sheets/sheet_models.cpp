@@ -30,8 +30,10 @@ bool isChoice(const QVariant &result) {
     return result.isValid() && !result.isNull() && result.toMap().contains(QStringLiteral("value"));
 }
 
-QCoro::Task<> signOutTask(QPointer<MoreSheetModel> model, chrome::SessionPort *session, Router *router) {
+QCoro::Task<> signOutTask(QPointer<MoreSheetModel> model, chrome::SessionPort *session, Router *router,
+                          HistoryService *history) {
     const QPointer<Router> routerAlive(router);
+    const QPointer<HistoryService> historyAlive(history);
     bool ok = false;
     try {
         co_await session->logout(false);
@@ -39,7 +41,9 @@ QCoro::Task<> signOutTask(QPointer<MoreSheetModel> model, chrome::SessionPort *s
     } catch (...) {
         printWithPrefix(QStringLiteral("MoreSheet sign out: "), describeException(std::current_exception()));
     }
-    if (ok && routerAlive) router->go(QStringLiteral("/"));
+    // Home with a history of its own: back never leads into the pages of
+    // whoever was signed in.
+    if (ok && routerAlive && historyAlive) startAfresh(*router, *history, QStringLiteral("/"));
     if (model) emit model->signOutFinished(ok);
 }
 
@@ -85,7 +89,7 @@ QString MoreSheetModel::downloadsLocation() const {
 void MoreSheetModel::open(const QString &location) { goOrReplace(m_router, location, m_history); }
 
 void MoreSheetModel::signOut() {
-    fireAndForget(signOutTask(QPointer<MoreSheetModel>(this), &m_session, &m_router),
+    fireAndForget(signOutTask(QPointer<MoreSheetModel>(this), &m_session, &m_router, &m_history),
                   QStringLiteral("MoreSheet sign out: "));
 }
 

@@ -51,6 +51,9 @@ RoutePageFrame {
     // The frame is a plain item: focus given to the page passes to its body,
     // whose first focus is the Play button.
     onActiveFocusChanged: if (activeFocus) asyncView.forceActiveFocus()
+    // Back to the page, a key user finds the focus in the section it left
+    // (the artist row that opened the artist), not on Play.
+    Component.onCompleted: SectionFocus.returnToRouteSection(page)
 
     DetailAsyncView {
         id: asyncView

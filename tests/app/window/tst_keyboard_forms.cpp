@@ -1,0 +1,301 @@
+// Forms and pages a keyboard user fills in and walks on the real root window
+// (Main.qml with the shell), every step a key sent to the window, signed in
+// over the service emulator: the problem report loads on its first opening
+// and keeps the focus on what was chosen or typed into, and brings Send back
+// into view when an error line pushes it down; a device signed out leaves the
+// focus on the list; the album's artist row is a Tab stop and Back from the
+// artist comes back to it. English and Persian, wide and narrow.
+
+#include "app/app_fonts.h"
+#include "app/bootstrap/port_wiring.h"
+#include "core/focus/input_modality.h"
+#include "core/l10n/app_language.h"
+#include "core/l10n/l10n_support.h"
+#include "app_localizations.h"
+#include "core/navigation/history_service.h"
+#include "core/navigation/router.h"
+#include "core/network/api_client.h"
+#include "core/network/api_config.h"
+#include "core/network/secure_store.h"
+#include "core/storage/preferences_store.h"
+#include "core/widgets/chrome/chrome_ports.h"
+#include "core/widgets/modals/modal_controller.h"
+#include "features/auth/auth_controller.h"
+#include "features/auth/auth_repository.h"
+#include "features/devices/user_device.h"
+#include "features/settings/side_emulator.h"
+#include "app_window_rig.h"
+#include "support/emulator.h"
+#include "support/wait.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+using namespace vel;
+using namespace vel::test;
+
+namespace {
+bool startsWith(QQuickItem *item, const char *prefix) {
+    return item && item->objectName().startsWith(QLatin1String(prefix));
+}
+// Drawn for a person to see: the item and every item above it shown and not
+// transparent, with a size.
+bool drawn(QQuickItem *item) {
+    if (!item || item->width() <= 0 || item->height() <= 0) return false;
+    for (QQuickItem *p = item; p; p = p->parentItem())
+        if (!p->isVisible() || p->opacity() <= 0.01) return false;
+    return true;
+}
+} // namespace
+
+class TestKeyboardForms : public QObject, public KeyedWindowFixture {
+    Q_OBJECT
+
+    Emulator m_emulator;
+    std::unique_ptr<SideHooks> m_hooks;
+    std::unique_ptr<PreferencesStore> m_preferences;
+
+    bool start(const QString &language, QSize size, const QString &location) {
+        return m_keys.start(language, size, location) && settle();
+    }
+    bool modalsClosed() {
+        return waitFor([this] { return !item(QStringLiteral("app-sheet")) && !item(QStringLiteral("app-dialog")); }) &&
+               settle();
+    }
+    // The focus stands on `item`, and a person sees it there.
+    bool ringOn(QQuickItem *target) {
+        return waitFor([&] { return focused() == target && showsFocus(target); });
+    }
+    bool focusedNamed(const QString &name) const { return focused() && focused()->objectName() == name; }
+    // The focused item's control named `name` (the focus may rest on an item
+    // inside it, as on a text field's input).
+    bool onControl(const QString &name) const {
+        return focused() && named(focused(), name.toLatin1().constData()) != nullptr;
+    }
+
+private slots:
+    void initTestCase() {
+        loadAppFonts();
+        QString error;
+        QVERIFY2(m_emulator.start({.tls = true}, &error), qPrintable(error));
+        m_hooks = std::make_unique<SideHooks>(m_emulator);
+        // The app's own API client and sign-in, pointed at this emulator
+        // before anything builds them.
+        QVERIFY2(ApiConfig::applyRemoteBaseUrl(m_emulator.tlsBaseUrl(), QStringLiteral("v1")),
+                 qPrintable(m_emulator.tlsBaseUrl()));
+        m_preferences = PreferencesStore::inMemory();
+        waitForOrThrow(initAppAuthRepository(*m_preferences, std::make_shared<MemorySecureStore>()));
+        QVERIFY(installedRemoteAuthRepository());
+        installAppDeviceRepository(std::make_unique<RemoteDeviceRepository>(appApiClient()));
+        static AuthSessionPort session(demoAuthController());
+        chrome::installSessionPort(&session);
+        installServicePorts();
+        QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
+        QVERIFY(waitForOrThrow(
+            demoAuthController().login(QStringLiteral("listener@example.com"), QStringLiteral("listen-pass-1"))));
+    }
+
+    void cleanupTestCase() {
+        for (int i = 0; i < 5 && ModalController::instance().dismissTop(); ++i) {}
+        if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
+        closeWindow();
+        chrome::installSessionPort(nullptr);
+        appLanguage().setCode(QStringLiteral("en"));
+    }
+
+    void init() {
+        m_guard->clear();
+        m_hooks->reset();
+    }
+    void cleanup() {
+        for (int i = 0; i < 5 && ModalController::instance().dismissTop(); ++i) {}
+        QVERIFY(modalsClosed());
+        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+    }
+
+    // "Report a problem" on an album, filled in by keys: the form is there
+    // on the first opening; a chip, "Yes" and an option keep the focus once
+    // chosen, and Tab goes on from them; typed text stays in its field;
+    // a failed send shows its error with Send still focused and wholly in
+    // the sheet.
+    void reportFormByKeys_data() { WindowKeys::addLanguageRows(true); }
+    void reportFormByKeys() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/album/al1")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("detailReport")) != nullptr; }), where());
+        QVERIFY2(tabToName("detailReport"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] {
+                     return item(QStringLiteral("report-category-buffering")) || item(QStringLiteral("report-retry"));
+                 }),
+                 where());
+        QVERIFY2(!item(QStringLiteral("report-retry")), "the form did not load on its first opening");
+
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return startsWith(f, "report-category-"); }), where());
+        QVERIFY2(tabToName("report-category-buffering"), where());
+        QQuickItem *chip = focused();
+        key(Qt::Key_Return);
+        QVERIFY(settle());
+        QVERIFY2(chip->property("selected").toBool(), where());
+        QVERIFY2(ringOn(chip), where());
+        key(Qt::Key_Tab);
+        QVERIFY(settle());
+        QVERIFY2(focusedNamed(QStringLiteral("report-category-subtitle_problem")), where());
+
+        QVERIFY2(tabToName("report-option-3-middle"), where());
+        QQuickItem *option = focused();
+        key(Qt::Key_Space);
+        QVERIFY(settle());
+        QVERIFY2(option->property("selected").toBool(), where());
+        QVERIFY2(ringOn(option), where());
+
+        QVERIFY2(tabToName("report-yes-7"), where());
+        QQuickItem *yes = focused();
+        key(Qt::Key_Return);
+        QVERIFY(settle());
+        QVERIFY2(ringOn(yes), where());
+        key(Qt::Key_Tab);
+        QVERIFY(settle());
+        QVERIFY2(focusedNamed(QStringLiteral("report-no-7")), where());
+
+        QVERIFY2(tabToName("report-answer-9"), where());
+        type(QStringLiteral("Desktop"));
+        QVERIFY(settle());
+        QVERIFY2(onControl(QStringLiteral("report-answer-9")), where());
+        QCOMPARE(item(QStringLiteral("report-answer-9"))->property("text").toString(), QStringLiteral("Desktop"));
+
+        // The service is out of reach for the send.
+        m_hooks->answer(QStringLiteral("/media/al1/reports"), 503);
+        QVERIFY2(tabToName("report-send"), where());
+        QQuickItem *send = focused();
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] {
+                     QQuickItem *sheet = item(QStringLiteral("app-sheet"));
+                     return sheet && sheet->findChild<QQuickItem *>(QStringLiteral("report-send"))
+                            && !sheet->property("loading").toBool();
+                 }),
+                 where());
+        QQuickItem *sheet = item(QStringLiteral("app-sheet"));
+        const auto wholeInSheet = [&] {
+            const QRectF shown = sceneRect(sheet).intersected(QRectF(QPointF(0, 0), m_window->size()));
+            return focused() == send && showsFocus(send) && !send->property("loading").toBool()
+                   && shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(send));
+        };
+        QVERIFY2(waitFor(wholeInSheet), qPrintable(QStringLiteral("Send at %1,%2 %3x%4 in the sheet at %5,%6 %7x%8; %9")
+                                                      .arg(sceneRect(send).x()).arg(sceneRect(send).y())
+                                                      .arg(sceneRect(send).width()).arg(sceneRect(send).height())
+                                                      .arg(sceneRect(sheet).x()).arg(sceneRect(sheet).y())
+                                                      .arg(sceneRect(sheet).width()).arg(sceneRect(sheet).height())
+                                                      .arg(where())));
+        m_keys.keepScreenshot(QStringLiteral("report-send-failed"));
+        key(Qt::Key_Escape);
+        QVERIFY(modalsClosed());
+    }
+
+    // A device signed out from the linked devices by keys: the focus stays
+    // in the list, on a sign-out button a person sees.
+    void deviceSignedOutKeepsTheFocus_data() { WindowKeys::addLanguageRows(true); }
+    void deviceSignedOutKeepsTheFocus() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/devices")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("devices-list")) != nullptr; }), where());
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return startsWith(f, "device-sign-out-"); }), where());
+        const QString removed = focused()->objectName();
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("app-dialog")) != nullptr; }), where());
+        QVERIFY(settle());
+        // The dialog's destructive action is its last.
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) {
+                     return f->property("label").toString() == currentLocalizations().devicesSignOut();
+                 }),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY(modalsClosed());
+        QVERIFY2(waitFor([&] { return !item(removed); }), where());
+        QVERIFY2(waitFor([this] { return startsWith(focused(), "device-sign-out-") && showsFocus(focused()); }),
+                 where());
+        QVERIFY2(drawn(focused()), where());
+        m_keys.keepScreenshot(QStringLiteral("device-signed-out"));
+    }
+
+    // The album's Tab order passes the artist row between the tracks and the
+    // problem report; Return opens the artist, and Back gives the focus to
+    // the row again.
+    void albumArtistRowByKeys_data() { WindowKeys::addLanguageRows(true); }
+    void albumArtistRowByKeys() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/album/al1")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("detailReport")) != nullptr; }), where());
+        bool reportFirst = false;
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *f) {
+                     if (named(f, "detailReport")) reportFirst = true;
+                     return reportFirst || named(f, "artist-link") != nullptr;
+                 }),
+                 where());
+        QVERIFY2(!reportFirst, "Tab passed the artist row by");
+        QVERIFY2(showsFocus(focused()) || focused()->property("activeFocus").toBool(), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path().startsWith(QLatin1String("/artist/")); }), where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/album/al1"); }), where());
+        QVERIFY2(waitFor([this] { return focusedIn("artist-link"); }), where());
+        QVERIFY2(drawn(focused()), where());
+    }
+    // A podcast walked by Tab at 560: every stop on the way is drawn (none
+    // hidden behind the scrolled head), and the problem report is reached
+    // without leaving the page.
+    void podcastWalkReachesTheReport_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+    }
+    void podcastWalkReachesTheReport() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/podcast/pc1")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("detailReport")) != nullptr; }), where());
+        QVERIFY2(tabToName("detail-play"), where());
+        QString hidden;
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *f) {
+                     if (named(f, "shell-content") && !drawn(f) && hidden.isEmpty()) hidden = m_keys.where();
+                     return named(f, "detailReport") != nullptr;
+                 }),
+                 where());
+        QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("a stop not drawn: ") + hidden));
+        QCOMPARE(appRouter().path(), QStringLiteral("/podcast/pc1"));
+        QVERIFY2(showsFocus(focused()), where());
+    }
+
+    // The new profile's avatars by keys: once one is chosen, Right moves
+    // on to the next with its ring, and Tab leaves the row with a ring.
+    void avatarChosenKeepsTheRing_data() { WindowKeys::addLanguageRows(false); }
+    void avatarChosenKeepsTheRing() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/profiles/new")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("avatar-3")) != nullptr; }), where());
+        QVERIFY2(tabToName("avatar-3"), where());
+        key(Qt::Key_Return);
+        QVERIFY(settle());
+        QVERIFY2(focusedNamed(QStringLiteral("avatar-3")) && showsFocus(focused()), where());
+        key(WindowKeys::rtl() ? Qt::Key_Left : Qt::Key_Right);
+        QVERIFY(settle());
+        QVERIFY2(focusedNamed(QStringLiteral("avatar-4")) && showsFocus(focused()), where());
+        key(Qt::Key_Tab);
+        QVERIFY(settle());
+        QVERIFY2(drawn(focused()) && (showsFocus(focused()) || focused()->inherits("QQuickTextInput")), where());
+    }
+};
+
+VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardForms)
+#include "tst_keyboard_forms.moc"
