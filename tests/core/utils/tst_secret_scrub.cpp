@@ -252,6 +252,8 @@ void TestSecretScrub::wholeWordShapes_data() {
     QTest::newRow("element in a cookie header") << "Cookie:<pin>\nx" << "Cookie:[redacted][redacted]" << none;
     QTest::newRow("escaped quote in a value") << "password=ab\\\"Zq7Wx9Kp42ab" << "password=[redacted]"
                                               << "Zq7Wx9Kp42ab";
+    QTest::newRow("escaped quote after a URL in a value") << "password=;ftp://&pin=ab\\\"Zq7Wx9Kp42ab y"
+                                                          << "password=[redacted] y" << "Zq7Wx9Kp42ab";
     QTest::newRow("child element") << "<token><value>x</value></token>" << "<token>[redacted]</token>" << none;
     QTest::newRow("child elements on lines") << "<password>\n  <v a=\"1\">Zq7Wx9Kp42ab</v><w/>\n</password><a>b</a>"
                                              << "<password>[redacted]</password><a>b</a>" << "Zq7Wx9Kp42ab";
