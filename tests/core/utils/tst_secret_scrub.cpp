@@ -83,6 +83,11 @@ void TestSecretScrub::scrubTimeFollowsLength_data() {
     QTest::newRow("strings that may be names") << QStringLiteral("otp: \"a\"b") << none;
     QTest::newRow("basic in one word") << QStringLiteral("basic /") << none;
     QTest::newRow("lone surrogates") << QStringLiteral("x") + QChar(0xD800) << none;
+    QTest::newRow("names glued to JSON web tokens") << QStringLiteral("eyJa.") << none;
+    QTest::newRow("escaped quotes inside values") << QStringLiteral("pin=a\\\"") << none;
+    QTest::newRow("names of two words") << QStringLiteral("API key=") << none;
+    QTest::newRow("elements holding elements") << QStringLiteral("<pin><a>") << none;
+    QTest::newRow("user information of any scheme") << QStringLiteral("a://b@") << none;
 }
 
 // Scrubbing takes time in proportion to the line, whatever it holds: a
