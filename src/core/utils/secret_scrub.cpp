@@ -626,10 +626,17 @@ private:
         Span &last = m_runs[size_t(kind)];
         if (last.from <= from && from < last.end && at(from - 1) != u'\\') return last.end;
         qsizetype end = from;
+        std::u16string_view stops;
         switch (kind) {
-        case Run::assigned: end += escapedRun(m_text, from, u"&\"'<>"); break;
-        case Run::listed: end += escapedRun(m_text, from, u",;&)]}\"'<>"); break;
-        case Run::header: end += escapedRun(m_text, from, u"<>"); break;
+        case Run::assigned: stops = u"&\"'<>"; break;
+        case Run::listed: stops = u",;&)]}\"'<>"; break;
+        case Run::header: stops = u"<>"; break;
+        default: break;
+        }
+        switch (kind) {
+        case Run::assigned:
+        case Run::listed:
+        case Run::header: end += escapedRun(m_text, from, stops); break;
         case Run::encoded: end += encodedRun(m_text, from); break;
         case Run::line:
             while (end < m_text.size() && m_text[end] != u'\n' && m_text[end] != u'\r') ++end;
@@ -641,7 +648,14 @@ private:
         if (kind != Run::url && kind != Run::line) {
             for (qsizetype k = from + 1; k + 3 <= end; ++k) {
                 if (const qsizetype host = urlHostAt(m_text, k); host > 0) {
-                    end = std::max(end, host + urlRun(m_text, host));
+                    qsizetype urlEnd = host + urlRun(m_text, host);
+                    // An escaped quote glued to more of the value ends it no
+                    // sooner there.
+                    qsizetype quote = urlEnd;
+                    while (at(quote) == u'\\') ++quote;
+                    if (!stops.empty() && quote > urlEnd && isQuote(at(quote)) && escapedQuoteGoesOn(m_text, quote))
+                        urlEnd = quote + 1 + escapedRun(m_text, quote + 1, stops);
+                    end = std::max(end, urlEnd);
                     break;
                 }
             }

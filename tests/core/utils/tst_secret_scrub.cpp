@@ -83,6 +83,11 @@ void TestSecretScrub::scrubTimeFollowsLength_data() {
     QTest::newRow("strings that may be names") << QStringLiteral("otp: \"a\"b") << none;
     QTest::newRow("basic in one word") << QStringLiteral("basic /") << none;
     QTest::newRow("lone surrogates") << QStringLiteral("x") + QChar(0xD800) << none;
+    QTest::newRow("names glued to JSON web tokens") << QStringLiteral("eyJa.") << none;
+    QTest::newRow("escaped quotes inside values") << QStringLiteral("pin=a\\\"") << none;
+    QTest::newRow("names of two words") << QStringLiteral("API key=") << none;
+    QTest::newRow("elements holding elements") << QStringLiteral("<pin><a>") << none;
+    QTest::newRow("user information of any scheme") << QStringLiteral("a://b@") << none;
 }
 
 // Scrubbing takes time in proportion to the line, whatever it holds: a
@@ -252,6 +257,8 @@ void TestSecretScrub::wholeWordShapes_data() {
     QTest::newRow("element in a cookie header") << "Cookie:<pin>\nx" << "Cookie:[redacted][redacted]" << none;
     QTest::newRow("escaped quote in a value") << "password=ab\\\"Zq7Wx9Kp42ab" << "password=[redacted]"
                                               << "Zq7Wx9Kp42ab";
+    QTest::newRow("escaped quote after a URL in a value") << "password=;ftp://&pin=ab\\\"Zq7Wx9Kp42ab y"
+                                                          << "password=[redacted] y" << "Zq7Wx9Kp42ab";
     QTest::newRow("child element") << "<token><value>x</value></token>" << "<token>[redacted]</token>" << none;
     QTest::newRow("child elements on lines") << "<password>\n  <v a=\"1\">Zq7Wx9Kp42ab</v><w/>\n</password><a>b</a>"
                                              << "<password>[redacted]</password><a>b</a>" << "Zq7Wx9Kp42ab";
