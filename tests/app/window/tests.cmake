@@ -49,3 +49,8 @@ vel_add_test(tst_keyboard_back QUICK XVFB SOURCES app/window/tst_keyboard_back.c
 # What an earlier run kept in a data folder that cannot be written now, with
 # the service gone, by keys on the real root window, in both languages.
 vel_add_test(tst_readonly_window QUICK XVFB SOURCES app/window/tst_readonly_window.cpp TIMEOUT 300)
+
+# A page unit that fails to load, by keys on the real root window: the
+# spinner, the retry, "Reload", Escape, and the page once it loads; in both
+# languages and widths.
+vel_add_test(tst_deferred_window QUICK XVFB SOURCES app/window/tst_deferred_window.cpp TIMEOUT 300)
