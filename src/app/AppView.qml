@@ -11,18 +11,12 @@ FocusScope {
     RouteHost {
         anchors.fill: parent
         focus: true
-        pages: ({ "home": homePage, "explore": explorePage, "exploreRail": exploreRailPage,
-                  "settings": settingsPage, "devices": devicesPage, "releases": releasesPage,
-                  "library": libraryPage, "librarySection": librarySectionPage,
-                  "libraryPlaylist": libraryPlaylistPage, "libraryArtists": libraryArtistsPage,
-                  "auth": accountHubPage, "profile": playbackProfilePage, "profilesManage": profilesPage,
-                  "profileCreate": profileEditorPage, "profileEdit": profileEditorPage,
-                  "login": loginPage, "register": registerPage,
-                  "forgotPassword": forgotPasswordPage, "resetPassword": resetPasswordPage,
-                  "accountEdit": accountEditPage,
+        // The pages of page units are not here: their routes build them
+        // through the unit (DeferredRoute).
+        pages: ({ "home": homePage, "explore": explorePage, "library": libraryPage,
+                  "libraryArtists": libraryArtistsPage, "auth": accountHubPage, "login": loginPage,
                   "trackDetail": trackPage, "albumDetail": albumPage, "artistDetail": artistPage,
-                  "movieDetail": moviePage, "seriesDetail": seriesPage, "podcastDetail": podcastPage,
-                  "downloads": downloadsPage })
+                  "movieDetail": moviePage, "seriesDetail": seriesPage, "podcastDetail": podcastPage })
     }
     Component {
         id: homePage
@@ -32,52 +26,15 @@ FocusScope {
         id: explorePage
         ExploreScreen {}
     }
-    Component {
-        id: exploreRailPage
-        ExploreRailScreen {}
-    }
-    Component { id: settingsPage; SettingsScreen {} }
-    Component { id: devicesPage; DevicesScreen {} }
-    Component { id: releasesPage; ReleasesScreen {} }
     Component { id: libraryPage; LibraryHubScreen {} }
-    Component { id: librarySectionPage; LibrarySectionScreen {} }
-    Component { id: libraryPlaylistPage; PlaylistDetailScreen {} }
     Component { id: libraryArtistsPage; FollowedArtistsScreen {} }
     Component {
         id: accountHubPage
         ProfileScreen {}
     }
     Component {
-        id: playbackProfilePage
-        PlaybackProfileScreen {}
-    }
-    Component {
-        id: profilesPage
-        ProfileManagementScreen {}
-    }
-    Component {
-        id: profileEditorPage
-        ProfileEditorScreen {}
-    }
-    Component {
         id: loginPage
         LoginScreen {}
-    }
-    Component {
-        id: registerPage
-        RegisterScreen {}
-    }
-    Component {
-        id: forgotPasswordPage
-        ForgotPasswordScreen {}
-    }
-    Component {
-        id: accountEditPage
-        AccountEditScreen {}
-    }
-    Component {
-        id: resetPasswordPage
-        ResetPasswordScreen {}
     }
     Component { id: trackPage; TrackDetailScreen {} }
     Component { id: albumPage; AlbumDetailScreen {} }
@@ -85,11 +42,4 @@ FocusScope {
     Component { id: moviePage; MovieDetailScreen {} }
     Component { id: seriesPage; SeriesDetailScreen {} }
     Component { id: podcastPage; PodcastDetailScreen {} }
-    Component {
-        id: downloadsPage
-        DownloadsScreen {
-            from: Router.queryValue("from")
-            ctl: DownloadsController {}
-        }
-    }
 }

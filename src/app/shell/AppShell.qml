@@ -27,7 +27,8 @@ FocusScope {
         ProvisionalFocus.markProvisional(tabBar)
     }
 
-    // Route name → page Component (AppView.qml has one for every in-shell route).
+    // Route name → page Component (AppView.qml has one for every in-shell
+    // route that no page unit builds).
     property var pages: ({})
 
     // The first location in the compact layout: the tab bar takes the focus
@@ -233,7 +234,9 @@ FocusScope {
                             // The page's focus memory is its route's, under
                             // the key the page was built for.
                             FocusRoute.key: modelData
-                            sourceComponent: shell.pages[Router.routeName] || null
+                            // A route of a page unit builds its page through
+                            // the unit, once it is loaded.
+                            sourceComponent: Router.unit !== "" ? deferredPage : shell.pages[Router.routeName] || null
                             onLoaded: {
                                 navFocus.pageShown()
                                 // The tab bar's start-up focus is as provisional
@@ -529,5 +532,15 @@ FocusScope {
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: ctl.dockClearance + 24
+    }
+
+    Component {
+        id: deferredPage
+        DeferredRoute {
+            // The route's unit when the page is made; it keeps it while the
+            // page leaves.
+            unit: Router.unit
+            focus: true
+        }
     }
 }

@@ -3,6 +3,8 @@ qt_target_qml_sources(velui QML_FILES
   app/shell/AppShell.qml
   app/shell/StubScreen.qml
   app/shell/ShellToast.qml
+  app/shell/DeferredRoute.qml
+  app/shell/DownloadsRoutePage.qml
 )
 # Follows the page's scrolling for the compact tab bar (velui).
 target_sources(velui PRIVATE

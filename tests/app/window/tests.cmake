@@ -54,3 +54,8 @@ vel_add_test(tst_readonly_window QUICK XVFB SOURCES app/window/tst_readonly_wind
 # on the real root window, signed in over the emulator, in both languages and
 # widths.
 vel_add_test(tst_keyboard_forms QUICK XVFB SOURCES app/window/tst_keyboard_forms.cpp TIMEOUT 420)
+
+# A page unit that fails to load, by keys on the real root window: the
+# spinner, the retry, "Reload", Escape, and the page once it loads; in both
+# languages and widths.
+vel_add_test(tst_deferred_window QUICK XVFB SOURCES app/window/tst_deferred_window.cpp TIMEOUT 300)
