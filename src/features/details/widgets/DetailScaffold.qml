@@ -110,6 +110,7 @@ RoutePageFrame {
         id: content
         FocusScope {
         DetailBackdrop {
+            id: backdrop
             anchors.fill: parent
             artSeed: page.detail && page.detail.item ? page.detail.item.artSeed : 0
             artworkUrl: page.detail && page.detail.item
@@ -202,6 +203,7 @@ RoutePageFrame {
                     shape: page.heroShape
                     extra: page.heroExtra
                     actions: page.actions
+                    coverPalette: backdrop.palette
                     scrollOffset: flick.contentY
                     focus: true
                 }
