@@ -1,5 +1,7 @@
 // The cover colour of a 1000 × 1000 JPEG (64 × 64 decode, palette, pick)
 // next to a bare QImageReader 64 × 64 decode of the same bytes, in one run.
+// The app reads the picture back from the scene instead of decoding it; the
+// decode stands in for that here.
 #include "features/details/controllers/cover_palette.h"
 
 #include <QBuffer>
@@ -31,21 +33,23 @@ const QByteArray &jpeg() {
     return bytes;
 }
 
+QImage decode64() {
+    QBuffer buffer;
+    buffer.setData(jpeg());
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setScaledSize(QSize(64, 64));
+    return reader.read();
+}
+
 void BM_BareDecode64(benchmark::State &state) {
-    for (auto _ : state) {
-        QBuffer buffer;
-        buffer.setData(jpeg());
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setScaledSize(QSize(64, 64));
-        benchmark::DoNotOptimize(reader.read());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(decode64());
 }
 BENCHMARK(BM_BareDecode64);
 
 void BM_CoverColor(benchmark::State &state) {
     for (auto _ : state) {
-        const QImage image = vel::decodeCoverThumbnail(jpeg());
+        const QImage image = decode64();
         benchmark::DoNotOptimize(vel::pickCoverColor(vel::extractSwatches(image)));
     }
 }

@@ -22,7 +22,9 @@
 //          requests whose encoded path equals `path` (or starts with it and a
 //          "/") answer `status` after `delay_ms`, with `body` as raw text when
 //          given, else {"code": code}
-//   DELETE /api/v1/_test/details  forgets the log and the failures
+//   GET    /api/v1/_test/details/covers    {"data":[path and query of every
+//          cover asked for, in order]}
+//   DELETE /api/v1/_test/details  forgets the logs and the failures
 
 #include "emulator_http.h"
 #include "emulator_routes.h"
@@ -51,6 +53,8 @@ constexpr std::size_t kDetailLoggedRequests = 1000;
 
 struct DetailState {
     std::deque<Json> requests;
+    // The path and query of every cover asked for, in order.
+    std::deque<std::string> covers;
     QList<ArmedAnswer> failures;
 };
 
@@ -229,6 +233,14 @@ Json contentItem(const QHttpServerRequest &request, const MediaItem &item) {
     return j;
 }
 
+// The item's own rating, else one made of its advisories; none for an item
+// with neither.
+std::optional<ContentRating> ratingOf(const MediaItem &item) {
+    if (item.contentRating()) return item.contentRating();
+    if (item.advisories().isEmpty()) return std::nullopt;
+    return ContentRating({.contentAdvisory = item.advisories()});
+}
+
 // The artists made only for paging: many songs, each with its own views.
 QList<MediaItem> generatedArtistSongs(const QString &artistId) {
     int n = 0;
@@ -245,8 +257,7 @@ std::optional<Json> artistCatalogAnswer(const QHttpServerRequest &request, const
     QList<MediaItem> items = generatedArtistSongs(artistId);
     if (items.isEmpty()) {
         if (!itemOf(artistId, MediaKind::Artist)) return std::nullopt;
-        if (auto p = demoArtistProfiles().constFind(artistId); p != demoArtistProfiles().cend())
-            items = resolve(p->topSongIds()) + resolve(p->albumIds());
+        items = demoArtistCatalog(artistId);
     }
     const QUrlQuery query(request.url());
     ArtistCatalogType type = ArtistCatalogType::All;
@@ -262,7 +273,13 @@ std::optional<Json> artistCatalogAnswer(const QHttpServerRequest &request, const
     if (!ok) size = ArtistCatalogPage::kDefaultPageSize;
     const ArtistCatalogPage result = pageArtistCatalog(items, page, size, sort, type);
     Json list = Json::array();
-    for (const MediaItem &item : result.items) list.push_back(contentItem(request, item));
+    for (const MediaItem &item : result.items) {
+        Json entry = contentItem(request, item);
+        // The catalog's items carry their rating, so that a restricted
+        // profile's page can leave the mature ones out.
+        if (const auto rating = ratingOf(item)) entry["content_rating"] = rating->toJson();
+        list.push_back(std::move(entry));
+    }
     Json counts = Json::object();
     for (auto it = result.counts.cbegin(); it != result.counts.cend(); ++it)
         counts[str(artistCatalogTypeWire(it.key()))] = *it;
@@ -398,6 +415,8 @@ bool serveUnroutedDetailRequest(const QHttpServerRequest &request, QHttpServerRe
 void registerDetailRoutes(QHttpServer &server, EmulatorContext & /*context*/) {
     server.route(QStringLiteral("/covers/<arg>"), QHttpServerRequest::Method::Get,
                  [](const QString &name, const QHttpServerRequest &request) {
+        detailState().covers.push_back(request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority |
+                                                              QUrl::FullyEncoded).toStdString());
         if (!name.endsWith(QLatin1String(".png"))) return errorResponse(StatusCode::NotFound, "not_found");
         const QString id = QUrl::fromPercentEncoding(name.chopped(4).toUtf8());
         const QUrlQuery query(request.url());
@@ -411,6 +430,11 @@ void registerDetailRoutes(QHttpServer &server, EmulatorContext & /*context*/) {
     server.route(QStringLiteral("/api/v1/_test/details/requests"), QHttpServerRequest::Method::Get, [] {
         Json data = Json::array();
         for (const Json &entry : detailState().requests) data.push_back(entry);
+        return jsonResponse(Json{{"data", std::move(data)}});
+    });
+    server.route(QStringLiteral("/api/v1/_test/details/covers"), QHttpServerRequest::Method::Get, [] {
+        Json data = Json::array();
+        for (const std::string &path : detailState().covers) data.push_back(path);
         return jsonResponse(Json{{"data", std::move(data)}});
     });
     server.route(QStringLiteral("/api/v1/_test/details/failures"), QHttpServerRequest::Method::Put,

@@ -62,17 +62,20 @@ QCoro::Task<bool> LibraryStorePort::loadSaved(LibrarySaveTarget target) {
     co_return saved;
 }
 
-QCoro::Task<> LibraryStorePort::writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject> page) {
+QCoro::Task<> LibraryStorePort::writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject> page, Show show) {
     target = typed(std::move(target));
     // What the local list holds now: the toggler writes the new state first and
-    // the old one again when the service refuses.
+    // the old one again when the service refuses. The page shows each state
+    // as it is written, as the player does, so a guest asked to sign in first
+    // never sees the new one.
     auto shown = std::make_shared<bool>(!saved);
-    LibrarySaveToggler::Apply apply = [target, shown](bool value) -> QCoro::Task<> {
+    LibrarySaveToggler::Apply apply = [target, shown, show](bool value) -> QCoro::Task<> {
         const auto favorites = co_await favoritesService();
         const auto watchlist = co_await watchlistService();
         co_await writeLocalLibrarySaved(target, value, favorites ? &*favorites : nullptr,
                                         watchlist ? &*watchlist : nullptr);
         *shown = value;
+        if (show) show(value);
     };
     // One toggler per write: the page already drops a press while its own
     // write runs, and the port serves every page at once.
@@ -98,15 +101,7 @@ ProfilePlayGate profileGatedDetailPlay(PlaybackController *playback, SettingsSer
     };
 }
 
-void installProfileListPort() {
-    profileListPort().resolveActiveProfile = [] { return resolveActiveProfile(); };
-    profileListPort().filterItemsForProfile = [](const QList<MediaItem> &items, const std::optional<Profile> &profile) {
-        return filterItemsForProfile(items, profile);
-    };
-}
-
 void installServicePorts() {
-    installProfileListPort();
     static OverlaySwitch overlaySwitch;
     installPlayerOverlay(&overlaySwitch);
     static auto *library = new LibraryStorePort(QCoreApplication::instance());

@@ -21,15 +21,12 @@ class LibraryStorePort final : public LibraryPort {
 public:
     using LibraryPort::LibraryPort;
     QCoro::Task<bool> loadSaved(LibrarySaveTarget target) override;
-    QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject> page) override;
+    QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject> page, Show show) override;
 };
 
 // A detail page's play through the active profile's verdict (and the play
 // method of films), then the playback gate. Null takes the app's.
 ProfilePlayGate profileGatedDetailPlay(PlaybackController *playback = nullptr, SettingsService *settings = nullptr);
-
-// The active profile from the viewing-profiles service and its list filter.
-void installProfileListPort();
 
 // Puts every real port in place of its in-memory default.
 void installServicePorts();

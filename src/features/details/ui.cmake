@@ -55,6 +55,10 @@ target_include_directories(velui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/de
 target_sources(velui PRIVATE
   features/details/widgets/card_actions.h features/details/widgets/card_actions.cpp
 )
+# The cover a page shows, read back for its palette (velui: it reads the scene).
+target_sources(velui PRIVATE
+  features/details/widgets/cover_image_reader.h features/details/widgets/cover_image_reader.cpp
+)
 target_include_directories(velui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/details/widgets)
 set_source_files_properties(features/details/widgets/MediaPreviewSheet.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 qt_target_qml_sources(velui QML_FILES

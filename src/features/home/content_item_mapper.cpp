@@ -78,6 +78,16 @@ MediaItem mediaItemFromJson(const Json &object) {
     if (views) extras.views = truncatedInt64(*views);
     extras.releasedAt = contentReleaseDate(object);
     extras.isPodcastEpisode = kindWord == QLatin1String("podcast_episode");
+    // Without a rating the lists cannot keep a mature item from a restricted
+    // profile, so one is kept whenever the answer carries it; a block of the
+    // wrong shape is ignored like any other lenient key.
+    if (const auto it = object.find("content_rating"); it != object.end() && it->is_object()) {
+        try {
+            extras.contentRating = ContentRating::fromJson(*it);
+        } catch (const JsonError &) {
+            extras.contentRating.reset();
+        }
+    }
     return MediaItem(id, title, subtitle, kind, stableTextHash(id), std::move(extras));
 }
 

@@ -16,6 +16,10 @@
 #include "core/storage/preferences_store.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "features/details/album/album_detail_screen_state.h"
+#include "features/details/artist/artist_detail_screen_state.h"
+#include "features/details/data/remote_detail_repository.h"
+#include "features/home/viewing_scope.h"
+#include "features/profiles/profile.h"
 #include "features/details/track/track_detail_screen_state.h"
 #include "features/library/favorites.h"
 #include "features/library/library_save.h"
@@ -31,6 +35,7 @@
 #include "support/test_env.h"
 #include "support/wait.h"
 
+#include <QCoro/QCoroSignal>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
@@ -66,6 +71,13 @@ QList<MediaItem> songs(int count) {
         list << MediaItem(QStringLiteral("s%1").arg(i), QStringLiteral("T%1").arg(i), QString(), MediaKind::Song, i);
     return list;
 }
+
+// Holds the sign-in dialog open until the test closes it.
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
 
 MediaItem matureFilm() {
     MediaItem::Extras e;
@@ -254,25 +266,36 @@ private slots:
         QCOMPARE(m_toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
     }
 
+    // The heart stays empty from the press on, also while the sign-in
+    // dialog is up, and after the dialog is declined nothing has changed.
     void aGuestIsAskedToSignInAndNothingChanges() {
         LikesApi api(m_emulator, m_hooks->token());
         m_session.setSignedIn(false);
-        QString asked;
-        LibrarySignInPrompt::instance().override = [&asked](QString message) -> QCoro::Task<bool> {
-            asked = message;
-            co_return false;
-        };
         FakeDetailRepository repo;
         repo.album = AlbumBundle(MediaItem(QStringLiteral("al9"), QStringLiteral("A"), QString(), MediaKind::Album, 3), songs(2));
         AlbumDetailScreenState page;
+        QString asked;
+        QList<bool> shown;
+        Gate dialog;
+        LibrarySignInPrompt::instance().override = [&](QString message) -> QCoro::Task<bool> {
+            asked = message;
+            shown << page.saved();
+            co_await qCoro(&dialog, &Gate::opened);
+            co_return false;
+        };
         page.setRepository(&repo);
         page.setRouteId(QStringLiteral("al9"));
         QVERIFY(api.until([&] { return page.status() == DetailScreenState::Status::Content; }));
+        connect(&page, &DetailScreenState::changed, this, [&] { shown << page.saved(); });
         page.toggleSaved();
-        QVERIFY(api.until([&] { return !asked.isEmpty() && !page.saved(); }));
+        QVERIFY(api.until([&] { return !asked.isEmpty(); }));
+        QTest::qWait(20);
+        QVERIFY2(!shown.contains(true), "the heart filled before or while the sign-in dialog was up");
+        emit dialog.opened();
+        QVERIFY(api.until([&] { return !page.saved() && shown.size() >= 2; }));
         QTest::qWait(20);
         QCOMPARE(asked, librarySignInMessage(LibraryList::Favorites));
-        QVERIFY(!page.saved());
+        QVERIFY2(!shown.contains(true), "the heart filled after the sign-in dialog was declined");
         QVERIFY(m_toasts.isEmpty());
         QVERIFY(!FavoritesService(m_prefs.get()).contains(QStringLiteral("p1"), QStringLiteral("al9")));
     }
@@ -347,23 +370,59 @@ private slots:
         QCOMPARE(playback.phaseKind(), PlaybackPhaseKind::idle);
     }
 
-    // The pages' list filter reads the viewing-profiles service: the kids
-    // profile loses the mature film, and back on the default port an unknown
-    // profile loses it too.
-    void profileListPortReadsTheActiveProfile() {
-        demoProfileRepository().reset();
+    // Kaveh Sun scored "Saffron Road" and "Harbour Lights" (violence) and "Ten
+    // Winters in Tabriz": the artist page's releases, read from the service
+    // and filtered for the active profile as the app wires it, leave the two
+    // mature titles out for the kids and the teen profile and keep them for
+    // the adult one; the counts stay as the service gave them.
+    void artistReleasesAreFilteredForTheActiveProfile_data() {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("mature");
+        QTest::newRow("adult") << "p1" << true;
+        QTest::newRow("teen") << "p2" << false;
+        QTest::newRow("kids") << "p3" << false;
+    }
+    void artistReleasesAreFilteredForTheActiveProfile() {
+        QFETCH(QString, profile);
+        QFETCH(bool, mature);
+        LikesApi api(m_emulator, m_hooks->token());
+        api.profile = profile;
+        activeProfileId().setValue(profile);
+        installRemoteProfileRepository(std::make_unique<RemoteProfileRepository>(api.client));
         appActiveProfileCache().reset();
         appActiveProfileCache().setGuestTest([] { return false; });
-        activeProfileId().setValue(QStringLiteral("p3"));
-        const ProfileListPort before = profileListPort();
-        installProfileListPort();
-        const std::optional<Profile> profile = waitForOrThrow(profileListPort().resolveActiveProfile());
-        const QList<MediaItem> shown = profileListPort().filterItemsForProfile(songs(1) << matureFilm(), profile);
-        profileListPort() = before;
-        QVERIFY(profile);
-        QCOMPARE(profile->id, QStringLiteral("p3"));
-        QCOMPARE(shown, songs(1));
-        QCOMPARE(profileListPort().filterItemsForProfile(songs(1) << matureFilm(), std::nullopt), songs(1));
+        const auto restore = qScopeGuard([] {
+            installProfileListFilter(nullptr);
+            installRemoteProfileRepository(nullptr);
+            appActiveProfileCache().reset();
+        });
+        auto started = launch(startProfileMaturity(*m_prefs).get());
+        QVERIFY(api.until([&] { return started->done; }));
+        RemoteDetailRepository repository(api.client);
+
+        for (const auto &[type, expected] :
+             {std::pair{QStringLiteral("movie"), mature ? QStringList{"mv3", "mv5"} : QStringList{"mv5"}},
+              std::pair{QStringLiteral("series"), mature ? QStringList{"sr3"} : QStringList{}},
+              std::pair{QStringLiteral("all"), QStringList{}}}) {
+            ArtistCatalogController catalog(QStringLiteral("ar3"), &repository);
+            catalog.selectType(type);
+            catalog.load();
+            QVERIFY(api.until([&] { return catalog.loadedOnce() && !catalog.loading(); }));
+            QVERIFY(!catalog.hasError());
+            QStringList ids;
+            for (const MediaItem &item : catalog.result().items) ids << item.id();
+            QCOMPARE(catalog.result().counts.value(ArtistCatalogType::Movie), 2);
+            QCOMPARE(catalog.result().counts.value(ArtistCatalogType::Series), 1);
+            if (type == QLatin1String("all")) {
+                QCOMPARE(ids.contains(QStringLiteral("mv3")), mature);
+                QCOMPARE(ids.contains(QStringLiteral("sr3")), mature);
+                QVERIFY(ids.contains(QStringLiteral("mv5")));
+                QVERIFY(ids.contains(QStringLiteral("al3")));
+            } else {
+                std::sort(ids.begin(), ids.end());
+                QCOMPARE(ids, expected);
+            }
+        }
     }
 
 private:

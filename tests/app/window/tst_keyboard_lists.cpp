@@ -4,8 +4,9 @@
 // Up Next sheets reopened, the lyrics panel after the player was closed and
 // opened again (its line showing the kit's focus frame), a detail page's
 // related list on the page built again, an artist's popular tracks entered
-// again from below and a release chip rebuilt by its own choice. English and
-// Persian. The sleep timer sheet's tick follows the timer while it is up.
+// again from below and a release chip rebuilt by its own choice (the chosen
+// chip pressed again changing nothing). English and Persian. The sleep timer
+// sheet's tick follows the timer while it is up.
 
 #include "app/app_fonts.h"
 #include "app/bootstrap/port_wiring.h"
@@ -322,6 +323,38 @@ private slots:
                  }), where());
         QVERIFY(settle());
         QVERIFY2(waitFor([&] { return focused() && focused()->objectName() == chosen && showsFocus(); }), where());
+    }
+
+    // Return on the type or the sort chip already chosen changes nothing: no
+    // new load starts and the focus stays on the chip.
+    void chosenReleaseChipChangesNothing_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("chip");
+        QTest::newRow("English, type") << "en" << "chip-all";
+        QTest::newRow("English, sort") << "en" << "chip-popular";
+        QTest::newRow("Persian, type") << "fa" << "chip-all";
+        QTest::newRow("Persian, sort") << "fa" << "chip-popular";
+    }
+    void chosenReleaseChipChangesNothing() {
+        QFETCH(QString, language);
+        QFETCH(QString, chip);
+        QVERIFY(m_keys.start(language, QSize(900, 800), QStringLiteral("/artist/ar1"), 2));
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *f) { return f->objectName() == chip; }), where());
+        QVERIFY(focused()->property("selected").toBool());
+        QQuickItem *section = ancestor(focused(), [](QQuickItem *p) {
+            return p->property("catalog").isValid() && p->property("artistId").isValid();
+        });
+        QVERIFY(section);
+        auto *catalog = section->property("catalog").value<QObject *>();
+        QVERIFY(catalog && !catalog->property("loading").toBool());
+        // A load turns `loading` on at once and keeps it for the sample
+        // source's quarter second.
+        key(Qt::Key_Return);
+        const bool loaded = catalog->property("loading").toBool();
+        QVERIFY(settle());
+        QVERIFY2(!loaded && !catalog->property("loading").toBool(), "pressing the chosen chip loaded the releases again");
+        QVERIFY2(focused() && focused()->objectName() == chip && focused()->property("selected").toBool() && showsFocus(),
+                 where());
     }
 
 private:

@@ -9,6 +9,7 @@
 
 #include "app/app_fonts.h"
 #include "app/bootstrap/port_wiring.h"
+#include "core/data/demo_catalog.h"
 #include "core/downloads/download_store.h"
 #include "core/focus/input_modality.h"
 #include "core/focus/section_focus_registry.h"
@@ -20,6 +21,8 @@
 #include "core/widgets/chrome/chrome_ports.h"
 #include "core/widgets/focus/section_focus.h"
 #include "features/auth/auth_controller.h"
+#include "features/details/controllers/cover_palette.h"
+#include "features/details/data/remote_detail_repository.h"
 #include "features/devices/user_device.h"
 #include "features/explore/search_facets_repository.h"
 #include "features/explore/search_results_repository.h"
@@ -29,6 +32,7 @@
 #include "features/profiles/profile.h"
 #include "features/profiles/profile_pin.h"
 #include "app_window_rig.h"
+#include "features/support/home_emulator.h"
 #include "features/support/library_hooks.h"
 #include "support/downloads_scene_rig.h"
 #include "support/emulator.h"
@@ -653,6 +657,100 @@ private slots:
         key(Qt::Key_Up);
         QVERIFY2(waitFor([&] { return itemKey() == QLatin1String("ep2") && showsFocus(focused()); }), where());
         keepScreenshot(QStringLiteral("downloads-row-progress"));
+    }
+
+    // A detail page downloads its cover once: its wash takes its colours
+    // from the picture its head shows instead of fetching the cover again.
+    // Each row opens another item, so no picture is in memory yet.
+    void detailPageFetchesItsCoverOnce_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("cover");
+        QTest::newRow("English, album") << "en" << "/album/al3" << "/covers/al3.png?w=512";
+        QTest::newRow("Persian, film") << "fa" << "/movie/mv5" << "/covers/mv5.png?w=512";
+        QTest::newRow("English, artist") << "en" << "/artist/ar2" << "/covers/ar2.png?w=512";
+        QTest::newRow("Persian, song") << "fa" << "/track/sg4" << "/covers/al4.png?w=512";
+    }
+    void detailPageFetchesItsCoverOnce() {
+        QFETCH(QString, language);
+        QFETCH(QString, location);
+        QFETCH(QString, cover);
+        installAppDetailRepository(std::make_unique<RemoteDetailRepository>(*m_guest));
+        const auto restore = qScopeGuard([] { installAppDetailRepository(nullptr); });
+        HomeHooks hooks(m_emulator);
+        hooks.send("DELETE", QStringLiteral("/_test/details"));
+        const auto asked = [&] {
+            int n = 0;
+            const Json log = json::parse(hooks.send("GET", QStringLiteral("/_test/details/covers")));
+            for (const Json &path : log["data"])
+                if (QString::fromStdString(path.get<std::string>()) == cover) ++n;
+            return n;
+        };
+        QVERIFY(start(language, QSize(1280, 800), location));
+        // Every wash of the page has the cover's colour.
+        const auto washed = [&] {
+            const auto palettes = m_window->findChildren<CoverPaletteBuilder *>();
+            int shown = 0;
+            for (CoverPaletteBuilder *p : palettes) {
+                if (!p->source().endsWith(cover)) continue;
+                if (!p->extracted()) return false;
+                ++shown;
+            }
+            return shown > 0;
+        };
+        QVERIFY2(waitFor(washed), where());
+        QVERIFY(waitForFrames(m_window, 3));
+        QCOMPARE(asked(), 1);
+    }
+
+    // An album whose four tracks are downloaded shows it: the download
+    // button of the album and of every track row turn to a check, also on a
+    // page opened after the downloads ended; while one track is still on its
+    // way the album's button is busy and that row's too.
+    void albumShowsItsDownloadedTracks_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("oneOnItsWay");
+        QTest::newRow("English, all done") << "en" << QSize(1280, 800) << false;
+        QTest::newRow("Persian, all done") << "fa" << QSize(560, 800) << false;
+        QTest::newRow("English, one on its way") << "en" << QSize(560, 800) << true;
+        QTest::newRow("Persian, one on its way") << "fa" << QSize(1280, 800) << true;
+    }
+    void albumShowsItsDownloadedTracks() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, oneOnItsWay);
+        const auto detail = demoAlbumDetails().constFind(QStringLiteral("al1"));
+        QVERIFY(detail != demoAlbumDetails().cend());
+        const QStringList tracks = detail->trackIds();
+        QCOMPARE(tracks.size(), 4);
+        QList<DownloadItem> records;
+        for (const QString &id : tracks) {
+            const bool last = id == tracks.last();
+            records << download(id, id, MediaKind::Song,
+                                oneOnItsWay && last ? DownloadItemStatus::paused : DownloadItemStatus::done);
+            records.last().albumId = QStringLiteral("al1");
+        }
+        const auto added = addDownloads(records);
+        QVERIFY(start(language, size, QStringLiteral("/album/al1")));
+        const auto rowsShow = [&] {
+            for (const QString &id : tracks) {
+                QQuickItem *row = item(QStringLiteral("track-") + id);
+                QQuickItem *button = row ? findShown(row, QStringLiteral("track-download")) : nullptr;
+                if (!button) return false;
+                const bool busy = oneOnItsWay && id == tracks.last();
+                if (button->property("icon").toString() != (busy ? QLatin1String("arrowDownCircle") : QLatin1String("check")))
+                    return false;
+                if (button->property("loading").toBool() != busy) return false;
+            }
+            return true;
+        };
+        QVERIFY2(waitFor(rowsShow), where());
+        QQuickItem *album = item(QStringLiteral("detail-download"));
+        QVERIFY(album);
+        QCOMPARE(album->property("icon").toString(), oneOnItsWay ? QStringLiteral("arrowDownCircle") : QStringLiteral("check"));
+        QCOMPARE(album->property("loading").toBool(), oneOnItsWay);
+        keepScreenshot(QStringLiteral("album-downloaded"));
     }
 
     // Every download row is a stop of its section: Down from the first

@@ -1242,7 +1242,10 @@ PrefetchRunner &PlaybackController::_prefetchRunner() {
 void PlaybackController::installRelatedSource(RelatedSource source) {
     if (m_related || !source) return;
     m_related = std::make_unique<RelatedQueueCoordinator>(RelatedQueueCoordinator::Hooks{
-        .autoQueueEnabled = [this] { return m_queue.autoQueueEnabled(); },
+        // Not while a play request is being handled: a list's first item is
+        // current before the rest is queued, and a top-up seeded by it then
+        // would land inside the list instead of after it.
+        .autoQueueEnabled = [this] { return m_queue.autoQueueEnabled() && !m_phaseOverride; },
         .currentItem = [this] { return std::optional<MediaItem>(m_queue.currentItem()); },
         .upcoming = [this] { return m_queue.upcoming(); },
         .recentHistory =

@@ -31,6 +31,8 @@ Item {
     readonly property var gradientEnds: FocusKit.artworkGradient(artSeed, Theme.dark)
     readonly property bool loading: picture.item !== null && picture.item.status === Image.Loading
     readonly property bool showsImage: picture.item !== null && picture.item.status === Image.Ready
+    // The loaded picture itself, for a reader of its pixels; null while none is.
+    readonly property Item readyImage: showsImage ? picture.item.image : null
     // The address whose picture stays up while a new one loads.
     property url previousSource: ""
     onFetchableChanged: if (!fetchable) previousSource = ""
@@ -107,6 +109,7 @@ Item {
             id: shown
             objectName: "artworkImageClip"
             readonly property int status: image.status
+            readonly property Item image: image
             radius: art.borderRadius
             circle: art.circle
             source: image

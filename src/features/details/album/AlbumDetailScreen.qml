@@ -75,6 +75,7 @@ AudioDetailScaffold {
                         width: parent.width
                         sectionId: page.albumState.sectionPrefix + ":tracklist"
                         items: page.albumState.tracklist
+                        downloadStates: page.albumState.trackDownloadStates
                         showSubtitle: function(index) { return page.albumState.showsSubtitle(index) }
                         downloadAction: function(index, forceMethodChoice) { page.albumState.downloadTrack(index, forceMethodChoice) }
                         onTapped: (index) => page.albumState.playAll(false, index)

@@ -29,6 +29,21 @@ QVariantList AlbumDetailScreenState::tracklist() const {
     return album() ? DetailKit::itemList(album()->tracklist) : QVariantList();
 }
 
+QStringList AlbumDetailScreenState::trackDownloadStates() const {
+    QStringList states;
+    if (!album()) return states;
+    for (const MediaItem &track : album()->tracklist) states << downloadStateOf(track.id());
+    return states;
+}
+
+QString AlbumDetailScreenState::downloadState() const {
+    const QStringList states = trackDownloadStates();
+    if (states.isEmpty()) return {};
+    if (states.count(QStringLiteral("done")) == states.size()) return QStringLiteral("done");
+    if (states.contains(QStringLiteral("active"))) return QStringLiteral("active");
+    return {};
+}
+
 QVariantList AlbumDetailScreenState::related() const {
     return album() ? DetailKit::itemList(album()->related) : QVariantList();
 }

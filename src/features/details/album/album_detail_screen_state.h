@@ -22,6 +22,8 @@ class AlbumDetailScreenState : public DetailScreenState {
     Q_PROPERTY(QVariant artist READ artistValue NOTIFY changed)
     // The hero's meta line before blank parts are dropped.
     Q_PROPERTY(QStringList metaParts READ metaParts NOTIFY changed)
+    // Each track's download state, by tracklist index ("", "active", "done").
+    Q_PROPERTY(QStringList trackDownloadStates READ trackDownloadStates NOTIFY changed)
 public:
     explicit AlbumDetailScreenState(QObject *parent = nullptr);
 
@@ -40,6 +42,10 @@ public:
     bool playEnabled() const override { return album() && !album()->tracklist.isEmpty(); }
     bool hasShuffle() const override { return playEnabled(); }
     bool hasDownload() const override { return playEnabled(); }
+    QStringList trackDownloadStates() const;
+    // The album is downloaded when every track is, and downloading while any
+    // track is on its way; the album itself has no download of its own.
+    QString downloadState() const override;
     QVariantList menuEntries() const override;
 
     void play(bool = false) override { playAll(false, 0); }

@@ -9,6 +9,7 @@
 #include "core/utils/async.h"
 #include "features/details/controllers/detail_formatters.h"
 #include "features/details/data/detail_repository.h"
+#include "features/home/viewing_scope.h"
 
 #include <QSet>
 
@@ -81,8 +82,11 @@ QCoro::Task<> ArtistCatalogController::reload() {
     m_loading = true;
     emit changed();
     std::optional<ArtistCatalogPage> answer;
+    std::optional<ViewingProfile> profile;
     try {
         answer = co_await m_repository->fetchArtistCatalog(m_artistId, m_page, kPageSize, m_sort, m_type);
+        if (!guard) co_return;
+        profile = co_await profileListFilter().resolveActiveProfile();
     } catch (...) {
         answer.reset();
     }
@@ -90,13 +94,20 @@ QCoro::Task<> ArtistCatalogController::reload() {
     m_loading = false;
     m_loadedOnce = true;
     m_hasError = !answer;
-    if (answer) m_result = *answer;
+    if (answer) {
+        // The service lists an artist's films and series whatever the
+        // profile; the page, the counts and the total stay as it answered.
+        answer->items = profileListFilter().filterItemsForProfile(answer->items, profile);
+        m_result = *answer;
+    }
     emit changed();
 }
 
 void ArtistCatalogController::selectType(const QString &wire) {
     for (ArtistCatalogType type : allTypes()) {
         if (artistCatalogTypeWire(type) != wire) continue;
+        // The chip already chosen keeps the page the user is on.
+        if (type == m_type) return;
         m_type = type;
         m_page = 1;
         load();
@@ -107,6 +118,7 @@ void ArtistCatalogController::selectType(const QString &wire) {
 void ArtistCatalogController::selectSort(const QString &wire) {
     for (ArtistCatalogSort sort : allSorts()) {
         if (artistCatalogSortWire(sort) != wire) continue;
+        if (sort == m_sort) return;
         m_sort = sort;
         m_page = 1;
         load();

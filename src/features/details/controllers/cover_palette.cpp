@@ -4,17 +4,9 @@
 #include "core/utils/async.h"
 #include "core/widgets/media/artwork_rules.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
-#include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPromise>
 #include <QThreadPool>
-#include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -76,40 +68,17 @@ QColor mix(const QColor &a, const QColor &b, double t) {
     return QColor(lerp(a.red(), b.red()), lerp(a.green(), b.green()), lerp(a.blue(), b.blue()));
 }
 
-QNetworkAccessManager &coverNetwork() {
-    static auto *manager = [] {
-        auto *m = new QNetworkAccessManager;
-        // Artwork is public: no cookies ride along.
-        m->setCookieJar(nullptr);
-        return m;
-    }();
-    return *manager;
-}
-
-QCoro::Task<QByteArray> fetchCoverBytes(QString source) {
-    const QUrl url(source);
-    const QString scheme = url.scheme().toLower();
-    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
-        throw std::runtime_error("not an http(s) address");
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = coverNetwork().get(request);
-    QTimer::singleShot(15000, reply, [reply] { reply->abort(); });
-    co_await reply;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) throw std::runtime_error(reply->errorString().toStdString());
-    co_return reply->readAll();
-}
-
-// Decoding and the palette run on a pool thread; only the colour comes back.
-QCoro::Task<std::optional<QColor>> paletteOffThread(QByteArray bytes) {
+// The palette runs on a pool thread; only the colour comes back. A picture
+// larger than the palette's side is brought down to it first.
+QCoro::Task<std::optional<QColor>> paletteOffThread(QImage picture) {
     auto promise = std::make_shared<QPromise<std::optional<QColor>>>();
     QFuture<std::optional<QColor>> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes] {
-        const QImage image = decodeCoverThumbnail(bytes);
+    QThreadPool::globalInstance()->start([promise, picture] {
+        const int side = CoverColorService::kSide;
+        const QImage image = picture.width() > side || picture.height() > side
+                                 ? picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 : picture;
         if (image.isNull()) promise->addResult(std::optional<QColor>());
         else promise->addResult(pickCoverColor(extractSwatches(image)));
         promise->finish();
@@ -118,15 +87,6 @@ QCoro::Task<std::optional<QColor>> paletteOffThread(QByteArray bytes) {
 }
 
 } // namespace
-
-QImage decodeCoverThumbnail(const QByteArray &bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setScaledSize(QSize(64, 64));
-    return reader.read();
-}
 
 CoverSwatches extractSwatches(const QImage &source) {
     CoverSwatches result;
@@ -244,19 +204,19 @@ void CoverColorCache::put(const QString &source, const QColor &color) {
     }
 }
 
-CoverColorService::CoverColorService(CoverBytesLoader loader, const Clock *clock)
-    : m_loader(loader ? std::move(loader) : CoverBytesLoader(fetchCoverBytes)), m_clock(clock ? clock : &systemClock()) {}
+CoverColorService::CoverColorService(const Clock *clock) : m_clock(clock ? clock : &systemClock()) {}
 
-QCoro::Task<std::optional<QColor>> CoverColorService::extractCoverColor(QString source) {
+CoverColorService::~CoverColorService() { m_life.end(); }
+
+QCoro::Task<std::optional<QColor>> CoverColorService::extractCoverColor(QString source, QImage image) {
     const LifeWatch alive = m_life.watch();
     if (auto hit = m_cache.take(source)) co_return hit;
     const Micros now = m_clock->monotonic();
     if (auto it = m_inFlight.constFind(source); it != m_inFlight.cend() && now - it->started < kSharing) {
         const auto shared = it->future;
         co_return co_await shared;
-        if (!alive) co_return std::optional<QColor>{};
     }
-    auto future = SharedFuture<std::optional<QColor>>::start(run(source));
+    auto future = SharedFuture<std::optional<QColor>>::start(run(source, std::move(image)));
     m_inFlight.insert(source, {future, now});
     std::optional<QColor> color = co_await future;
     if (!alive) co_return std::optional<QColor>{};
@@ -265,25 +225,18 @@ QCoro::Task<std::optional<QColor>> CoverColorService::extractCoverColor(QString 
     co_return color;
 }
 
-QCoro::Task<std::optional<QColor>> CoverColorService::run(QString source) {
+QCoro::Task<std::optional<QColor>> CoverColorService::run(QString source, QImage image) {
     const LifeWatch alive = m_life.watch();
     ++m_extractions;
-    const QString shown = redactUrlQueries(source);
-    try {
-        const QByteArray bytes = co_await m_loader(source);
-        if (!alive) co_return std::optional<QColor>{};
-        std::optional<QColor> color = co_await paletteOffThread(bytes);
-        if (!alive) co_return std::optional<QColor>{};
-        if (!color) {
-            qDebug().noquote() << "[cover-palette] no usable swatch in " + shown;
-            co_return std::nullopt;
-        }
-        m_cache.put(source, *color);
-        co_return color;
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "[cover-palette] extraction failed for " + shown + ": " + redactUrlQueries(QString::fromUtf8(e.what()));
+    std::optional<QColor> color = co_await paletteOffThread(std::move(image));
+    if (!alive) co_return std::optional<QColor>{};
+    if (!color) {
+        qDebug().noquote() << "[cover-palette] no usable swatch in " + redactUrlQueries(source);
+        co_return std::nullopt;
     }
-    co_return std::nullopt;
+    m_cache.put(source, *color);
+    emit extracted(source, *color);
+    co_return color;
 }
 
 CoverColorService &coverColorService() {
@@ -291,9 +244,26 @@ CoverColorService &coverColorService() {
     return service;
 }
 
-CoverPaletteBuilder::CoverPaletteBuilder(QObject *parent) : QObject(parent) {}
+CoverPaletteBuilder::CoverPaletteBuilder(QObject *parent) : QObject(parent) { follow(); }
 
 CoverPaletteBuilder::~CoverPaletteBuilder() { m_life.end(); }
+
+CoverColorService &CoverPaletteBuilder::service() const { return m_service ? *m_service : coverColorService(); }
+
+void CoverPaletteBuilder::setService(CoverColorService *service) {
+    m_service = service;
+    follow();
+}
+
+void CoverPaletteBuilder::follow() {
+    disconnect(m_following);
+    m_following = connect(&service(), &CoverColorService::extracted, this,
+                          [this](const QString &source, const QColor &color) {
+                              if (source != m_source || m_extracted) return;
+                              m_extracted = color;
+                              emit changed();
+                          });
+}
 
 void CoverPaletteBuilder::setArtSeed(qint64 seed) {
     if (seed == m_artSeed) return;
@@ -311,22 +281,21 @@ void CoverPaletteBuilder::setSource(const QString &source) {
     if (source == m_source) return;
     m_source = source;
     m_extracted.reset();
+    ++m_requests;
+    if (!m_source.isEmpty()) m_extracted = service().cachedCoverColor(m_source);
     emit changed();
-    fireAndForget(request(), QStringLiteral("[cover-palette] "));
 }
 
-QCoro::Task<> CoverPaletteBuilder::request() {
+void CoverPaletteBuilder::takeImage(const QImage &image, const QString &source) {
+    if (source != m_source || m_source.isEmpty() || m_extracted || image.isNull()) return;
+    fireAndForget(request(image), QStringLiteral("[cover-palette] "));
+}
+
+QCoro::Task<> CoverPaletteBuilder::request(QImage image) {
     const int serial = ++m_requests;
-    if (m_source.isEmpty()) co_return;
-    CoverColorService &service = m_service ? *m_service : coverColorService();
-    if (auto hit = service.cachedCoverColor(m_source)) {
-        m_extracted = hit;
-        emit changed();
-        co_return;
-    }
     const LifeWatch guard = m_life.watch();
-    std::optional<QColor> color = co_await service.extractCoverColor(m_source);
-    if (!guard || serial != m_requests || !color) co_return;
+    std::optional<QColor> color = co_await service().extractCoverColor(m_source, std::move(image));
+    if (!guard || serial != m_requests || !color || m_extracted == color) co_return;
     m_extracted = color;
     emit changed();
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The colour a detail page is washed in: one swatch of a 64 × 64 decode of
-// the cover (our own median cut over its pixels), a process-wide cache of 96
-// colours by source, one shared extraction per source for 10 s, the seed
-// colour while nothing was extracted, and the tint that keeps text on it
-// readable.
+// The colour a detail page is washed in: one swatch of the cover the page
+// already shows, read back at 64 × 64 (our own median cut over its pixels), a
+// process-wide cache of 96 colours by source, one shared extraction per
+// source for 10 s, the seed colour while nothing was extracted, and the tint
+// that keeps text on it readable. The cover is never fetched a second time
+// for its colours: they come from the picture the page has loaded.
 
 #include "core/utils/clock.h"
 #include "core/utils/shared_future.h"
@@ -48,8 +49,6 @@ double contrastRatio(const QColor &a, const QColor &b);
 // The cover mixed towards the background from 0.55 in steps of 0.05 until the
 // text reaches a contrast of 4.5 (at most the background itself).
 QColor coverTint(const QColor &cover, const QColor &background, const QColor &text);
-// A 64 × 64 decode of encoded image bytes; a null image when they do not decode.
-QImage decodeCoverThumbnail(const QByteArray &bytes);
 
 // Least recently used first; at most kCapacity colours.
 class CoverColorCache {
@@ -65,31 +64,34 @@ private:
     QHash<QString, std::list<std::pair<QString, QColor>>::iterator> m_index;
 };
 
-// What an extraction reads: the encoded bytes of an http(s) source, fetched
-// without credentials or cookies. Throws on any failure.
-using CoverBytesLoader = std::function<QCoro::Task<QByteArray>(QString source)>;
-
-class CoverColorService {
+class CoverColorService : public QObject {
+    Q_OBJECT
 public:
     static constexpr Millis kSharing{10000};
+    static constexpr int kSide = 64;
 
-    // Empty loader: a plain network fetch; null clock: the system clock.
-    explicit CoverColorService(CoverBytesLoader loader = {}, const Clock *clock = nullptr);
+    // Null clock: the system clock.
+    explicit CoverColorService(const Clock *clock = nullptr);
+    ~CoverColorService() override;
 
     std::optional<QColor> cachedCoverColor(const QString &source) { return m_cache.take(source); }
-    // Never fails: none when nothing usable was found.
-    QCoro::Task<std::optional<QColor>> extractCoverColor(QString source);
+    // The colour of `image`, the picture shown for `source`. Never fails:
+    // none when nothing usable was found.
+    QCoro::Task<std::optional<QColor>> extractCoverColor(QString source, QImage image);
     int extractions() const { return m_extractions; }
     CoverColorCache &cache() { return m_cache; }
 
+signals:
+    // Every page washed in the colour of `source` takes it.
+    void extracted(const QString &source, const QColor &color);
+
 private:
-    QCoro::Task<std::optional<QColor>> run(QString source);
+    QCoro::Task<std::optional<QColor>> run(QString source, QImage image);
 
     struct InFlight {
         SharedFuture<std::optional<QColor>> future;
         Micros started;
     };
-    CoverBytesLoader m_loader;
     const Clock *m_clock;
     CoverColorCache m_cache;
     QHash<QString, InFlight> m_inFlight;
@@ -100,7 +102,9 @@ private:
 CoverColorService &coverColorService();
 
 // The page's colour: the extracted cover colour of `source`, else the seed
-// colour; a result of an earlier source never replaces a newer one's.
+// colour; a result of an earlier source never replaces a newer one's. The
+// picture comes from the page (takeImage); a colour another page of the same
+// source extracted is taken as well.
 class CoverPaletteBuilder : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -112,7 +116,7 @@ class CoverPaletteBuilder : public QObject {
 public:
     explicit CoverPaletteBuilder(QObject *parent = nullptr);
     ~CoverPaletteBuilder() override;
-    void setService(CoverColorService *service) { m_service = service; }
+    void setService(CoverColorService *service);
 
     qint64 artSeed() const { return m_artSeed; }
     void setArtSeed(qint64 seed);
@@ -123,6 +127,10 @@ public:
     QColor color() const { return m_extracted ? *m_extracted : coverSeedColor(m_artSeed, m_dark); }
     bool extracted() const { return m_extracted.has_value(); }
 
+    // The picture the page shows for `source`, read back small; ignored
+    // once the source has changed or a colour is known.
+    Q_INVOKABLE void takeImage(const QImage &image, const QString &source);
+
     Q_INVOKABLE static QColor tint(const QColor &cover, const QColor &background, const QColor &text) {
         return coverTint(cover, background, text);
     }
@@ -131,9 +139,12 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<> request();
+    QCoro::Task<> request(QImage image);
+    CoverColorService &service() const;
+    void follow();
 
     CoverColorService *m_service = nullptr;
+    QMetaObject::Connection m_following;
     qint64 m_artSeed = 0;
     QString m_source;
     bool m_dark = true;

@@ -47,7 +47,8 @@ DetailBatchDownloadHook &detailBatchDownloadHook() {
 
 QCoro::Task<bool> InMemoryLibrary::loadSaved(LibrarySaveTarget target) { co_return contains(target); }
 
-QCoro::Task<> InMemoryLibrary::writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject>) {
+QCoro::Task<> InMemoryLibrary::writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject>, Show show) {
+    if (show) show(saved);
     auto &set = m_lists[static_cast<int>(target.list)];
     const bool changedNow = saved ? !set.contains(target.id) : set.contains(target.id);
     if (saved) set.insert(target.id);
@@ -76,21 +77,6 @@ void installLibraryPort(LibraryPort *port) { installedLibrary() = port; }
 
 TelegramPort &telegramPort() {
     static TelegramPort port;
-    return port;
-}
-
-QList<MediaItem> ProfileListPort::defaultFilterItemsForProfile(const QList<MediaItem> &items,
-                                                              const std::optional<Profile> &profile) {
-    const bool restricted = !profile || isRestrictedProfile(*profile);
-    if (!restricted) return items;
-    QList<MediaItem> out;
-    for (const MediaItem &item : items)
-        if (!isMatureContent(item, item.contentRating())) out.push_back(item);
-    return out;
-}
-
-ProfileListPort &profileListPort() {
-    static ProfileListPort port;
     return port;
 }
 

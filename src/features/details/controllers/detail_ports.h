@@ -61,8 +61,9 @@ DetailDownloadHook &detailDownloadHook();
 using DetailBatchDownloadHook = std::function<QCoro::Task<int>(QString groupId, QList<MediaItem> items)>;
 DetailBatchDownloadHook &detailBatchDownloadHook();
 
-// A write the port took back after it already told the user why (the sign-in
-// dialog, or its own toast on a refused sync): the page rolls back quietly.
+// A write the port did not make, or took back, after it already told the user
+// why (the sign-in dialog, or its own toast on a refused sync) and showed the
+// page its state: the page adds nothing.
 struct LibraryWriteDeclined : std::exception {
     const char *what() const noexcept override { return "library write declined"; }
 };
@@ -72,10 +73,14 @@ class LibraryPort : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    // Shows a saved state on the page that asked.
+    using Show = std::function<void(bool saved)>;
     virtual QCoro::Task<bool> loadSaved(LibrarySaveTarget target) = 0;
     // `page` is the page that asked: a refusal is told to the user while it
-    // is still there.
-    virtual QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject> page) = 0;
+    // is still there. `show` runs once the write goes ahead, with the new
+    // state, and again with the old one when the service refuses it; a guest
+    // asked to sign in sees nothing change.
+    virtual QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject> page, Show show) = 0;
 signals:
     void changed();
 };
@@ -86,7 +91,7 @@ class InMemoryLibrary final : public LibraryPort {
 public:
     using LibraryPort::LibraryPort;
     QCoro::Task<bool> loadSaved(LibrarySaveTarget target) override;
-    QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject> page) override;
+    QCoro::Task<> writeSaved(LibrarySaveTarget target, bool saved, QPointer<QObject> page, Show show) override;
     bool contains(const LibrarySaveTarget &target) const;
 
 private:
@@ -97,27 +102,13 @@ LibraryPort &libraryPort();
 // nullptr goes back to the in-memory default; the port must outlive its use.
 void installLibraryPort(LibraryPort *port);
 
-// Sending an item to Telegram: not offered until the side features land.
+// Sending an item to Telegram (the song page's menu offers it). Default: not
+// offered; start-up installs the Telegram feature's check and send.
 struct TelegramPort {
     std::function<bool(const MediaItem &)> canSendViaTelegram = [](const MediaItem &) { return false; };
     std::function<void(const MediaItem &)> sendViaTelegram = [](const MediaItem &) {};
 };
 TelegramPort &telegramPort();
-
-// The active viewing profile and the filter a page applies to the lists it
-// shows. Defaults: no profile is known, and without one mature items are
-// left out; start-up installs the viewing-profiles service.
-struct ProfileListPort {
-    std::function<QCoro::Task<std::optional<Profile>>()> resolveActiveProfile =
-        []() -> QCoro::Task<std::optional<Profile>> { co_return std::nullopt; };
-    std::function<QList<MediaItem>(const QList<MediaItem> &items, const std::optional<Profile> &profile)>
-        filterItemsForProfile = defaultFilterItemsForProfile;
-
-    // No profile and a restricted one drop mature items; others keep all.
-    static QList<MediaItem> defaultFilterItemsForProfile(const QList<MediaItem> &items,
-                                                         const std::optional<Profile> &profile);
-};
-ProfileListPort &profileListPort();
 
 // The pages' local likes and My List over the preferences: none where the
 // platform has no preferences store. The source answers that store (null

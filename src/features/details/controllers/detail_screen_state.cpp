@@ -230,15 +230,19 @@ QCoro::Task<> DetailScreenState::writeToggle(bool value) {
     const auto target = *saveTarget();
     const LifeWatch guard = m_life.watch();
     m_toggling = true;
-    m_save.toggleTo(value);
-    emit changed();
+    // The port shows the new state once the write goes ahead, and the old
+    // one again when the service refuses it.
+    const LibraryPort::Show show = [this, guard](bool saved) {
+        if (!guard) return;
+        m_save.toggleTo(saved);
+        emit changed();
+    };
     bool failed = false;
-    bool told = false;
     try {
         const QPointer<QObject> page(this);
-        co_await libraryPort().writeSaved(target, value, page);
+        co_await libraryPort().writeSaved(target, value, page, show);
     } catch (const LibraryWriteDeclined &) {
-        failed = told = true;
+        // Already told and shown by the port.
     } catch (...) {
         failed = true;
     }
@@ -246,7 +250,7 @@ QCoro::Task<> DetailScreenState::writeToggle(bool value) {
     m_toggling = false;
     if (failed) {
         m_save.toggleTo(!value);
-        if (!told) toast(currentLocalizations().detailSyncFailed(), chrome::ChromeToasts::Error);
+        toast(currentLocalizations().detailSyncFailed(), chrome::ChromeToasts::Error);
     }
     emit changed();
 }

@@ -124,7 +124,9 @@ public:
     virtual QVariantList menuEntries() const;
     virtual bool hasPlayLongPress() const { return false; }
     virtual bool hasDownloadLongPress() const { return false; }
-    QString downloadState() const;
+    // The page's main item; a page whose item is a collection answers for
+    // what it downloads.
+    virtual QString downloadState() const;
     // Where the download of `mediaId` stands: "done", "active", "failed", or
     // "" for none (a cancelled one counts as none). The state follows the
     // store from the first call on.

@@ -1,5 +1,7 @@
 #include "features/details/data/artist_catalog.h"
 
+#include "core/data/demo_catalog.h"
+
 #include "features/home/content_item_mapper.h"
 
 #include <QDate>
@@ -127,6 +129,21 @@ ArtistCatalogPage pageArtistCatalog(const QList<MediaItem> &items, int page, int
         result.items = kept.mid(start, end - start);
     }
     return result;
+}
+
+QList<MediaItem> demoArtistCatalog(const QString &artistId) {
+    // Kaveh Sun scored two films and a series, one film and the series rated
+    // for grown-ups only by their advisories.
+    static const QHash<QString, QStringList> screenCredits{
+        {QStringLiteral("ar3"), {QStringLiteral("mv3"), QStringLiteral("mv5"), QStringLiteral("sr3")}},
+    };
+    const auto profile = demoArtistProfiles().constFind(artistId);
+    if (profile == demoArtistProfiles().cend()) return {};
+    const QStringList ids = profile->topSongIds() + profile->albumIds() + screenCredits.value(artistId);
+    QList<MediaItem> out;
+    for (const QString &id : ids)
+        if (const auto it = demoCatalogById().constFind(id); it != demoCatalogById().cend()) out.push_back(*it);
+    return out;
 }
 
 } // namespace vel

@@ -50,4 +50,8 @@ public:
 ArtistCatalogPage pageArtistCatalog(const QList<MediaItem> &items, int page, int pageSize,
                                     ArtistCatalogSort sort, ArtistCatalogType type);
 
+// Everything a sample artist with a profile released: the popular songs,
+// the albums, then the films and series the artist scored; empty for others.
+QList<MediaItem> demoArtistCatalog(const QString &artistId);
+
 } // namespace vel

@@ -151,9 +151,7 @@ std::optional<QList<MediaItem>> DetailRepository::peekAudioFansAlsoLike(const QS
 QCoro::Task<ArtistCatalogPage> DetailRepository::fetchArtistCatalog(QString artistId, int page, int pageSize,
                                                                     ArtistCatalogSort sort, ArtistCatalogType type) {
     co_await delay(*m_scheduler, m_latency);
-    QList<MediaItem> items;
-    if (const auto profile = profileOf(artistId)) items = resolve(profile->topSongIds()) + resolve(profile->albumIds());
-    co_return pageArtistCatalog(items, page, pageSize, sort, type);
+    co_return pageArtistCatalog(demoArtistCatalog(artistId), page, pageSize, sort, type);
 }
 
 QCoro::Task<QList<MediaItem>> DetailRepository::recommendationsFor(QString /*itemId*/) {

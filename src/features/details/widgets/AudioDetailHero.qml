@@ -36,6 +36,12 @@ FocusScope {
         source: hero.hasItem && hero.item.artworkUrl ? String(hero.item.artworkUrl) : ""
         dark: Theme.dark
     }
+    // Its colours come from the cover shown below, not from a second download.
+    CoverImageReader {
+        image: cover.readyImage
+        source: cover.artworkUrl
+        builder: palette
+    }
 
     // The colour the wash draws; a new cover colour fades in over 500 ms
     // unless the page saves power or motion is reduced.
@@ -86,6 +92,7 @@ FocusScope {
         width: hero.width - 48
 
         ArtworkImage {
+            id: cover
             objectName: hero.hasItem ? "art-" + hero.item.id : ""
             anchors.horizontalCenter: parent.horizontalCenter
             width: hero.coverSize

@@ -17,6 +17,8 @@ FocusScope {
     property Component extra: null
     // The page's action block; without one, the action bar of `detail`.
     property Component actions: null
+    // The page's cover colours, taken from the artwork the head shows.
+    property CoverPaletteBuilder coverPalette: null
     // How far the page has scrolled.
     property real scrollOffset: 0
     // The page frame already keeps its content clear of the top inset.
@@ -35,6 +37,19 @@ FocusScope {
     implicitHeight: expandedHeight
     height: expandedHeight
 
+    // The cover colours come from the pictures shown here, whichever shows
+    // the palette's address.
+    CoverImageReader {
+        image: artwork.readyImage
+        source: artwork.artworkUrl
+        builder: hero.coverPalette
+    }
+    CoverImageReader {
+        image: backdropArt.readyImage
+        source: backdropArt.artworkUrl
+        builder: hero.coverPalette
+    }
+
     // What is still on screen of the head; everything is drawn relative to
     // its top, as if the head shrank from the bottom.
     Item {
@@ -45,13 +60,15 @@ FocusScope {
         clip: true
 
         ArtworkImage {
+            id: backdropArt
             visible: hero.shape === "poster"
             y: -hero.offset / 2
             width: parent.width
             height: hero.expandedHeight
             opacity: (1 - hero.t) * 0.55
             artSeed: hero.item ? hero.item.artSeed : 0
-            artworkUrl: hero.backdropUrl
+            // Fetched only where it is drawn: films and series.
+            artworkUrl: visible ? hero.backdropUrl : ""
             borderRadius: 0
         }
         Rectangle {
@@ -79,6 +96,7 @@ FocusScope {
             opacity: 1 - hero.t
 
             ArtworkImage {
+                id: artwork
                 objectName: "detail-hero-artwork"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: hero.artSize.width

@@ -113,6 +113,7 @@ RoutePageFrame {
         id: content
         FocusScope {
         DetailBackdrop {
+            id: backdrop
             anchors.fill: parent
             artSeed: page.detail && page.detail.item ? page.detail.item.artSeed : 0
             artworkUrl: page.detail && page.detail.item
@@ -205,6 +206,7 @@ RoutePageFrame {
                     shape: page.heroShape
                     extra: page.heroExtra
                     actions: page.actions
+                    coverPalette: backdrop.palette
                     scrollOffset: flick.contentY
                     focus: true
                 }

@@ -14,6 +14,8 @@ SectionFocusScope {
     // function(index, forceMethodChoice): a row's download; null for none.
     property var downloadAction: null
     property bool downloadsDisabled: false
+    // Each row's download state by index ("", "active", "done").
+    property var downloadStates: []
     property var detailSectionId: sectionId
 
     signal tapped(int index)
@@ -51,6 +53,7 @@ SectionFocusScope {
                     showSubtitle: list.showSubtitle(cell.index)
                     canAddToPlaylist: list.canAddToPlaylist
                     downloadsDisabled: list.downloadsDisabled
+                    downloadState: cell.index < list.downloadStates.length ? list.downloadStates[cell.index] : ""
                     downloadAction: typeof list.downloadAction === "function"
                                     ? function() { list.downloadAction(cell.index, false) } : null
                     downloadLongPressAction: typeof list.downloadAction === "function"

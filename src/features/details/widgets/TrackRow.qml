@@ -20,6 +20,8 @@ FocusScope {
     property var downloadAction: null
     property var downloadLongPressAction: null
     property bool downloadsDisabled: false
+    // "", "active" or "done": the button turns busy, then to a check.
+    property string downloadState: ""
     readonly property string title: item && item.title ? item.title : ""
     readonly property bool hasDuration: item && item.source ? item.source.durationMs > 0 : false
     readonly property bool offersDownload: typeof downloadAction === "function"
@@ -140,6 +142,8 @@ FocusScope {
             id: downloadButton
             objectName: "track-download"
             visible: !row.downloadsDisabled && row.offersDownload
+            icon: row.downloadState === "done" ? "check" : "arrowDownCircle"
+            loading: row.downloadState === "active"
             size: KitEnums.AppButtonSize.small
             label: L10n.texts.detailDownloadTitle(row.title)
             pressAction: row.downloadAction

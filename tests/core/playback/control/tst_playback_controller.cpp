@@ -525,6 +525,33 @@ private slots:
         playbackDefaults().playbackStartedLogger = nullptr;
     }
 
+    // "Play all" of a four-track album while the first track's related songs
+    // come back at once (as the album's own songs and others): Up Next is
+    // the album in order; the related songs come after it, seeded once the
+    // album runs low, never inside it and without its tracks again.
+    void playAllQueuesTheWholeListBeforeRelatedSongs() {
+        Rig rig(false);
+        const QList<MediaItem> album{song(QStringLiteral("a1")), song(QStringLiteral("a2")), song(QStringLiteral("a3")),
+                                     song(QStringLiteral("a4"))};
+        QStringList seeds;
+        rig.playback->installRelatedSource([&](QString id, int, QString) -> QCoro::Task<QList<MediaItem>> {
+            seeds << id;
+            QList<MediaItem> answer{album[1], album[3], song(QStringLiteral("o1")), song(QStringLiteral("o2")),
+                                    song(QStringLiteral("o3"))};
+            co_return answer;
+        });
+        auto run = rig.gate(album);
+        rig.settle();
+        QVERIFY(run->done && !run->error);
+        QCOMPARE(rig.playback->currentItem().id(), QStringLiteral("a1"));
+        QCOMPARE(rig.upcomingIds(), (QStringList{"a2", "a3", "a4"}));
+        rig.playback->next();
+        rig.settle();
+        QCOMPARE(rig.playback->currentItem().id(), QStringLiteral("a2"));
+        QCOMPARE(rig.upcomingIds(), (QStringList{"a3", "a4", "o1", "o2", "o3"}));
+        QCOMPARE(seeds, QStringList{QStringLiteral("a2")});
+    }
+
     void viewIndexesAreChecked() {
         Rig rig(false, {song("a"), song("b")});
         QVERIFY(!rig.playback->playUpcomingAt(1));

@@ -25,8 +25,6 @@
 
 #include <QtTest/QtTest>
 
-Q_DECLARE_METATYPE(std::optional<vel::Profile>)
-
 using namespace vel;
 
 namespace {
@@ -35,12 +33,6 @@ MediaItem item(const QString &id, MediaKind kind, std::optional<ContentRating> r
     MediaItem::Extras extras;
     extras.contentRating = rating;
     return MediaItem(id, QStringLiteral("Title ") + id, QStringLiteral("Artist"), kind, 1, std::move(extras));
-}
-
-QStringList idsOf(const QList<MediaItem> &items) {
-    QStringList ids;
-    for (const MediaItem &i : items) ids << i.id();
-    return ids;
 }
 
 } // namespace
@@ -215,29 +207,6 @@ private slots:
         QVERIFY(rig.toasts.isEmpty());
         (*action)();
         QCOMPARE(rig.captured, 1);
-    }
-
-    void pagesFilterForTheProfile_data() {
-        QTest::addColumn<std::optional<Profile>>("profile");
-        QTest::addColumn<QStringList>("kept");
-        const QStringList all{QStringLiteral("song"), QStringLiteral("adult")};
-        const QStringList safe{QStringLiteral("song")};
-        Profile adult{.id = QStringLiteral("a"), .maturityLevel = QStringLiteral("adult")};
-        Profile teen{.id = QStringLiteral("t"), .maturityLevel = QStringLiteral("teen")};
-        Profile kids{.id = QStringLiteral("k"), .maturityLevel = QStringLiteral("kids"), .isKids = true};
-        QTest::newRow("unknown profile") << std::optional<Profile>() << safe;
-        QTest::newRow("kids") << std::optional(kids) << safe;
-        QTest::newRow("teen") << std::optional(teen) << safe;
-        QTest::newRow("adult") << std::optional(adult) << all;
-    }
-    void pagesFilterForTheProfile() {
-        QFETCH(std::optional<Profile>, profile);
-        QFETCH(QStringList, kept);
-        const QList<MediaItem> items{item(QStringLiteral("song"), MediaKind::Song),
-                                     item(QStringLiteral("adult"), MediaKind::Movie,
-                                          ContentRating({.isAdultOnly = true}))};
-        QCOMPARE(idsOf(profileListPort().filterItemsForProfile(items, profile)), kept);
-        QVERIFY(!test::waitForOrThrow(profileListPort().resolveActiveProfile()));
     }
 
     // Local likes exist only where there is a preferences store.

@@ -1,12 +1,12 @@
 // Cover colours over synthetic images: the swatch picked, one extraction for
-// two requests within 10 s, a source switched mid-run keeping the seed colour,
-// the LRU of 96 and the tint that gives up at the background.
+// two requests within 10 s, a picture of an old source ignored, every page of
+// one source taking the colour, the LRU of 96 and the tint that gives up at
+// the background.
 
 #include "features/details/controllers/cover_palette.h"
 #include "support/fake_clock.h"
 #include "support/pending.h"
 
-#include <QBuffer>
 #include <QtTest/QtTest>
 
 using namespace vel;
@@ -15,30 +15,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray png(const QColor &color, int side = 200) {
+QImage filled(const QColor &color, int side = 64) {
     QImage image(side, side, QImage::Format_ARGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return image;
 }
-
-// Answers each source once the test releases it.
-struct GatedLoader {
-    QHash<QString, SharedFuture<QByteArray>> gates;
-    int calls = 0;
-    CoverBytesLoader loader() {
-        return [this](QString source) -> QCoro::Task<QByteArray> {
-            ++calls;
-            if (!gates.contains(source)) gates.insert(source, SharedFuture<QByteArray>());
-            const auto gate = gates.value(source);
-            co_return co_await gate;
-        };
-    }
-    void release(const QString &source, const QByteArray &bytes) { gates[source].setValue(bytes); }
-};
 
 template<typename T>
 bool settle(const std::shared_ptr<Pending<T>> &p) {
@@ -78,67 +59,87 @@ private slots:
 
     void twoRequestsWithinTenSecondsShareOneExtraction() {
         FakeClock clock;
-        GatedLoader gated;
-        CoverColorService service(gated.loader(), &clock);
+        CoverColorService service(&clock);
         const QString source = QStringLiteral("https://img.example/a.jpg");
-        auto first = launch(service.extractCoverColor(source));
+        auto first = launch(service.extractCoverColor(source, filled(QColor(200, 40, 60))));
         clock.advanceBy(9s);
-        auto second = launch(service.extractCoverColor(source));
-        gated.release(source, png(QColor(200, 40, 60)));
+        auto second = launch(service.extractCoverColor(source, filled(QColor(200, 40, 60))));
         QVERIFY(settle(first));
         QVERIFY(settle(second));
         QCOMPARE(service.extractions(), 1);
         QVERIFY(first->value->has_value());
         QCOMPARE(**first->value, **second->value);
         // Now cached: no third run.
-        auto third = launch(service.extractCoverColor(source));
+        auto third = launch(service.extractCoverColor(source, filled(QColor(200, 40, 60))));
         QVERIFY(third->done);
         QCOMPARE(service.extractions(), 1);
     }
 
     void aRequestAfterTenSecondsStartsAnotherRun() {
         FakeClock clock;
-        GatedLoader gated;
-        CoverColorService service(gated.loader(), &clock);
+        CoverColorService service(&clock);
         const QString source = QStringLiteral("https://img.example/b.jpg");
-        auto first = launch(service.extractCoverColor(source));
+        auto first = launch(service.extractCoverColor(source, filled(QColor(20, 40, 200))));
         clock.advanceBy(10s);
-        auto second = launch(service.extractCoverColor(source));
+        auto second = launch(service.extractCoverColor(source, filled(QColor(20, 40, 200))));
         QCOMPARE(service.extractions(), 2);
-        gated.release(source, png(QColor(20, 40, 200)));
         QVERIFY(settle(first));
         QVERIFY(settle(second));
     }
 
-    void aSwitchedSourceKeepsTheSeedColourAndIgnoresTheOldResult() {
+    // A picture read for the old source, or for another one, is ignored:
+    // the seed colour stays until the picture of the new source comes.
+    void aSwitchedSourceKeepsTheSeedColourAndIgnoresTheOldPicture() {
         FakeClock clock;
-        GatedLoader gated;
-        CoverColorService service(gated.loader(), &clock);
+        CoverColorService service(&clock);
         CoverPaletteBuilder builder;
         builder.setService(&service);
         builder.setArtSeed(3);
         builder.setSource(QStringLiteral("https://img.example/old.jpg"));
         builder.setSource(QStringLiteral("https://img.example/new.jpg"));
-        gated.release(QStringLiteral("https://img.example/old.jpg"), png(QColor(200, 20, 20)));
-        for (int i = 0; i < 200; ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
+        builder.takeImage(filled(QColor(200, 20, 20)), QStringLiteral("https://img.example/old.jpg"));
+        builder.takeImage(filled(QColor(200, 20, 20)), QStringLiteral("https://img.example/other.jpg"));
+        // Nothing was even started for them.
+        QCOMPARE(service.extractions(), 0);
         QVERIFY(!builder.extracted());
         QCOMPARE(builder.color(), coverSeedColor(3, true));
-        gated.release(QStringLiteral("https://img.example/new.jpg"), png(QColor(20, 200, 20)));
+        builder.takeImage(filled(QColor(20, 200, 20)), QStringLiteral("https://img.example/new.jpg"));
         QTRY_VERIFY(builder.extracted());
         QVERIFY(builder.color().green() > 150);
     }
 
-    void unusableBytesGiveNoColourAndNeverThrow() {
-        GatedLoader gated;
-        CoverColorService service(gated.loader());
-        auto run = launch(service.extractCoverColor(QStringLiteral("https://img.example/c.jpg?sig=secret")));
-        gated.release(QStringLiteral("https://img.example/c.jpg?sig=secret"), QByteArray("not an image"));
+    // Two washes of one cover (the page's and its head's): the picture one
+    // of them reads gives both their colour, and a later page of that cover
+    // has it at once.
+    void everyPaletteOfTheSourceTakesTheColour() {
+        CoverColorService service;
+        const QString source = QStringLiteral("https://img.example/shared.jpg");
+        CoverPaletteBuilder head, wash;
+        head.setService(&service);
+        wash.setService(&service);
+        head.setSource(source);
+        wash.setSource(source);
+        head.takeImage(filled(QColor(30, 60, 210)), source);
+        QTRY_VERIFY(head.extracted() && wash.extracted());
+        QCOMPARE(wash.color(), head.color());
+        CoverPaletteBuilder later;
+        later.setService(&service);
+        later.setSource(source);
+        QVERIFY(later.extracted());
+        QCOMPARE(service.extractions(), 1);
+    }
+
+    void anEmptyPictureGivesNoColourAndNeverThrows() {
+        CoverColorService service;
+        auto run = launch(service.extractCoverColor(QStringLiteral("https://img.example/c.jpg?sig=secret"), QImage()));
         QVERIFY(settle(run));
         QVERIFY(!run->error);
         QVERIFY(!run->value->has_value());
+        CoverPaletteBuilder builder;
+        builder.setService(&service);
+        builder.setSource(QStringLiteral("https://img.example/d.jpg"));
+        builder.takeImage(QImage(), QStringLiteral("https://img.example/d.jpg"));
+        QVERIFY(!builder.extracted());
     }
 
     void cacheKeepsTheNinetySixMostRecentlyUsed() {

@@ -379,6 +379,39 @@ private slots:
         QCOMPARE(controller.result().items.size(), 1);
     }
 
+    // On page 3 of 3, pressing the sort or the type already chosen keeps the
+    // page and asks for nothing; another one goes back to page 1.
+    void chosenChipChangesNothing_data() {
+        QTest::addColumn<bool>("sort");
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("fetches");
+        QTest::newRow("the chosen sort") << true << "popular" << 3 << 0;
+        QTest::newRow("the chosen type") << false << "all" << 3 << 0;
+        QTest::newRow("another sort") << true << "title" << 1 << 1;
+        QTest::newRow("another type") << false << "track" << 1 << 1;
+    }
+    void chosenChipChangesNothing() {
+        QFETCH(bool, sort);
+        QFETCH(QString, wire);
+        QFETCH(int, page);
+        QFETCH(int, fetches);
+        FakeDetailRepository repo;
+        repo.artistCatalog = songs(49);
+        ArtistCatalogController controller(QStringLiteral("ar9"), &repo);
+        controller.load();
+        turn();
+        controller.goToPage(3);
+        turn();
+        QCOMPARE(controller.page(), 3);
+        const int before = repo.calls.value(QStringLiteral("catalog"));
+        if (sort) controller.selectSort(wire);
+        else controller.selectType(wire);
+        turn();
+        QCOMPARE(controller.page(), page);
+        QCOMPARE(repo.calls.value(QStringLiteral("catalog")) - before, fetches);
+    }
+
     void resumableEpisodeInALaterSeasonLeadsPlay() {
         PlayLog log;
         FakeDetailRepository repo;
