@@ -228,12 +228,14 @@ Item {
             compare(surface.width, 240)
             // The selected item has the focus.
             compare(scene.focused().label, "Oldest")
-            // Arrows step through the enabled rows only.
-            keyClick(Qt.Key_Down)
-            compare(scene.focused().label, "Newest")
+            // Arrows step through the enabled rows only, and stop at either
+            // end: Oldest is the last enabled row, Newest the first.
             keyClick(Qt.Key_Down)
             compare(scene.focused().label, "Oldest")
             keyClick(Qt.Key_Up)
+            compare(scene.focused().label, "Newest")
+            keyClick(Qt.Key_Up)
+            compare(scene.focused().label, "Newest")
             keyClick(Qt.Key_Return)
             tryCompare(scene, "log", ["closed", "newest"])
             verify(!menu.isOpen)

@@ -1,5 +1,6 @@
 // Qt Quick tests: the app's QML modules and fonts, plus a hook to switch the
 // language the way the settings service does.
+#include "core/focus/input_modality.h"
 #include "app/app_fonts.h"
 #include "app/bootstrap/gate_view_model.h"
 #include "core/analytics/analytics_reporters.h"
@@ -306,7 +307,11 @@ private:
 class Setup : public QObject {
     Q_OBJECT
 public slots:
-    void applicationAvailable() { vel::loadAppFonts(); }
+    void applicationAvailable() {
+        vel::loadAppFonts();
+        // Input is tracked from the start, as the app tracks it.
+        vel::InputModality::instance();
+    }
     void qmlEngineAvailable(QQmlEngine *engine) {
         engine->addImportPath(QStringLiteral(":/"));
         engine->rootContext()->setContextProperty(QStringLiteral("testLanguage"), &m_language);

@@ -307,7 +307,12 @@ FocusScope {
                         target: InputModality
                         function onChanged() { if (tabBar.activeFocus && InputModality.isKeyDriven) ctl.tabBarHighlighted() }
                     }
-                    KeyNavigation.up: content
+                    // Up enters the page where its focus was left, else at
+                    // its remembered section or first stop: never onto the
+                    // page's bare scope, where no ring shows.
+                    Keys.onUpPressed: (event) => {
+                        if (!SectionFocus.enter(content, Router.pageKey, Qt.Key_Up)) content.forceActiveFocus()
+                    }
 
                     Row {
                         anchors.fill: parent

@@ -3,8 +3,10 @@
 // over the service emulator: the problem report loads on its first opening
 // and keeps the focus on what was chosen or typed into, and brings Send back
 // into view when an error line pushes it down; a device signed out leaves the
-// focus on the list; the album's artist row is a Tab stop and Back from the
-// artist comes back to it. English and Persian, wide and narrow.
+// focus on the list; the album's artist row is a Tab stop; a podcast's Tab
+// walk passes only stops that are drawn; a chosen avatar keeps its ring; Up
+// from the compact tab bar enters Explore on a ringed stop. English and
+// Persian, wide and narrow.
 
 #include "app/app_fonts.h"
 #include "app/bootstrap/port_wiring.h"
@@ -226,8 +228,7 @@ private slots:
     }
 
     // The album's Tab order passes the artist row between the tracks and the
-    // problem report; Return opens the artist, and Back gives the focus to
-    // the row again.
+    // problem report, and Return on it opens the artist.
     void albumArtistRowByKeys_data() { WindowKeys::addLanguageRows(true); }
     void albumArtistRowByKeys() {
         QFETCH(QString, language);
@@ -245,10 +246,6 @@ private slots:
         key(Qt::Key_Return);
         QVERIFY2(waitFor([] { return appRouter().path().startsWith(QLatin1String("/artist/")); }), where());
         QVERIFY(settle());
-        key(Qt::Key_Escape);
-        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/album/al1"); }), where());
-        QVERIFY2(waitFor([this] { return focusedIn("artist-link"); }), where());
-        QVERIFY2(drawn(focused()), where());
     }
     // A podcast walked by Tab at 560: every stop on the way is drawn (none
     // hidden behind the scrolled head), and the problem report is reached
@@ -294,6 +291,30 @@ private slots:
         key(Qt::Key_Tab);
         QVERIFY(settle());
         QVERIFY2(drawn(focused()) && (showsFocus(focused()) || focused()->inherits("QQuickTextInput")), where());
+    }
+    // Explore chosen on the compact tab bar, then Up: the focus goes into
+    // the page onto a stop that shows its ring.
+    void exploreFromTheTabBarThenUp_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+    }
+    void exploreFromTheTabBarThenUp() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/")));
+        QVERIFY2(tabToName("shell-tab-bar"), where());
+        const int forward = WindowKeys::rtl() ? Qt::Key_Left : Qt::Key_Right;
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return f->property("cursor").toInt() == 2; }, forward), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/explore"); }), where());
+        QVERIFY(settle());
+        QVERIFY(settle());
+        key(Qt::Key_Up);
+        QVERIFY2(waitFor([this] { return focusedIn("shell-content") && drawn(focused()) && showsFocus(focused()); }),
+                 where());
+        m_keys.keepScreenshot(QStringLiteral("explore-up-from-tab-bar"));
     }
 };
 

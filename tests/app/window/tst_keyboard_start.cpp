@@ -1,5 +1,6 @@
 // Where the focus stands when the real root window (Main.qml with the shell)
-// opens, before any key: on the active sidebar entry, marked provisional,
+// opens: with no input yet, shown as a key user needs it; after a click,
+// before any key: on the active sidebar entry, marked provisional,
 // when the page places none; on the page's own first focus when it has one,
 // also when that focus comes with the page's content or with a page opened
 // while the sidebar's focus was still provisional. The first key ends the
@@ -32,11 +33,13 @@ class TestKeyboardStart : public QObject, public KeyedWindowFixture {
 
     // The shell started anew in `language` at `location`, the way it starts
     // when the app comes into it from a page outside it.
-    bool startShellAt(const QString &language, const QString &location) {
+    bool startShellAt(const QString &language, const QString &location, bool pointerFirst = true) {
         appLanguage().setCode(language);
-        // As the app starts: under the pointer, whatever keys an earlier
-        // case pressed (a page places its own first focus in keyboard use).
-        InputModality::instance().recordPointerDown();
+        // The pointer cases: a person who clicked before the shell came up,
+        // whatever keys an earlier case pressed (a page places its own first
+        // focus in keyboard use). Else as the app starts, with no input yet.
+        if (pointerFirst) InputModality::instance().recordPointerDown();
+        else InputModality::instance().forgetInput();
         appRouter().go(QStringLiteral("/no-such-place"));
         if (!settle() || item(QStringLiteral("shell-content"))) return false;
         ProvisionalFocus::instance().clearProvisional();
@@ -128,6 +131,29 @@ private slots:
         appRouter().go(QStringLiteral("/movie/mv1"));
         QVERIFY(settle());
         QVERIFY2(focusRestsOn(QStringLiteral("detail-play"), false), where());
+    }
+
+    // Before any input the app is in keyboard use: the window opens with a
+    // focus a person sees, in the page or on the active entry.
+    void keyUserSeesTheFocusAtLaunch_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English, wide") << "en" << QSize(1280, 800);
+        QTest::newRow("Persian, wide") << "fa" << QSize(1280, 800);
+        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+    }
+    void keyUserSeesTheFocusAtLaunch() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QSize before = m_window->size();
+        const auto restore = qScopeGuard([&] { m_window->resize(before); });
+        m_window->resize(size);
+        QVERIFY2(startShellAt(language, QStringLiteral("/"), false), where());
+        QVERIFY(InputModality::instance().isKeyDriven());
+        QVERIFY2(waitFor([this] { return focused() && showsFocus(focused()); }), where());
+        QVERIFY(settle());
+        QVERIFY2(showsFocus(focused()), where());
     }
 
     // The first key ends the mark and acts from the entry: Down moves to the

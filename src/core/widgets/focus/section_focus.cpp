@@ -2,8 +2,10 @@
 
 #include "core/focus/input_modality.h"
 #include "core/focus/section_focus_registry.h"
+#include "core/navigation/router.h"
 #include "core/widgets/focus/initial_focus.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
@@ -257,6 +259,15 @@ void FocusRouteAttached::setKey(const QString &key) {
     emit keyChanged();
 }
 
+bool focusRouteIsCurrent(const QQuickItem *item) {
+    for (const QQuickItem *p = item; p; p = p->parentItem()) {
+        if (auto *route = qobject_cast<FocusRouteAttached *>(qmlAttachedPropertiesObject<FocusRoute>(p, false));
+            route && !route->key().isEmpty())
+            return route->key() == appRouter().pageKey();
+    }
+    return true;
+}
+
 QString focusRouteKeyOf(const QQuickItem *item) {
     for (const QQuickItem *p = item; p; p = p->parentItem()) {
         if (auto *page = qobject_cast<const PageInitialFocusArea *>(p); page && !page->routeKey().isEmpty())
@@ -333,6 +344,9 @@ void SectionFocusArea::onActiveFocusItemChanged() {
     // person's: it must not overwrite the row the self-restore brings back.
     if (!isComponentComplete()) return;
     const QString routeKey = effectiveRouteKey();
+    // A page being left gives up its items one by one, and the focus falls
+    // on what is left of it: no choice of the person's.
+    if (!focusRouteIsCurrent(this)) return;
     if (m_selfRestorePending && !routeKey.isEmpty() &&
         SectionFocusRegistry::instance().lastSectionOf(routeKey) == m_sectionId)
         return;
@@ -609,13 +623,16 @@ bool SectionFocus::enter(QQuickItem *within, const QString &routeKey, int key) c
 }
 
 namespace {
-constexpr int kReturnAttempts = 30;
+// How long a page's content may take to arrive (a detail loaded from the
+// service) and still get its focus back; any key pressed meanwhile ends the
+// wait at once.
+constexpr int kReturnWaitMs = 10000;
 
-void returnToSection(QPointer<QQuickItem> page, QString sectionId, quint64 presses, int attempt) {
+void returnToSection(QPointer<QQuickItem> page, QString sectionId, quint64 presses, QDeadlineTimer deadline) {
     if (!page || InputModality::instance().pressCount() != presses || !dpadPlacementAllowed()) return;
     if (page->window() && page->isVisible() && SectionFocusArea::restore(sectionId, page)) return;
-    if (attempt >= kReturnAttempts) return;
-    afterNextFrame(page, [page, sectionId, presses, attempt] { returnToSection(page, sectionId, presses, attempt + 1); });
+    if (deadline.hasExpired()) return;
+    afterNextFrame(page, [page, sectionId, presses, deadline] { returnToSection(page, sectionId, presses, deadline); });
 }
 } // namespace
 
@@ -627,7 +644,7 @@ void SectionFocus::returnToRouteSection(QQuickItem *page) const {
     if (!section) return;
     const quint64 presses = InputModality::instance().pressCount();
     afterNextFrame(page, [guard = QPointer<QQuickItem>(page), id = *section, presses] {
-        returnToSection(guard, id, presses, 0);
+        returnToSection(guard, id, presses, QDeadlineTimer(kReturnWaitMs));
     });
 }
 

@@ -64,6 +64,9 @@ public:
 // placement, else the key of the route that holds the page; "" outside any
 // page.
 QString focusRouteKeyOf(const QQuickItem *item);
+// Whether the route that holds `item`'s page is still the router's page
+// (true outside any route).
+bool focusRouteIsCurrent(const QQuickItem *item);
 
 class SectionFocusArea : public QQuickItem {
     Q_OBJECT
