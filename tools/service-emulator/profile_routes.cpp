@@ -1,5 +1,8 @@
-// The viewing profiles of each account, created on first use: "p1" (adult),
-// "p2" (teen) and "p3" (kids, flagged). Every request needs the bearer token.
+// The viewing profiles of each account, created on first use: an adult, a
+// teen and a flagged kids profile. As on the service, ids are unique across
+// accounts: the sample member ("u7") has "p1", "p2" and "p3", every other
+// account ids of its own ("p100", "p101", ...). Every request needs the
+// bearer token.
 //   GET    /api/v1/profiles        {"data":[profile…]}
 //   POST   /api/v1/profiles        {"name","avatar_index","maturity_level","is_kids"} → the profile
 //   PUT    /api/v1/profiles/{id}   the same body → the profile; 404 for an unknown id
@@ -48,14 +51,18 @@ ProfilesState &state() {
     return s;
 }
 
+QString freshProfileId() { return QStringLiteral("p") + QString::number(state().next++); }
+
 QList<StoredProfile> &profilesOf(const QString &userId) {
     auto it = state().byUser.find(userId);
     if (it == state().byUser.end()) {
-        it = state().byUser.insert(userId, {
-                                               {QStringLiteral("p1"), QStringLiteral("Listener"), 7, QStringLiteral("adult"), false},
-                                               {QStringLiteral("p2"), QStringLiteral("Teen"), 3, QStringLiteral("teen"), false},
-                                               {QStringLiteral("p3"), QStringLiteral("Kids"), 1, QStringLiteral("kids"), true},
-                                           });
+        const bool sample = userId == QLatin1String("u7");
+        const auto id = [sample](const char *sampleId) { return sample ? QString::fromLatin1(sampleId) : freshProfileId(); };
+        QList<StoredProfile> profiles;
+        profiles.push_back({id("p1"), QStringLiteral("Listener"), 7, QStringLiteral("adult"), false});
+        profiles.push_back({id("p2"), QStringLiteral("Teen"), 3, QStringLiteral("teen"), false});
+        profiles.push_back({id("p3"), QStringLiteral("Kids"), 1, QStringLiteral("kids"), true});
+        it = state().byUser.insert(userId, profiles);
     }
     return *it;
 }
@@ -127,7 +134,7 @@ QHttpServerResponse create(const QHttpServerRequest &request) {
     if (!user) return serviceError(401, "UNAUTHENTICATED", "Unauthenticated.");
     auto p = readBody(request);
     if (!p) return serviceError(422, "VALIDATION_ERROR", "The given data was invalid.");
-    p->id = QStringLiteral("p") + QString::number(state().next++);
+    p->id = freshProfileId();
     profilesOf(*user).push_back(*p);
     return jsonResponse(toJson(*p), StatusCode::Created);
 }

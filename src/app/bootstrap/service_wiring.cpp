@@ -54,6 +54,7 @@
 #include "features/onboarding/onboarding_store.h"
 #include "features/profiles/maturity.h"
 #include "features/profiles/profile.h"
+#include "features/profiles/session_follow.h"
 #include "app/bootstrap/detail_download_hooks.h"
 #include "core/downloads/download_boot.h"
 #include "core/downloads/download_failure_reports.h"
@@ -372,12 +373,17 @@ WiringSteps appWiringSteps(WiringOptions options) {
             demoPlayback().wireHistory(state->watchHistory.get(), activeProfileId().value());
         });
         followProfileSwitches(appCache(), activeProfileId());
-        QObject::connect(&activeProfileId(), &ActiveProfileId::valueChanged, QCoreApplication::instance(),
-                         [state] { refreshProfileMaturity(state->syncIdentity); });
+        QObject::connect(&activeProfileId(), &ActiveProfileId::valueChanged, QCoreApplication::instance(), [state] {
+            refreshProfileMaturity([state] {
+                state->syncIdentity();
+                fireAndForget(closePlayersBlockedForProfile(), QStringLiteral("[profiles] switch: "));
+            });
+        });
         co_return;
     });
     add(37, "identity refresh", [state]() -> QCoro::Task<> {
         refreshOnIdentityChange(appActiveProfileCache(), appAuthRepository(), state->syncIdentity);
+        followSignedInAccount();
         co_return;
     });
     add(38, "auth state identity", [state]() -> QCoro::Task<> {

@@ -153,8 +153,9 @@ void HistoryService::onRouterChanged() {
     }
     if (returning && Router::pathOf(*returning) == Router::pathOf(location)) {
         // The page the standalone one stood in for comes back as it was
-        // left: a step back onto it, not a fresh visit.
-        setEntry(m_index, location, QString());
+        // left: a step back onto it, not a fresh visit. A standalone page
+        // given its entry back stands in for the same page as before.
+        setEntry(m_index, location, isStandaloneRoute(location) ? m_origins.value(m_index) : QString());
         m_lastMove = HistoryMove::Back;
         emit changed();
         return;

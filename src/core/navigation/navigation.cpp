@@ -88,10 +88,11 @@ QString parentLocationOf(const QString &location) {
 }
 
 bool appSystemBack(Router &router, HistoryService &history) {
-    // A "from" on the first entry came with the location from outside; only
-    // the history's own record is trusted there.
-    const QString from = history.index() >= 1 ? standaloneFrom(router) : QString();
-    if (const QString origin = from.isEmpty() ? recordedOrigin(router, history) : from; !origin.isEmpty()) {
+    // A "from" on a first entry that no page of this history replaced came
+    // with the location from outside: it is not followed there.
+    const QString recorded = recordedOrigin(router, history);
+    const QString from = history.index() >= 1 || !recorded.isEmpty() ? standaloneFrom(router) : QString();
+    if (const QString origin = from.isEmpty() ? recorded : from; !origin.isEmpty()) {
         history.returnTo(router, origin);
         return true;
     }

@@ -48,7 +48,7 @@ ProfilePage {
     }
     GlassSectionHeader { width: parent.width; title: L10n.hubAccount }
     HubRowGroup {
-        GlassRow { width: parent.width; grouped: true; glyph: "phone"; text: L10n.hubDevices; onTapped: Navigation.goOrReplace("/devices") }
+        GlassRow { objectName: "hub-devices"; width: parent.width; grouped: true; glyph: "phone"; text: L10n.hubDevices; onTapped: Navigation.goOrReplace("/devices") }
         GlassRow { width: parent.width; grouped: true; glyph: "settings"; text: L10n.hubSettings; onTapped: Navigation.goOrReplace("/settings?from=/auth") }
     }
     HubRowGroup {

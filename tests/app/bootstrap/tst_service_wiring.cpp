@@ -259,8 +259,11 @@ private slots:
         test::waitForOrThrow(demoAuthRepository().login(QStringLiteral("a@example.com"), QStringLiteral("pw")));
         QCOMPARE(synced->size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(synced->size(), 2, test::kRealWaitMs);
+        // Signed out: the identity once for the guest, once more for the
+        // initial profile the guest is put back on.
         test::waitForOrThrow(demoAuthRepository().logout(false));
-        QTRY_COMPARE_WITH_TIMEOUT(synced->size(), 3, test::kRealWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(synced->size(), 4, test::kRealWaitMs);
+        QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
     }
 };
 

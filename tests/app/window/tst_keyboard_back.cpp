@@ -1,18 +1,22 @@
 // Where Escape leads on the real root window (Main.qml with the shell), every
 // step a key sent to the window, with the app's own sign-in and search over
 // the service emulator: a page left by a completed sign-in is never returned
-// to, and the downloads page, opened over a page, gives that page back as it
-// was left. English and Persian.
+// to; the downloads page, opened over a page, gives that page back as it
+// was left; a sign-out or another account leaves nothing of the previous
+// person to step back to; a saved form is never come back to, and the
+// account pages give the account page back. English and Persian.
 
 #include "app/app_fonts.h"
 #include "core/l10n/app_language.h"
 #include "core/navigation/history_service.h"
+#include "core/navigation/navigation.h"
 #include "core/navigation/router.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
 #include "core/network/secure_store.h"
 #include "core/storage/preferences_store.h"
 #include "core/widgets/chrome/chrome_ports.h"
+#include "features/auth/account.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_repository.h"
 #include "features/explore/search_facets_repository.h"
@@ -51,6 +55,23 @@ class TestKeyboardBack : public QObject, public KeyedWindowFixture {
     void signOut() {
         if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
     }
+    void signIn(const QString &email, const QString &password) {
+        QVERIFY(waitForOrThrow(demoAuthController().login(email, password)));
+        // Not a switch of accounts that the test's own sign-in should answer.
+        (void)demoAuthController().consumeAccountSwitch();
+    }
+    bool tabToShown(const char *name) {
+        return waitFor([this, name] { return item(QString::fromLatin1(name)) != nullptr; }) && tabToName(name);
+    }
+    bool pressOn(const char *name) {
+        if (!tabToShown(name)) return false;
+        key(Qt::Key_Return);
+        return true;
+    }
+    bool escapeTo(const QString &location) {
+        key(Qt::Key_Escape);
+        return waitFor([&] { return appRouter().location() == location; }) && settle();
+    }
     // The language and size of a case on a page of its own, with a history
     // that starts there.
     bool startAt(const QString &language, QSize size, const QString &location) {
@@ -88,6 +109,7 @@ private slots:
             [] { return std::optional<QString>(); }, [] { return QString(); });
         installAppSearchResultsRepository(std::make_unique<RemoteSearchResultsRepository>(*m_guest));
         installAppSearchFacetsRepository(std::make_unique<RemoteSearchFacetsRepository>(*m_guest));
+        initAppAccountRepository();
         static AuthSessionPort session(demoAuthController());
         chrome::installSessionPort(&session);
         QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
@@ -203,6 +225,124 @@ private slots:
         QVERIFY2(waitFor([this] { return item(QStringLiteral("explore-results-grid")) != nullptr; }), where());
         QVERIFY2(!item(QStringLiteral("explore-empty")), where());
         m_keys.keepScreenshot(QStringLiteral("explore-after-downloads"));
+    }
+
+    // Two searches, then the account page; signed out there by keys, the
+    // member's pages are out of reach: Escape on Home stays on Home. The
+    // guest's page before another account signs in by keys is too.
+    void signingOutOrInAsAnotherStartsAfresh_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
+        QTest::newRow("Persian, wide") << "fa" << QSize(1280, 800);
+    }
+    void signingOutOrInAsAnotherStartsAfresh() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn(QStringLiteral("listener@example.com"), QStringLiteral("listen-pass-1"));
+        QVERIFY(startAt(language, size, QStringLiteral("/")));
+        for (const char *location : {"/explore?q=qwxyz", "/explore?q=Alley&tab=series", "/auth"}) {
+            appRouter().go(QString::fromLatin1(location));
+            QVERIFY(settle());
+        }
+        QVERIFY2(pressOn("hub-sign-out"), where());
+        QVERIFY2(pressOn("logout-confirm"), where());
+        QVERIFY2(waitFor([] { return !demoAuthController().signedIn(); }), where());
+        QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/"); }), where());
+        QVERIFY(settle());
+        QCOMPARE(appHistory().entries(), QStringList{QStringLiteral("/")});
+        key(Qt::Key_Escape);
+        QVERIFY(settle());
+        QVERIFY2(appRouter().location() == QLatin1String("/"), where());
+        m_keys.keepScreenshot(QStringLiteral("home-after-sign-out"));
+
+        // A guest's page, then another account signs in by keys.
+        appRouter().go(QStringLiteral("/library"));
+        QVERIFY(settle());
+        goOrReplace(appRouter(), QStringLiteral("/login"), appHistory());
+        QVERIFY2(waitFor([this] { return focusedIn("login-email"); }) || tabToName("login-email"), where());
+        type(QStringLiteral("taken@example.com"));
+        QVERIFY2(tabToName("login-password"), where());
+        type(QStringLiteral("taken-pass-1"));
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return demoAuthController().userId() == QLatin1String("u8"); }), where());
+        QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/"); }), where());
+        QVERIFY(settle());
+        QCOMPARE(appHistory().entries(), QStringList{QStringLiteral("/")});
+        key(Qt::Key_Escape);
+        QVERIFY(settle());
+        QVERIFY2(appRouter().location() == QLatin1String("/"), where());
+        QVERIFY2(!historyHolds(QStringLiteral("/explore")) && !historyHolds(QStringLiteral("/auth")),
+                 qPrintable(historyText()));
+    }
+
+    // The account page, Edit profile, a new name saved (back on the account
+    // page), then Devices: Escape gives the account page back, a second one
+    // Home. Manage Profiles gives the account page back too.
+    void accountPagesGiveTheAccountPageBack_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+        QTest::newRow("English, wide") << "en" << QSize(1280, 800);
+    }
+    void accountPagesGiveTheAccountPageBack() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn(QStringLiteral("listener@example.com"), QStringLiteral("listen-pass-1"));
+        QVERIFY(startAt(language, size, QStringLiteral("/")));
+        appRouter().go(QStringLiteral("/auth"));
+        QVERIFY(settle());
+        QVERIFY2(pressOn("account-edit-action"), where());
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth/edit"); }), where());
+        QVERIFY2(tabToShown("account-name"), where());
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("Listener ") + language);
+        QVERIFY2(pressOn("account-save"), where());
+        QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/auth"); }), where());
+        QVERIFY(settle());
+        QVERIFY2(!historyHolds(QStringLiteral("/auth/edit")), qPrintable(historyText()));
+
+        QVERIFY2(pressOn("hub-devices"), where());
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/devices"); }), where());
+        QVERIFY(settle());
+        QVERIFY2(escapeTo(QStringLiteral("/auth")), qPrintable(historyText()));
+        QVERIFY2(!item(QStringLiteral("account-name")), where());
+        m_keys.keepScreenshot(QStringLiteral("account-after-devices"));
+
+        QVERIFY2(pressOn("hub-manage-profiles"), where());
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/profiles"); }), where());
+        QVERIFY(settle());
+        QVERIFY2(escapeTo(QStringLiteral("/auth")), qPrintable(historyText()));
+        QVERIFY2(escapeTo(QStringLiteral("/")), qPrintable(historyText()));
+    }
+
+    // "Check your email", then the downloads page: Escape gives the page
+    // back on the sent view with its address, not an empty form.
+    void theResetPageComesBackAsLeft_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("Persian, wide") << "fa" << QSize(1280, 800);
+        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
+    }
+    void theResetPageComesBackAsLeft() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(startAt(language, size, QStringLiteral("/")));
+        goOrReplace(appRouter(), QStringLiteral("/forgot-password"), appHistory());
+        QVERIFY2(waitFor([this] { return focusedIn("forgot-email"); }) || tabToShown("forgot-email"), where());
+        type(QStringLiteral("listener@example.com"));
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("forgot-sent-to")) != nullptr; }), where());
+        QVERIFY(settle());
+        const QString page = appRouter().location();
+        QVERIFY2(downloadsAndBack(), where());
+        QVERIFY2(appRouter().location() == page, where());
+        QQuickItem *sentTo = nullptr;
+        QVERIFY2(waitFor([&] { return (sentTo = item(QStringLiteral("forgot-sent-to"))) != nullptr; }), where());
+        QVERIFY(sentTo->property("text").toString().contains(QStringLiteral("listener@example.com")));
+        QVERIFY2(!item(QStringLiteral("forgot-email")), where());
+        m_keys.keepScreenshot(QStringLiteral("reset-page-after-downloads"));
     }
 };
 

@@ -227,6 +227,12 @@ private slots:
             << QStringList{home, hub};
         QTest::newRow("settings over home, at the first entry")
             << QStringList{"open:/settings", "escape"} << home << QStringList{home};
+        QTest::newRow("downloads over a sign-in page over the account page, then back twice")
+            << QStringList{"go:/auth", "open:/login", "open:/downloads?from=%2Flogin", "escape", "escape"} << hub
+            << QStringList{home, hub};
+        QTest::newRow("the same at the first entry")
+            << QStringList{"open:/forgot-password", "open:/downloads?from=%2Fforgot-password", "escape", "escape"}
+            << home << QStringList{home};
     }
     void standalonePagesGiveTheEntryBackToThePageLeft() {
         QFETCH(QStringList, steps);

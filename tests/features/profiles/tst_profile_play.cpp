@@ -2,6 +2,10 @@
 // first item, the play-method choice for films and the hand-over to the gate.
 
 #include "../../core/playback/control/fake_playback_service.h"
+#include "../auth/auth_harness.h"
+#include "core/history/watch_history.h"
+#include "core/storage/preferences_store.h"
+#include "features/library/playlists.h"
 #include "core/l10n/app_language.h"
 #include "core/network/active_profile.h"
 #include "core/playback/control/playback_controller.h"
@@ -9,10 +13,13 @@
 #include "core/settings/settings_service.h"
 #include "features/profiles/maturity.h"
 #include "features/profiles/profile_play.h"
+#include "features/auth/auth_repository.h"
 #include "features/profiles/profile_prompts.h"
+#include "features/profiles/session_follow.h"
 #include "support/fake_clock.h"
 #include "support/pending.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 #include <QSignalSpy>
 #include <QtTest/QtTest>
@@ -94,10 +101,16 @@ struct Rig {
 class TestProfilePlay : public QObject {
     Q_OBJECT
 
+    test::Emulator m_emulator;
     QStringList m_asked;
     QVariant m_methodAnswer;
 
 private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_emulator.start(&error), qPrintable(error));
+    }
+
     void init() {
         appLanguage().setCode(QStringLiteral("en"));
         demoProfileRepository().reset();
@@ -168,6 +181,144 @@ private slots:
         rig.settings.setPlayMethod(PlayMethod::askEveryTime);
         QVERIFY(rig.finish(rig.play({song(QStringLiteral("s1"))})));
         QVERIFY(m_asked.isEmpty());
+    }
+
+    // What plays is shown in the mini player (or the full one) until the
+    // players close: nothing then plays, nothing is shown, the overlay is
+    // shut and no next track follows.
+    static bool playersClosed(Rig &rig) {
+        return !rig.playback->isPlaying() && !rig.playback->hasStarted() && !rig.overlay.isOpen();
+    }
+    static bool playing(Rig &rig, const QString &id) {
+        return QTest::qWaitFor([&] {
+            rig.scheduler.runDue();
+            return rig.playback->isPlaying() && rig.playback->currentItem().id() == id;
+        }, 5000);
+    }
+
+    // Switching to a profile that may not play the item shown closes the
+    // players; one that may play it leaves them alone.
+    void aProfileSwitchClosesWhatTheNewProfileMayNotPlay_data() {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("kids") << "p3" << true;
+        QTest::newRow("another adult") << "p2" << false;
+    }
+    void aProfileSwitchClosesWhatTheNewProfileMayNotPlay() {
+        QFETCH(QString, profile);
+        QFETCH(bool, closed);
+        Rig rig;
+        QVERIFY(rig.finish(rig.play({film(QStringLiteral("adult-episode"), true), song(QStringLiteral("next"))})));
+        QVERIFY2(playing(rig, QStringLiteral("adult-episode")), "the adult's film never played");
+        rig.overlay.open_ = true;
+        activeProfileId().setValue(profile);
+        QVERIFY(rig.finish(test::launch(closePlayersBlockedForProfile(rig.playback.get(), &rig.overlay))));
+        QCOMPARE(playersClosed(rig), closed);
+        if (closed) {
+            rig.scheduler.advance(10min);
+            QVERIFY2(!rig.playback->isPlaying(), "the next track started under the kids profile");
+        } else {
+            QVERIFY(rig.playback->isPlaying());
+        }
+    }
+
+    // The session that authorised the stream ends (a sign-out) or gives way
+    // to another account: the players close, and the viewing profile is the
+    // guest's or the new account's own. A refresh of the same account
+    // changes nothing.
+    void theAccountChangingClosesThePlayers_data() {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("sign-out") << "" << true;
+        QTest::newRow("another account") << "other@example.com" << true;
+        QTest::newRow("the same account again") << "member@example.com" << false;
+    }
+    void theAccountChangingClosesThePlayers() {
+        QFETCH(QString, next);
+        QFETCH(bool, closed);
+        Rig rig;
+        DemoAuthRepository auth;
+        (void)test::waitForOrThrow(auth.login(QStringLiteral("member@example.com"), QStringLiteral("x")));
+        activeProfileId().setValue(QStringLiteral("p2"));
+        SessionFollowDeps deps;
+        deps.auth = &auth;
+        deps.profiles = &demoProfileRepository();
+        deps.playback = rig.playback.get();
+        deps.overlay = &rig.overlay;
+        int settled = 0;
+        deps.settled = [&settled] { ++settled; };
+        const QMetaObject::Connection following = followSignedInAccount(deps);
+        QVERIFY(rig.finish(rig.play({song(QStringLiteral("a")), song(QStringLiteral("b"))})));
+        QVERIFY2(playing(rig, QStringLiteral("a")), "the song never played");
+        rig.overlay.open_ = true;
+        if (next.isEmpty()) test::waitForOrThrow(auth.logout(false));
+        else (void)test::waitForOrThrow(auth.login(next, QStringLiteral("x")));
+        if (closed) {
+            QVERIFY2(QTest::qWaitFor([&] { return settled > 0; }, 5000), "the account change was never followed");
+            QVERIFY(playersClosed(rig));
+            rig.scheduler.advance(10min);
+            QVERIFY2(!rig.playback->isPlaying(), "the next track started under the next account");
+        } else {
+            // The event of the same account has been delivered and ignored.
+            QTest::qWait(0);
+            QCoreApplication::processEvents();
+            QCOMPARE(settled, 0);
+            QVERIFY(rig.playback->isPlaying());
+        }
+        // The demo accounts share the demo profiles: the one in use stays.
+        QCOMPARE(activeProfileId().value(), next.isEmpty() ? QStringLiteral("p1") : QStringLiteral("p2"));
+        QObject::disconnect(following);
+    }
+
+    // Against the service emulator: the member leaves a local playlist and a
+    // film half watched on its adult profile and signs out; a newly
+    // registered account gets profiles of its own, and the app puts it on
+    // one of them, where neither the playlist nor the film is seen.
+    void aNewAccountSeesNothingOfAnother() {
+        Rig rig;
+        test::AuthHarness auth(m_emulator);
+        RemoteProfileRepository profiles(auth.client);
+        const auto idsOf = [](const QList<Profile> &list) {
+            QStringList ids;
+            for (const Profile &p : list) ids << p.id;
+            return ids;
+        };
+        test::await(auth.repository->login(test::kListenerEmail, test::kListenerPassword));
+        const QStringList member = idsOf(test::await(profiles.list()));
+        QCOMPARE(member, (QStringList{"p1", "p2", "p3"}));
+        activeProfileId().setValue(QStringLiteral("p1"));
+
+        const auto prefs = PreferencesStore::inMemory();
+        PlaylistService playlists;
+        playlists.hydrate(prefs.get(), activeProfileId().value());
+        playlists.create(QStringLiteral("Gamma"));
+        WatchHistoryStore history(*prefs);
+        test::await(history.recordProgress({.duration = std::chrono::minutes(90), .kind = MediaKind::Movie,
+                                            .mediaId = QStringLiteral("m1"), .position = std::chrono::minutes(30),
+                                            .profileId = activeProfileId().value()}));
+
+        SessionFollowDeps deps;
+        deps.auth = auth.repository.get();
+        deps.profiles = &profiles;
+        deps.playback = rig.playback.get();
+        deps.overlay = &rig.overlay;
+        int settled = 0;
+        deps.settled = [&settled] { ++settled; };
+        const QMetaObject::Connection following = followSignedInAccount(deps);
+        test::await(auth.repository->logout(false));
+        QVERIFY(QTest::qWaitFor([&] { return settled == 1; }, test::kRealWaitMs));
+        test::await(auth.repository->registerAccount(QStringLiteral("Newcomer"), QStringLiteral("new@example.com"),
+                                                     QStringLiteral("new-pass-1")));
+        QVERIFY2(QTest::qWaitFor([&] { return settled == 2; }, test::kRealWaitMs), "the new account was never followed");
+        QObject::disconnect(following);
+
+        const QStringList own = idsOf(test::await(profiles.list()));
+        QCOMPARE(own.size(), 3);
+        for (const QString &id : own) QVERIFY2(!member.contains(id), qPrintable(id + " is the member's too"));
+        QCOMPARE(activeProfileId().value(), own.first());
+        QVERIFY2(playlists.playlists().isEmpty(), "the member's playlist is shown to the new account");
+        QVERIFY2(history.loadAll(activeProfileId().value()).isEmpty(), "the member's film is in the new account's history");
+        QCOMPARE(history.loadAll(QStringLiteral("p1")).size(), 1);
     }
 
     void newerPlayWins() {
