@@ -4,8 +4,10 @@
 
 #include "core/downloads/download_engine.h"
 
+#include <QCoro/QCoroTimer>
 #include <QHash>
 #include <QList>
+#include <QTimer>
 #include <QStringList>
 
 #include <stdexcept>
@@ -18,6 +20,9 @@ public:
     QStringList canceled, paused, resumed, deleted;
     QList<std::pair<QString, QString>> metaWrites;
     QList<std::pair<QString, QString>> moves;
+    // Each move answers on a later turn of the event loop, as the real
+    // component's do, instead of at once.
+    bool movesTakeATurn = false;
     bool accept = true;
     bool deleteThrows = false;
     // False: a data folder that cannot be written.
@@ -65,6 +70,12 @@ public:
     }
     QCoro::Task<std::optional<QString>> moveToSharedStorage(QString taskId, QString subdirectory) override {
         moves.append({taskId, subdirectory});
+        if (movesTakeATurn) {
+            QTimer turn;
+            turn.setSingleShot(true);
+            turn.start(0);
+            co_await qCoro(turn).waitForTimeout();
+        }
         co_return std::nullopt;
     }
     QCoro::Task<RestoredDownloads> restoredItems() override {

@@ -243,9 +243,13 @@ bool FlatDirectoryMigration::liesInFlatFolder(const QString &path) {
 }
 
 QCoro::Task<> FlatDirectoryMigration::run(QList<DownloadItemPtr> items, DownloadCategoryMover &mover) {
+    // Started and not awaited: the store that owns the mover may go while
+    // the files are still being moved.
+    const LifeWatch alive = mover.watch();
     for (const auto &item : items) {
         if (!item || !item->filePath || !liesInFlatFolder(*item->filePath)) continue;
         co_await mover.moveIfNeeded(*item);
+        if (!alive) co_return;
     }
 }
 

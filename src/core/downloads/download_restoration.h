@@ -74,6 +74,8 @@ public:
 
     // Never throws: a failure is printed and leaves the item and its file.
     QCoro::Task<> moveIfNeeded(DownloadItem item);
+    // Reads gone once the mover (with its store) is.
+    LifeWatch watch() const { return m_life.watch(); }
 
 private:
     DownloadEngine &m_engine;

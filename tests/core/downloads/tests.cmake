@@ -7,6 +7,10 @@ add_executable(transfer_child core/downloads/transfer_child.cpp)
 target_link_libraries(transfer_child PRIVATE velcore)
 vel_add_test(tst_transfer_crash SOURCES core/downloads/tst_transfer_crash.cpp)
 vel_add_test(tst_transfer_hostile SOURCES core/downloads/tst_transfer_hostile.cpp)
+# The child the hostile test kills right after it finished its downloads.
+add_executable(store_child core/downloads/store_child.cpp)
+target_link_libraries(store_child PRIVATE velcore)
+add_dependencies(tst_transfer_hostile store_child)
 add_dependencies(tst_transfer_crash transfer_child)
 # Twenty-five kills and restarts take minutes on a busy machine, past QtTest's
 # own five-minute watchdog for one function: it gets the test's whole limit,

@@ -286,6 +286,27 @@ private slots:
         QVERIFY(!FlatDirectoryMigration::liesInFlatFolder(QStringLiteral("/home/u/Downloads/Music/s1.mp3")));
     }
 
+    // The move of files out of the flat folder is started and not awaited:
+    // a store that goes meanwhile ends it at the move under way.
+    void flatFolderMigrationEndsWithItsStore() {
+        test::FakeDownloadEngine engine;
+        engine.movesTakeATurn = true;
+        auto store = std::make_unique<DownloadStore>(engine, DownloadStore::Options{});
+        QList<DownloadItemPtr> items;
+        for (const QString &id : {QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")}) {
+            DownloadItem item;
+            item.id = item.mediaId = id;
+            item.kind = MediaKind::Song;
+            item.filePath = QStringLiteral("/x/vel_downloads/") + id + QStringLiteral(".mp3");
+            items.append(std::make_shared<const DownloadItem>(item));
+        }
+        auto migration = FlatDirectoryMigration::run(items, store->mover());
+        QCOMPARE(engine.moves.size(), 1);
+        store.reset();
+        test::waitForOrThrow(std::move(migration));
+        QCOMPARE(engine.moves.size(), 1);
+    }
+
     // The whole way over the real component: a film is filed under Movies,
     // comes back there after restarts without copies, and deletion removes
     // it and its subtitle file.

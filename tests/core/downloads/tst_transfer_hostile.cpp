@@ -8,6 +8,9 @@
 #include "core/downloads/download_store.h"
 #include "core/downloads/transfer/transfer_service.h"
 #include "core/utils/json.h"
+#include "app_localizations.h"
+#include "features/details/track/track_detail_screen_state.h"
+#include "features/downloads/downloads_controller.h"
 #include "core/utils/logging.h"
 #include "support/emulator.h"
 #include "support/fake_clock.h"
@@ -25,6 +28,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QMutex>
 #include <QSqlDatabase>
@@ -738,6 +742,120 @@ private slots:
             QCOMPARE(server.requests().last().header("Range"), "bytes=" + QByteArray::number(half) + '-');
     }
 
+    // A range that ends inside the file with a body that runs on past it, up
+    // to the file's end: only the bytes the range names are kept, the
+    // answer fails the attempt and counts against the retry budget, and the
+    // file completes only as the origin's bytes, after an honest answer.
+    // A server that lies at every range ends the task failed, never with
+    // its junk as the file.
+    void bodyPastItsRangeIsNeverWritten_data() {
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("always"); // every range answered so
+        for (const int size : {512 * 1024, 2 * 1024 * 1024}) {
+            for (const bool chunked : {false, true}) {
+                const QByteArray name = (chunked ? QByteArray("chunked, ") : QByteArray("Content-Length, ")) +
+                                        QByteArray::number(size / 1024) + " KB";
+                QTest::newRow(name.constData()) << chunked << size << false;
+            }
+        }
+        QTest::newRow("Content-Length, 512 KB, every range") << false << 512 * 1024 << true;
+        QTest::newRow("chunked, 2048 KB, every range") << true << 2 * 1024 * 1024 << true;
+    }
+    void bodyPastItsRangeIsNeverWritten() {
+        QFETCH(bool, chunked);
+        QFETCH(int, size);
+        QFETCH(bool, always);
+        const QByteArray data = randomBytes(size, 60);
+        const qint64 half = data.size() / 2;
+        const qint64 named = 100;
+        const QByteArray junk = randomBytes(data.size(), 61);
+        const QByteArray total = QByteArray::number(data.size());
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        int lies = 0;
+        qint64 firstLie = -1; // where the first lying range began
+        server.setHandler([&](const test::RecordedRequest &request, int index) {
+            test::ScriptedReply r;
+            r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v1\""}};
+            if (!request.hasHeader("Range")) {
+                r.body = data;
+                if (index == 0) {
+                    r.sendBytes = half;
+                    r.closeAfter = true;
+                }
+                return r;
+            }
+            const qint64 from = request.header("Range").mid(6).chopped(1).toLongLong();
+            if (from >= data.size()) {
+                r.status = 416;
+                r.headers.append({"Content-Range", "bytes */" + total});
+                return r;
+            }
+            r.status = 206;
+            r.chunked = chunked;
+            if (always || lies == 0) {
+                // The true bytes of a short range, then junk up to the file's end.
+                if (++lies == 1) firstLie = from;
+                r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                       QByteArray::number(from + named - 1) + '/' + total});
+                r.body = data.mid(from, named) + junk.mid(from + named);
+                return r;
+            }
+            r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                   QByteArray::number(data.size() - 1) + '/' + total});
+            r.body = data.mid(from);
+            return r;
+        });
+        test::FakeClock clock;
+        test::FakeScheduler scheduler(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = &scheduler};
+        c.start();
+        c.boot();
+        const QString url = server.baseUrl().toString() + QStringLiteral("/l.mp3");
+        const QString part = c.partPath(QStringLiteral("l.mp3"));
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("l"), url, QStringLiteral("l.mp3")))));
+        auto settled = [&] {
+            const auto s = c.lastStatus(QStringLiteral("l"));
+            return s == TransferStatus::failed || s == TransferStatus::complete ||
+                   (s == TransferStatus::waitingToRetry && scheduler.pendingCount() > 0);
+        };
+        // Whatever the partial file holds at any point is the origin's.
+        auto partIsTheOrigins = [&] {
+            const QByteArray kept = readFile(part);
+            return kept == data.left(kept.size());
+        };
+        int waited = 0;
+        for (int round = 0; round < 10; ++round) {
+            QTRY_VERIFY_WITH_TIMEOUT(settled(), test::kRealWaitMs);
+            QVERIFY2(partIsTheOrigins(), "the partial file holds bytes that are not the origin's");
+            if (c.lastStatus(QStringLiteral("l")) != TransferStatus::waitingToRetry) break;
+            QVERIFY(scheduler.advanceToNext());
+            ++waited;
+        }
+        const QString finished = c.finalPath(QStringLiteral("l.mp3"));
+        if (always) {
+            // Each lie kept its hundred true bytes, and each cost a retry.
+            QCOMPARE(c.lastStatus(QStringLiteral("l")), std::optional(TransferStatus::failed));
+            QVERIFY(!QFile::exists(finished));
+            QVERIFY(firstLie > 0);
+            QCOMPARE(QFileInfo(part).size(), firstLie + 3 * named);
+            QCOMPARE(server.count(), 4);
+            return;
+        }
+        QCOMPARE(c.lastStatus(QStringLiteral("l")), std::optional(TransferStatus::complete));
+        QCOMPARE(sha256Hex(readFile(finished)), sha256Hex(data));
+        QCOMPARE(c.record(QStringLiteral("l"))->sha256, sha256Hex(data));
+        QCOMPARE(waited, 2);
+        // The honest answer went on from the end of the lying one's range.
+        const auto requests = server.requests();
+        QCOMPARE(requests.size(), 3);
+        QVERIFY(firstLie > 0);
+        QCOMPARE(requests[1].header("Range"), "bytes=" + QByteArray::number(firstLie) + '-');
+        QCOMPARE(requests[2].header("Range"), "bytes=" + QByteArray::number(firstLie + named) + '-');
+    }
+
     // A folder that turned read-only under a waiting download fails its
     // attempts saying so, not with an unknown error.
     void readOnlyFolderIsNamed_data() {
@@ -801,6 +919,76 @@ private slots:
         QCOMPARE(c.lastStatus(QStringLiteral("b")), std::optional(TransferStatus::failed));
         QCOMPARE(server.count(), 1);
         QVERIFY(printed.contains(QStringLiteral("cannot open the partial file of b: the disk or folder is read-only")));
+        QVERIFY(!printed.contains(QStringLiteral("Unknown error")));
+    }
+
+    // A whole body whose rename into place is refused by a task folder that
+    // turned read-only says so at every try, keeps the whole file partial,
+    // and ends failed once the retries are spent.
+    void refusedRenameIsNamed() {
+        const QByteArray data = randomBytes(60'000, 62);
+        const QByteArray total = QByteArray::number(data.size());
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        server.setHandler([&](const test::RecordedRequest &request, int index) {
+            test::ScriptedReply r = wholeFile(data);
+            if (index == 0) { // cut short: the task waits for its retry
+                r.sendBytes = data.size() / 2;
+                r.closeAfter = true;
+            } else if (request.hasHeader("Range")) {
+                const qint64 from = request.header("Range").mid(6).chopped(1).toLongLong();
+                r.status = from < data.size() ? 206 : 416;
+                r.headers.append({"Content-Range", from < data.size() ? "bytes " + QByteArray::number(from) + '-' +
+                                                                           QByteArray::number(data.size() - 1) + '/' + total
+                                                                     : "bytes */" + total});
+                r.body = data.mid(from);
+            }
+            return r;
+        });
+        test::FakeClock clock;
+        auto scheduler = std::make_unique<test::FakeScheduler>(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = scheduler.get()};
+        c.start();
+        c.boot();
+        const QString url = server.baseUrl().toString() + QStringLiteral("/n.mp3");
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("n"), url, QStringLiteral("n.mp3")))));
+        QTRY_VERIFY_WITH_TIMEOUT(c.lastStatus(QStringLiteral("n")) == TransferStatus::waitingToRetry && scheduler->pendingCount() > 0,
+                                 test::kRealWaitMs);
+        // The task folder turns read-only between two runs, the partial
+        // files' folder stays writable: the body arrives whole and only the
+        // rename is refused. The worker's thread starts inside the private
+        // mount namespace that makes it so.
+        c.service.reset();
+        test::UnwritableFolder unwritable;
+        if (const QString why = unwritable.make(state.filePath(QStringLiteral("docs/vel_downloads"))); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        PrintedLines printed;
+        scheduler = std::make_unique<test::FakeScheduler>(clock);
+        c.scheduler = scheduler.get();
+        c.start();
+        c.boot();
+        auto ended = [&] {
+            return std::count_if(c.updates.cbegin(), c.updates.cend(), [](const TransferUpdate &u) {
+                return u.kind == TransferUpdate::Kind::status &&
+                       (u.status == TransferStatus::waitingToRetry || u.status == TransferStatus::failed);
+            });
+        };
+        auto waiting = [&] {
+            return c.lastStatus(QStringLiteral("n")) == TransferStatus::failed ||
+                   (c.lastStatus(QStringLiteral("n")) == TransferStatus::waitingToRetry && scheduler->pendingCount() > 0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended() > 0 && waiting(), test::kRealWaitMs);
+        QVERIFY(printed.contains(QStringLiteral("cannot move the finished file of n into place: the disk or folder is read-only")));
+        for (int round = 0; round < 6 && c.lastStatus(QStringLiteral("n")) == TransferStatus::waitingToRetry; ++round) {
+            const auto before = ended();
+            QVERIFY(scheduler->advanceToNext());
+            QTRY_VERIFY_WITH_TIMEOUT(ended() > before && waiting(), test::kRealWaitMs);
+        }
+        QCOMPARE(c.lastStatus(QStringLiteral("n")), std::optional(TransferStatus::failed));
+        QVERIFY(!QFile::exists(c.finalPath(QStringLiteral("n.mp3"))));
+        // Nothing of the body is lost: it waits whole for a folder that takes it.
+        QCOMPARE(readFile(c.partPath(QStringLiteral("n.mp3"))), data);
         QVERIFY(!printed.contains(QStringLiteral("Unknown error")));
     }
 
@@ -1568,6 +1756,130 @@ private slots:
         QVERIFY(printed.contains(QStringLiteral("open for reading only")));
         QVERIFY(!printed.contains(QStringLiteral("write failed")));
         QCOMPARE(contentsOf(docs), before);
+    }
+
+    // Downloads finished by a run killed at once, whose records were only in
+    // the task database's journal, and the journal lost (a backup of the
+    // database file alone): the next start lists them as finished, in the
+    // storage used, and their pages show them downloaded, whether the folder
+    // can be written or not, and wherever the files lay (filed into the
+    // category folder or still in the task folder). Files of the person's
+    // own in the category folders, named as downloads are, stay theirs.
+    void finishedDownloadsOutliveTheirJournal_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("filed"); // moved into the category folder before the kill
+        QTest::newRow("filed, writable") << false << true;
+        QTest::newRow("in the task folder, writable") << false << false;
+        QTest::newRow("filed, read-only") << true << true;
+        QTest::newRow("in the task folder, read-only") << true << false;
+    }
+    void finishedDownloadsOutliveTheirJournal() {
+        QFETCH(bool, readOnly);
+        QFETCH(bool, filed);
+        Origin origin;
+        QVERIFY(origin.start());
+        const QList<std::pair<QString, QByteArray>> songs{{QStringLiteral("s1"), randomBytes(30'000, 63)},
+                                                          {QStringLiteral("s2"), randomBytes(20'000, 64)},
+                                                          {QStringLiteral("song:3"), randomBytes(25'000, 65)}};
+        QStringList urls;
+        for (int i = 0; i < songs.size(); ++i) urls.append(origin.add(QStringLiteral("f%1.mp3").arg(i), songs[i].second));
+        QTemporaryDir state;
+        // An earlier run that ended as it should: its download is in the
+        // database file itself.
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(songs[0].first, QStringLiteral("One")), false, {}, urls[0]));
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, songs[0].first), test::kRealWaitMs);
+        }
+        // The person's own files, named as downloads are.
+        const QString holiday = state.filePath(QStringLiteral("Downloads/Music/holiday.mp3"));
+        const QString clip = state.filePath(QStringLiteral("Downloads/Movies/s9.mp4"));
+        QVERIFY(QDir().mkpath(QFileInfo(clip).absolutePath()));
+        writeFile(holiday, "the person's own song");
+        writeFile(clip, "the person's own film");
+        // This run finishes two downloads and is killed at once.
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments{state.path()};
+        if (!filed) arguments.append(QStringLiteral("--no-downloads-folder"));
+        for (int i = 1; i < songs.size(); ++i) arguments.append(songs[i].first + QLatin1Char('=') + urls[i]);
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_child"), arguments);
+        QVERIFY(child.waitForStarted());
+        const auto killChild = qScopeGuard([&] {
+            if (child.state() == QProcess::NotRunning) return;
+            ::kill(pid_t(child.processId()), SIGKILL);
+            child.waitForFinished();
+        });
+        QByteArray said;
+        QVERIFY2(QTest::qWaitFor([&] {
+            said += child.readAllStandardOutput();
+            return said.contains("all finished\n") || child.state() == QProcess::NotRunning;
+        }, test::kRealWaitMs), said.constData());
+        QVERIFY2(said.contains("all finished\n"), said.constData());
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        // The journal is lost; the database file alone knows only the first.
+        const QString docs = state.filePath(QStringLiteral("docs"));
+        const QString db = docs + QStringLiteral("/vel_transfers.sqlite");
+        QVERIFY(QFileInfo(db + QStringLiteral("-wal")).size() > 0);
+        QVERIFY(QFile::remove(db + QStringLiteral("-wal")));
+        QFile::remove(db + QStringLiteral("-shm"));
+        {
+            const QString copy = state.filePath(QStringLiteral("alone.sqlite"));
+            QVERIFY(QFile::copy(db, copy));
+            QSqlDatabase alone = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alone"));
+            alone.setDatabaseName(copy);
+            QVERIFY(alone.open());
+            QSqlQuery q(alone);
+            QVERIFY(q.exec(QStringLiteral("SELECT task_id FROM tasks WHERE status = %1").arg(int(TransferStatus::complete))));
+            QStringList known;
+            while (q.next()) known.append(q.value(0).toString());
+            QCOMPARE(known, QStringList{songs[0].first});
+            alone.close();
+            alone = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("alone"));
+            QVERIFY(QFile::remove(copy));
+        }
+        const QStringList before = contentsOf(docs);
+        test::UnwritableFolder unwritable;
+        if (readOnly) {
+            if (const QString why = unwritable.make(docs); !why.isEmpty()) QSKIP(qPrintable(why));
+        }
+        {
+            StoreRun run(state.path());
+            qint64 total = 0;
+            for (const auto &[id, data] : songs) {
+                QTRY_VERIFY2_WITH_TIMEOUT(run.status(id) == DownloadItemStatus::done && run.store.item(id)->filePath,
+                                          qPrintable(id), test::kRealWaitMs);
+                QCOMPARE(readFile(*run.store.item(id)->filePath), data);
+                total += data.size();
+            }
+            // Nothing else is listed: no file of the person's own, nothing twice.
+            QCOMPARE(run.store.items().size(), songs.size());
+            DownloadsController downloads(DownloadsController::Deps{
+                .store = &run.store,
+                .wifiProbe = [] { return std::optional<bool>(true); },
+                .offlineItems = [] { return QList<MediaItem>{}; },
+                .watchProgress = [] { return QHash<QString, double>{}; },
+                .texts = []() -> const AppLocalizations & {
+                    static const AppLocalizationsEn english;
+                    return english;
+                },
+                .exportFolder = [] { return QString(); }});
+            QCOMPARE(downloads.totalBytes(), total);
+            installDownloadStore(&run.store);
+            const auto uninstall = qScopeGuard([] { installDownloadStore(nullptr); });
+            TrackDetailScreenState page;
+            for (const auto &[id, data] : songs) QCOMPARE(page.downloadStateOf(id), QStringLiteral("done"));
+        }
+        if (readOnly) QCOMPARE(contentsOf(docs), before);
+        QCOMPARE(readFile(holiday), QByteArray("the person's own song"));
+        QCOMPARE(readFile(clip), QByteArray("the person's own film"));
+        // Listed again once, then kept like any record.
+        StoreRun again(state.path());
+        for (const auto &[id, data] : songs) QCOMPARE(again.status(id), std::optional(DownloadItemStatus::done));
+        QCOMPARE(again.store.items().size(), songs.size());
     }
 
     // A link or a folder in place of a journal of the task database is set

@@ -106,13 +106,14 @@ bool isDamage(const QSqlError &error) {
 
 void TransferWorker::closeDatabase() {
     m_dbFile.reset();
+    m_onCopy = false;
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
 }
 
 bool TransferWorker::exec(const QString &sql, const QVariantList &values) {
-    if (m_readOnly) return false;
+    if (m_readOnly && !(m_onCopy && m_writingCopy)) return false;
     keepDatabaseOnDisk();
     if (m_options.diskFull && m_options.diskFull()) {
         m_lastWriteFull = true;
@@ -145,7 +146,11 @@ bool TransferWorker::open() {
     m_dbPath = path;
     // A folder that cannot be written (mounted read-only, or not ours):
     // the downloads it holds are still listed and played.
-    if (::access(QFile::encodeName(m_options.baseDir).constData(), W_OK) != 0) return openReadOnly(path);
+    if (::access(QFile::encodeName(m_options.baseDir).constData(), W_OK) != 0) {
+        if (!openReadOnly(path)) return false;
+        takeInUnnamedFiles();
+        return true;
+    }
     // The records hold signed media addresses: the folder and the database
     // files are the user's alone, also when an older version left them open.
     ::chmod(QFile::encodeName(m_options.baseDir).constData(), 0700);
@@ -169,8 +174,11 @@ bool TransferWorker::open() {
                         QStringLiteral("the task database %1; set aside as %2, starting afresh").arg(why, aside));
         result = openDatabase(path, &why);
         if (result == OpenResult::ok) rebuildFrom(aside);
+        return result == OpenResult::ok;
     }
-    return result == OpenResult::ok;
+    if (result != OpenResult::ok) return false;
+    takeInUnnamedFiles();
+    return true;
 }
 
 TransferWorker::OpenResult TransferWorker::openDatabase(const QString &path, QString *why, Access access) {
@@ -299,26 +307,8 @@ bool TransferWorker::openReadOnly(const QString &path) {
         say(QStringLiteral("no task database to read there"));
         return false;
     }
-    // A journal that is no plain file is never read: a link would lead
-    // elsewhere. Without it, the database file alone is what was last
-    // checkpointed.
-    bool plain = true;
-    for (const char *suffix : kJournalSuffixes) plain = plain && transfer::isPlainFileOrAbsent(path + QLatin1String(suffix));
-    const QFileInfo wal(path + QStringLiteral("-wal"));
-    const bool walHoldsNothing = !plain || !wal.exists() || wal.size() == 0;
     QString why;
-    OpenResult result = OpenResult::failed;
-    if (plain) result = openDatabase(path, &why, Access::read);
-    if (result != OpenResult::ok && walHoldsNothing) {
-        closeDatabase();
-        result = openDatabase(path, &why, Access::readImmutable);
-    }
-    if (result != OpenResult::ok && plain) {
-        closeDatabase();
-        result = openCopy(path, &why);
-    }
-    if (result != OpenResult::ok) {
-        closeDatabase();
+    if (!readDatabaseAt(path, &why)) {
         say(QStringLiteral("its task database %1 and cannot be read").arg(why));
         return false;
     }
@@ -326,15 +316,71 @@ bool TransferWorker::openReadOnly(const QString &path) {
     return true;
 }
 
-TransferWorker::OpenResult TransferWorker::openCopy(const QString &path, QString *why) {
+bool TransferWorker::readDatabaseAt(const QString &path, QString *why) {
+    // A journal that is no plain file is never read: a link would lead
+    // elsewhere. Without it, the database file alone is what was last
+    // checkpointed.
+    bool plain = true;
+    for (const char *suffix : kJournalSuffixes) plain = plain && transfer::isPlainFileOrAbsent(path + QLatin1String(suffix));
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    const bool walHoldsNothing = !plain || !wal.exists() || wal.size() == 0;
+    OpenResult result = OpenResult::failed;
+    if (plain) result = openDatabase(path, why, Access::read);
+    if (result != OpenResult::ok && walHoldsNothing) {
+        closeDatabase();
+        result = openDatabase(path, why, Access::readImmutable);
+    }
+    if (result != OpenResult::ok && plain) {
+        closeDatabase();
+        result = openCopy(path, why);
+    }
+    if (result != OpenResult::ok && !walHoldsNothing) {
+        // A journal that cannot be read (not ours to read, damaged): what
+        // the database file itself holds is still listed, and the files
+        // finished since are found in the folders.
+        closeDatabase();
+        result = openCopy(path, why, false);
+        if (result == OpenResult::ok)
+            printWithPrefix(QStringLiteral("[transfers] "),
+                            QStringLiteral("the journal of the task database cannot be read; listing what the database file holds"));
+    }
+    if (result != OpenResult::ok) closeDatabase();
+    return result == OpenResult::ok;
+}
+
+TransferWorker::OpenResult TransferWorker::openCopy(const QString &path, QString *why, bool withJournal) {
     *why = QStringLiteral("cannot be copied to be read");
     m_readCopy = std::make_unique<QTemporaryDir>();
     if (!m_readCopy->isValid()) return OpenResult::failed;
     const QString copy = m_readCopy->filePath(QStringLiteral("vel_transfers.sqlite"));
     if (!QFile::copy(path, copy)) return OpenResult::failed;
     const QString wal = path + QStringLiteral("-wal");
-    if (QFileInfo::exists(wal) && !QFile::copy(wal, copy + QStringLiteral("-wal"))) return OpenResult::failed;
-    return openDatabase(copy, why, Access::write);
+    if (withJournal && QFileInfo::exists(wal) && !QFile::copy(wal, copy + QStringLiteral("-wal"))) return OpenResult::failed;
+    const OpenResult result = openDatabase(copy, why, Access::write);
+    m_onCopy = result == OpenResult::ok;
+    return result;
+}
+
+bool TransferWorker::moveToPrivateCopy() {
+    if (m_onCopy) return true;
+    closeDatabase();
+    QString why;
+    if (openCopy(m_dbPath, &why) == OpenResult::ok) {
+        // Nothing of the copy is ever written back under the profile.
+        m_dbFile.reset();
+        return true;
+    }
+    closeDatabase();
+    if (!readDatabaseAt(m_dbPath, &why))
+        printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("the task database %1 and cannot be read again").arg(why));
+    m_dbFile.reset();
+    return m_onCopy;
+}
+
+void TransferWorker::takeInUnnamedFiles() {
+    if (const int found = takeInFoundFiles(); found > 0)
+        printWithPrefix(QStringLiteral("[transfers] "),
+                        QStringLiteral("listed again: %1 finished downloads that no record named as finished").arg(found));
 }
 
 void TransferWorker::keepDatabaseOnDisk() {

@@ -205,6 +205,7 @@ std::optional<QString> TransferWorker::moveToSharedStorage(const QString &taskId
         moved = true;
     } else if (QFile::copy(source, target)) {
         QFile copied(target);
+        if (const auto mark = transfer::finishedMark(source)) transfer::setFinishedMark(target, *mark);
         moved = copied.open(QIODevice::ReadWrite) && transfer::syncFile(copied);
         if (moved) QFile::remove(source);
         else QFile::remove(target);

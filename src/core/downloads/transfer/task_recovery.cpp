@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -19,7 +20,7 @@ namespace vel {
 void TransferWorker::rebuildFrom(const QString &aside) {
     QSet<QString> claimed; // canonical paths of the files listed again
     const int salvaged = salvageRecords(aside, claimed);
-    const int found = takeInFoundFiles(claimed);
+    const int found = takeInFoundFiles();
     printWithPrefix(QStringLiteral("[transfers] "),
                     QStringLiteral("listed again: %1 finished downloads from the old task database, %2 from the files found")
                         .arg(salvaged)
@@ -85,63 +86,128 @@ int TransferWorker::salvageRecords(const QString &aside, QSet<QString> &claimed)
     return count;
 }
 
-int TransferWorker::takeInFoundFiles(QSet<QString> &claimed) {
+int TransferWorker::takeInFoundFiles() {
     const QString group = m_options.foundFilesGroup;
     if (group.isEmpty() || !m_options.foundFileMetaData || !transfer::isSafeRelativeFolder(group)) return 0;
-    // Names the component writes: a cleaned id with its extension, maybe
-    // with the number a move gives it; a file of the person's own in the
-    // downloads folder rarely looks so, and is left alone.
+    // What the records name: the file each finished in or was moving to,
+    // and the name it holds in its task folder. Reading them costs a query
+    // and a few calls per record, nothing a start with hundreds of
+    // downloads would notice.
+    struct Named {
+        TransferTask task;
+        TransferStatus status = TransferStatus::queued;
+        std::int64_t sequence = 0;
+    };
+    QHash<QString, Named> records;   // by task id
+    QHash<QString, QString> namedBy; // a path a record names, to its task id
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT task_id, directory, filename, file_path, moving_to, status, seq FROM tasks"))) return 0;
+        while (q.next()) {
+            Named named{.task = TransferTask{.taskId = q.value(0).toString(), .url = QString(), .filename = q.value(2).toString(),
+                                             .directory = q.value(1).toString()},
+                        .status = TransferStatus(q.value(5).toInt()),
+                        .sequence = q.value(6).toLongLong()};
+            const QString &id = named.task.taskId;
+            namedBy.insert(QDir::cleanPath(finalPath(named.task.directory, named.task.filename)), id);
+            std::optional<QString> file;
+            if (!q.value(3).isNull()) file = resolveStoredPath(q.value(3).toString(), named.task);
+            if (file) namedBy.insert(QDir::cleanPath(*file), id);
+            if (const QString moving = q.value(4).toString(); !moving.isEmpty()) {
+                if (const auto to = resolveStoredPath(moving, named.task)) namedBy.insert(QDir::cleanPath(*to), id);
+            }
+            // Downloads finished before files were marked get their mark
+            // while their record still names them.
+            if (!m_readOnly && named.status == TransferStatus::complete && file && !transfer::finishedMark(*file))
+                transfer::setFinishedMark(*file, {id, named.sequence});
+            records.insert(id, std::move(named));
+        }
+    }
+    // Where the component's files lie: its task folder, which is its own,
+    // and the category folders of the downloads folder, which are the
+    // person's too. There only a file marked as a finished download counts;
+    // in the task folder an unmarked one that bears a name the component
+    // writes does too (finished before files were marked): a cleaned id with
+    // its extension.
     static const QRegularExpression ours(QStringLiteral("^[A-Za-z0-9_.-]+( \\(\\d{1,6}\\))?(\\.[A-Za-z0-9]{1,6})?$"));
+    static const QRegularExpression subtitle(QStringLiteral("\\.(vtt|srt)$"));
+    static const QRegularExpression numbered(QStringLiteral(" \\(\\d{1,6}\\)$"));
     struct Found {
         QString path;
         QString relative; // to the folder it was found under
-        QString directory; // of the task, under the base folder
+        QString taskId;
+        bool completes = false; // finishes the record of its own submission
     };
     QList<Found> found;
-    auto collect = [&](const QString &root, const QString &relativeFolder, const QString &directory) {
-        // Whether each folder is what its path says is asked file by file.
+    QSet<QString> taken;
+    auto collect = [&](const QString &root, const QString &relativeFolder, bool shared) {
         const QString folder = relativeFolder.isEmpty() ? root : QDir(root).filePath(relativeFolder);
         const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
         for (const QFileInfo &file : files) {
-            if (!ours.match(file.fileName()).hasMatch()) continue;
-            const QString relative = relativeFolder.isEmpty() ? file.fileName() : relativeFolder + QLatin1Char('/') + file.fileName();
-            found.append({file.filePath(), relative, directory});
+            const QString path = QDir::cleanPath(file.filePath());
+            const QString name = file.fileName();
+            const auto mark = transfer::finishedMark(path);
+            if (!mark && (shared || !ours.match(name).hasMatch())) continue;
+            // A download is known by its mark, else by its name without the
+            // extension and a move's number; a subtitle keeps its whole
+            // name, which tells its parent.
+            const QString id = mark ? mark->taskId
+                               : subtitle.match(name).hasMatch() ? name
+                                                                 : QFileInfo(name).completeBaseName().remove(numbered);
+            if (id.isEmpty() || taken.contains(id)) continue;
+            const QString owner = namedBy.value(path);
+            const auto record = records.constFind(id);
+            Found take{path, relativeFolder.isEmpty() ? name : relativeFolder + QLatin1Char('/') + name, id};
+            if (record != records.constEnd()) {
+                // Its own submission's record, still unfinished: the journal
+                // that had it finished was lost. Any other record keeps the
+                // file as it says.
+                take.completes = mark && record->status != TransferStatus::complete && record->sequence == mark->sequence &&
+                                 (owner.isEmpty() || owner == id) && ownsFile(path, record->task);
+                if (!take.completes) continue;
+            } else {
+                const TransferTask task{.taskId = id, .url = QString(), .filename = name, .directory = group, .group = group};
+                if (!owner.isEmpty() || !ownsFile(path, task)) continue;
+            }
+            taken.insert(id);
+            found.append(take);
         }
     };
-    collect(QDir(m_options.baseDir).filePath(group), QString(), group);
+    collect(QDir(m_options.baseDir).filePath(group), QString(), false);
     if (!m_options.downloadLocation.isEmpty()) {
         const QDir downloads(m_options.downloadLocation);
-        for (const QString &category : {QStringLiteral("Music"), QStringLiteral("Movies")}) collect(downloads.path(), category, group);
+        for (const QString &category : {QStringLiteral("Music"), QStringLiteral("Movies")}) collect(downloads.path(), category, true);
         for (const QString &category : {QStringLiteral("Series"), QStringLiteral("Podcasts")}) {
             for (const QString &owner : QDir(downloads.filePath(category)).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
-                collect(downloads.path(), category + QLatin1Char('/') + owner, group);
+                collect(downloads.path(), category + QLatin1Char('/') + owner, true);
         }
     }
+    if (found.isEmpty()) return 0;
+    // A profile that cannot be written lists them from a private copy of
+    // its database, for this run only.
+    if (m_readOnly && !moveToPrivateCopy()) return 0;
+    m_writingCopy = m_readOnly;
+    const auto copyShut = qScopeGuard([this] { m_writingCopy = false; });
     int count = 0;
     for (const Found &file : found) {
-        const QString canonical = QFileInfo(file.path).canonicalFilePath();
-        if (canonical.isEmpty() || claimed.contains(canonical)) continue;
-        const QString name = QFileInfo(file.path).fileName();
-        TransferTask task{.taskId = QString(), .url = QString(), .filename = name, .directory = file.directory, .group = group};
-        if (!ownsFile(file.path, task)) continue;
-        // A subtitle keeps its whole name, which tells its parent; a download
-        // is known by its name without the extension and a move's number.
-        static const QRegularExpression subtitle(QStringLiteral("\\.(vtt|srt)$"));
-        static const QRegularExpression numbered(QStringLiteral(" \\(\\d{1,6}\\)$"));
-        const bool isSubtitle = subtitle.match(name).hasMatch();
-        task.taskId = isSubtitle ? name : QFileInfo(name).completeBaseName().remove(numbered);
-        if (task.taskId.isEmpty() || readRow(task.taskId)) continue;
-        task.metaData = isSubtitle ? QString() : m_options.foundFileMetaData(file.relative);
-        const bool ok = exec(
-            QStringLiteral("INSERT INTO tasks (task_id, grp, url, filename, directory, meta, priority, wifi, retries, status,"
-                           " progress, expected, http_status, created_us, seq, file_path)"
-                           " VALUES (?, ?, '', ?, ?, ?, 5, 0, 3, ?, 1, ?, NULL, ?, ?, ?)"),
-            {task.taskId, group, name, file.directory, task.metaData, int(TransferStatus::complete),
-             qlonglong(QFileInfo(file.path).size()), qlonglong(transfer::nowMicros()), qlonglong(++m_sequence + transfer::nowMicros()),
-             storedPath(file.path)});
-        if (!ok) continue;
-        claimed.insert(canonical);
-        ++count;
+        const QFileInfo info(file.path);
+        bool ok = false;
+        if (file.completes) {
+            ok = exec(QStringLiteral("UPDATE tasks SET status = ?, progress = 1, expected = ?, file_path = ?, renaming = 0,"
+                                     " moving_to = '', http_status = NULL, unsignalled = 0 WHERE task_id = ?"),
+                      {int(TransferStatus::complete), qlonglong(info.size()), storedPath(file.path), file.taskId});
+        } else if (!readRow(file.taskId)) {
+            const bool isSubtitle = subtitle.match(info.fileName()).hasMatch();
+            ok = exec(
+                QStringLiteral("INSERT INTO tasks (task_id, grp, url, filename, directory, meta, priority, wifi, retries, status,"
+                               " progress, expected, http_status, created_us, seq, file_path)"
+                               " VALUES (?, ?, '', ?, ?, ?, 5, 0, 3, ?, 1, ?, NULL, ?, ?, ?)"),
+                {file.taskId, group, info.fileName(), group, isSubtitle ? QString() : m_options.foundFileMetaData(file.relative),
+                 int(TransferStatus::complete), qlonglong(info.size()), qlonglong(transfer::nowMicros()),
+                 qlonglong(++m_sequence + transfer::nowMicros()), storedPath(file.path)});
+        }
+        if (ok) ++count;
     }
     return count;
 }

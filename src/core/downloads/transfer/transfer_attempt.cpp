@@ -161,9 +161,11 @@ void TransferWorker::onHeaders(const QString &taskId) {
         // A range that ends at or past the file's end would have the disk
         // filled at the server's word and leave a resume point past the end
         // that no later answer can continue. The partial file stays as it
-        // was for the retry. A body longer than its range is cut at the
-        // file's end as it comes (onData): a server that promises a byte
-        // more than it sends still finishes the file.
+        // was for the retry. The body is held to the range as it comes
+        // (onData), whatever length the headers promise: a server that
+        // promises a byte more than it sends still finishes the file, and
+        // one that sends more than its range never gets the excess written
+        // as the bytes that follow it.
         const std::int64_t first = m.captured(1).toLongLong();
         const std::int64_t last = m.captured(2).toLongLong();
         if (last < first || last >= m.captured(3).toLongLong()) {
@@ -173,6 +175,7 @@ void TransferWorker::onHeaders(const QString &taskId) {
             return;
         }
         total = m.captured(3).toLongLong();
+        a.namedEnd = last + 1;
     } else {
         // A whole answer: whatever the partial file held is of no use.
         a.offset = 0;
@@ -181,6 +184,7 @@ void TransferWorker::onHeaders(const QString &taskId) {
         a.prefixHash = transfer::newSha256();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) total = length.toLongLong();
+        a.namedEnd = total;
     }
     a.total = total;
     a.accepted = true;
@@ -311,10 +315,12 @@ void TransferWorker::onData(const QString &taskId) {
     // copy (readAll() copies every byte once more, into fresh memory).
     QByteArray data = a.reply->read(a.reply->bytesAvailable());
     if (data.isEmpty() || !a.writer) return;
-    // Nothing past the file's end reaches the disk, whatever the server
-    // sends: the bytes up to it are kept and the attempt ends as a failure.
-    const bool overrun = a.total >= 0 && a.offset + a.received + data.size() > a.total;
-    if (overrun) data.truncate(qsizetype(std::max<std::int64_t>(a.total - a.offset - a.received, 0)));
+    // Nothing past the range the answer names reaches the disk, whatever the
+    // server sends (a whole answer names the file): the bytes up to its end
+    // are kept and the attempt ends as a failure. Written on, bytes past a
+    // range that ends inside the file would stand as the file's next ones.
+    const bool overrun = a.namedEnd >= 0 && a.offset + a.received + data.size() > a.namedEnd;
+    if (overrun) data.truncate(qsizetype(std::max<std::int64_t>(a.namedEnd - a.offset - a.received, 0)));
     a.received += data.size();
     a.unsynced += data.size();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -327,7 +333,7 @@ void TransferWorker::onData(const QString &taskId) {
     }
     if (!data.isEmpty()) a.writer->add(data, sync);
     if (overrun) {
-        qCWarning(lcStorage).noquote() << "[transfers] a body longer than the file for" << taskId;
+        qCWarning(lcStorage).noquote() << "[transfers] a body longer than the range it names for" << taskId;
         a.badRange = true;
         a.reply->abort();
         return;
@@ -375,9 +381,13 @@ void TransferWorker::onFinished(const QString &taskId) {
         return;
     }
     if (a.badRange) {
-        // What fit the file is kept, and the retry goes on from it.
+        // What the range named is kept, and the retry goes on from it. The
+        // answer was a lie all the same: the bytes it brought are no headway
+        // that gives the retry budget back, or a server that names a few
+        // bytes and sends junk after them would be asked for ever.
         if (a.accepted) syncPart(taskId, a);
         a.part->close();
+        if (const auto row = readRow(taskId)) m_bestKept.insert(taskId, std::max(m_bestKept.value(taskId), row->durable));
         failOrRetry(taskId, std::nullopt, true, false);
         return;
     }
@@ -441,6 +451,7 @@ bool TransferWorker::completeAtRangeEnd(const QString &taskId, Active &a) {
     const auto m = form.match(QString::fromLatin1(a.reply ? a.reply->rawHeader("Content-Range") : QByteArray()).trimmed());
     if (m.hasMatch() && m.captured(1).toLongLong() != a.offset) return false;
     a.total = a.offset;
+    a.namedEnd = a.offset;
     a.received = 0;
     a.digest = row->reprDigest;
     a.accepted = true;
@@ -458,6 +469,18 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
         qCWarning(lcStorage).noquote() << "[transfers] short body for" << taskId;
         syncPart(taskId, a);
         a.part->close();
+        failOrRetry(taskId, std::nullopt, true, false);
+        return false;
+    }
+    // The last guard: the file is only ever the answers the server named
+    // laid end to end. Each answer began where the kept bytes ended (its
+    // start is checked against the resume point), so the file holds exactly
+    // them when this one added nothing but its own bytes and ended where its
+    // range does. Anything else, however it came about, is no file the
+    // server vouched for: it starts over.
+    if (have != a.offset + a.received || (a.namedEnd >= 0 && have != a.namedEnd)) {
+        qCWarning(lcStorage).noquote() << "[transfers] the bytes written are not the ranges the server named for" << taskId;
+        discardPart(taskId, a);
         failOrRetry(taskId, std::nullopt, true, false);
         return false;
     }
@@ -482,6 +505,12 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
         failOrRetry(taskId, std::nullopt, true, false);
         return false;
     }
+    // Marked before the rename: wherever the file goes, it can be told as
+    // this task's finished download, also once no record names it (the
+    // task database lost its journal). The folder's sync after the rename
+    // commits the mark with the rename. A file system without such marks
+    // takes the file all the same.
+    transfer::setFinishedMark(a.part->handle(), {taskId, row->sequence});
     a.part->close();
     const QString target = finalPath(row->record.task.directory, row->record.task.filename);
     // The flag is committed before the rename, so a restart can tell a final
@@ -494,8 +523,13 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
         return false;
     }
     if (::rename(QFile::encodeName(a.part->fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        // The whole file stays partial, and says why it waits: a folder
+        // turned read-only under a finished body is a thing a person can fix.
+        const int error = transfer::writeRefusal(target, errno);
+        printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("cannot move the finished file of %1 into place: %2")
+                                                            .arg(taskId, transfer::writeErrorText(error)));
         exec(QStringLiteral("UPDATE tasks SET renaming = 0 WHERE task_id = ?"), {taskId});
-        failOrRetry(taskId, std::nullopt, true, false);
+        failOrRetry(taskId, std::nullopt, true, false, transfer::isDiskFull(error));
         return false;
     }
     transfer::syncFolder(QFileInfo(target).absolutePath());

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,42 @@ bool isPlainFolderUnder(const QString &folder, const QString &root) {
 bool isPlainFileOrAbsent(const QString &path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
+}
+
+namespace {
+
+constexpr const char *kMarkAttribute = "user.velnoria.download";
+// Far below what any file system that keeps such attributes allows for one.
+constexpr qsizetype kMarkLimit = 2048;
+
+QByteArray markValue(const FinishedMark &mark) {
+    return QByteArray::number(qlonglong(mark.sequence)) + ' ' + mark.taskId.toUtf8();
+}
+
+} // namespace
+
+bool setFinishedMark(int fd, const FinishedMark &mark) {
+    const QByteArray value = markValue(mark);
+    if (mark.taskId.isEmpty() || value.size() > kMarkLimit) return false;
+    return ::fsetxattr(fd, kMarkAttribute, value.constData(), size_t(value.size()), 0) == 0;
+}
+
+bool setFinishedMark(const QString &path, const FinishedMark &mark) {
+    const QByteArray value = markValue(mark);
+    if (mark.taskId.isEmpty() || value.size() > kMarkLimit) return false;
+    return ::lsetxattr(QFile::encodeName(path).constData(), kMarkAttribute, value.constData(), size_t(value.size()), 0) == 0;
+}
+
+std::optional<FinishedMark> finishedMark(const QString &path) {
+    char buffer[kMarkLimit + 1];
+    const ssize_t got = ::lgetxattr(QFile::encodeName(path).constData(), kMarkAttribute, buffer, sizeof buffer);
+    if (got <= 0 || got > kMarkLimit) return std::nullopt;
+    const QByteArray value(buffer, qsizetype(got));
+    const qsizetype space = value.indexOf(' ');
+    bool ok = false;
+    const qlonglong sequence = space > 0 ? value.left(space).toLongLong(&ok) : 0;
+    if (!ok || space + 1 >= value.size()) return std::nullopt;
+    return FinishedMark{QString::fromUtf8(value.mid(space + 1)), std::int64_t(sequence)};
 }
 
 // A write refused for want of room: the disk, the user's quota, or a limit on

@@ -27,6 +27,22 @@ bool isPlainFolderUnder(const QString &folder, const QString &root);
 bool isPlainFileOrAbsent(const QString &path);
 QString numberedName(const QString &filename, int n);
 
+// The mark a finished file carries with it (an extended attribute, which
+// a rename or a link keeps): the id of the task whose answers it is and the
+// number of the submission that finished it. A file is only ever marked
+// once it is whole and checked, so a marked file is a finished download
+// even where no record names it any more, and a file without the mark in
+// a folder the person also uses is never taken for one.
+struct FinishedMark {
+    QString taskId;
+    std::int64_t sequence = 0;
+};
+// False where the file system keeps no such attribute.
+bool setFinishedMark(int fd, const FinishedMark &mark);
+bool setFinishedMark(const QString &path, const FinishedMark &mark);
+// The mark of the file at `path` (never through a link); nothing without one.
+std::optional<FinishedMark> finishedMark(const QString &path);
+
 bool isDiskFull(int error);
 // Why nothing could be made at `path`: a folder on the way there that
 // exists and refuses writing (a read-only disk, a folder not ours) says it

@@ -102,6 +102,11 @@ private:
         std::int64_t offset = 0;      // bytes already in the part file when the answer began
         std::int64_t received = 0;    // bytes of this answer taken from the network
         std::int64_t total = -1;      // of the whole file; -1 unknown
+        // One past the last byte of the file this answer names: the end of
+        // a partial answer's range, the length of a whole one; -1 unknown
+        // (a whole answer of no stated length). Nothing past it is the
+        // server's word for the file.
+        std::int64_t namedEnd = -1;
         std::int64_t unsynced = 0;    // taken since the last sync was asked for
         QByteArray digest;            // expected SHA-256, raw
         // SHA-256 of what the part file held when the answer began; the
@@ -113,8 +118,9 @@ private:
         // A partial answer that does not continue the file: it begins
         // elsewhere than asked, or is of another representation.
         bool wrongStart = false;
-        // A range that does not fit the file, or a body past its end: a
-        // failed attempt that keeps the partial file up to the end.
+        // A range that does not fit the file, or a body past the range it
+        // names: a failed attempt that keeps the partial file up to the
+        // range's end.
         bool badRange = false;
         QString ifRange;              // the validator the range was asked under
         bool ifRangeIsTag = false;
@@ -131,10 +137,15 @@ private:
     // Opens the database of a folder that cannot be written for listing
     // and playing; false when there is none that can be read.
     bool openReadOnly(const QString &path);
-    // Reads a copy of the database and its journal made in a private
-    // temporary folder: a journal left by a killed run can only be played
-    // into a file that can be written.
-    OpenResult openCopy(const QString &path, QString *why);
+    bool readDatabaseAt(const QString &path, QString *why);
+    // Reads a copy of the database (and, `withJournal`, its journal) made
+    // in a private temporary folder: a journal left by a killed run can only
+    // be played into a file that can be written.
+    OpenResult openCopy(const QString &path, QString *why, bool withJournal = true);
+    // Over a folder that cannot be written: the connection moves to a
+    // private copy of the database, which this run may write into; false
+    // when none can be made (the database is read where it lies again).
+    bool moveToPrivateCopy();
     // The open database file is still the one its path names; otherwise its
     // records are written out under the path again and the connection moves
     // over to them.
@@ -144,7 +155,15 @@ private:
     // Lists again what a set-aside database and the folders still hold.
     void rebuildFrom(const QString &aside);
     int salvageRecords(const QString &aside, QSet<QString> &claimed);
-    int takeInFoundFiles(QSet<QString> &claimed);
+    // Lists as finished downloads the files in the task folder of the
+    // found-files group and in the category folders of the downloads folder
+    // that no record names: a file marked as finished, or one in the task
+    // folder that bears a name the component writes. A record still
+    // unfinished whose own submission's marked file is there is completed.
+    // The number listed.
+    int takeInFoundFiles();
+    // The same at a start whose database opened as it was, saying so.
+    void takeInUnnamedFiles();
     std::optional<Row> readRow(const QString &taskId);
     bool ownsFile(const QString &path, const TransferTask &task) const;
     // The form a file path is recorded in: relative to the base folder or to
@@ -195,6 +214,10 @@ private:
     QSqlDatabase m_db;
     bool m_readOnly = false;
     std::unique_ptr<QTemporaryDir> m_readCopy;
+    // The connection is on such a copy; while `m_writingCopy`, what only
+    // this run knows is written into it.
+    bool m_onCopy = false;
+    bool m_writingCopy = false;
     // The database file the connection writes into, as the file system
     // knows it (device, inode); unset while none is open for writing.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> m_dbFile;
