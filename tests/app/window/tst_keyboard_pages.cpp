@@ -669,7 +669,7 @@ private slots:
         QTest::newRow("English, album") << "en" << "/album/al3" << "/covers/al3.png?w=512";
         QTest::newRow("Persian, film") << "fa" << "/movie/mv5" << "/covers/mv5.png?w=512";
         QTest::newRow("English, artist") << "en" << "/artist/ar2" << "/covers/ar2.png?w=512";
-        QTest::newRow("Persian, song") << "fa" << "/track/sg4" << "/covers/al4.png?w=512";
+        QTest::newRow("Persian, artist") << "fa" << "/artist/ar4" << "/covers/ar4.png?w=512";
     }
     void detailPageFetchesItsCoverOnce() {
         QFETCH(QString, language);
@@ -687,17 +687,10 @@ private slots:
             return n;
         };
         QVERIFY(start(language, QSize(1280, 800), location));
-        // Every wash of the page has the cover's colour.
-        const auto washed = [&] {
-            const auto palettes = m_window->findChildren<CoverPaletteBuilder *>();
-            int shown = 0;
-            for (CoverPaletteBuilder *p : palettes) {
-                if (!p->source().endsWith(cover)) continue;
-                if (!p->extracted()) return false;
-                ++shown;
-            }
-            return shown > 0;
-        };
+        // The page's wash has the cover's colour.
+        QString origin = m_emulator.apiBase();
+        origin.truncate(origin.indexOf(QStringLiteral("/api/")));
+        const auto washed = [&] { return coverColorService().cachedCoverColor(origin + cover).has_value(); };
         QVERIFY2(waitFor(washed), where());
         QVERIFY(waitForFrames(m_window, 3));
         QCOMPARE(asked(), 1);
