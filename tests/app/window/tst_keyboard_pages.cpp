@@ -522,7 +522,9 @@ private slots:
         QVERIFY2(waitFor([this] { return item(QStringLiteral("pin-keypad")) != nullptr; }), where());
         type(QStringLiteral("1234"));
         QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/profile/p1"); }), where());
-        QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
+        // The profile page makes the switch once it is built: its unit may
+        // still be loading when the location changes.
+        QVERIFY2(waitFor([] { return activeProfileId().value() == QLatin1String("p1"); }), where());
         waitForOrThrow(clearProfileSwitchPin());
     }
 
