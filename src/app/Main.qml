@@ -42,8 +42,10 @@ Window {
         Text {
             id: notice
             objectName: "profile-read-only-text"
-            anchors.fill: parent
-            anchors.margins: 10
+            // Its height follows the wrapped text, never the band's.
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
             anchors.leftMargin: 20
             anchors.rightMargin: 20
             text: root.booted || root.gate === null ? L10n.gateProfileReadOnly : root.gate.texts.profileReadOnly
