@@ -20,6 +20,7 @@
 #include "core/platform/platform_appearance.h"
 #include "core/platform/single_instance.h"
 #include "core/platform/ui/window_fullscreen_port.h"
+#include "core/platform/profile_storage.h"
 #include "core/theme/theme.h"
 
 #include <QCommandLineParser>
@@ -89,6 +90,10 @@ int run(int &argc, char **argv) {
         return 1;
     }
 
+    // A folder that holds no lock of this run holds none of its changes
+    // either: the window says so from its first frame.
+    vel::profileStorage().setFolderWritable(instance.profileWritable());
+
     // From here on the process has something to save: a logout's or a
     // terminal's request to end it quits as closing the window does.
     vel::quitOnTerminationSignals(&app);
@@ -148,8 +153,7 @@ int run(int &argc, char **argv) {
     engine.addImportPath(QStringLiteral(":/"));
     engine.setInitialProperties({{QStringLiteral("initialLocation"), initialLocation},
                                  {QStringLiteral("bootstrap"), QVariant::fromValue(&boot)},
-                                 {QStringLiteral("gate"), QVariant::fromValue(&gate)},
-                                 {QStringLiteral("profileWritable"), instance.profileWritable()}});
+                                 {QStringLiteral("gate"), QVariant::fromValue(&gate)}});
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] {
         std::fprintf(stderr, "velnoria: the root view failed to load\n");
         QCoreApplication::exit(1);

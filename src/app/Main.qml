@@ -20,77 +20,32 @@ Window {
     property AppBootstrap bootstrap: null
     property GateViewModel gate: null
     readonly property bool booted: bootstrap === null || bootstrap.booted
-    // False when the profile's folder cannot be written: the app runs, and
-    // says that nothing done here lasts.
-    property bool profileWritable: true
+    // False while this run's changes are not kept (the profile's folder or
+    // its preferences cannot be written): the app runs, and says that
+    // nothing done here lasts. ProfileStorage decides.
+    readonly property bool profileWritable: ProfileStorage.keepsChanges
 
-    Loader {
-        id: gateLoader
-        anchors.fill: parent
-        // Kept through the cross-fade, then released.
-        active: !root.booted || page.opacity < 1
-        focus: !root.booted
-        opacity: 1 - page.opacity
-        sourceComponent: BootstrapGate { model: root.gate; focus: true }
-    }
-
-    Item {
-        id: page
-        anchors.fill: parent
-        // The app fades in over 350 ms and grows from 0.98 as the gate goes.
-        opacity: root.booted ? 1 : 0
-        scale: 0.98 + 0.02 * opacity
-        Behavior on opacity { enabled: !Theme.reducedMotion; NumberAnimation { duration: 350 } }
-        visible: opacity > 0
-        // Persian mirrors every layout below the root.
-        LayoutMirroring.enabled: root.booted && L10n.rightToLeft
-        LayoutMirroring.childrenInherit: true
-        // The kit's text takes the surrounding text colour from the palette.
-        palette.windowText: Theme.textColor
-
-        // On a television everything stands inside the overscan padding.
-        TvDensity {
-            objectName: "app-tv-density"
-            anchors.fill: parent
-            Loader {
-                id: appView
-                objectName: "appView"
-                anchors.fill: parent
-                active: root.booted
-                focus: root.booted
-                sourceComponent: root.appViewComponent
-            }
-        }
-    }
-
-    // Over the page and the gate alike.
-    Loader {
-        anchors.fill: parent
-        active: root.booted
-        sourceComponent: root.overlaysComponent
-    }
-
-    // Over everything, from the gate's first frame on. Once the app shows,
-    // it stands below the band every page keeps for its title and back
-    // button (a header row is at most 64 high), where the shell's toasts
-    // stand too, so it never hides what page this is.
+    // The notice stands in a band of its own across the top of the window,
+    // from the gate's first frame on; the gate, the app and its overlays are
+    // laid out below it, so it never hides a title, a control or the video.
     Rectangle {
+        id: readOnlyNotice
         objectName: "profile-read-only-notice"
         visible: !root.profileWritable
         anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: root.booted ? 72 : 16
-        width: Math.min(notice.implicitWidth + 40, parent.width - 32)
-        height: notice.implicitHeight + 20
-        radius: 12
-        color: "#E6B3261E"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: visible ? notice.implicitHeight + 20 : 0
+        color: "#B3261E"
         Accessible.role: Accessible.AlertMessage
         Accessible.name: notice.text
         Text {
             id: notice
             objectName: "profile-read-only-text"
-            anchors.fill: parent
-            anchors.margins: 10
+            // Its height follows the wrapped text, never the band's.
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
             anchors.leftMargin: 20
             anchors.rightMargin: 20
             text: root.booted || root.gate === null ? L10n.gateProfileReadOnly : root.gate.texts.profileReadOnly
@@ -100,6 +55,61 @@ Window {
             verticalAlignment: Text.AlignVCenter
             color: "white"
             font.pixelSize: 15
+        }
+    }
+
+    Item {
+        id: belowNotice
+        objectName: "below-read-only-notice"
+        anchors.top: readOnlyNotice.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        Loader {
+            id: gateLoader
+            anchors.fill: parent
+            // Kept through the cross-fade, then released.
+            active: !root.booted || page.opacity < 1
+            focus: !root.booted
+            opacity: 1 - page.opacity
+            sourceComponent: BootstrapGate { model: root.gate; focus: true }
+        }
+
+        Item {
+            id: page
+            anchors.fill: parent
+            // The app fades in over 350 ms and grows from 0.98 as the gate goes.
+            opacity: root.booted ? 1 : 0
+            scale: 0.98 + 0.02 * opacity
+            Behavior on opacity { enabled: !Theme.reducedMotion; NumberAnimation { duration: 350 } }
+            visible: opacity > 0
+            // Persian mirrors every layout below the root.
+            LayoutMirroring.enabled: root.booted && L10n.rightToLeft
+            LayoutMirroring.childrenInherit: true
+            // The kit's text takes the surrounding text colour from the palette.
+            palette.windowText: Theme.textColor
+
+            // On a television everything stands inside the overscan padding.
+            TvDensity {
+                objectName: "app-tv-density"
+                anchors.fill: parent
+                Loader {
+                    id: appView
+                    objectName: "appView"
+                    anchors.fill: parent
+                    active: root.booted
+                    focus: root.booted
+                    sourceComponent: root.appViewComponent
+                }
+            }
+        }
+
+        // Over the page and the gate alike.
+        Loader {
+            anchors.fill: parent
+            active: root.booted
+            sourceComponent: root.overlaysComponent
         }
     }
 

@@ -10,9 +10,9 @@
 
 namespace vel::test {
 
-// A folder this process cannot write until the guard ends: a read-only bind
-// mount in a private mount namespace where the test runs as root (whom a
-// mode does not stop), else the folder's mode.
+// A folder (or a single file) this process cannot write until the guard
+// ends: a read-only bind mount in a private mount namespace where the test
+// runs as root (whom a mode does not stop), else its mode.
 struct UnwritableFolder {
     QByteArray where;
     bool mounted = false;

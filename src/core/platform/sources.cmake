@@ -9,6 +9,7 @@ target_sources(velcore PRIVATE
   core/platform/fake_ports.h
   core/platform/clipboard_port.h core/platform/clipboard_port.cpp
   core/platform/single_instance.h core/platform/single_instance.cpp
+  core/platform/profile_storage.h core/platform/profile_storage.cpp
   core/platform/heap_release.h core/platform/heap_release.cpp
 )
 # The generated QML type registration includes headers by file name.

@@ -136,6 +136,23 @@ OpenResult checkContent(QSqlDatabase &db, bool *tableExists, QString *error) {
         *error = QStringLiteral("table has another layout");
         return OpenResult::damaged;
     }
+    if (*tableExists) return OpenResult::ok;
+    // Without our table, the file is ours only while it holds nothing at all
+    // (made, and not filled yet). Anything else in it (tables, views, a
+    // format number or an application id in its header) makes it another
+    // program's database, which is no place to add our table to: it is set
+    // aside as it was found.
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) return failed();
+    const qint64 objects = q.next() ? q.value(0).toLongLong() : 0;
+    qint64 marks = 0;
+    for (const char *pragma : {"PRAGMA user_version", "PRAGMA application_id"}) {
+        if (!q.exec(QString::fromLatin1(pragma))) return failed();
+        if (q.next() && q.value(0).toLongLong() != 0) ++marks;
+    }
+    if (objects > 0 || marks > 0) {
+        *error = QStringLiteral("another program's database (no preferences table)");
+        return OpenResult::damaged;
+    }
     return OpenResult::ok;
 }
 
@@ -201,6 +218,27 @@ bool createPrivately(const QString &path, QString *error) {
     return true;
 }
 
+// Checks the file at `path` through a connection that only reads it.
+OpenResult lookReadingOnly(const QString &path, QString *error) {
+    const QString connection = QStringLiteral("vel-prefs-look-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    OpenResult result = OpenResult::failed;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+        bool tableExists = false;
+        if (!db.open()) {
+            *error = db.lastError().text();
+            result = isDamage(db.lastError()) ? OpenResult::damaged : OpenResult::failed;
+        } else {
+            result = checkContent(db, &tableExists, error);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return result;
+}
+
 class SqliteBackend final : public PreferencesBackend {
 public:
     explicit SqliteBackend(QString path) : m_path(std::move(path)) {
@@ -220,6 +258,10 @@ public:
     // otherwise, and whether the file itself is what failed.
     OpenResult openAndCheck(QString *error) {
         if (!createPrivately(m_path, error)) return OpenResult::failed;
+        // A file to be set aside is looked at through a connection that only
+        // reads: closing one that may write would merge another program's
+        // log into its file, which then is no longer as it was found.
+        if (const OpenResult looked = lookReadingOnly(m_path, error); looked == OpenResult::damaged) return looked;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(m_path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
@@ -249,8 +291,14 @@ public:
         // SQLite opens a file it may not write for reading alone, and a file
         // in WAL already takes everything above without a write: only taking
         // the write lock tells.
+        // A file opened for reading alone still takes the lock when its log
+        // can be written: a write of the header, rolled back, is refused.
         if (const OpenResult r = exec(QStringLiteral("BEGIN IMMEDIATE")); r != OpenResult::ok) return r;
-        return exec(QStringLiteral("ROLLBACK"));
+        const OpenResult written = exec(QStringLiteral("PRAGMA user_version = 0"));
+        const QString refused = *error;
+        if (const OpenResult r = exec(QStringLiteral("ROLLBACK")); r != OpenResult::ok) return r;
+        *error = refused;
+        return written;
     }
 
     void close() {
@@ -459,6 +507,7 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &path, QO
         if (opened == OpenResult::failed && QFileInfo(path).isFile()) return readOnly(error);
         printWithPrefix(kPrefix, QStringLiteral("cannot open %1 (%2); starting empty").arg(path, error));
         asidePath = QFile::exists(path) ? setAsideDamagedFile(path) : QString();
+        if (!asidePath.isEmpty()) printWithPrefix(kPrefix, QStringLiteral("%1 set aside as %2").arg(path, asidePath));
         backend = std::make_unique<SqliteBackend>(path);
         if (backend->openAndCheck(&error) != OpenResult::ok) {
             printWithPrefix(kPrefix, QStringLiteral("cannot create %1 (%2); keeping preferences in memory").arg(path, error));
@@ -545,11 +594,16 @@ bool PreferencesStore::flush() {
             m_failing = true;
             printWithPrefix(kPrefix, QStringLiteral("write failed: ") + error);
             emit writeFailed(error);
+            emit keepsChangesChanged(false);
         }
         return false;
     }
-    m_failing = false;
     m_pending.clear();
+    if (m_failing) {
+        m_failing = false;
+        printWithPrefix(kPrefix, QStringLiteral("writing again"));
+        emit keepsChangesChanged(true);
+    }
     return true;
 }
 

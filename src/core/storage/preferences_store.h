@@ -26,10 +26,12 @@ public:
     enum class Type { Text = 1, Integer = 2, Boolean = 3, Real = 4, TextList = 5 };
 
     // A store over the SQLite file at `path`, made readable by the user alone. A
-    // file that is damaged or holds a table of another layout is renamed
-    // aside as it was found and the store starts empty. A file that cannot be
-    // written (its folder is read-only, it is not ours) is only read: its
-    // values are there, and the run's changes stay in memory.
+    // file that is damaged, holds a table of another layout or is another
+    // program's database (tables, but none of ours) is renamed aside as it
+    // was found and the store starts empty. A file that cannot be written
+    // (its folder is read-only, it is not ours, another connection holds its
+    // write lock) is only read: its values are there, and the run's changes
+    // stay in memory.
     static std::unique_ptr<PreferencesStore> open(const QString &path, QObject *parent = nullptr);
     // A store that keeps nothing beyond the process (tests, and the fallback
     // when no file can be written or read at all).
@@ -64,6 +66,9 @@ public:
     bool flush();
     bool hasPendingWrites() const { return !m_pending.isEmpty(); }
     bool isPersistent() const;
+    // Whether the run's changes reach the file: false for a store that only
+    // reads it (or keeps nothing), and while the file refuses commits.
+    bool keepsChanges() const { return isPersistent() && !m_failing; }
     // Where a damaged file was moved, for this run; empty when none was.
     QString setAsidePath() const { return m_setAsidePath; }
 
@@ -73,6 +78,8 @@ signals:
     // The file refused a commit (a full disk, a read-only folder). Emitted once
     // per failing streak; the values stay in memory and pending.
     void writeFailed(const QString &message);
+    // keepsChanges() turned: a commit failed, or one went through again.
+    void keepsChangesChanged(bool keeps);
 
 private:
     PreferencesStore(std::unique_ptr<PreferencesBackend> backend, QObject *parent);

@@ -84,6 +84,27 @@ inline QQuickItem *findShown(QQuickItem *root, const QString &name) {
     return nullptr;
 }
 
+// The first text, control or video below `root` that `band` (a rectangle of
+// the window) overlaps, described for a failure message; empty when none is.
+// What lies inside `except` (the band's own item) does not count.
+inline QString overlappedBy(QQuickItem *root, const QRectF &band, const QQuickItem *except) {
+    if (!root || root == except || !root->isVisible() || root->opacity() <= 0) return {};
+    const bool text = (root->inherits("QQuickText") || root->inherits("QQuickTextInput") ||
+                       root->inherits("QQuickTextEdit")) && !root->property("text").toString().isEmpty();
+    const bool counts = text || root->activeFocusOnTab() || root->objectName() == QLatin1String("video-view");
+    if (counts && root->width() > 0 && root->height() > 0 && sceneRect(root).intersects(band)) {
+        const QRectF r = sceneRect(root);
+        return QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+            .arg(root->objectName().isEmpty() ? QString::fromLatin1(root->metaObject()->className()) : root->objectName(),
+                 text ? root->property("text").toString() : QString())
+            .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        if (QString hit = overlappedBy(child, band, except); !hit.isEmpty()) return hit;
+    return {};
+}
+
 // The item holding focus shows it: its highlight, or the ring of a kit button.
 inline bool showsFocus(QQuickItem *f) {
     if (!f || !f->hasActiveFocus()) return false;

@@ -11,12 +11,20 @@
 #include "core/downloads/download_store.h"
 #include "core/notifications/chrome_toasts.h"
 #include "core/theme/theme.h"
+#include "core/bootstrap/app_preferences.h"
+#include "core/storage/preferences_store.h"
+#include "core/platform/profile_storage.h"
+#include "core/utils/logging.h"
 #include "app_window_rig.h"
 #include "support/downloads_scene_rig.h"
 #include "support/qml_warning_guard.h"
 #include "support/test_env.h"
+#include "support/unwritable_folder.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -26,6 +34,7 @@
 
 #include <clocale>
 #include <memory>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
 Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
@@ -37,6 +46,7 @@ class TestPageLayout : public QObject, public KeyedWindowFixture {
     Q_OBJECT
 
     std::unique_ptr<DownloadsSceneRig> m_downloads;
+    int m_refusing = 0;
 
     bool start(const QString &language, QSize size, const QString &location) {
         return m_keys.start(language, size, location, 2);
@@ -183,28 +193,87 @@ private slots:
         QMetaObject::invokeMethod(toast, "dismiss");
     }
 
-    // The notice of a profile folder that cannot be written stands below the
-    // header too, never over the page's title.
-    void readOnlyNoticeStandsClearOfTheHeader_data() {
+    // Preferences whose file refuses this run's writes (a file set read-only,
+    // a commit held up by another program's lock) bring up the notice that
+    // nothing is kept, in the app's language, above the page rather than
+    // over its title; a commit that goes through again takes it away.
+    void preferencesThatKeepNothingBringUpTheNotice_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("English, wide") << "en" << QSize(1280, 800);
-        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("wording");
+        const QString en = QStringLiteral("This profile can't be saved to. Nothing you change here will be kept.");
+        const QString fa =
+            QStringLiteral("در این پروفایل نمی‌توان چیزی ذخیره کرد. هیچ تغییری در اینجا نگه داشته نمی‌شود.");
+        for (const char *refusal : {"read-only file", "refused commit"}) {
+            QTest::addRow("English, wide, %s", refusal) << "en" << QSize(1280, 800) << refusal << en;
+            QTest::addRow("Persian, narrow, %s", refusal) << "fa" << QSize(560, 800) << refusal << fa;
+        }
     }
-    void readOnlyNoticeStandsClearOfTheHeader() {
+    void preferencesThatKeepNothingBringUpTheNotice() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
+        QFETCH(QString, refusal);
+        QFETCH(QString, wording);
         QVERIFY(start(language, size, QStringLiteral("/downloads")));
         QQuickItem *title = nullptr;
         QVERIFY2(waitFor([&] { return (title = item(QStringLiteral("page-title"))) != nullptr; }),
                  "the page's title never showed");
-        m_window->setProperty("profileWritable", false);
-        const auto writable = qScopeGuard([this] { m_window->setProperty("profileWritable", true); });
+        QVERIFY2(!item(QStringLiteral("profile-read-only-notice")), "the notice shows before anything refused a write");
+
+        const QString dir = tempRoot() + QStringLiteral("/refusing-") + QString::number(++m_refusing);
+        const QString file = dir + QStringLiteral("/preferences.sqlite");
+        QVERIFY(QDir().mkpath(dir));
+        {
+            auto earlier = PreferencesStore::open(file);
+            earlier->setBool(QStringLiteral("onboarding.completed"), true);
+            QVERIFY(earlier->flush());
+        }
+        UnwritableFolder readOnlyFile;
+        std::optional<QSqlDatabase> holder;
+        const auto release = qScopeGuard([&] {
+            if (holder) holder->rollback(), holder->close();
+            holder.reset();
+            QSqlDatabase::removeDatabase(QStringLiteral("lock-holder"));
+        });
+        std::unique_ptr<PreferencesStore> store;
+        setPrintSink([](const QString &) {});
+        const auto quiet = qScopeGuard([] { setPrintSink(nullptr); });
+        if (refusal == QLatin1String("read-only file")) {
+            // The file alone: its folder can still be written.
+            if (const QString why = readOnlyFile.make(file); !why.isEmpty()) QSKIP(qPrintable(why));
+            QVERIFY(QFileInfo(dir).isWritable());
+            store = PreferencesStore::open(file);
+            QVERIFY(store->getBool(QStringLiteral("onboarding.completed")));
+        } else {
+            store = PreferencesStore::open(file);
+            holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock-holder"));
+            holder->setDatabaseName(file);
+            QVERIFY(holder->open() && holder->transaction() &&
+                    QSqlQuery(*holder).exec(QStringLiteral("INSERT INTO prefs VALUES ('theirs', 1, 'x')")));
+        }
+        profileStorage().watch(store.get());
+        const auto back = qScopeGuard([] { profileStorage().watch(&appPreferences()); });
+        store->setString(QStringLiteral("settings.language_code"), language);
+        QVERIFY2(!store->flush() || refusal == QLatin1String("read-only file"), "the commit went through the lock");
+
         QQuickItem *notice = nullptr;
-        QVERIFY(waitFor([&] { return (notice = item(QStringLiteral("profile-read-only-notice"))) != nullptr; }));
-        QVERIFY2(!sceneRect(notice).intersects(sceneRect(title)),
-                 qPrintable(QStringLiteral("the notice at %1 covers the title at %2")
-                                .arg(sceneRect(notice).top()).arg(sceneRect(title).top())));
+        QVERIFY2(waitFor([&] { return (notice = item(QStringLiteral("profile-read-only-notice"))) != nullptr; }),
+                 "the notice did not show");
+        QCOMPARE(item(QStringLiteral("profile-read-only-text"))->property("text").toString(), wording);
+        QVERIFY(settle());
+        m_keys.keepScreenshot(QStringLiteral("notice-") + QString(refusal).replace(QLatin1Char(' '), QLatin1Char('-')));
+        const QString hit = overlappedBy(m_window->contentItem(), sceneRect(notice), notice);
+        QVERIFY2(hit.isEmpty(), qPrintable(QStringLiteral("the notice covers ") + hit));
+        QVERIFY(sceneRect(title).top() >= sceneRect(notice).bottom());
+
+        if (refusal == QLatin1String("refused commit")) {
+            holder->rollback();
+            store->setInt(QStringLiteral("history.count"), 1);
+            QVERIFY(store->flush());
+            QVERIFY2(waitFor([&] { return !item(QStringLiteral("profile-read-only-notice")); }),
+                     "the notice stayed once the writes went through again");
+        }
     }
 
     // The downloads page keeps 20 free at its sides, as the account pages

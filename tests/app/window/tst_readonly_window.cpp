@@ -3,7 +3,8 @@
 // kept there is what this run starts from. The detail page of a downloaded
 // song comes back from the cache mirror and plays the file kept in that
 // folder, Library shows Continue Watching and My List as they were left, and
-// nothing in the folder changes. English and Persian.
+// nothing in the folder changes; the notice that nothing is kept stands clear
+// of every title, control and the video. English and Persian.
 
 #include "core/bootstrap/app_preferences.h"
 #include "core/cache/app_cache.h"
@@ -52,6 +53,10 @@ namespace {
 
 // The profile the emulator gives the account signed in below.
 const QString kProfile = QStringLiteral("p1");
+
+const QString kNoticeEn = QStringLiteral("This profile can't be saved to. Nothing you change here will be kept.");
+const QString kNoticeFa =
+    QStringLiteral("در این پروفایل نمی‌توان چیزی ذخیره کرد. هیچ تغییری در اینجا نگه داشته نمی‌شود.");
 
 QString dataFolder() {
     return QFileInfo(PreferencesStore::defaultPath()).absolutePath();
@@ -268,6 +273,58 @@ private slots:
         QVERIFY2(waitFor([] { return demoPlayback().isPlaying() && playing().id() == QStringLiteral("mv1") && seconds() > 18; }),
                  "the film did not start where it was left");
         QVERIFY2(playingFile() == dataFolder() + QStringLiteral("/downloads/mv1.mp4"), qPrintable(address()));
+    }
+
+    // The notice that nothing done here lasts stands in a band of its own
+    // above the app: no title, control or video of Library, Downloads or the
+    // full player lies under it, wide and narrow, in both languages.
+    void noticeCoversNothing_data() { WindowKeys::addLanguageRows(true); }
+    void noticeCoversNothing() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QQuickItem *notice = nullptr;
+        auto covered = [&](const QString &shot) {
+            notice = item(QStringLiteral("profile-read-only-notice"));
+            if (!notice) return QStringLiteral("no notice shows");
+            QQuickItem *text = item(QStringLiteral("profile-read-only-text"));
+            const QString wording = language == QLatin1String("fa") ? kNoticeFa : kNoticeEn;
+            if (!text || text->property("text").toString() != wording)
+                return QStringLiteral("the notice reads \"%1\"").arg(text ? text->property("text").toString() : QString());
+            m_keys.keepScreenshot(shot);
+            const QString hit = overlappedBy(m_window->contentItem(), sceneRect(notice), notice);
+            return hit.isEmpty() ? QString() : QStringLiteral("the notice covers ") + hit;
+        };
+
+        QVERIFY(m_keys.start(language, size, QStringLiteral("/library")));
+        QVERIFY2(waitFor([this] {
+                     return item(QStringLiteral("library-hub-continue")) &&
+                            showsOnly(withProperty(m_window->contentItem(), "sectionId", QStringLiteral("library-hub:my-list")),
+                                      QStringLiteral("mv2"));
+                 }),
+                 "Library does not show what was kept");
+        QString hit = covered(QStringLiteral("readonly-notice-library"));
+        QVERIFY2(hit.isEmpty(), qPrintable(QStringLiteral("Library: ") + hit));
+
+        QVERIFY(m_keys.start(language, size, QStringLiteral("/downloads")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("downloads-total")) && item(QStringLiteral("offline-mv1")); }),
+                 "the downloads page has no storage line or Available offline section");
+        hit = covered(QStringLiteral("readonly-notice-downloads"));
+        QVERIFY2(hit.isEmpty(), qPrintable(QStringLiteral("Downloads: ") + hit));
+
+        // The film, in the full player, once it has slid over the page.
+        QVERIFY(m_keys.start(language, size, QStringLiteral("/library")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("library-hub-continue")) != nullptr; }), where());
+        QVERIFY2(tabToName("library-hub-continue"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] {
+                     return demoPlayback().isPlaying() && item(QStringLiteral("video-view")) &&
+                            !item(QStringLiteral("library-hub-continue"));
+                 }),
+                 "the film's player did not open over the page");
+        QVERIFY(settle());
+        hit = covered(QStringLiteral("readonly-notice-player"));
+        QVERIFY2(hit.isEmpty(), qPrintable(QStringLiteral("the player: ") + hit));
+        QVERIFY(sceneRect(item(QStringLiteral("video-view"))).top() >= sceneRect(notice).bottom());
     }
 };
 

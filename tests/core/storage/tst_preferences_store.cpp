@@ -1,4 +1,5 @@
 #include "core/storage/preferences_store.h"
+#include "core/platform/profile_storage.h"
 #include "core/utils/logging.h"
 #include "support/test_env.h"
 #include "support/test_paths.h"
@@ -15,6 +16,7 @@
 #include <QtTest/QtTest>
 
 #include <linux/capability.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -47,6 +49,28 @@ bool writeRaw(const QString &file, const QStringList &statements) {
     QSqlDatabase::removeDatabase(name);
     return ok;
 }
+
+// Another connection to `file` that holds its write lock while it lives, as
+// a second program writing to it would.
+struct WriteLockHolder {
+    QString name = QStringLiteral("lock-holder");
+    bool held = false;
+    explicit WriteLockHolder(const QString &file) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        held = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    void release() {
+        if (!held) return;
+        held = false;
+        QSqlQuery(QSqlDatabase::database(name)).exec(QStringLiteral("ROLLBACK"));
+    }
+    ~WriteLockHolder() {
+        release();
+        QSqlDatabase::database(name).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+};
 
 QByteArray bytesOf(const QString &file) {
     QFile f(file);
@@ -96,12 +120,17 @@ private slots:
     void removeAndOverwrite();
     void damagedFileIsSetAside_data();
     void damagedFileIsSetAside();
+    void foreignFileIsSetAsideWhole_data();
+    void foreignFileIsSetAsideWhole();
     void filesAreForTheUserOnly();
     void rowsThatDoNotFitTheirType_data();
     void rowsThatDoNotFitTheirType();
     void unwritableFolderKeepsValuesInMemory();
     void unwritableFileIsReadAsItIs_data();
     void unwritableFileIsReadAsItIs();
+    void fileThatRefusesWritesKeepsNoChanges_data();
+    void fileThatRefusesWritesKeepsNoChanges();
+    void commitRefusedDuringTheRunIsTold();
     void killedWriterLosesNoCommittedValue();
     void inMemoryStore();
 
@@ -226,6 +255,83 @@ void TestPreferencesStore::damagedFileIsSetAside() {
     QVERIFY(s->setAsidePath().startsWith(file + QStringLiteral(".broken-")));
     // The copy kept is the file as it was found, not as this store touched it.
     QCOMPARE(bytesOf(s->setAsidePath()), found);
+    s->setBool(QStringLiteral("fresh"), true);
+    QVERIFY(s->flush());
+    s.reset();
+    auto reopened = PreferencesStore::open(file);
+    QVERIFY(reopened->setAsidePath().isEmpty());
+    QCOMPARE(reopened->getBool(QStringLiteral("fresh")), std::optional<bool>(true));
+}
+
+void TestPreferencesStore::foreignFileIsSetAsideWhole_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("liveLog");
+    QTest::addColumn<bool>("foreign");
+    const QString tasks = QStringLiteral("CREATE TABLE tasks (task_id TEXT PRIMARY KEY, url TEXT NOT NULL)");
+    const QString task = QStringLiteral("INSERT INTO tasks VALUES ('t1', 'https://example.com/a')");
+    QTest::newRow("another program's table") << QStringList{tasks, task} << false << true;
+    QTest::newRow("another program's table, its log not yet merged")
+        << QStringList{QStringLiteral("PRAGMA journal_mode=WAL"), tasks, task} << true << true;
+    QTest::newRow("another program's view") << QStringList{QStringLiteral("CREATE VIEW v AS SELECT 1")} << false << true;
+    QTest::newRow("no table, another program's format number")
+        << QStringList{QStringLiteral("PRAGMA user_version=3")} << false << true;
+    QTest::newRow("no table, another program's id")
+        << QStringList{QStringLiteral("PRAGMA application_id=1179402567")} << false << true;
+    // What a run that ended between making the file and its table leaves.
+    QTest::newRow("an empty file") << QStringList{} << false << false;
+    QTest::newRow("an empty database") << QStringList{QStringLiteral("PRAGMA page_size=4096"),
+                                                      QStringLiteral("VACUUM")} << false << false;
+}
+
+// A database of another program at our file's name is not ours to add a
+// table to: it is kept aside as it was found, and the store starts afresh
+// beside it.
+void TestPreferencesStore::foreignFileIsSetAsideWhole() {
+    QFETCH(QStringList, statements);
+    QFETCH(bool, liveLog);
+    QFETCH(bool, foreign);
+    const QString file = path(QStringLiteral("p.sqlite"));
+    const QString wal = file + QStringLiteral("-wal");
+    if (statements.isEmpty()) {
+        QVERIFY(writeBytes(file, {}));
+    } else if (!liveLog) {
+        QVERIFY(writeRaw(file, statements));
+    } else {
+        // The files as a killed program leaves them: the rows in its log only.
+        const QString theirs = path(QStringLiteral("theirs.sqlite"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("theirs"));
+            db.setDatabaseName(theirs);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const QString &statement : statements) QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QVERIFY(QFile::copy(theirs + QLatin1String(suffix), file + QLatin1String(suffix)));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("theirs"));
+        QVERIFY(QFileInfo(wal).size() > 0);
+    }
+    const QByteArray found = bytesOf(file);
+    const QByteArray foundLog = bytesOf(wal);
+
+    QStringList printed;
+    setPrintSink([&printed](const QString &line) { printed << line; });
+    auto s = PreferencesStore::open(file);
+    setPrintSink(nullptr);
+    QVERIFY(s->keepsChanges());
+    QVERIFY(s->keys().isEmpty());
+    if (!foreign) {
+        QVERIFY2(s->setAsidePath().isEmpty(), qPrintable(printed.join(u'\n')));
+        return;
+    }
+    const QString aside = s->setAsidePath();
+    QVERIFY2(aside.startsWith(file + QStringLiteral(".broken-")), qPrintable(printed.join(u'\n')));
+    QVERIFY2(printed.join(u'\n').contains(QStringLiteral("another program's database")), qPrintable(printed.join(u'\n')));
+    QCOMPARE(bytesOf(aside), found);
+    if (liveLog) QCOMPARE(bytesOf(aside + QStringLiteral("-wal")), foundLog);
+    // The fresh file is ours, and only ours.
     s->setBool(QStringLiteral("fresh"), true);
     QVERIFY(s->flush());
     s.reset();
@@ -390,6 +496,102 @@ void TestPreferencesStore::unwritableFileIsReadAsItIs() {
     QCOMPARE(failed.size(), 0);
     QVERIFY2(!printed.join(u'\n').contains(QStringLiteral("starting empty")), qPrintable(printed.join(u'\n')));
     QCOMPARE(contentsOf(dir), before);
+}
+
+void TestPreferencesStore::fileThatRefusesWritesKeepsNoChanges_data() {
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a file set read-only") << "read-only";
+    QTest::newRow("a file of another user") << "another user";
+    QTest::newRow("a write lock held over the wait") << "locked";
+}
+
+// A file that can be read but not written, in a folder that can: its values
+// are read as they are, the store says it keeps no changes, and so does the
+// profile's storage state the window shows its notice from. Nothing there is
+// set aside or changed.
+void TestPreferencesStore::fileThatRefusesWritesKeepsNoChanges() {
+    QFETCH(QString, refusal);
+    const QString file = path(QStringLiteral("p.sqlite"));
+    {
+        auto s = PreferencesStore::open(file);
+        s->setInt(QStringLiteral("history.count"), 7);
+        QVERIFY(s->flush());
+    }
+    const QByteArray before = bytesOf(file);
+    const QByteArray name = QFile::encodeName(file);
+    std::optional<WriteLockHolder> holder;
+    std::optional<WithoutOverridingModes> noOverride;
+    const auto restoreMode = qScopeGuard([&] { ::chown(name.constData(), ::getuid(), ::getgid()); ::chmod(name.constData(), 0600); });
+    if (refusal == QLatin1String("locked")) {
+        holder.emplace(file);
+        QVERIFY(holder->held);
+    } else {
+        if (refusal == QLatin1String("another user") && ::chown(name.constData(), 4242, 4242) != 0)
+            QSKIP("cannot give the file to another user here");
+        QVERIFY(::chmod(name.constData(), refusal == QLatin1String("read-only") ? 0444 : 0644) == 0);
+        noOverride.emplace();
+        QVERIFY2(!QFile(file).open(QIODevice::ReadWrite), "the file can still be written");
+    }
+    setPrintSink([](const QString &) {});
+    auto s = PreferencesStore::open(file);
+    noOverride.reset();
+    setPrintSink(nullptr);
+    QVERIFY(s->setAsidePath().isEmpty());
+    QCOMPARE(s->getInt(QStringLiteral("history.count")), std::optional<qint64>(7));
+    QVERIFY(!s->keepsChanges());
+    profileStorage().watch(s.get());
+    const auto unwatch = qScopeGuard([] { profileStorage().watch(nullptr); });
+    QVERIFY(!profileStorage().keepsChanges());
+    s->setInt(QStringLiteral("history.count"), 8);
+    QVERIFY(s->flush());
+    QCOMPARE(s->getInt(QStringLiteral("history.count")), std::optional<qint64>(8));
+    s.reset();
+    // The store gone, nothing says changes are lost any more.
+    QVERIFY(profileStorage().keepsChanges());
+    holder.reset();
+    QCOMPARE(bytesOf(file), before);
+}
+
+// A commit the file refuses in the middle of a run (another program holds
+// the write lock past the wait) turns the profile's storage state to "not
+// kept" until a later commit goes through with everything still pending.
+void TestPreferencesStore::commitRefusedDuringTheRunIsTold() {
+    const QString file = path(QStringLiteral("p.sqlite"));
+    auto s = PreferencesStore::open(file);
+    QVERIFY(s->keepsChanges());
+    profileStorage().watch(s.get());
+    const auto unwatch = qScopeGuard([] { profileStorage().watch(nullptr); });
+    QSignalSpy told(&profileStorage(), &ProfileStorage::keepsChangesChanged);
+    QSignalSpy failed(s.get(), &PreferencesStore::writeFailed);
+    {
+        WriteLockHolder holder(file);
+        QVERIFY(holder.held);
+        s->setInt(QStringLiteral("a"), 1);
+        setPrintSink([](const QString &) {});
+        QVERIFY(!s->flush());
+        setPrintSink(nullptr);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!s->keepsChanges());
+        QVERIFY(!profileStorage().keepsChanges());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).at(0).toBool(), false);
+    }
+    s->setInt(QStringLiteral("b"), 2);
+    setPrintSink([](const QString &) {});
+    QVERIFY(s->flush());
+    setPrintSink(nullptr);
+    QVERIFY(profileStorage().keepsChanges());
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told.at(1).at(0).toBool(), true);
+    auto reopened = PreferencesStore::open(file);
+    QCOMPARE(reopened->getInt(QStringLiteral("a")), std::optional<qint64>(1));
+    QCOMPARE(reopened->getInt(QStringLiteral("b")), std::optional<qint64>(2));
+
+    // A profile folder that cannot be written says the same, whatever the store.
+    profileStorage().setFolderWritable(false);
+    QVERIFY(!profileStorage().keepsChanges());
+    profileStorage().setFolderWritable(true);
+    QVERIFY(profileStorage().keepsChanges());
 }
 
 void TestPreferencesStore::killedWriterLosesNoCommittedValue() {

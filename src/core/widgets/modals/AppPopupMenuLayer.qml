@@ -10,7 +10,10 @@ FocusScope {
 
     required property AppModalRoute route
     readonly property real progress: route.easedValue
-    readonly property rect placement: KitMetrics.popupMenuRect(width, height, 0, 0, route.anchorRect,
+    // The anchor comes in the window's coordinates; the layer need not start
+    // at the window's corner (a notice band may stand above it).
+    readonly property rect placement: KitMetrics.popupMenuRect(width, height, 0, 0,
+                                                               mapFromItem(null, route.anchorRect),
                                                                route.menuWidth, menu.contentHeight,
                                                                route.rightToLeft)
     readonly property var items: route.items ? route.items : []
