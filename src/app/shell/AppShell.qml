@@ -173,7 +173,7 @@ FocusScope {
                         event.accepted = SectionFocus.move(shell.Window.activeFocusItem, event.key, sidebar)
                     else if (event.key === (sidebar.LayoutMirroring.enabled ? Qt.Key_Left : Qt.Key_Right)
                              && event.modifiers === Qt.NoModifier)
-                        event.accepted = SectionFocus.enter(content, Router.pageKey, event.key)
+                        event.accepted = SectionFocus.enter(content, Router.focusKey, event.key)
                 }
             }
         }
@@ -233,7 +233,7 @@ FocusScope {
                             focus: true
                             // The page's focus memory is its route's, under
                             // the key the page was built for.
-                            FocusRoute.key: modelData
+                            FocusRoute.key: Router.focusKeyOf(modelData)
                             // A route of a page unit builds its page through
                             // the unit, once it is loaded.
                             sourceComponent: Router.unit !== "" ? deferredPage : shell.pages[Router.routeName] || null
@@ -311,7 +311,7 @@ FocusScope {
                     // its remembered section or first stop: never onto the
                     // page's bare scope, where no ring shows.
                     Keys.onUpPressed: (event) => {
-                        if (!SectionFocus.enter(content, Router.pageKey, Qt.Key_Up)) content.forceActiveFocus()
+                        if (!SectionFocus.enter(content, Router.focusKey, Qt.Key_Up)) content.forceActiveFocus()
                     }
 
                     Row {
@@ -501,7 +501,7 @@ FocusScope {
     // Focus into the page: where it was left there, else its remembered
     // section's item, else its first stop.
     function focusIntoPage() {
-        if (!SectionFocus.enter(content, Router.pageKey, 0)) content.forceActiveFocus()
+        if (!SectionFocus.enter(content, Router.focusKey, 0)) content.forceActiveFocus()
     }
     // The last item that held the focus while the player was closed. Taken
     // as focus moves rather than when the player opens: by then the player

@@ -209,6 +209,14 @@ QString Router::pageKey() const {
     return m_location;
 }
 
+QString Router::focusKeyOf(const QString &pageKey) const {
+    if (pageKey.startsWith(QStringLiteral("route:"))) return pageKey;
+    if (const auto found = match(pageKey); found && !found->name.isEmpty()) {
+        if (const Route *route = routeFor(found->pattern); route && route->options.uriPageKey) return pageKey;
+    }
+    return pathOf(pageKey);
+}
+
 QString Router::unit() const {
     if (m_match && !m_match->name.isEmpty()) {
         if (const Route *route = routeFor(m_match->pattern)) return route->options.unit;

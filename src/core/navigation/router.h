@@ -46,6 +46,7 @@ class Router : public QObject {
     Q_PROPERTY(bool notFound READ notFound NOTIFY locationChanged)
     Q_PROPERTY(bool inShell READ inShell NOTIFY locationChanged)
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY locationChanged)
+    Q_PROPERTY(QString focusKey READ focusKey NOTIFY locationChanged)
     Q_PROPERTY(QString unit READ unit NOTIFY locationChanged)
 public:
     // Given a location and the matched route (absent when no route matches),
@@ -116,6 +117,13 @@ public:
     bool notFound() const { return !m_match || m_match->name.isEmpty(); }
     bool inShell() const { return m_match && !m_match->name.isEmpty() ? m_match->inShell : false; }
     QString pageKey() const;
+    // The key a page's focus memory is kept under: the page key where the
+    // route gives one, else the matched path. A query such as "from" says how
+    // a page was reached, not which page it is, so it never splits the memory.
+    QString focusKey() const { return focusKeyOf(pageKey()); }
+    // The same for a page key taken earlier, so a page being torn down keeps
+    // the key it was built for.
+    Q_INVOKABLE QString focusKeyOf(const QString &pageKey) const;
     QString unit() const;
     // A query value of the current location that is itself an in-app
     // location; "" when absent or not one (for "from" of standalone pages).
