@@ -49,3 +49,9 @@ vel_add_test(tst_keyboard_back QUICK XVFB SOURCES app/window/tst_keyboard_back.c
 # What an earlier run kept in a data folder that cannot be written now, with
 # the service gone, by keys on the real root window, in both languages.
 vel_add_test(tst_readonly_window QUICK XVFB SOURCES app/window/tst_readonly_window.cpp TIMEOUT 300)
+
+# How pages stand and read on the real root window, in both languages and
+# widths: the offline pill beside the titles, the rails' See all chevron, the
+# sign-in backdrop down to the window's bottom, the release cards, an empty
+# field's caret.
+vel_add_test(tst_page_presentation QUICK XVFB SOURCES app/window/tst_page_presentation.cpp TIMEOUT 300)
