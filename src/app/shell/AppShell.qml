@@ -79,6 +79,7 @@ FocusScope {
     // player is up or still sliding away.
     Binding { target: FormFactorScope; property: "overscanBleedEnabled"; value: playerLayer.visible }
     Binding { target: AppShellScope; property: "controller"; value: ctl }
+    Binding { target: AppShellScope; property: "belowPage"; value: ctl.pageClearance }
     Binding {
         target: AppShellScope
         property: "downloadsFabPosition"
@@ -89,6 +90,7 @@ FocusScope {
         AppShellScope.isInShell = false
         AppShellScope.dockClearance = 0
         AppShellScope.pageClearance = 0
+        AppShellScope.belowPage = 0
         AppShellScope.controller = null
         AppShellScope.downloadsFabPosition = null
         FormFactorScope.overscanBleedEnabled = true
@@ -185,6 +187,9 @@ FocusScope {
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.bottom: parent.bottom
+            // While offline the page starts below the pill, which would
+            // otherwise stand over its title.
+            anchors.topMargin: offlineIndicator.band
             // The page ends where the controls floating at the bottom begin
             // (the dock, the mini player, the Downloads button), so no row of
             // any page, at any scroll offset, lies under them.
@@ -393,6 +398,7 @@ FocusScope {
     }
 
     OfflineIndicator {
+        id: offlineIndicator
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right

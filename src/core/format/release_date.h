@@ -1,6 +1,7 @@
 #pragma once
-// Release dates: Jalali with Persian month names for Persian, the Gregorian
-// "Mar 20, 2024" form for English.
+// The dates the app shows (releases, a device's last activity): Jalali with
+// Persian month names for Persian, the Gregorian "Mar 20, 2024" form for
+// English.
 
 #include <QDate>
 #include <QString>
@@ -26,8 +27,8 @@ JalaliDate gregorianToJalali(int year, int month, int day);
 QString formatReleaseDate(const QDate &date, const QString &localeName);
 
 // The interface language's medium date ("yMMMd": abbreviated month, day and
-// year in the language's order) on the Gregorian calendar, for every date
-// that is not a release date: English "Mar 5, 2024", Persian "۵ مارس ۲۰۲۴".
+// year in the language's order) on the Gregorian calendar in both languages:
+// English "Mar 5, 2024", Persian "۵ مارس ۲۰۲۴".
 // An invalid date gives an empty text.
 QString formatMediumDate(const QDate &date, const QString &localeName);
 

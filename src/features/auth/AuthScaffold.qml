@@ -32,28 +32,29 @@ RoutePageFrame {
 
     // Two soft glows behind the form: toward the upper start corner and,
     // fainter, toward the lower end side; they follow the reading direction.
-    Shape {
-        id: backdrop
-        objectName: "auth-backdrop"
-        anchors.fill: parent
-        enabled: false
-        readonly property bool rtl: L10n.rightToLeft
-        readonly property real reach: Math.max(width, height) * 0.6
-        AuthGlowPath {
-            cx: backdrop.rtl ? backdrop.width * 0.85 : backdrop.width * 0.15
-            cy: backdrop.height * 0.1
-            reach: backdrop.reach
-            strength: 0.07
-            areaWidth: backdrop.width
-            areaHeight: backdrop.height
-        }
-        AuthGlowPath {
-            cx: backdrop.rtl ? backdrop.width * 0.1 : backdrop.width * 0.9
-            cy: backdrop.height * 0.8
-            reach: backdrop.reach
-            strength: 0.04
-            areaWidth: backdrop.width
-            areaHeight: backdrop.height
+    backdrop: Component {
+        Shape {
+            id: glows
+            objectName: "auth-backdrop"
+            enabled: false
+            readonly property bool rtl: L10n.rightToLeft
+            readonly property real reach: Math.max(width, height) * 0.6
+            AuthGlowPath {
+                cx: glows.rtl ? glows.width * 0.85 : glows.width * 0.15
+                cy: glows.height * 0.1
+                reach: glows.reach
+                strength: 0.07
+                areaWidth: glows.width
+                areaHeight: glows.height
+            }
+            AuthGlowPath {
+                cx: glows.rtl ? glows.width * 0.1 : glows.width * 0.9
+                cy: glows.height * 0.8
+                reach: glows.reach
+                strength: 0.04
+                areaWidth: glows.width
+                areaHeight: glows.height
+            }
         }
     }
 
@@ -70,6 +71,8 @@ RoutePageFrame {
     Flickable {
         anchors.fill: parent
         anchors.topMargin: 60
+        // The form ends with the page, above the controls floating below it.
+        clip: true
         contentHeight: column.implicitHeight + 32 + AppShellScope.bottomInset
         boundsBehavior: Flickable.StopAtBounds
         Column {

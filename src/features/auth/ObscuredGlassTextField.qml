@@ -23,6 +23,9 @@ TextField {
     readonly property real trailingPad: obscurable ? 44 : 14
     leftPadding: L10n.rightToLeft ? trailingPad : leadingPad
     rightPadding: L10n.rightToLeft ? leadingPad : trailingPad
+    // Set, the start of the line follows the layout: an empty field's caret
+    // stands where its placeholder begins.
+    horizontalAlignment: TextInput.AlignLeft
     color: Theme.textColor
     placeholderTextColor: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.5)
     font.pixelSize: KitMetrics.typography.bodyLarge

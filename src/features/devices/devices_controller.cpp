@@ -85,13 +85,12 @@ QString DevicesController::subtitleOf(const UserDevice &device) {
     if (device.platform && !device.platform->isEmpty()) parts << *device.platform;
     if (device.ipAddress && !device.ipAddress->isEmpty()) parts << *device.ipAddress;
     if (device.lastActiveAt) {
-        // The Gregorian calendar in both languages: Jalali dates are for
-        // release dates only.
+        // The date as every other date of the app reads: Jalali in Persian.
         const bool persian = texts.localeName().startsWith(QLatin1String("fa"));
         const QLocale locale = persian ? QLocale(QLocale::Persian, QLocale::Iran) : QLocale(QLocale::English, QLocale::UnitedStates);
         const QDateTime local = device.lastActiveAt->toLocalTime();
         const QString time = locale.toString(local.time(), QLocale::ShortFormat);
-        parts << localizeDigits(formatMediumDate(local.date(), texts) + QLatin1Char(' ') + time, texts);
+        parts << localizeDigits(formatReleaseDate(local.date(), texts) + QLatin1Char(' ') + time, texts);
     }
     return parts.join(QStringLiteral(" • "));
 }

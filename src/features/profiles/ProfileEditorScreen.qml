@@ -88,6 +88,9 @@ CappedPageScaffold {
                     // the model, whose every change would hand the focus back here.
                     focus: page.profileId === ""
                     maximumLength: 100
+                    // Set, the start of the line follows the layout: an
+                    // empty field's caret stands where its placeholder begins.
+                    horizontalAlignment: TextInput.AlignLeft
                     text: page.model.name
                     placeholderText: L10n.profileName
                     Accessible.name: L10n.profileName

@@ -46,6 +46,9 @@ CappedPageScaffold {
             id: scroller
             objectName: "releases-scroll"
             clip: true
+            // Only up and down: rings and cards never make it wider.
+            contentWidth: width
+            flickableDirection: Flickable.VerticalFlick
             contentHeight: column.height + AppShellScope.bottomInset + 24
             // Pulled down past the top and let go: a reload, with the
             // spinner over the top edge while it runs.
@@ -62,8 +65,11 @@ CappedPageScaffold {
             Component.onCompleted: if (page.scrollBucket && page.scrollBucket.hasOffset("releases-scroll"))
                                        contentY = page.scrollBucket.offset("releases-scroll")
             onContentYChanged: if (page.scrollBucket && contentY >= 0) page.scrollBucket.setOffset("releases-scroll", contentY)
+            // 20 free at the sides, as the settings and account pages keep:
+            // on a narrow window the cards never touch the window's edges.
             DpadTraversalPolicy {
-                width: scroller.width
+                x: 20
+                width: scroller.width - 40
                 height: column.height
                 focus: true
                 SectionFocusScope {

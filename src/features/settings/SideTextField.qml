@@ -34,6 +34,9 @@ FocusScope {
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 14 + (eye.visible ? eye.width + 8 : 0)
+        // Set, the start of the line follows the layout: an empty field's
+        // caret stands where its placeholder begins.
+        horizontalAlignment: TextInput.AlignLeft
         verticalAlignment: TextInput.AlignVCenter
         color: AppModalTokens.text
         selectionColor: AppModalTokens.accent

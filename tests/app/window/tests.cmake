@@ -59,3 +59,9 @@ vel_add_test(tst_keyboard_forms QUICK XVFB SOURCES app/window/tst_keyboard_forms
 # spinner, the retry, "Reload", Escape, and the page once it loads; in both
 # languages and widths.
 vel_add_test(tst_deferred_window QUICK XVFB SOURCES app/window/tst_deferred_window.cpp TIMEOUT 300)
+
+# How pages stand and read on the real root window, in both languages and
+# widths: the offline pill beside the titles, the rails' See all chevron, the
+# sign-in backdrop down to the window's bottom, the release cards, an empty
+# field's caret.
+vel_add_test(tst_page_presentation QUICK XVFB SOURCES app/window/tst_page_presentation.cpp TIMEOUT 300)

@@ -80,13 +80,13 @@ private slots:
         QCOMPARE(m_hooks->requests()[0]["authorized"].get<bool>(), true);
     }
 
-    // The last activity in the interface language's medium date and short
-    // time, on the Gregorian calendar in Persian too.
+    // The last activity in the interface language's date and short time:
+    // Jalali with Persian digits in Persian, as every date of the app.
     void deviceSubtitleInBothLanguages_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("expected");
         QTest::newRow("en") << "en" << QStringLiteral("linux • 10.0.0.2 • Mar 5, 2024 2:05 PM");
-        QTest::newRow("fa") << "fa" << QStringLiteral("linux • 10.0.0.2 • ۵ مارس ۲۰۲۴ ۱۴:۰۵");
+        QTest::newRow("fa") << "fa" << QStringLiteral("linux • 10.0.0.2 • ۱۵ اسفند ۱۴۰۲ ۱۴:۰۵");
     }
     void deviceSubtitleInBothLanguages() {
         QFETCH(QString, language);

@@ -11,6 +11,10 @@ QtObject {
     // shell nothing does and both stay zero.
     property real dockClearance: 0
     property real pageClearance: 0
+    // How far the window goes on below the end of the page: the room the
+    // shell keeps there for the controls floating at the bottom. A page's
+    // backdrop goes on through it to the window's bottom.
+    property real belowPage: 0
     // The system inset below the window is zero on the desktop.
     readonly property real bottomInset: Math.max(dockClearance, pageClearance)
     // The Downloads button's centre in window coordinates, or null.

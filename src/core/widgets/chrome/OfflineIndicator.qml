@@ -10,6 +10,10 @@ Item {
 
     property bool online: ConnectivityStatus.isOnline
     readonly property var m: ChromeRules.metrics
+    // How much of the window's top, below the system inset, the pill takes:
+    // a page's header centres its title on a wide window, right where the
+    // pill stands, so the shell starts its pages below this band.
+    readonly property real band: online ? 0 : m.offlineTopGap + pill.height
 
     enabled: false
     implicitHeight: online ? 0 : pill.y + pill.height

@@ -4,7 +4,8 @@ import Velnoria.Core
 
 // Sets a routed page into the shell or full screen. In the shell the content
 // keeps clear of the system insets except at the bottom (the shell owns it)
-// and a backdrop fills the whole page behind it; full screen, the content
+// and a backdrop fills the whole page behind it, down to the window's bottom
+// behind the shell's floating controls; full screen, the content
 // keeps clear of every inset over the backdrop or the background colour.
 // A non-empty `title` makes the window title "<title> — VELNORIA".
 Item {
@@ -24,6 +25,9 @@ Item {
     }
     Loader {
         anchors.fill: parent
+        // The shell ends the page above its floating controls; the backdrop
+        // goes on behind them, so no seam shows where the page ends.
+        anchors.bottomMargin: frame.inShell ? -AppShellScope.belowPage : 0
         active: frame.backdrop !== null
         sourceComponent: frame.backdrop
     }
