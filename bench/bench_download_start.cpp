@@ -6,6 +6,7 @@
 // Medians of several starts each.
 //   bench_download_start [N]
 
+#include "core/downloads/background_downloader_engine.h"
 #include "core/downloads/download_restoration.h"
 #include "core/downloads/transfer/transfer_files.h"
 #include "core/downloads/transfer/transfer_service.h"

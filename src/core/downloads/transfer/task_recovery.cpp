@@ -189,6 +189,8 @@ int TransferWorker::takeInFoundFiles() {
     if (m_readOnly && !moveToPrivateCopy()) return 0;
     m_writingCopy = m_readOnly;
     const auto copyShut = qScopeGuard([this] { m_writingCopy = false; });
+    // One commit for them all: hundreds of files found cost one sync, not one each.
+    const bool batched = m_db.transaction();
     int count = 0;
     for (const Found &file : found) {
         const QFileInfo info(file.path);
@@ -208,6 +210,10 @@ int TransferWorker::takeInFoundFiles() {
                  qlonglong(++m_sequence + transfer::nowMicros()), storedPath(file.path)});
         }
         if (ok) ++count;
+    }
+    if (batched && !m_db.commit()) {
+        m_db.rollback();
+        return 0;
     }
     return count;
 }
