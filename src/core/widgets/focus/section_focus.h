@@ -33,7 +33,7 @@ class SectionItemMarker;
 
 // The focus route key of a page, given once on the item that holds the page
 // (the shell's page loader, with the key of the route it builds the page
-// for): `FocusRoute.key: modelData`. Every section and placement inside the
+// for): `FocusRoute.key: Router.focusKeyOf(modelData)`. Every section and placement inside the
 // page remembers and restores its focus under that key, with no key of
 // their own. QML: the attached `FocusRoute.key`.
 class FocusRouteAttached : public QObject {
