@@ -200,7 +200,12 @@ WiringSteps appWiringSteps(WiringOptions options) {
             fireAndForget(pushNotificationClient().initAfterLogin(), QStringLiteral("push start failed: "));
         co_return;
     });
-    add(5, "profiles", [] { return initAppProfileRepository(); });
+    // Before anything reads what the profile in use holds (history, queue,
+    // playlists, the restriction cache).
+    add(5, "profiles", []() -> QCoro::Task<> {
+        co_await initAppProfileRepository();
+        startOnGuestProfile(appAuthRepository(), appPreferences(), activeProfileId());
+    });
     add(6, "accounts", []() -> QCoro::Task<> {
         initAppAccountRepository();
         co_return;

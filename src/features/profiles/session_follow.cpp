@@ -1,8 +1,10 @@
 #include "features/profiles/session_follow.h"
 
+#include "core/bootstrap/app_preferences.h"
 #include "core/network/active_profile.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/pending_play.h"
+#include "core/storage/preferences_store.h"
 #include "core/utils/async.h"
 #include "features/auth/auth_repository.h"
 #include "features/profiles/maturity.h"
@@ -26,21 +28,43 @@ std::optional<MediaItem> shownItem(const PlaybackController &playback) {
     return current.id().isEmpty() ? std::nullopt : std::optional(current);
 }
 
+// Where the guest's id is kept once it is no longer the initial one.
+const QString kGuestIdKey = QStringLiteral("guest_profile_id");
+// No account's profile has it: the service's ids are its own.
+const QString kGuestOwnId = QStringLiteral("guest");
+
+// The guest's id now holds an account's data: the guest moves to its own.
+void giveUpGuestId(PreferencesStore &preferences) { preferences.setString(kGuestIdKey, kGuestOwnId); }
+
+// Raised by every change of account, so a listing answered after the account
+// changed again decides nothing.
+struct FollowState {
+    std::optional<QString> account;
+    quint64 generation = 0;
+};
+
 // The viewing profile of the account now signed in: its own one stays,
-// otherwise its first. A listing that fails leaves the id as it is.
+// otherwise its first. A listing that fails leaves the id as it is. A guest's
+// id among the account's profiles (or a listing that cannot tell) is the
+// guest's no more.
 QCoro::Task<> adoptAccountProfile(ProfileRepository *profiles, QPointer<ActiveProfileId> active,
+                                  QPointer<PreferencesStore> preferences, std::shared_ptr<FollowState> state,
                                   std::function<void()> settled) {
+    const quint64 generation = state->generation;
     QList<Profile> list;
+    bool listed = true;
     try {
         list = co_await profiles->list();
     } catch (...) {
-        if (settled) settled();
-        co_return;
+        listed = false;
     }
-    if (!active) co_return;
-    const QString inUse = active->value();
-    const bool own = std::any_of(list.begin(), list.end(), [&](const Profile &p) { return p.id == inUse; });
-    if (!own && !list.isEmpty()) active->setValue(list.first().id);
+    if (!active || !preferences || state->generation != generation) co_return;
+    const QString guestId = guestProfileId(*preferences);
+    const auto owns = [&list](const QString &id) {
+        return std::any_of(list.begin(), list.end(), [&](const Profile &p) { return p.id == id; });
+    };
+    if (!listed || owns(guestId)) giveUpGuestId(*preferences);
+    if (listed && !owns(active->value()) && !list.isEmpty()) active->setValue(list.first().id);
     if (settled) settled();
 }
 
@@ -52,29 +76,49 @@ void closePlayers(PlaybackController &playback, PlayerOverlaySwitch *overlay) {
     if (overlay) overlay->close();
 }
 
+QString guestProfileId(const PreferencesStore &preferences) {
+    const std::optional<QString> kept = preferences.getString(kGuestIdKey);
+    if (!kept) return QString::fromLatin1(ActiveProfileId::kInitialId);
+    return kept->isEmpty() ? kGuestOwnId : *kept;
+}
+
+void startOnGuestProfile(AuthRepository &auth, PreferencesStore &preferences, ActiveProfileId &active) {
+    if (!auth.currentSession()) active.setValue(guestProfileId(preferences));
+}
+
 QMetaObject::Connection followSignedInAccount(SessionFollowDeps deps) {
     AuthRepository &auth = deps.auth ? *deps.auth : appAuthRepository();
     if (!deps.profiles) deps.profiles = &appProfileRepository();
     if (!deps.active) deps.active = &activeProfileId();
     if (!deps.playback) deps.playback = &demoPlayback();
+    if (!deps.preferences) deps.preferences = &appPreferences();
     const auto accountOf = [&auth]() -> std::optional<QString> {
         const auto session = auth.currentSession();
         return session ? std::optional(session->userId) : std::nullopt;
     };
-    auto remembered = std::make_shared<std::optional<QString>>(accountOf());
-    return QObject::connect(&auth, &AuthRepository::authState, &auth, [deps, accountOf, remembered](AuthEvent) {
+    auto state = std::make_shared<FollowState>();
+    state->account = accountOf();
+    // A session restored on the guest's id has written its data there.
+    if (state->account && deps.active->value() == guestProfileId(*deps.preferences))
+        giveUpGuestId(*deps.preferences);
+    return QObject::connect(&auth, &AuthRepository::authState, &auth, [deps, accountOf, state](AuthEvent) {
         const std::optional<QString> now = accountOf();
-        if (now == *remembered) return;
-        const bool hadAccount = remembered->has_value();
-        *remembered = now;
+        if (now == state->account) return;
+        const bool hadAccount = state->account.has_value();
+        state->account = now;
+        ++state->generation;
         // The stream was authorised by the session that just ended.
         if (hadAccount) closePlayers(*deps.playback, deps.overlay);
         if (!now) {
-            deps.active->setValue(QString::fromLatin1(ActiveProfileId::kInitialId));
+            // The account leaving from the guest's id has left its data there.
+            if (hadAccount && deps.active->value() == guestProfileId(*deps.preferences))
+                giveUpGuestId(*deps.preferences);
+            deps.active->setValue(guestProfileId(*deps.preferences));
             if (deps.settled) deps.settled();
             return;
         }
-        fireAndForget(adoptAccountProfile(deps.profiles, QPointer<ActiveProfileId>(deps.active), deps.settled),
+        fireAndForget(adoptAccountProfile(deps.profiles, QPointer<ActiveProfileId>(deps.active),
+                                          QPointer<PreferencesStore>(deps.preferences), state, deps.settled),
                       kFollowPrefix);
     });
 }

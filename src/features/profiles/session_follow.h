@@ -3,11 +3,12 @@
 // pages: the players close when the session that authorised the stream ends
 // or the account changes, and when the profile switched to may not play what
 // is shown; the viewing profile in use always belongs to the account signed
-// in (a guest goes back to the initial id), so no account reads the local
-// playlists, history or likes another left under its profile id.
+// in, and a guest's to the guest alone, so nobody reads the local playlists,
+// history or likes another left under its profile id.
 
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
+#include <QString>
 
 #include <functional>
 
@@ -15,6 +16,7 @@ namespace vel {
 
 class AuthRepository;
 class ActiveProfileId;
+class PreferencesStore;
 class PlaybackController;
 class PlayerOverlaySwitch;
 class ProfileRepository;
@@ -24,10 +26,21 @@ class ProfileRepository;
 // A null overlay: the installed one.
 void closePlayers(PlaybackController &playback, PlayerOverlaySwitch *overlay);
 
+// The viewing profile id of a guest. A guest starts on the initial id and
+// keeps it, with all it holds, until an account that has a profile of that id
+// is seen on it; that id's local data is then the account's, and from then on
+// a guest uses an id of its own that no account's profile has.
+QString guestProfileId(const PreferencesStore &preferences);
+
+// Start-up, once the stored session is restored: nobody signed in, the
+// guest's own id is the one in use.
+void startOnGuestProfile(AuthRepository &auth, PreferencesStore &preferences, ActiveProfileId &active);
+
 struct SessionFollowDeps {
     AuthRepository *auth = nullptr;           // null: appAuthRepository()
     ProfileRepository *profiles = nullptr;    // null: appProfileRepository()
     ActiveProfileId *active = nullptr;        // null: activeProfileId()
+    PreferencesStore *preferences = nullptr;  // null: appPreferences()
     PlaybackController *playback = nullptr;   // null: demoPlayback()
     PlayerOverlaySwitch *overlay = nullptr;   // null: the installed one
     // After the viewing profile was settled for a new account (tests).
@@ -36,8 +49,8 @@ struct SessionFollowDeps {
 
 // Listens to the sign-in source for good (disconnect the answer to stop):
 // whenever the signed-in account changes (a sign-out, another account) the
-// players close; a guest gets the initial profile id, a signed-in account
-// its first profile unless the one in use is already its own.
+// players close; a guest gets the guest's profile id, a signed-in account its
+// first profile unless the one in use is already its own.
 QMetaObject::Connection followSignedInAccount(SessionFollowDeps deps = {});
 
 // After a profile switch, once the restriction cache knows the new profile:

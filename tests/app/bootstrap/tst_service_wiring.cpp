@@ -1,5 +1,6 @@
 #include "app/bootstrap/service_wiring.h"
 #include "core/analytics/analytics_identity.h"
+#include "core/bootstrap/app_preferences.h"
 #include "core/models/media_item.h"
 #include "core/network/active_profile.h"
 #include "core/network/api_client.h"
@@ -10,6 +11,7 @@
 #include "features/auth/auth_repository.h"
 #include "features/profiles/maturity.h"
 #include "features/profiles/profile.h"
+#include "features/profiles/session_follow.h"
 #include "support/fake_clock.h"
 #include "support/http_fixture.h"
 #include "support/pending.h"
@@ -260,10 +262,11 @@ private slots:
         QCOMPARE(synced->size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(synced->size(), 2, test::kRealWaitMs);
         // Signed out: the identity once for the guest, once more for the
-        // initial profile the guest is put back on.
+        // guest's profile it is put on, which is none of the account's.
         test::waitForOrThrow(demoAuthRepository().logout(false));
         QTRY_COMPARE_WITH_TIMEOUT(synced->size(), 4, test::kRealWaitMs);
-        QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
+        QCOMPARE(activeProfileId().value(), guestProfileId(appPreferences()));
+        QVERIFY2(activeProfileId().value() != QLatin1String("p1"), "the guest is on a profile of the account");
     }
 };
 

@@ -21,6 +21,7 @@
 #include "support/test_env.h"
 #include "support/wait.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -245,6 +246,8 @@ private slots:
         deps.profiles = &demoProfileRepository();
         deps.playback = rig.playback.get();
         deps.overlay = &rig.overlay;
+        const auto prefs = PreferencesStore::inMemory();
+        deps.preferences = prefs.get();
         int settled = 0;
         deps.settled = [&settled] { ++settled; };
         const QMetaObject::Connection following = followSignedInAccount(deps);
@@ -302,6 +305,7 @@ private slots:
         deps.profiles = &profiles;
         deps.playback = rig.playback.get();
         deps.overlay = &rig.overlay;
+        deps.preferences = prefs.get();
         int settled = 0;
         deps.settled = [&settled] { ++settled; };
         const QMetaObject::Connection following = followSignedInAccount(deps);
@@ -319,6 +323,117 @@ private slots:
         QVERIFY2(playlists.playlists().isEmpty(), "the member's playlist is shown to the new account");
         QVERIFY2(history.loadAll(activeProfileId().value()).isEmpty(), "the member's film is in the new account's history");
         QCOMPARE(history.loadAll(QStringLiteral("p1")).size(), 1);
+    }
+
+    // Against the service emulator: the sample member, whose adult profile
+    // has the id a guest starts on, leaves a local playlist and a film half
+    // watched there and signs out. The guest sees neither, nor after a
+    // restart; the member signing in again finds both.
+    void aGuestSeesNothingOfTheMemberWhoLeft() {
+        Rig rig;
+        test::AuthHarness auth(m_emulator);
+        RemoteProfileRepository profiles(auth.client);
+        const auto prefs = PreferencesStore::inMemory();
+        startOnGuestProfile(*auth.repository, *prefs, activeProfileId());
+        QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
+        PlaylistService playlists;
+        playlists.hydrate(prefs.get(), activeProfileId().value());
+        WatchHistoryStore history(*prefs);
+        const auto names = [&playlists] {
+            QStringList out;
+            for (const auto &playlist : playlists.playlists()) out << playlist.name;
+            return out;
+        };
+
+        SessionFollowDeps deps;
+        deps.auth = auth.repository.get();
+        deps.profiles = &profiles;
+        deps.playback = rig.playback.get();
+        deps.overlay = &rig.overlay;
+        deps.preferences = prefs.get();
+        int settled = 0;
+        deps.settled = [&settled] { ++settled; };
+        const QMetaObject::Connection following = followSignedInAccount(deps);
+        const auto stopFollowing = qScopeGuard([&] { QObject::disconnect(following); });
+        test::await(auth.repository->login(test::kListenerEmail, test::kListenerPassword));
+        QVERIFY2(QTest::qWaitFor([&] { return settled == 1; }, test::kRealWaitMs), "the member was never followed");
+        QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
+        playlists.create(QStringLiteral("Gamma"));
+        test::await(history.recordProgress({.duration = std::chrono::minutes(90), .kind = MediaKind::Movie,
+                                            .mediaId = QStringLiteral("m1"), .position = std::chrono::minutes(45),
+                                            .profileId = activeProfileId().value()}));
+
+        test::await(auth.repository->logout(false));
+        QVERIFY2(QTest::qWaitFor([&] { return settled == 2; }, test::kRealWaitMs), "the sign-out was never followed");
+        const QString guest = activeProfileId().value();
+        QVERIFY2(guest != QLatin1String("p1"), "the guest is on the member's adult profile");
+        QVERIFY2(names().isEmpty(), qPrintable("the guest sees the member's playlists: " + names().join(", ")));
+        QVERIFY2(history.loadAll(guest).isEmpty(), "the member's film is in the guest's continue watching");
+
+        // A restart: the guest starts on its own id again.
+        activeProfileId().setValue(QStringLiteral("p1"));
+        startOnGuestProfile(*auth.repository, *prefs, activeProfileId());
+        QCOMPARE(activeProfileId().value(), guest);
+        QVERIFY(names().isEmpty());
+
+        test::await(auth.repository->login(test::kListenerEmail, test::kListenerPassword));
+        QVERIFY2(QTest::qWaitFor([&] { return settled == 3; }, test::kRealWaitMs), "the member was never followed");
+        QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
+        QCOMPARE(names(), QStringList{QStringLiteral("Gamma")});
+        const QList<WatchHistoryEntry> watched = history.loadAll(activeProfileId().value());
+        QCOMPARE(watched.size(), 1);
+        QCOMPARE(watched.first().mediaId, QStringLiteral("m1"));
+    }
+
+    // A guest keeps what it made on the initial id while no account with a
+    // profile of that id comes by: never signed in, or after an account of
+    // other profile ids came and went.
+    void aGuestKeepsItsOwn_data() {
+        QTest::addColumn<QString>("visitor");
+        QTest::newRow("never signed in") << "";
+        QTest::newRow("another account came and went") << "visitor@example.com";
+    }
+    void aGuestKeepsItsOwn() {
+        QFETCH(QString, visitor);
+        Rig rig;
+        test::AuthHarness auth(m_emulator);
+        RemoteProfileRepository profiles(auth.client);
+        const auto prefs = PreferencesStore::inMemory();
+        {
+            PlaylistService before;
+            before.hydrate(prefs.get(), QStringLiteral("p1"));
+            before.create(QStringLiteral("Mine"));
+        }
+        activeProfileId().setValue(QStringLiteral("p1"));
+        startOnGuestProfile(*auth.repository, *prefs, activeProfileId());
+        SessionFollowDeps deps;
+        deps.auth = auth.repository.get();
+        deps.profiles = &profiles;
+        deps.playback = rig.playback.get();
+        deps.overlay = &rig.overlay;
+        deps.preferences = prefs.get();
+        int settled = 0;
+        deps.settled = [&settled] { ++settled; };
+        const QMetaObject::Connection following = followSignedInAccount(deps);
+        const auto stopFollowing = qScopeGuard([&] { QObject::disconnect(following); });
+        if (!visitor.isEmpty()) {
+            // Registered once per run of the emulator; a second run signs in.
+            try {
+                test::await(auth.repository->registerAccount(QStringLiteral("Visitor"), visitor,
+                                                             QStringLiteral("visit-pass-1")));
+            } catch (...) {
+                test::await(auth.repository->login(visitor, QStringLiteral("visit-pass-1")));
+            }
+            QVERIFY2(QTest::qWaitFor([&] { return settled == 1; }, test::kRealWaitMs), "the visitor was never followed");
+            QVERIFY(activeProfileId().value() != QLatin1String("p1"));
+            test::await(auth.repository->logout(false));
+            QVERIFY(QTest::qWaitFor([&] { return settled == 2; }, test::kRealWaitMs));
+        }
+        QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
+        PlaylistService playlists;
+        playlists.hydrate(prefs.get(), activeProfileId().value());
+        QCOMPARE(playlists.playlists().size(), 1);
+        QCOMPARE(playlists.playlists().first().name, QStringLiteral("Mine"));
     }
 
     void newerPlayWins() {
