@@ -304,8 +304,23 @@ void ForgotPasswordPageModel::close() { closeAuth(appRouter(), appHistory(), m_f
 
 ResetPasswordPageModel::ResetPasswordPageModel(QObject *parent)
     : QObject(parent), m_controller(demoAuthController()),
+      m_kept(scrollStateRegistry().bucketFor(appRouter().location())),
       m_initialEmail(appRouter().queryValue(QStringLiteral("email"))), m_email(m_initialEmail),
-      m_token(resetTokenSlot().take()) {}
+      m_token(resetTokenSlot().take()) {
+    // A link just opened brings its token; a return by back finds the one
+    // it left with.
+    if (m_token.isEmpty() && m_kept) {
+        m_token = m_kept->value(QStringLiteral("reset-token")).toString();
+        m_done = m_kept->value(QStringLiteral("reset-done")).toBool();
+    }
+    keep();
+}
+
+void ResetPasswordPageModel::keep() {
+    if (!m_kept) return;
+    m_kept->setValue(QStringLiteral("reset-token"), m_token);
+    m_kept->setValue(QStringLiteral("reset-done"), m_done);
+}
 ResetPasswordPageModel::~ResetPasswordPageModel() { m_life.end(); }
 
 void ResetPasswordPageModel::setFrom(const QString &from) {
@@ -367,6 +382,9 @@ QCoro::Task<> ResetPasswordPageModel::runSubmit() {
     (void)m_controller.consumePasswordResetCompleted();
     if (!alive) co_return;
     m_done = true;
+    // Spent: nothing keeps it any longer.
+    m_token.clear();
+    keep();
     emit changed();
 }
 

@@ -129,7 +129,8 @@ namespace vel {
 
 // The reset token of the link being opened. The route hands it over here and
 // drops it from the location, so no history entry, log line or page key ever
-// holds it; the reset page takes it once.
+// holds it; the reset page takes it once, and keeps it in memory only, in the
+// state its entry finds again on a return by back.
 class ResetTokenSlot {
 public:
     void put(QString token) { m_token = std::move(token); }
@@ -205,7 +206,8 @@ class ResetPasswordPageModel : public QObject {
     Q_PROPERTY(QString mismatch READ mismatch NOTIFY changed)
     Q_PROPERTY(bool passwordLongEnough READ passwordLongEnough NOTIFY changed)
 public:
-    // Takes the token from resetTokenSlot() and the e-mail from the route.
+    // Takes the token from resetTokenSlot(), else from the state a return by
+    // back finds, and the e-mail from the route.
     explicit ResetPasswordPageModel(QObject *parent = nullptr);
     ~ResetPasswordPageModel() override;
     QString from() const { return m_from; }
@@ -229,8 +231,12 @@ signals:
 
 private:
     QCoro::Task<> runSubmit();
+    void keep();
 
     AuthController &m_controller;
+    // The state a return by back finds again (a new visit starts empty); in
+    // memory only, as it holds the token.
+    QPointer<ScrollBucket> m_kept;
     QString m_from, m_initialEmail, m_email, m_token, m_password, m_confirmation;
     std::optional<QString> m_emailError, m_passwordError, m_mismatch;
     bool m_done = false;

@@ -21,6 +21,7 @@
 #include "features/auth/auth_repository.h"
 #include "features/explore/search_facets_repository.h"
 #include "features/explore/search_results_repository.h"
+#include "../../features/auth/auth_harness.h"
 #include "app_window_rig.h"
 #include "support/emulator.h"
 #include "support/wait.h"
@@ -37,6 +38,35 @@ Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 
 using namespace vel;
 using namespace vel::test;
+
+namespace {
+// Every message the process prints while it lives, for tests that a secret
+// never reaches a log line.
+class LogCapture {
+public:
+    LogCapture() {
+        captured().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            captured() << text;
+            if (previousHandler()) previousHandler()(type, context, text);
+        });
+        previousHandler() = m_previous;
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    QString text() const { return captured().join(QLatin1Char('\n')); }
+
+private:
+    static QStringList &captured() {
+        static QStringList lines;
+        return lines;
+    }
+    static QtMessageHandler &previousHandler() {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+} // namespace
 
 class TestKeyboardBack : public QObject, public KeyedWindowFixture {
     Q_OBJECT
@@ -343,6 +373,55 @@ private slots:
         QVERIFY(sentTo->property("text").toString().contains(QStringLiteral("listener@example.com")));
         QVERIFY2(!item(QStringLiteral("forgot-email")), where());
         m_keys.keepScreenshot(QStringLiteral("reset-page-after-downloads"));
+    }
+
+    // A reset link opened, then the downloads page: Escape gives the form
+    // back with the link's token, which the service then takes. The token
+    // shows in no location and no log line on the way.
+    void theResetFormKeepsItsToken_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("Persian, wide") << "fa" << QSize(1280, 800);
+        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
+    }
+    void theResetFormKeepsItsToken() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signOut();
+        QVERIFY(startAt(language, size, QStringLiteral("/")));
+        QVERIFY(waitForOrThrow(demoAuthController().sendForgotPassword(kListenerEmail)));
+        EmulatorHooks hooks(m_emulator);
+        const Json issued = json::parse(hooks.send("GET", QStringLiteral("/_test/auth/reset-token")));
+        const QString token = QString::fromStdString(issued["token"].get<std::string>());
+        QVERIFY(!token.isEmpty());
+        const LogCapture log;
+        goOrReplace(appRouter(),
+                    QStringLiteral("/reset-password?email=listener%40example.com&token=") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(token)),
+                    appHistory());
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("reset-password")) != nullptr; }), where());
+        QVERIFY(settle());
+        const QString page = appRouter().location();
+        QVERIFY2(downloadsAndBack(), where());
+        QVERIFY2(appRouter().location() == page, where());
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("reset-password")) != nullptr; }),
+                 "the reset page came back without its form");
+        m_keys.keepScreenshot(QStringLiteral("reset-form-after-downloads"));
+
+        QVERIFY2(tabToShown("reset-password"), where());
+        type(kListenerPassword);
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("reset-confirmation"); }), where());
+        type(kListenerPassword);
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] {
+                     return !item(QStringLiteral("reset-password")) && !demoAuthController().busy();
+                 }),
+                 qPrintable(QStringLiteral("the service refused the token: ") + demoAuthController().errorKey().value_or(QString())));
+        QVERIFY(!demoAuthController().errorKey());
+        const QStringList entries = appHistory().entries();
+        for (const QString &entry : entries) QVERIFY2(!entry.contains(token), "a history entry holds the token");
+        QVERIFY2(!log.text().contains(token), "a log line holds the token");
     }
 };
 
