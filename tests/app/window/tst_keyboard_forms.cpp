@@ -53,6 +53,15 @@ bool drawn(QQuickItem *item) {
         if (!p->isVisible() || p->opacity() <= 0.01) return false;
     return true;
 }
+// Drawn, and its ring can be seen: most of it lies inside the window and
+// inside every view above it that clips.
+bool seen(QQuickItem *item) {
+    if (!drawn(item) || !item->window()) return false;
+    QRectF visible = sceneRect(item).intersected(QRectF(QPointF(0, 0), QSizeF(item->window()->size())));
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem())
+        if (p->clip()) visible = visible.intersected(sceneRect(p));
+    return visible.width() >= item->width() / 2 && visible.height() >= item->height() / 2;
+}
 } // namespace
 
 class TestKeyboardForms : public QObject, public KeyedWindowFixture {
@@ -297,23 +306,41 @@ private slots:
     void exploreFromTheTabBarThenUp_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("English, narrow") << "en" << QSize(560, 800);
-        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+        QTest::addColumn<bool>("leftOnARail");
+        QTest::newRow("English, narrow") << "en" << QSize(560, 800) << false;
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800) << false;
+        QTest::newRow("English, narrow, left on a rail") << "en" << QSize(560, 800) << true;
+        QTest::newRow("Persian, narrow, left on a rail") << "fa" << QSize(560, 800) << true;
     }
     void exploreFromTheTabBarThenUp() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        QVERIFY(start(language, size, QStringLiteral("/")));
-        QVERIFY2(tabToName("shell-tab-bar"), where());
+        QFETCH(bool, leftOnARail);
+        if (leftOnARail) {
+            QVERIFY(start(language, size, QStringLiteral("/explore")));
+            QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return named(f, "railList") != nullptr; }), where());
+            for (int i = 0; i < 3; ++i) key(Qt::Key_Down);
+            QVERIFY(settle());
+            m_keys.keepScreenshot(QStringLiteral("explore-left-on-a-rail"));
+            QVERIFY2(tabToName("shell-tab-bar"), where());
+            QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return f->property("cursor").toInt() == 0; },
+                                       WindowKeys::rtl() ? Qt::Key_Right : Qt::Key_Left), where());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/"); }), where());
+            QVERIFY(settle());
+        } else {
+            QVERIFY(start(language, size, QStringLiteral("/")));
+        }
         const int forward = WindowKeys::rtl() ? Qt::Key_Left : Qt::Key_Right;
+        QVERIFY2(tabToName("shell-tab-bar"), where());
         QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return f->property("cursor").toInt() == 2; }, forward), where());
         key(Qt::Key_Return);
         QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/explore"); }), where());
         QVERIFY(settle());
         QVERIFY(settle());
         key(Qt::Key_Up);
-        QVERIFY2(waitFor([this] { return focusedIn("shell-content") && drawn(focused()) && showsFocus(focused()); }),
-                 where());
+        QVERIFY2(waitFor([this] { return focusedIn("shell-content") && seen(focused()) && showsFocus(focused()); }),
+                 qPrintable(where() + QStringLiteral(" at ") + (focused() ? QStringLiteral("%1,%2 %3x%4").arg(sceneRect(focused()).x()).arg(sceneRect(focused()).y()).arg(focused()->width()).arg(focused()->height()) : QString())));
         m_keys.keepScreenshot(QStringLiteral("explore-up-from-tab-bar"));
     }
 };

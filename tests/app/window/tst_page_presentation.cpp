@@ -192,16 +192,21 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("location");
         QTest::addColumn<bool>("switched");
+        QTest::addColumn<bool>("offline");
         for (const char *where : {"/", "/library"}) {
             for (const bool switched : {false, true}) {
                 const char *how = switched ? "switched" : "built";
                 if (!switched) {
-                    QTest::addRow("English, wide, %s", where) << "en" << QSize(1280, 800) << where << false;
-                    QTest::addRow("English, narrow, %s", where) << "en" << QSize(560, 800) << where << false;
+                    QTest::addRow("English, wide, %s", where) << "en" << QSize(1280, 800) << where << false << false;
+                    QTest::addRow("English, narrow, %s", where) << "en" << QSize(560, 800) << where << false << false;
                 }
-                QTest::addRow("Persian, wide, %s, %s", where, how) << "fa" << QSize(1280, 800) << where << switched;
-                QTest::addRow("Persian, narrow, %s, %s", where, how) << "fa" << QSize(560, 800) << where << switched;
+                QTest::addRow("Persian, wide, %s, %s", where, how) << "fa" << QSize(1280, 800) << where << switched << false;
+                QTest::addRow("Persian, narrow, %s, %s", where, how) << "fa" << QSize(560, 800) << where << switched << false;
             }
+            // Built again from what the first visit left in the cache, with
+            // the service out of reach.
+            QTest::addRow("Persian, wide, %s, offline", where) << "fa" << QSize(1280, 800) << where << true << true;
+            QTest::addRow("Persian, narrow, %s, offline", where) << "fa" << QSize(560, 800) << where << true << true;
         }
     }
     void seeAllChevronPointsOn() {
@@ -209,37 +214,59 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, location);
         QFETCH(bool, switched);
+        QFETCH(bool, offline);
         signIn();
         const QString other = language == QLatin1String("fa") ? QStringLiteral("en") : QStringLiteral("fa");
         QVERIFY(start(switched ? other : language, size, location));
         QQuickItem *chip = waitForShown(QStringLiteral("headerChip"));
         QVERIFY2(chip, "no See all chip showed");
+        const auto online = qScopeGuard([this, offline] { if (offline) setOnline(true); });
+        if (offline) {
+            setOnline(false);
+            appRouter().go(QStringLiteral("/settings"));
+            QVERIFY(settle());
+        }
         if (switched) {
             appLanguage().setCode(language);
             QVERIFY(settle());
         }
+        if (offline) {
+            appRouter().go(location);
+            QVERIFY(settle());
+        }
         QVERIFY(waitFor([&] { return (chip = item(QStringLiteral("headerChip"))) != nullptr; }));
-        QQuickItem *glyph = nullptr;
-        QList<QQuickItem *> glyphs;
-        collectShown(chip, "KitGlyph", glyphs);
-        collectShown(chip, "KitIcon", glyphs);
-        for (QQuickItem *g : std::as_const(glyphs))
-            if (g->property("name").toString() == QLatin1String("forward")) glyph = g;
-        QVERIFY2(glyph, "the chip has no chevron");
-        const bool rtl = language == QLatin1String("fa");
-        QCOMPARE(glyph->property("mirrored").toBool(), rtl);
         QVERIFY(settle());
-        m_keys.keepScreenshot(QStringLiteral("see-all") + QString(location).replace(QLatin1Char('/'), QLatin1Char('-')));
+        m_keys.keepScreenshot(QStringLiteral("see-all") + QString(location).replace(QLatin1Char('/'), QLatin1Char('-')) +
+                              (offline ? QStringLiteral("-offline") : QString()));
         const QImage shot = m_window->grabWindow();
         const qreal ratio = shot.width() / qreal(m_window->width());
-        const qreal glyphSize = glyph->property("size").toReal();
-        const QRectF box = sceneRect(glyph);
-        const QRectF drawn(box.center().x() - glyphSize / 2, box.center().y() - glyphSize / 2, glyphSize, glyphSize);
-        const QRect pixels(QPoint(qRound(drawn.left() * ratio), qRound(drawn.top() * ratio)),
-                           QPoint(qRound(drawn.right() * ratio) - 1, qRound(drawn.bottom() * ratio) - 1));
-        const std::optional<bool> right = pointsRight(shot, pixels);
-        QVERIFY2(right.has_value(), "nothing is drawn where the chevron stands");
-        QVERIFY2(*right != rtl, rtl ? "the chevron points right in Persian" : "the chevron points left in English");
+        const bool rtl = language == QLatin1String("fa");
+        // Every chip in sight, not only the first rail's.
+        QList<QQuickItem *> glyphs;
+        collectShown(m_window->contentItem(), "KitGlyph", glyphs);
+        collectShown(m_window->contentItem(), "KitIcon", glyphs);
+        int checked = 0;
+        for (QQuickItem *glyph : std::as_const(glyphs)) {
+            if (glyph->property("name").toString() != QLatin1String("forward")) continue;
+            QQuickItem *p = glyph->parentItem();
+            while (p && p->objectName() != QLatin1String("headerChip")) p = p->parentItem();
+            if (!p) continue;
+            const qreal glyphSize = glyph->property("size").toReal();
+            const QRectF box = sceneRect(glyph);
+            // Only one in sight: inside the window and every view that clips.
+            QRectF sight(QPointF(0, 0), QSizeF(m_window->size()));
+            for (QQuickItem *c = clipper(glyph); c; c = clipper(c)) sight = sight.intersected(sceneRect(c));
+            if (!sight.contains(box)) continue;
+            QCOMPARE(glyph->property("mirrored").toBool(), rtl);
+            const QRectF drawn(box.center().x() - glyphSize / 2, box.center().y() - glyphSize / 2, glyphSize, glyphSize);
+            const QRect pixels(QPoint(qRound(drawn.left() * ratio), qRound(drawn.top() * ratio)),
+                               QPoint(qRound(drawn.right() * ratio) - 1, qRound(drawn.bottom() * ratio) - 1));
+            const std::optional<bool> right = pointsRight(shot, pixels);
+            QVERIFY2(right.has_value(), "nothing is drawn where the chevron stands");
+            QVERIFY2(*right != rtl, rtl ? "the chevron points right in Persian" : "the chevron points left in English");
+            ++checked;
+        }
+        QVERIFY2(checked > 0, "no See all chip with its chevron in sight");
     }
 
     // The sign-in pages' glows go on to the window's bottom behind the
