@@ -80,15 +80,21 @@ private slots:
     }
 
     void resetTokenNeverStaysInTheLocation() {
+        appHistory().attach(&appRouter());
         appRouter().go(QStringLiteral("/reset-password?email=a%40b.io&token=t-123&from=%2Flibrary"));
         QCOMPARE(appRouter().location(), QStringLiteral("/reset-password?email=a%40b.io&from=%2Flibrary"));
         QVERIFY(!appHistory().currentLocation().value_or(QString()).contains(QStringLiteral("t-123")));
         ResetPasswordPageModel page;
         QCOMPARE(page.initialEmail(), QStringLiteral("a@b.io"));
         QCOMPARE(page.view(), QStringLiteral("form"));
-        // Back to the page later: the token was used up.
+        // The page built again for the same entry (a return by back) finds
+        // the token it left with; a new visit without one has none.
         ResetPasswordPageModel again;
-        QCOMPARE(again.view(), QStringLiteral("missingToken"));
+        QCOMPARE(again.view(), QStringLiteral("form"));
+        appRouter().go(QStringLiteral("/settings"));
+        appRouter().go(QStringLiteral("/reset-password?email=a%40b.io&from=%2Flibrary"));
+        ResetPasswordPageModel fresh;
+        QCOMPARE(fresh.view(), QStringLiteral("missingToken"));
         appRouter().go(QStringLiteral("/reset-password?email=a%40b.io&token=%20%20"));
         ResetPasswordPageModel blank;
         QCOMPARE(blank.view(), QStringLiteral("missingToken"));
