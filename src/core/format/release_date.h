@@ -1,5 +1,6 @@
 #pragma once
-// The dates the app shows (releases, a device's last activity): Jalali with
+// The dates the app shows (releases, a device's last activity, the day a
+// Telegram chat was linked): Jalali with
 // Persian month names for Persian, the Gregorian "Mar 20, 2024" form for
 // English.
 
