@@ -24,6 +24,7 @@
 #include "core/widgets/modals/modal_controller.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_repository.h"
+#include "features/details/data/remote_detail_repository.h"
 #include "features/devices/user_device.h"
 #include "features/settings/side_emulator.h"
 #include "app_window_rig.h"
