@@ -50,9 +50,9 @@ vel_add_test(tst_keyboard_back QUICK XVFB SOURCES app/window/tst_keyboard_back.c
 # the service gone, by keys on the real root window, in both languages.
 vel_add_test(tst_readonly_window QUICK XVFB SOURCES app/window/tst_readonly_window.cpp TIMEOUT 300)
 
-# The problem report, linked devices, album, podcast, avatars and Explore by keys
-# on the real root window, signed in over the emulator, in both languages and
-# widths.
+# The problem report, linked devices, album, podcast, avatars, an artist's
+# releases per profile and Explore by keys on the real root window, signed in
+# over the emulator, in both languages and widths.
 vel_add_test(tst_keyboard_forms QUICK XVFB SOURCES app/window/tst_keyboard_forms.cpp TIMEOUT 420)
 
 # A page unit that fails to load, by keys on the real root window: the
