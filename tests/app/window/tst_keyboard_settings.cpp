@@ -269,6 +269,9 @@ private slots:
         hooks.answer(QStringLiteral("/telegram/link"), 200,
                      QByteArray("{\"linked\":true,\"username\":\"sara\",\"linked_at\":\"2024-03-20T12:00:00Z\"}"),
                      "INTERNAL_ERROR", 0, 10);
+        // The settings page built anew, its row asking for the status now.
+        appRouter().go(QStringLiteral("/"));
+        QVERIFY(settle());
         QVERIFY(start(language, QSize(1280, 800), QStringLiteral("/settings")));
         QQuickItem *line = nullptr;
         QVERIFY2(waitFor([&] { return (line = item(QStringLiteral("telegram-row-since"))) != nullptr; }), where());
