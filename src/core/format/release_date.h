@@ -1,7 +1,7 @@
 #pragma once
-// The dates the app shows (releases, a device's last activity): Jalali with
-// Persian month names for Persian, the Gregorian "Mar 20, 2024" form for
-// English.
+// The dates the app shows (releases, a device's last activity, the day a
+// Telegram chat was linked): Jalali with Persian month names for Persian, the
+// Gregorian "Mar 20, 2024" form for English.
 
 #include <QDate>
 #include <QString>

@@ -236,7 +236,8 @@ QString TelegramConnectionController::statusLine() const {
 QString TelegramConnectionController::sinceLine() const {
     if (m_state != TelegramConnectionState::Connected || !m_status.linkedAt) return QString();
     const AppLocalizations &texts = currentLocalizations();
-    return texts.telegramSince(formatMediumDate(m_status.linkedAt->toLocalTime().date(), texts));
+    // The date as every other date of the app reads: Jalali in Persian.
+    return texts.telegramSince(formatReleaseDate(m_status.linkedAt->toLocalTime().date(), texts));
 }
 
 QCoro::Task<> TelegramConnectionController::load() {

@@ -32,8 +32,8 @@ vel_add_test(tst_profile_pages QUICK XVFB SOURCES app/window/tst_profile_pages.c
 # on offline, by keys on the real root window, in both languages.
 vel_add_test(tst_offline_window QUICK XVFB SOURCES app/window/tst_offline_window.cpp TIMEOUT 300)
 # The settings page of a signed-in member by keys on the real root window, in
-# both languages: whole rings, arrows, the Telegram sheet, the devices page,
-# a language switch and the push switch.
+# both languages: whole rings, arrows, the Telegram sheet and a linked chat's
+# date, the devices page, a language switch and the push switch.
 vel_add_test(tst_keyboard_settings QUICK XVFB SOURCES app/window/tst_keyboard_settings.cpp TIMEOUT 300)
 # Where a keyboard user lands and whether its ring shows whole and standing
 # out, on the real root window in both languages: the sent reset page, the
@@ -50,9 +50,9 @@ vel_add_test(tst_keyboard_back QUICK XVFB SOURCES app/window/tst_keyboard_back.c
 # the service gone, by keys on the real root window, in both languages.
 vel_add_test(tst_readonly_window QUICK XVFB SOURCES app/window/tst_readonly_window.cpp TIMEOUT 300)
 
-# The problem report, linked devices, album, podcast, avatars and Explore by keys
-# on the real root window, signed in over the emulator, in both languages and
-# widths.
+# The problem report, linked devices, album, podcast, avatars, an artist's
+# releases per profile and Explore by keys on the real root window, signed in
+# over the emulator, in both languages and widths.
 vel_add_test(tst_keyboard_forms QUICK XVFB SOURCES app/window/tst_keyboard_forms.cpp TIMEOUT 420)
 
 # A page unit that fails to load, by keys on the real root window: the

@@ -4,9 +4,10 @@
 // and keeps the focus on what was chosen or typed into, and brings Send back
 // into view when an error line pushes it down; a device signed out leaves the
 // focus on the list; the album's artist row is a Tab stop; a podcast's Tab
-// walk passes only stops that are drawn; a chosen avatar keeps its ring; Up
-// from the compact tab bar enters Explore on a ringed stop. English and
-// Persian, wide and narrow.
+// walk passes only stops that are drawn, and its last episode leads to the
+// problem report; a chosen avatar keeps its ring; an artist's releases leave
+// out mature titles for the Kids profile; Up from the compact tab bar enters
+// Explore on a ringed stop. English and Persian, wide and narrow.
 
 #include "app/app_fonts.h"
 #include "app/bootstrap/port_wiring.h"
@@ -17,6 +18,7 @@
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
 #include "core/network/api_client.h"
+#include "core/network/active_profile.h"
 #include "core/network/api_config.h"
 #include "core/network/secure_store.h"
 #include "core/storage/preferences_store.h"
@@ -24,7 +26,11 @@
 #include "core/widgets/modals/modal_controller.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_repository.h"
+#include "features/details/data/remote_detail_repository.h"
 #include "features/devices/user_device.h"
+#include "features/home/viewing_scope.h"
+#include "features/profiles/maturity.h"
+#include "features/profiles/profile.h"
 #include "features/settings/side_emulator.h"
 #include "app_window_rig.h"
 #include "support/emulator.h"
@@ -92,6 +98,9 @@ class TestKeyboardForms : public QObject, public KeyedWindowFixture {
 private slots:
     void initTestCase() {
         loadAppFonts();
+        // The covers come over TLS from the emulator, whose certificate the
+        // images' own requests trust too.
+        QSslConfiguration::setDefaultConfiguration(emulatorSslConfiguration());
         QString error;
         QVERIFY2(m_emulator.start({.tls = true}, &error), qPrintable(error));
         m_hooks = std::make_unique<SideHooks>(m_emulator);
@@ -282,23 +291,142 @@ private slots:
         QVERIFY2(showsFocus(focused()), where());
     }
 
-    // The new profile's avatars by keys: once one is chosen, Right moves
-    // on to the next with its ring, and Tab leaves the row with a ring.
-    void avatarChosenKeepsTheRing_data() { WindowKeys::addLanguageRows(false); }
+    // The artist's releases as each of the member's profiles sees them,
+    // over the service: the Kids profile is shown none of the mature film
+    // and series the service lists for the artist, an adult profile all.
+    void artistReleasesFollowTheProfile_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList all{QStringLiteral("Saffron Road"), QStringLiteral("Harbour Lights"),
+                              QStringLiteral("Ten Winters in Tabriz")};
+        const QStringList forKids{QStringLiteral("Ten Winters in Tabriz")};
+        QTest::newRow("English, adult") << "en" << "p1" << all;
+        QTest::newRow("English, Kids") << "en" << "p3" << forKids;
+        QTest::newRow("Persian, adult") << "fa" << "p1" << all;
+        QTest::newRow("Persian, Kids") << "fa" << "p3" << forKids;
+    }
+    void artistReleasesFollowTheProfile() {
+        QFETCH(QString, language);
+        QFETCH(QString, profile);
+        QFETCH(QStringList, shown);
+        installAppDetailRepository(std::make_unique<RemoteDetailRepository>(appApiClient()));
+        installRemoteProfileRepository(std::make_unique<RemoteProfileRepository>(appApiClient()));
+        const QString before = activeProfileId().value();
+        const auto restore = qScopeGuard([before] {
+            installProfileListFilter(nullptr);
+            installAppDetailRepository(nullptr);
+            installRemoteProfileRepository(nullptr);
+            activeProfileId().setValue(before);
+        });
+        // As the app starts: the pages' list filter over the profile cache,
+        // which looks the active profile up from the service.
+        (void)startProfileMaturity(*m_preferences);
+        activeProfileId().setValue(profile);
+        waitForOrThrow(appActiveProfileCache().refresh());
+        QVERIFY2(appActiveProfileCache().profile() && appActiveProfileCache().profile()->id == profile,
+                 "the profile was not looked up");
+
+        QVERIFY(start(language, QSize(1280, 800), QStringLiteral("/artist/ar3")));
+        const auto titles = [this] {
+            QStringList out;
+            QQuickItem *grid = item(QStringLiteral("artist-catalog-grid"));
+            if (!grid) return out;
+            for (QQuickItem *cell : grid->childItems()) {
+                const QVariant data = cell->property("modelData");
+                if (data.canConvert<MediaItem>()) out << data.value<MediaItem>().title();
+            }
+            return out;
+        };
+        QStringList seen;
+        QVERIFY2(waitFor([&] {
+                     seen = titles();
+                     return !seen.isEmpty() && !item(QStringLiteral("artist-catalog-spinner"));
+                 }),
+                 where());
+        QVERIFY(settle());
+        seen = titles();
+        for (const QString &title : {QStringLiteral("Saffron Road"), QStringLiteral("Harbour Lights"),
+                                     QStringLiteral("Ten Winters in Tabriz")})
+            QVERIFY2(seen.contains(title) == shown.contains(title),
+                     qPrintable(QStringLiteral("%1 for %2 among: %3").arg(title, profile, seen.join(QStringLiteral(", ")))));
+        // The catalog in view, to be looked at.
+        if (QQuickItem *cards = item(QStringLiteral("artist-catalog-cards"))) {
+            QQuickItem *flick = named(cards, "detailContent");
+            if (flick) flick->setProperty("contentY", cards->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y() - 120);
+        }
+        QVERIFY(settle());
+        m_keys.keepScreenshot(QStringLiteral("artist-releases-") + profile);
+    }
+
+    // A podcast over the service, come to from Explore: Down or Tab from its
+    // last episode lands on "Report a problem", drawn whole clear of the
+    // tab bar with its ring, and Return there opens the report, not another
+    // page.
+    void podcastLastEpisodeLeadsToTheReport_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("step");
+        for (const auto &[name, code] : {std::pair("English", "en"), std::pair("Persian", "fa")})
+            for (const auto &[width, w] : {std::pair("narrow", 560), std::pair("wide", 1280)})
+                for (const auto &[keyName, k] : {std::pair("Down", int(Qt::Key_Down)), std::pair("Tab", int(Qt::Key_Tab))})
+                    QTest::addRow("%s, %s, %s", name, width, keyName) << code << QSize(w, 800) << k;
+    }
+    void podcastLastEpisodeLeadsToTheReport() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(int, step);
+        installAppDetailRepository(std::make_unique<RemoteDetailRepository>(appApiClient()));
+        const auto restore = qScopeGuard([] { installAppDetailRepository(nullptr); });
+        QVERIFY(start(language, size, QStringLiteral("/explore")));
+        appRouter().go(QStringLiteral("/podcast/pc1"));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("track-pc1-ep3")) != nullptr; }), where());
+        QVERIFY(settle());
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("track-pc1-ep3"); }), where());
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return !named(f, "track-pc1-ep3"); }, step), where());
+        QVERIFY2(focusedNamed(QStringLiteral("detailReport")), where());
+        QQuickItem *report = focused();
+        QVERIFY2(ringOn(report) && drawn(report), where());
+        const QRectF shown = sceneRect(report);
+        QVERIFY2(QRectF(QPointF(0, 0), m_window->size()).contains(shown), where());
+        if (QQuickItem *tabBar = item(QStringLiteral("shell-tab-bar")))
+            QVERIFY2(!sceneRect(tabBar).intersects(shown), where());
+        m_keys.keepScreenshot(QStringLiteral("podcast-report-after-last-episode"));
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("app-sheet")) != nullptr; }), where());
+        QCOMPARE(appRouter().path(), QStringLiteral("/podcast/pc1"));
+        key(Qt::Key_Escape);
+        QVERIFY(modalsClosed());
+    }
+
+    // The new profile's avatars by keys: once one is chosen, the next
+    // avatar (by the forward arrow or by Tab) takes the focus with its
+    // ring, and Tab leaves the row with a ring.
+    void avatarChosenKeepsTheRing_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("byTab");
+        for (const auto &[name, code] : {std::pair("English", "en"), std::pair("Persian", "fa")})
+            for (const auto &[width, w] : {std::pair("wide", 1280), std::pair("narrow", 560)})
+                for (const bool byTab : {false, true})
+                    QTest::addRow("%s, %s, %s", name, width, byTab ? "Tab" : "arrow") << code << QSize(w, 800) << byTab;
+    }
     void avatarChosenKeepsTheRing() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
+        QFETCH(bool, byTab);
         QVERIFY(start(language, size, QStringLiteral("/profiles/new")));
         QVERIFY2(waitFor([this] { return item(QStringLiteral("avatar-3")) != nullptr; }), where());
         QVERIFY2(tabToName("avatar-3"), where());
         key(Qt::Key_Return);
         QVERIFY(settle());
         QVERIFY2(focusedNamed(QStringLiteral("avatar-3")) && showsFocus(focused()), where());
-        key(WindowKeys::rtl() ? Qt::Key_Left : Qt::Key_Right);
+        key(byTab ? Qt::Key_Tab : WindowKeys::rtl() ? Qt::Key_Left : Qt::Key_Right);
         QVERIFY(settle());
-        QVERIFY2(focusedNamed(QStringLiteral("avatar-4")) && showsFocus(focused()), where());
-        key(Qt::Key_Tab);
-        QVERIFY(settle());
+        QVERIFY2(focusedNamed(QStringLiteral("avatar-4")) && showsFocus(focused()) && drawn(focused()), where());
+        m_keys.keepScreenshot(QStringLiteral("avatar-after-choice"));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return !f->objectName().startsWith(QLatin1String("avatar-")); }),
+                 where());
         QVERIFY2(drawn(focused()) && (showsFocus(focused()) || focused()->inherits("QQuickTextInput")), where());
     }
     // Explore chosen on the compact tab bar, then Up: the focus goes into

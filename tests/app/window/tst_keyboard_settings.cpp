@@ -19,6 +19,7 @@
 #include "features/devices/user_device.h"
 #include "features/telegram/telegram_link.h"
 #include "features/telegram/telegram_share_repository.h"
+#include "features/settings/side_emulator.h"
 #include "app_window_rig.h"
 #include "support/emulator.h"
 #include "support/qml_warning_guard.h"
@@ -249,6 +250,37 @@ private slots:
         QQuickItem *status = item(QStringLiteral("telegram-row-status"));
         QVERIFY(status);
         QCOMPARE(status->property("text").toString(), notConnected);
+    }
+
+    // A linked chat's row tells since when, in the language's calendar and
+    // digits: Jalali in Persian, as every other date of the app.
+    void telegramLinkedSinceInTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("since");
+        QTest::newRow("English") << "en" << QStringLiteral("Since \u2068Mar 20, 2024\u2069");
+        QTest::newRow("Persian") << "fa" << QString::fromUtf8("از \u2068۱ فروردین ۱۴۰۳\u2069");
+    }
+    void telegramLinkedSinceInTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, since);
+        SideHooks hooks(m_emulator);
+        const auto restore = qScopeGuard([&hooks] { hooks.reset(); });
+        // Midday UTC: the same day in the machine's own time zone.
+        hooks.answer(QStringLiteral("/telegram/link"), 200,
+                     QByteArray("{\"linked\":true,\"username\":\"sara\",\"linked_at\":\"2024-03-20T12:00:00Z\"}"),
+                     "INTERNAL_ERROR", 0, 10);
+        // The settings page built anew, its row asking for the status now.
+        appRouter().go(QStringLiteral("/"));
+        QVERIFY(settle());
+        QVERIFY(start(language, QSize(1280, 800), QStringLiteral("/settings")));
+        QQuickItem *line = nullptr;
+        QVERIFY2(waitFor([&] { return (line = item(QStringLiteral("telegram-row-since"))) != nullptr; }), where());
+        QCOMPARE(line->property("text").toString(), since);
+        QVERIFY(settle());
+        // The row brought into view by keys, to be looked at.
+        QVERIFY2(tabToName("telegram-row-disconnect"), where());
+        QVERIFY(settle());
+        m_keys.keepScreenshot(QStringLiteral("telegram-linked-since"));
     }
 
     // Push notifications cannot work here: the switch stands off and takes

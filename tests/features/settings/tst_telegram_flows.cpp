@@ -11,6 +11,7 @@
 #include "support/pending.h"
 #include "support/test_env.h"
 
+#include <QScopeGuard>
 #include <QtTest/QtTest>
 
 #include <climits>
@@ -33,6 +34,7 @@ public:
     std::deque<Millis> statusDelays; // per call; 0 when empty
     std::optional<TelegramShareFailure> statusFailure;
     bool linked = false;
+    std::optional<QDateTime> linkedAt;
     int statusCalls = 0;
     std::deque<std::variant<TelegramSendResult, TelegramShareFailure>> sends;
     QStringList sentIds;
@@ -55,6 +57,7 @@ public:
         if (statusFailure) throw TelegramShareException(*statusFailure);
         TelegramLinkStatus s;
         s.linked = linked;
+        s.linkedAt = linkedAt;
         co_return s;
     }
     QCoro::Task<> unlink() override { co_await delay(m_scheduler, 10ms); }
@@ -269,6 +272,41 @@ private slots:
         (void)launch(c.load());
         QCOMPARE(c.state(), TelegramConnectionState::Failed);
         QCOMPARE(c.statusLine(), QStringLiteral("Couldn't check Telegram."));
+    }
+
+    // The link date reads as every other date of the app: Jalali with
+    // Persian digits in Persian; a language switch rewrites it at once.
+    void sinceLineReadsInTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QDateTime>("linkedAt");
+        QTest::addColumn<QString>("since");
+        // Midday UTC: the same day in the test machine's own time zone.
+        const QDateTime nowruz(QDate(2024, 3, 20), QTime(12, 0), Qt::UTC);
+        const QDateTime yalda(QDate(2023, 12, 21), QTime(12, 0), Qt::UTC);
+        // The date stands isolated in the line (FSI ... PDI).
+        const auto since = [](const char *word, const char *date) {
+            return QString::fromUtf8(word) + QChar(0x2068) + QString::fromUtf8(date) + QChar(0x2069);
+        };
+        QTest::newRow("English") << "en" << nowruz << since("Since ", "Mar 20, 2024");
+        QTest::newRow("Persian, the first of the year") << "fa" << nowruz << since("از ", "۱ فروردین ۱۴۰۳");
+        QTest::newRow("Persian, the end of autumn") << "fa" << yalda << since("از ", "۳۰ آذر ۱۴۰۲");
+        QTest::newRow("English, the end of autumn") << "en" << yalda << since("Since ", "Dec 21, 2023");
+    }
+    void sinceLineReadsInTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QDateTime, linkedAt);
+        QFETCH(QString, since);
+        const auto restore = qScopeGuard([] { appLanguage().setCode(QStringLiteral("en")); });
+        appLanguage().setCode(language == QLatin1String("fa") ? QStringLiteral("en") : QStringLiteral("fa"));
+        ScriptedTelegram repo(m_scheduler);
+        repo.linked = true;
+        repo.linkedAt = linkedAt;
+        TelegramConnectionController c(repo, nullptr);
+        QCOMPARE(c.state(), TelegramConnectionState::Connected);
+        QSignalSpy changed(&c, &TelegramConnectionController::changed);
+        appLanguage().setCode(language);
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(c.sinceLine(), since);
     }
 
     void displayNames() {
