@@ -87,7 +87,7 @@ int main(int argc, char **argv) {
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(":/"));
-    engine.setInitialProperties({{QStringLiteral("initialLocation"), QStringLiteral("/login")}});
+    vel::appRouter().go(QStringLiteral("/login"));
     engine.load(QUrl(QStringLiteral("qrc:/Velnoria/app/Main.qml")));
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window || !QTest::qWaitForWindowExposed(window)) {

@@ -151,8 +151,7 @@ int run(int &argc, char **argv) {
     QQmlApplicationEngine engine;
     vel::installFrameworkErrorHook(&engine);
     engine.addImportPath(QStringLiteral(":/"));
-    engine.setInitialProperties({{QStringLiteral("initialLocation"), initialLocation},
-                                 {QStringLiteral("bootstrap"), QVariant::fromValue(&boot)},
+    engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(&boot)},
                                  {QStringLiteral("gate"), QVariant::fromValue(&gate)}});
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] {
         std::fprintf(stderr, "velnoria: the root view failed to load\n");

@@ -13,8 +13,6 @@ Window {
     title: root.booted || root.gate === null ? L10n.appWindowTitle : root.gate.texts.windowTitle
     color: Theme.background
 
-    // The location asked for on the command line; the router takes it over.
-    property string initialLocation: "/"
     // The start: the gate shows until the configuration is ready and the
     // wiring and the splash floor are over; none (a test) opens at once.
     property AppBootstrap bootstrap: null

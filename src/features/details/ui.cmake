@@ -21,6 +21,7 @@ qt_target_qml_sources(velui QML_FILES
   features/details/widgets/SeriesResumeBanner.qml
   features/details/widgets/SeriesResumeActionBar.qml
   features/details/widgets/ArtistLink.qml
+  features/details/widgets/ArtistLinkSection.qml
   features/details/widgets/TrailerTile.qml
   features/details/widgets/DownloadIconButton.qml
   features/details/widgets/DisabledDownloadButton.qml

@@ -28,12 +28,11 @@ namespace vel::test {
 
 inline QQuickWindow *showAppWindow(QQmlApplicationEngine &engine, const QString &location, QSize size = {}) {
     engine.addImportPath(QStringLiteral(":/"));
-    QVariantMap properties{{QStringLiteral("initialLocation"), location}};
-    if (size.isValid()) {
-        properties.insert(QStringLiteral("width"), size.width());
-        properties.insert(QStringLiteral("height"), size.height());
-    }
-    engine.setInitialProperties(properties);
+    // The router holds the first location before the window is built, as
+    // the process entry has it.
+    appRouter().go(location);
+    if (size.isValid())
+        engine.setInitialProperties({{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}});
     engine.load(QUrl(QStringLiteral("qrc:/Velnoria/app/Main.qml")));
     if (engine.rootObjects().isEmpty()) return nullptr;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

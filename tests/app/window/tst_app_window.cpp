@@ -84,15 +84,11 @@ private slots:
 
     void init() { m_guard->clear(); }
 
-    // The first location, narrow, on a page that places no focus of its own:
-    // the tab bar holds the focus, provisionally until a key, and Tab goes on
-    // from it.
+    // The first location holds, narrow, on a page with nothing to focus (the
+    // devices page has no data source to ask here): the tab bar holds the
+    // focus, provisionally until a key, and Tab goes on from it.
     void aNarrowStartFocusesTheTabBar() {
-        // Since the app starts in keyboard use, this start ends on Home with
-        // its header focused instead of on the first location with the tab
-        // bar focused; which of the two a person should meet is still open.
-        if (appRouter().location() != QLatin1String("/devices"))
-            QSKIP("the first location did not hold at a narrow keyboard start");
+        QCOMPARE(appRouter().location(), QStringLiteral("/devices"));
         QQuickItem *tabBar = nullptr;
         QVERIFY2(QTest::qWaitFor([&] {
                      tabBar = named(m_window->activeFocusItem(), "shell-tab-bar");

@@ -246,12 +246,24 @@ private slots:
     }
 
     // The album's Tab order passes the artist row between the tracks and the
-    // problem report, and Return on it opens the artist.
-    void albumArtistRowByKeys_data() { WindowKeys::addLanguageRows(true); }
+    // problem report, Return on it opens the artist, and Escape there gives
+    // the album back with the focus on the row; a song's artist row the same.
+    void albumArtistRowByKeys_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("location");
+        for (const char *location : {"/album/al1", "/track/sg1"}) {
+            QTest::addRow("English, wide, %s", location) << "en" << QSize(1280, 800) << location;
+            QTest::addRow("Persian, narrow, %s", location) << "fa" << QSize(560, 800) << location;
+        }
+        QTest::newRow("Persian, wide, /album/al1") << "fa" << QSize(1280, 800) << "/album/al1";
+        QTest::newRow("English, narrow, /album/al1") << "en" << QSize(560, 800) << "/album/al1";
+    }
     void albumArtistRowByKeys() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        QVERIFY(start(language, size, QStringLiteral("/album/al1")));
+        QFETCH(QString, location);
+        QVERIFY(start(language, size, location));
         QVERIFY2(waitFor([this] { return item(QStringLiteral("detailReport")) != nullptr; }), where());
         bool reportFirst = false;
         QVERIFY2(m_keys.tabTo([&](QQuickItem *f) {
@@ -264,6 +276,13 @@ private slots:
         key(Qt::Key_Return);
         QVERIFY2(waitFor([] { return appRouter().path().startsWith(QLatin1String("/artist/")); }), where());
         QVERIFY(settle());
+        // Back on the album (or song), the focus is on the row that opened
+        // the artist.
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([&] { return appRouter().path() == location; }), where());
+        QVERIFY2(waitFor([this] { return focusedIn("artist-link"); }), where());
+        QVERIFY(settle());
+        QVERIFY2(focusedIn("artist-link") && drawn(focused()), where());
     }
     // A podcast walked by Tab at 560: every stop on the way is drawn (none
     // hidden behind the scrolled head), and the problem report is reached

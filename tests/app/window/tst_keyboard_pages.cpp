@@ -9,6 +9,7 @@
 
 #include "app/app_fonts.h"
 #include "app/bootstrap/port_wiring.h"
+#include "core/cache/app_cache.h"
 #include "core/data/demo_catalog.h"
 #include "core/downloads/download_store.h"
 #include "core/focus/input_modality.h"
@@ -661,6 +662,102 @@ private slots:
         keepScreenshot(QStringLiteral("downloads-row-progress"));
     }
 
+    // A detail page downloads its cover once: its wash takes its colours
+    // from the picture its head shows instead of fetching the cover again.
+    // Each row opens another item, so no picture is in memory yet.
+    void detailPageFetchesItsCoverOnce_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("cover");
+        QTest::newRow("English, album") << "en" << "/album/al3" << "/covers/al3.png?w=512";
+        QTest::newRow("Persian, film") << "fa" << "/movie/mv5" << "/covers/mv5.png?w=512";
+        QTest::newRow("English, artist") << "en" << "/artist/ar2" << "/covers/ar2.png?w=512";
+        QTest::newRow("Persian, artist") << "fa" << "/artist/ar4" << "/covers/ar4.png?w=512";
+    }
+    void detailPageFetchesItsCoverOnce() {
+        QFETCH(QString, language);
+        QFETCH(QString, location);
+        QFETCH(QString, cover);
+        installAppDetailRepository(std::make_unique<RemoteDetailRepository>(*m_guest));
+        // The pages this case loads stay in the details cache, and the
+        // downloads page lists every cached item for offline browsing: the
+        // cache goes back to what it held, or the later downloads walks meet
+        // rows of this case's items.
+        const auto cached = appCache().details().entries();
+        const auto restore = qScopeGuard([&cached] {
+            installAppDetailRepository(nullptr);
+            appCache().details().clear();
+            for (const auto &[key, entry] : cached) appCache().details().restore(key, entry.value, entry.storedAt, entry.version);
+        });
+        HomeHooks hooks(m_emulator);
+        hooks.send("DELETE", QStringLiteral("/_test/details"));
+        const auto asked = [&] {
+            int n = 0;
+            const Json log = json::parse(hooks.send("GET", QStringLiteral("/_test/details/covers")));
+            for (const Json &path : log["data"])
+                if (QString::fromStdString(path.get<std::string>()) == cover) ++n;
+            return n;
+        };
+        QVERIFY(start(language, QSize(1280, 800), location));
+        // The page's wash has the cover's colour.
+        QString origin = m_emulator.apiBase();
+        origin.truncate(origin.indexOf(QStringLiteral("/api/")));
+        const auto washed = [&] { return coverColorService().cachedCoverColor(origin + cover).has_value(); };
+        QVERIFY2(waitFor(washed), where());
+        QVERIFY(waitForFrames(m_window, 3));
+        QCOMPARE(asked(), 1);
+    }
+
+    // An album whose four tracks are downloaded shows it: the download
+    // button of the album and of every track row turn to a check, also on a
+    // page opened after the downloads ended; while one track is still on its
+    // way the album's button is busy and that row's too.
+    void albumShowsItsDownloadedTracks_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("oneOnItsWay");
+        QTest::newRow("English, all done") << "en" << QSize(1280, 800) << false;
+        QTest::newRow("Persian, all done") << "fa" << QSize(560, 800) << false;
+        QTest::newRow("English, one on its way") << "en" << QSize(560, 800) << true;
+        QTest::newRow("Persian, one on its way") << "fa" << QSize(1280, 800) << true;
+    }
+    void albumShowsItsDownloadedTracks() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, oneOnItsWay);
+        const auto detail = demoAlbumDetails().constFind(QStringLiteral("al1"));
+        QVERIFY(detail != demoAlbumDetails().cend());
+        const QStringList tracks = detail->trackIds();
+        QCOMPARE(tracks.size(), 4);
+        QList<DownloadItem> records;
+        for (const QString &id : tracks) {
+            const bool last = id == tracks.last();
+            records << download(id, id, MediaKind::Song,
+                                oneOnItsWay && last ? DownloadItemStatus::paused : DownloadItemStatus::done);
+            records.last().albumId = QStringLiteral("al1");
+        }
+        const auto added = addDownloads(records);
+        QVERIFY(start(language, size, QStringLiteral("/album/al1")));
+        const auto rowsShow = [&] {
+            for (const QString &id : tracks) {
+                QQuickItem *row = item(QStringLiteral("track-") + id);
+                QQuickItem *button = row ? findShown(row, QStringLiteral("track-download")) : nullptr;
+                if (!button) return false;
+                const bool busy = oneOnItsWay && id == tracks.last();
+                if (button->property("icon").toString() != (busy ? QLatin1String("arrowDownCircle") : QLatin1String("check")))
+                    return false;
+                if (button->property("loading").toBool() != busy) return false;
+            }
+            return true;
+        };
+        QVERIFY2(waitFor(rowsShow), where());
+        QQuickItem *album = item(QStringLiteral("detail-download"));
+        QVERIFY(album);
+        QCOMPARE(album->property("icon").toString(), oneOnItsWay ? QStringLiteral("arrowDownCircle") : QStringLiteral("check"));
+        QCOMPARE(album->property("loading").toBool(), oneOnItsWay);
+        keepScreenshot(QStringLiteral("album-downloaded"));
+    }
+
     // Every download row is a stop of its section: Down from the first
     // group's header walks the rows themselves (never the buttons at their
     // ends), Tab stops on a row before its buttons, the arrow toward the
@@ -987,93 +1084,6 @@ private slots:
         QCOMPARE(single.top(), full.top());
         QCOMPARE(rtl() ? single.right() : single.left(), rtl() ? full.right() : full.left());
         keepScreenshot(QStringLiteral("single-result"));
-    }
-
-    // A detail page downloads its cover once: its wash takes its colours
-    // from the picture its head shows instead of fetching the cover again.
-    // Each row opens another item, so no picture is in memory yet.
-    void detailPageFetchesItsCoverOnce_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("location");
-        QTest::addColumn<QString>("cover");
-        QTest::newRow("English, album") << "en" << "/album/al3" << "/covers/al3.png?w=512";
-        QTest::newRow("Persian, film") << "fa" << "/movie/mv5" << "/covers/mv5.png?w=512";
-        QTest::newRow("English, artist") << "en" << "/artist/ar2" << "/covers/ar2.png?w=512";
-        QTest::newRow("Persian, artist") << "fa" << "/artist/ar4" << "/covers/ar4.png?w=512";
-    }
-    void detailPageFetchesItsCoverOnce() {
-        QFETCH(QString, language);
-        QFETCH(QString, location);
-        QFETCH(QString, cover);
-        installAppDetailRepository(std::make_unique<RemoteDetailRepository>(*m_guest));
-        const auto restore = qScopeGuard([] { installAppDetailRepository(nullptr); });
-        HomeHooks hooks(m_emulator);
-        hooks.send("DELETE", QStringLiteral("/_test/details"));
-        const auto asked = [&] {
-            int n = 0;
-            const Json log = json::parse(hooks.send("GET", QStringLiteral("/_test/details/covers")));
-            for (const Json &path : log["data"])
-                if (QString::fromStdString(path.get<std::string>()) == cover) ++n;
-            return n;
-        };
-        QVERIFY(start(language, QSize(1280, 800), location));
-        // The page's wash has the cover's colour.
-        QString origin = m_emulator.apiBase();
-        origin.truncate(origin.indexOf(QStringLiteral("/api/")));
-        const auto washed = [&] { return coverColorService().cachedCoverColor(origin + cover).has_value(); };
-        QVERIFY2(waitFor(washed), where());
-        QVERIFY(waitForFrames(m_window, 3));
-        QCOMPARE(asked(), 1);
-    }
-
-    // An album whose four tracks are downloaded shows it: the download
-    // button of the album and of every track row turn to a check, also on a
-    // page opened after the downloads ended; while one track is still on its
-    // way the album's button is busy and that row's too.
-    void albumShowsItsDownloadedTracks_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("oneOnItsWay");
-        QTest::newRow("English, all done") << "en" << QSize(1280, 800) << false;
-        QTest::newRow("Persian, all done") << "fa" << QSize(560, 800) << false;
-        QTest::newRow("English, one on its way") << "en" << QSize(560, 800) << true;
-        QTest::newRow("Persian, one on its way") << "fa" << QSize(1280, 800) << true;
-    }
-    void albumShowsItsDownloadedTracks() {
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        QFETCH(bool, oneOnItsWay);
-        const auto detail = demoAlbumDetails().constFind(QStringLiteral("al1"));
-        QVERIFY(detail != demoAlbumDetails().cend());
-        const QStringList tracks = detail->trackIds();
-        QCOMPARE(tracks.size(), 4);
-        QList<DownloadItem> records;
-        for (const QString &id : tracks) {
-            const bool last = id == tracks.last();
-            records << download(id, id, MediaKind::Song,
-                                oneOnItsWay && last ? DownloadItemStatus::paused : DownloadItemStatus::done);
-            records.last().albumId = QStringLiteral("al1");
-        }
-        const auto added = addDownloads(records);
-        QVERIFY(start(language, size, QStringLiteral("/album/al1")));
-        const auto rowsShow = [&] {
-            for (const QString &id : tracks) {
-                QQuickItem *row = item(QStringLiteral("track-") + id);
-                QQuickItem *button = row ? findShown(row, QStringLiteral("track-download")) : nullptr;
-                if (!button) return false;
-                const bool busy = oneOnItsWay && id == tracks.last();
-                if (button->property("icon").toString() != (busy ? QLatin1String("arrowDownCircle") : QLatin1String("check")))
-                    return false;
-                if (button->property("loading").toBool() != busy) return false;
-            }
-            return true;
-        };
-        QVERIFY2(waitFor(rowsShow), where());
-        QQuickItem *album = item(QStringLiteral("detail-download"));
-        QVERIFY(album);
-        QCOMPARE(album->property("icon").toString(), oneOnItsWay ? QStringLiteral("arrowDownCircle") : QStringLiteral("check"));
-        QCOMPARE(album->property("loading").toBool(), oneOnItsWay);
-        keepScreenshot(QStringLiteral("album-downloaded"));
     }
 
     void init() { m_guard->clear(); }

@@ -5,7 +5,6 @@
 #include "core/navigation/router.h"
 #include "core/widgets/focus/initial_focus.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace vel {
 
@@ -240,6 +240,16 @@ void SectionFocusArea::setSectionId(const QString &id) {
     if (id == m_sectionId) return;
     m_sectionId = id;
     emit sectionIdChanged();
+    announce();
+}
+
+SectionRegistrations &SectionFocusArea::registrations() {
+    static SectionRegistrations *notifier = new SectionRegistrations();
+    return *notifier;
+}
+
+void SectionFocusArea::announce() {
+    if (isComponentComplete() && window() && !m_sectionId.isEmpty()) emit registrations().registered(this);
 }
 
 void SectionFocusArea::setRouteKey(const QString &key) {
@@ -256,7 +266,14 @@ QString SectionFocusArea::effectiveRouteKey() const {
 void FocusRouteAttached::setKey(const QString &key) {
     if (key == m_key) return;
     m_key = key;
+    m_sectionOnEntry = key.isEmpty() ? std::nullopt : SectionFocusRegistry::instance().lastSectionOf(key);
+    m_entryTaken = false;
     emit keyChanged();
+}
+
+std::optional<QString> FocusRouteAttached::sectionToReturnTo() {
+    if (std::exchange(m_entryTaken, true)) return SectionFocusRegistry::instance().lastSectionOf(m_key);
+    return m_sectionOnEntry;
 }
 
 bool focusRouteIsCurrent(const QQuickItem *item) {
@@ -290,11 +307,14 @@ void SectionFocusArea::componentComplete() {
     watchWindow(window());
     m_selfRestorePending = true;
     scheduleSelfRestore(0);
+    announce();
 }
 
 void SectionFocusArea::itemChange(ItemChange change, const ItemChangeData &value) {
     QQuickItem::itemChange(change, value);
-    if (change == ItemSceneChange) watchWindow(value.window);
+    if (change != ItemSceneChange) return;
+    watchWindow(value.window);
+    if (value.window) announce();
 }
 
 void SectionFocusArea::watchWindow(QQuickWindow *window) {
@@ -310,6 +330,14 @@ SectionItemMarker *SectionItemMarker::markerOf(QQuickItem *item, QQuickItem *sto
     for (QQuickItem *p = item; p && p != stop; p = p->parentItem())
         if (auto *marker = qobject_cast<SectionItemMarker *>(p)) return marker;
     return nullptr;
+}
+
+void SectionItemMarker::itemChange(ItemChange change, const ItemChangeData &value) {
+    QQuickItem::itemChange(change, value);
+    // An item that comes after its section (a row of data that arrived
+    // later) may be the one a return waits for.
+    if (change == ItemSceneChange && value.window)
+        if (SectionFocusArea *section = SectionFocusArea::sectionOf(parentItem())) section->announce();
 }
 
 void SectionItemMarker::setItemKey(const QString &key) {
@@ -624,15 +652,70 @@ bool SectionFocus::enter(QQuickItem *within, const QString &routeKey, int key) c
 
 namespace {
 // How long a page's content may take to arrive (a detail loaded from the
-// service) and still get its focus back; any key pressed meanwhile ends the
-// wait at once.
+// service) and still get its focus back.
 constexpr int kReturnWaitMs = 10000;
 
-void returnToSection(QPointer<QQuickItem> page, QString sectionId, quint64 presses, QDeadlineTimer deadline) {
-    if (!page || InputModality::instance().pressCount() != presses || !dpadPlacementAllowed()) return;
-    if (page->window() && page->isVisible() && SectionFocusArea::restore(sectionId, page)) return;
-    if (deadline.hasExpired()) return;
-    afterNextFrame(page, [page, sectionId, presses, deadline] { returnToSection(page, sectionId, presses, deadline); });
+// Waits, on the page, for the section the route last held to be built into
+// it, and focuses its entry then: once after the next frame (what the page
+// built with itself), and again after the frame that follows each time a
+// section of that id or an item of one joins the page. It ends on success,
+// on any press since the start, when keys no longer drive the interface,
+// after kReturnWaitMs, or with the page.
+class RouteSectionReturn : public QObject {
+public:
+    RouteSectionReturn(QQuickItem *page, QString sectionId, quint64 presses)
+        : QObject(page), m_page(page), m_sectionId(std::move(sectionId)), m_presses(presses) {
+        connect(&SectionFocusArea::registrations(), &SectionRegistrations::registered, this,
+                [this](SectionFocusArea *section) {
+                    if (section->sectionId() == m_sectionId && isAncestorOrSelf(m_page, section)) tryAfterFrame();
+                });
+        QTimer::singleShot(kReturnWaitMs, this, [this] { finish(); });
+        tryAfterFrame();
+    }
+
+private:
+    void tryAfterFrame() {
+        if (m_scheduled || m_done) return;
+        m_scheduled = true;
+        afterNextFrame(m_page, [self = QPointer<RouteSectionReturn>(this)] {
+            if (self) self->attempt();
+        });
+    }
+    void attempt() {
+        m_scheduled = false;
+        if (m_done) return;
+        if (InputModality::instance().pressCount() != m_presses || !dpadPlacementAllowed()) {
+            finish();
+            return;
+        }
+        if (m_page->window() && m_page->isVisible() && SectionFocusArea::restore(m_sectionId, m_page)) finish();
+    }
+    void finish() {
+        if (m_done) return;
+        m_done = true;
+        disconnect(&SectionFocusArea::registrations(), nullptr, this, nullptr);
+        deleteLater();
+    }
+
+    QQuickItem *m_page;
+    const QString m_sectionId;
+    const quint64 m_presses;
+    bool m_scheduled = false;
+    bool m_done = false;
+};
+
+// The section the route held when the page holding `item` was given
+// `routeKey`, where the shell gave it; else the route's memory now.
+std::optional<QString> routeSectionToReturnTo(const QQuickItem *item, const QString &routeKey) {
+    for (const QQuickItem *p = item; p; p = p->parentItem()) {
+        if (auto *page = qobject_cast<const PageInitialFocusArea *>(p); page && !page->routeKey().isEmpty()) break;
+        if (auto *route = qobject_cast<FocusRouteAttached *>(qmlAttachedPropertiesObject<FocusRoute>(p, false));
+            route && !route->key().isEmpty()) {
+            if (route->key() == routeKey) return route->sectionToReturnTo();
+            break;
+        }
+    }
+    return SectionFocusRegistry::instance().lastSectionOf(routeKey);
 }
 } // namespace
 
@@ -640,12 +723,9 @@ void SectionFocus::returnToRouteSection(QQuickItem *page) const {
     if (!page || !dpadPlacementAllowed()) return;
     const QString routeKey = focusRouteKeyOf(page);
     if (routeKey.isEmpty()) return;
-    const auto section = SectionFocusRegistry::instance().lastSectionOf(routeKey);
+    const auto section = routeSectionToReturnTo(page, routeKey);
     if (!section) return;
-    const quint64 presses = InputModality::instance().pressCount();
-    afterNextFrame(page, [guard = QPointer<QQuickItem>(page), id = *section, presses] {
-        returnToSection(guard, id, presses, QDeadlineTimer(kReturnWaitMs));
-    });
+    new RouteSectionReturn(page, *section, InputModality::instance().pressCount());
 }
 
 void SectionFocus::scrollIntoView(QQuickItem *item) const { vel::scrollIntoView(item, kScrollMs); }

@@ -30,6 +30,15 @@ class QJSEngine;
 namespace vel {
 
 class SectionItemMarker;
+class SectionFocusArea;
+
+// The one notifier of SectionFocusArea::registrations().
+class SectionRegistrations : public QObject {
+    Q_OBJECT
+signals:
+    // `section` was built into a window, or an item of it was.
+    void registered(vel::SectionFocusArea *section);
+};
 
 // The focus route key of a page, given once on the item that holds the page
 // (the shell's page loader, with the key of the route it builds the page
@@ -43,12 +52,21 @@ public:
     explicit FocusRouteAttached(QObject *parent) : QObject(parent) {}
     QString key() const { return m_key; }
     void setKey(const QString &key);
+    // The section to give the focus back to when the page is built: the
+    // one that last held it on the route when the page was given the key,
+    // read before the page was built, so the page's own first focus (a
+    // detail page's Play), remembered as it is placed, does not stand in
+    // for the section the person left. Asked again (the page built anew
+    // under the same key), the route's memory as it stands.
+    std::optional<QString> sectionToReturnTo();
 
 signals:
     void keyChanged();
 
 private:
     QString m_key;
+    std::optional<QString> m_sectionOnEntry;
+    bool m_entryTaken = false;
 };
 
 class FocusRoute : public QObject {
@@ -100,6 +118,10 @@ public:
     // The nearest section at or above `item`.
     static SectionFocusArea *sectionOf(QQuickItem *item);
     static const QList<SectionFocusArea *> &liveSections();
+    // Tells of every section that joins a window, and of every item that
+    // joins a section shown in one: what waits for a section to exist waits
+    // on this.
+    static SectionRegistrations &registrations();
 
 signals:
     void sectionIdChanged();
@@ -111,7 +133,10 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
+    friend class SectionItemMarker;
     void watchWindow(QQuickWindow *window);
+    // Tells registrations() once the section is complete and shown.
+    void announce();
     void onActiveFocusItemChanged();
     void selfRestore(int attempt);
     void scheduleSelfRestore(int attempt);
@@ -140,6 +165,9 @@ public:
 
 signals:
     void itemKeyChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     QString m_key;
@@ -213,10 +241,11 @@ public:
     Q_INVOKABLE bool enter(QQuickItem *within, const QString &routeKey, int key) const;
     // A page built anew whose own first focus is fixed (a detail page's
     // Play): for a key user, focus goes back to the section that last held
-    // it on the page's route, once that section is built (tried once a
-    // frame for a while), unless the person presses something first. The
-    // section is read now, before the page's first focus is remembered in
-    // its place.
+    // it on the page's route, as soon as that section and its item are
+    // built (a page's content may come long after the page), unless the
+    // person presses something first; after a while it gives up. The
+    // section is the one the route held when the page was given its key
+    // (FocusRouteAttached::sectionToReturnTo).
     Q_INVOKABLE void returnToRouteSection(QQuickItem *page) const;
 
 private:

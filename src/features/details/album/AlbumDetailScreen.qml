@@ -91,23 +91,11 @@ AudioDetailScaffold {
             height: visible ? implicitHeight : 0
             title: L10n.detailArtist
             detailSectionId: "artist"
-            // A section of its own, so that Back from the artist comes back
-            // to the row.
-            SectionFocusScope {
+            ArtistLinkSection {
                 width: parent.width
-                height: artistLink.height
                 sectionId: page.albumState.sectionPrefix + ":artist"
-                SectionFocusItem {
-                    width: parent.width
-                    height: artistLink.height
-                    itemKey: page.albumState.artist !== undefined ? page.albumState.artist.id : ""
-                    ArtistLink {
-                        id: artistLink
-                        width: parent.width
-                        artist: page.albumState.artist
-                        onTapped: page.albumState.openItem(page.albumState.artist)
-                    }
-                }
+                artist: page.albumState.artist
+                onTapped: page.albumState.openItem(page.albumState.artist)
             }
         }
     }

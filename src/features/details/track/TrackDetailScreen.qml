@@ -176,8 +176,9 @@ AudioDetailScaffold {
             height: visible ? implicitHeight : 0
             title: L10n.detailArtist
             detailSectionId: "artist"
-            ArtistLink {
+            ArtistLinkSection {
                 width: parent.width
+                sectionId: page.trackState.sectionPrefix + ":artist"
                 artist: page.trackState.artist
                 onTapped: page.trackState.openItem(page.trackState.artist)
             }
