@@ -962,10 +962,18 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("section");
         QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("location");
+        const QString plain = QStringLiteral("/downloads");
+        // Reached from Settings, the location carries where Back goes; the
+        // page is the same one and remembers the same way.
+        const QString fromSettings = QStringLiteral("/downloads?from=/settings");
         for (const char *language : {"en", "fa"}) {
-            QTest::addRow("%s, group row", language) << language << "download-row-ep3" << "downloads-series-sr1" << false;
-            QTest::addRow("%s, loose row", language) << language << "download-row-p1" << "downloads-standalone" << false;
-            QTest::addRow("%s, offline item", language) << language << "" << "downloads-offline" << true;
+            QTest::addRow("%s, group row", language)
+                << language << "download-row-ep3" << "downloads-series-sr1" << false << plain;
+            QTest::addRow("%s, loose row", language) << language << "download-row-p1" << "downloads-standalone" << false << plain;
+            QTest::addRow("%s, offline item", language) << language << "" << "downloads-offline" << true << plain;
+            QTest::addRow("%s, loose row, opened from Settings", language)
+                << language << "download-row-p1" << "downloads-standalone" << false << fromSettings;
         }
     }
     void downloadsComeBackToTheItemLeft() {
@@ -973,11 +981,12 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, section);
         QFETCH(bool, opens);
+        QFETCH(QString, location);
         const QSize size(1280, 800);
         // A detail page seen once is kept for offline browsing.
         QVERIFY(start(language, size, QStringLiteral("/series/sr1")));
         QVERIFY2(waitFor([this] { return item(QStringLiteral("detail-play")) != nullptr; }), where());
-        QVERIFY(start(language, size, QStringLiteral("/downloads")));
+        QVERIFY(start(language, size, location));
         const QByteArray name = target.toLatin1();
         QVERIFY2(m_keys.tabTo([&](QQuickItem *f) {
                      return name.isEmpty() ? sectionId() == section : named(f, name.constData()) != nullptr;

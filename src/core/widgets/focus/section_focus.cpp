@@ -280,7 +280,7 @@ bool focusRouteIsCurrent(const QQuickItem *item) {
     for (const QQuickItem *p = item; p; p = p->parentItem()) {
         if (auto *route = qobject_cast<FocusRouteAttached *>(qmlAttachedPropertiesObject<FocusRoute>(p, false));
             route && !route->key().isEmpty())
-            return route->key() == appRouter().pageKey();
+            return route->key() == appRouter().focusKey();
     }
     return true;
 }
