@@ -252,23 +252,34 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("link");
+        const QString row = QStringLiteral("artist-link");
+        // The line under the title opens the same artist.
+        const QString subtitle = QStringLiteral("hero-subtitle-link");
         for (const char *location : {"/album/al1", "/track/sg1"}) {
-            QTest::addRow("English, wide, %s", location) << "en" << QSize(1280, 800) << location;
-            QTest::addRow("Persian, narrow, %s", location) << "fa" << QSize(560, 800) << location;
+            QTest::addRow("English, wide, %s", location) << "en" << QSize(1280, 800) << location << row;
+            QTest::addRow("Persian, narrow, %s", location) << "fa" << QSize(560, 800) << location << row;
         }
-        QTest::newRow("Persian, wide, /album/al1") << "fa" << QSize(1280, 800) << "/album/al1";
-        QTest::newRow("English, narrow, /album/al1") << "en" << QSize(560, 800) << "/album/al1";
+        QTest::newRow("Persian, wide, /album/al1") << "fa" << QSize(1280, 800) << "/album/al1" << row;
+        QTest::newRow("English, narrow, /album/al1") << "en" << QSize(560, 800) << "/album/al1" << row;
+        QTest::newRow("English, wide, /album/al1, subtitle") << "en" << QSize(1280, 800) << "/album/al1" << subtitle;
+        QTest::newRow("Persian, narrow, /track/sg1, subtitle") << "fa" << QSize(560, 800) << "/track/sg1" << subtitle;
     }
     void albumArtistRowByKeys() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
         QFETCH(QString, location);
+        QFETCH(QString, link);
+        const QByteArray linkName = link.toLatin1();
         QVERIFY(start(language, size, location));
         QVERIFY2(waitFor([this] { return item(QStringLiteral("detailReport")) != nullptr; }), where());
+        // The artist row comes before the report; the line under the title,
+        // above the first focus, is reached once Tab has gone round.
+        const bool rowBeforeReport = link == QLatin1String("artist-link");
         bool reportFirst = false;
         QVERIFY2(m_keys.tabTo([&](QQuickItem *f) {
-                     if (named(f, "detailReport")) reportFirst = true;
-                     return reportFirst || named(f, "artist-link") != nullptr;
+                     if (named(f, "detailReport") && rowBeforeReport) reportFirst = true;
+                     return reportFirst || named(f, linkName.constData()) != nullptr;
                  }),
                  where());
         QVERIFY2(!reportFirst, "Tab passed the artist row by");
@@ -276,13 +287,13 @@ private slots:
         key(Qt::Key_Return);
         QVERIFY2(waitFor([] { return appRouter().path().startsWith(QLatin1String("/artist/")); }), where());
         QVERIFY(settle());
-        // Back on the album (or song), the focus is on the row that opened
+        // Back on the album (or song), the focus is on the link that opened
         // the artist.
         key(Qt::Key_Escape);
         QVERIFY2(waitFor([&] { return appRouter().path() == location; }), where());
-        QVERIFY2(waitFor([this] { return focusedIn("artist-link"); }), where());
+        QVERIFY2(waitFor([&] { return focusedIn(linkName.constData()); }), where());
         QVERIFY(settle());
-        QVERIFY2(focusedIn("artist-link") && drawn(focused()), where());
+        QVERIFY2(focusedIn(linkName.constData()) && drawn(focused()), where());
     }
     // A podcast walked by Tab at 560: every stop on the way is drawn (none
     // hidden behind the scrolled head), and the problem report is reached

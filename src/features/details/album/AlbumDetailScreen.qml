@@ -28,6 +28,7 @@ AudioDetailScaffold {
             item: page.albumState.item
             subtitle: page.albumState.heroSubtitle
             subtitleLinked: page.albumState.heroSubtitleLinked
+            subtitleSectionId: page.albumState.sectionPrefix + ":subtitle"
             onSubtitleTapped: page.albumState.openSubtitle()
             metaLine: metaLineView
             actionBar: actionBarView

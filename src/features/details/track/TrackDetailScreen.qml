@@ -21,6 +21,7 @@ AudioDetailScaffold {
             item: page.trackState.item
             subtitle: page.trackState.heroSubtitle
             subtitleLinked: page.trackState.heroSubtitleLinked
+            subtitleSectionId: page.trackState.sectionPrefix + ":subtitle"
             onSubtitleTapped: page.trackState.openSubtitle()
             metaLine: metaLineView
             actionBar: actionBarView

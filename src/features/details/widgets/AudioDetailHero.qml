@@ -13,6 +13,8 @@ FocusScope {
     property var item: undefined
     property string subtitle: ""
     property bool subtitleLinked: false
+    // The focus section of the linked subtitle; see HeroSubtitleLink.
+    property string subtitleSectionId: ""
     // A `MetaLine`, or null for none.
     property Component metaLine: null
     // The page's `DetailActionBar`; it takes the hero's first focus.
@@ -120,6 +122,7 @@ FocusScope {
             width: parent.width
             text: hero.subtitle
             linked: hero.subtitleLinked
+            sectionId: hero.subtitleSectionId
             onTapped: hero.subtitleTapped()
         }
         Item { width: 1; height: 10; visible: metaLoader.visible }

@@ -9,6 +9,9 @@ Item {
 
     property string text: ""
     property bool linked: false
+    // The page's focus section for the link: named, the page remembers it as
+    // the section left when it opens the artist, so Back comes to the link.
+    property string sectionId: ""
     signal tapped()
 
     implicitHeight: linked ? Math.max(button.implicitHeight, 36) : plain.implicitHeight
@@ -27,13 +30,40 @@ Item {
         color: Qt.rgba(Theme.textColor.r, Theme.textColor.g, Theme.textColor.b, 0.7)
         font.pixelSize: 16
     }
-    AppTextButton {
+    Component {
+        id: plainButton
+        AppTextButton {
+            objectName: "hero-subtitle-link"
+            size: KitEnums.AppButtonSize.large
+            label: link.text
+            onPressed: link.tapped()
+        }
+    }
+    Component {
+        id: sectionButton
+        SectionFocusScope {
+            sectionId: link.sectionId
+            implicitWidth: inner.implicitWidth
+            implicitHeight: inner.implicitHeight
+            SectionFocusItem {
+                anchors.fill: parent
+                itemKey: "subtitle"
+                AppTextButton {
+                    id: inner
+                    objectName: "hero-subtitle-link"
+                    anchors.fill: parent
+                    size: KitEnums.AppButtonSize.large
+                    label: link.text
+                    onPressed: link.tapped()
+                }
+            }
+        }
+    }
+    Loader {
         id: button
-        objectName: "hero-subtitle-link"
+        active: link.linked
         visible: link.linked
         anchors.horizontalCenter: parent.horizontalCenter
-        size: KitEnums.AppButtonSize.large
-        label: link.text
-        onPressed: link.tapped()
+        sourceComponent: link.sectionId !== "" ? sectionButton : plainButton
     }
 }
