@@ -11,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQmlParserStatus>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -33,6 +34,8 @@ Q_ENUM_NS(View)
 
 // The names of the units loaded in this process.
 QSet<QString> &loadedPageUnits();
+// Every unit, in the order the background warm-up loads them.
+const QStringList &pageUnitNames();
 
 // Loads one unit for `engine`: completes once the unit's page can be built,
 // throws when the unit could not be loaded. Every DeferredRouteState loads
@@ -48,6 +51,19 @@ QUrl pageUnitSource(const QString &unit);
 // unit another engine of this process loaded) made now. Null when the file
 // does not build.
 QQmlComponent *pageUnitComponent(QQmlEngine *engine, const QString &unit);
+
+// Loads the units not loaded yet, one after another, while the app is idle:
+// a route opened later finds its unit there, or waits for the load under way,
+// never starting a second one. A failure here is nobody's page failure: it is
+// logged, and the route's own load tries again when it opens. Ends early
+// when `engine` goes.
+QCoro::Task<> warmUpPageUnits(QPointer<QQmlEngine> engine);
+// Whether the shell starts the warm-up (on unless a test scripts every load
+// itself), and whether the process's warm-up has run to its end.
+bool &pageUnitWarmUpEnabled();
+bool pageUnitWarmUpFinished();
+// Runs the warm-up unless it already started in this process (or is off).
+void startPageUnitWarmUp(QQmlEngine *engine);
 
 class DeferredRouteState : public QObject, public QQmlParserStatus {
     Q_OBJECT
