@@ -1,10 +1,11 @@
 #pragma once
-// Pages that are rarely opened come from page units loaded the first time a
-// route of theirs is opened: their QML is created asynchronously then, not
-// with the app's view. DeferredRouteState is what one such route shows:
-// loading, a retry after a failure, "Reload" from the second failure, or the
-// unit's page once it is there. The set of loaded units is process-wide, so
-// two routes of one unit load it once; a unit is never unloaded.
+// Pages that are rarely opened come from page units: their QML is created
+// asynchronously, not with the app's view, in the background once the app
+// has drawn its first page, or when a route of theirs opens before that.
+// DeferredRouteState is what one such route shows: loading, a retry after a
+// failure, "Reload" from the second failure, or the unit's page once it is
+// there. The set of loaded units is process-wide and a load under way is
+// shared, so a unit loads once for all its routes; it is never unloaded.
 
 #include <QObject>
 #include <QPointer>
