@@ -92,7 +92,6 @@ QCoro::Task<LoadOutcome> loadOrJoin(QQmlEngine *engine, QString unit, bool backg
 }
 
 bool g_warmUpStarted = false;
-bool g_warmUpFinished = false;
 } // namespace
 
 QSet<QString> &loadedPageUnits() {
@@ -251,21 +250,10 @@ QCoro::Task<> warmUpPageUnits(QPointer<QQmlEngine> engine) {
     }
 }
 
-bool &pageUnitWarmUpEnabled() {
-    static bool enabled = true;
-    return enabled;
-}
-
-bool pageUnitWarmUpFinished() { return g_warmUpFinished; }
-
 void startPageUnitWarmUp(QQmlEngine *engine) {
-    if (!engine || g_warmUpStarted || !pageUnitWarmUpEnabled()) return;
+    if (!engine || g_warmUpStarted) return;
     g_warmUpStarted = true;
-    auto run = [](QPointer<QQmlEngine> engine) -> QCoro::Task<> {
-        co_await warmUpPageUnits(engine);
-        g_warmUpFinished = true;
-    };
-    fireAndForget(run(QPointer<QQmlEngine>(engine)), kLogPrefix);
+    fireAndForget(warmUpPageUnits(QPointer<QQmlEngine>(engine)), kLogPrefix);
 }
 
 } // namespace vel

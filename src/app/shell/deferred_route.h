@@ -59,11 +59,7 @@ QQmlComponent *pageUnitComponent(QQmlEngine *engine, const QString &unit);
 // logged, and the route's own load tries again when it opens. Ends early
 // when `engine` goes.
 QCoro::Task<> warmUpPageUnits(QPointer<QQmlEngine> engine);
-// Whether the shell starts the warm-up (on unless a test scripts every load
-// itself), and whether the process's warm-up has run to its end.
-bool &pageUnitWarmUpEnabled();
-bool pageUnitWarmUpFinished();
-// Runs the warm-up unless it already started in this process (or is off).
+// Runs the warm-up for `engine` unless it already started in this process.
 void startPageUnitWarmUp(QQmlEngine *engine);
 
 class DeferredRouteState : public QObject, public QQmlParserStatus {

@@ -23,7 +23,7 @@ void PageUnitWarmUp::componentComplete() {
 
 void PageUnitWarmUp::watch() {
     QObject::disconnect(m_swapped);
-    if (!m_complete || !m_window || !pageUnitWarmUpEnabled()) return;
+    if (!m_complete || !m_window) return;
     // Swapped where the frame is drawn (the render thread, when there is
     // one); acted on here.
     m_swapped = connect(m_window, &QQuickWindow::frameSwapped, this, &PageUnitWarmUp::frameShown,
