@@ -1,5 +1,5 @@
-// Navigating inside the shell against swapping the same placeholder page in a
-// bare window: from the request to the first frame that shows the new page.
+// Navigating inside the shell against swapping the same light page in a bare
+// window: from the request to the first frame that shows the new page.
 // Run under Xvfb with OpenGL:
 //   xvfb-run -a -s "-screen 0 1280x800x24" bench_shell --rounds 200 [--width 500]
 #include "app/app_fonts.h"
@@ -35,6 +35,14 @@ double timeFrame(QQuickView &view, const std::function<void()> &step) {
     while (!swapped && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     QObject::disconnect(connection);
     return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Whether the bench's page of `route` is on screen under `item`.
+bool shows(QQuickItem *item, const QString &route) {
+    if (!item || !item->isVisible()) return false;
+    if (item->property("routeName").toString() == route) return true;
+    const auto children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [&](QQuickItem *child) { return shows(child, route); });
 }
 
 double median(std::vector<double> samples) {
@@ -73,6 +81,10 @@ int main(int argc, char **argv) {
     auto shellView = open(false);
     auto bareView = open(true);
     QQuickItem *bareRoot = bareView->rootObject();
+    if (!shows(shellView->rootObject(), QStringLiteral("library")) || !shows(bareRoot, QStringLiteral("library"))) {
+        std::fprintf(stderr, "the bench's page is not shown on both sides\n");
+        return 1;
+    }
     // The two sides alternate round by round, so a busy machine slows both
     // alike. "idle" is a frame with nothing changed: what the window costs
     // to draw at all.
@@ -88,6 +100,12 @@ int main(int argc, char **argv) {
         shellIdle.push_back(timeFrame(*shellView, [&] { shellView->update(); }));
         QTest::qWait(20);
         bareIdle.push_back(timeFrame(*bareView, [&] { bareView->update(); }));
+    }
+    // Each side ends on the page its last step asked for.
+    const QString last = n % 2 == 0 ? QStringLiteral("library") : QStringLiteral("explore");
+    if (!shows(shellView->rootObject(), last) || !shows(bareRoot, last)) {
+        std::fprintf(stderr, "a navigation did not show its page\n");
+        return 1;
     }
     const double s = median(shell), b = median(bare);
     std::printf("rounds=%d shell_median_ms=%.2f bare_median_ms=%.2f ratio=%.2f shell_idle_ms=%.2f bare_idle_ms=%.2f\n", n, s,

@@ -56,6 +56,8 @@ FocusScope {
         onExitMessageRequested: (ms) => exitToast.showText(L10n.shellPressBackAgain, "", ms, null)
         onExitMessageDismissed: exitToast.dismiss()
     }
+    // Once the first page is drawn, the page units load in the background.
+    readonly property PageUnitWarmUp unitWarmUp: PageUnitWarmUp { window: shell.Window.window }
     // The page's own scrolling hides the compact tab bar and shows it again.
     readonly property ShellScrollWatch scrollWatch: ShellScrollWatch {
         area: content

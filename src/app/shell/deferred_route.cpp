@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <memory>
 #include <stdexcept>
 
 namespace vel {
@@ -32,6 +33,65 @@ class PageUnitError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// How a load of a unit ended, and whether it was the background warm-up's.
+struct LoadOutcome {
+    std::exception_ptr failure;
+    bool background = false;
+};
+
+// A load of a unit under way: whoever wants the unit meanwhile waits for
+// this one rather than starting a second.
+struct UnitLoad {
+    LoadOutcome outcome;
+    bool done = false;
+};
+
+// Tells the waiting that a load ended; lives for the process, as the loads
+// it reports may outlive any page.
+class UnitLoads : public QObject {
+    Q_OBJECT
+public:
+    QHash<QString, std::shared_ptr<UnitLoad>> underWay;
+signals:
+    void ended();
+};
+
+UnitLoads &unitLoads() {
+    static auto *loads = new UnitLoads;
+    return *loads;
+}
+
+// The unit loaded through the current loader, or the load of it already
+// under way awaited. Never throws: the outcome carries the failure.
+QCoro::Task<LoadOutcome> loadOrJoin(QQmlEngine *engine, QString unit, bool background) {
+    if (loadedPageUnits().contains(unit)) co_return LoadOutcome{};
+    UnitLoads &loads = unitLoads();
+    if (const std::shared_ptr<UnitLoad> underWay = loads.underWay.value(unit)) {
+        while (!underWay->done) co_await qCoro(&loads, &UnitLoads::ended);
+        // Copied first: the load's own outcome stays for its other waiters.
+        const LoadOutcome outcome = underWay->outcome;
+        co_return outcome;
+    }
+    const auto load = std::make_shared<UnitLoad>();
+    load->outcome.background = background;
+    loads.underWay.insert(unit, load);
+    // A copy: a loader put in place meanwhile does not end this one.
+    const PageUnitLoader loader = pageUnitLoader();
+    try {
+        co_await loader(engine, unit);
+    } catch (...) {
+        load->outcome.failure = std::current_exception();
+    }
+    if (!load->outcome.failure) loadedPageUnits().insert(unit);
+    if (loads.underWay.value(unit) == load) loads.underWay.remove(unit);
+    load->done = true;
+    const LoadOutcome outcome = load->outcome;
+    emit loads.ended();
+    co_return outcome;
+}
+
+bool g_warmUpStarted = false;
 } // namespace
 
 QSet<QString> &loadedPageUnits() {
@@ -42,6 +102,18 @@ QSet<QString> &loadedPageUnits() {
 PageUnitLoader &pageUnitLoader() {
     static PageUnitLoader loader = loadPageUnitComponent;
     return loader;
+}
+
+const QStringList &pageUnitNames() {
+    // The pages most often reached first.
+    static const QStringList names{
+        QStringLiteral("settings"),         QStringLiteral("downloads"),       QStringLiteral("library_section"),
+        QStringLiteral("playlist_detail"),  QStringLiteral("explore_rail"),    QStringLiteral("devices"),
+        QStringLiteral("releases"),         QStringLiteral("profile_management"), QStringLiteral("profile_editor"),
+        QStringLiteral("playback_profile"), QStringLiteral("account_edit"),    QStringLiteral("register"),
+        QStringLiteral("forgot_password"),  QStringLiteral("reset_password"),
+    };
+    return names;
 }
 
 QUrl pageUnitSource(const QString &unit) {
@@ -143,21 +215,14 @@ void DeferredRouteState::retry() {
 void DeferredRouteState::load() {
     m_loading = true;
     emit changed();
-    const QPointer<DeferredRouteState> self(this);
     auto run = [](QPointer<DeferredRouteState> self, QQmlEngine *engine, QString unit) -> QCoro::Task<> {
-        // A copy: a loader put in place meanwhile does not end this one.
-        const PageUnitLoader loader = pageUnitLoader();
-        std::exception_ptr failure;
-        try {
-            co_await loader(engine, unit);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure) loadedPageUnits().insert(unit);
+        LoadOutcome outcome = co_await loadOrJoin(engine, unit, false);
+        // The warm-up's failure is not this page's: the page tries on its own.
+        if (outcome.failure && outcome.background) outcome = co_await loadOrJoin(engine, unit, false);
         // The page left while its unit loaded: the unit stays loaded.
-        if (self) self->finished(failure);
+        if (self) self->finished(outcome.failure);
     };
-    fireAndForget(run(self, m_engine.data(), m_unit), kLogPrefix);
+    fireAndForget(run(QPointer<DeferredRouteState>(this), m_engine.data(), m_unit), kLogPrefix);
 }
 
 void DeferredRouteState::finished(const std::exception_ptr &failure) {
@@ -171,4 +236,26 @@ void DeferredRouteState::finished(const std::exception_ptr &failure) {
     emit changed();
 }
 
+QCoro::Task<> warmUpPageUnits(QPointer<QQmlEngine> engine) {
+    for (const QString &unit : pageUnitNames()) {
+        if (!engine) co_return;
+        if (loadedPageUnits().contains(unit)) continue;
+        const LoadOutcome outcome = co_await loadOrJoin(engine.data(), unit, true);
+        if (outcome.failure && outcome.background)
+            printWithPrefix(kLogPrefix, unit + QStringLiteral(" (ahead of its route): ") +
+                                            describeException(outcome.failure));
+        // The event loop has its turn between two units: input and frames
+        // wait for one unit at most.
+        co_await NextTurn{};
+    }
+}
+
+void startPageUnitWarmUp(QQmlEngine *engine) {
+    if (!engine || g_warmUpStarted) return;
+    g_warmUpStarted = true;
+    fireAndForget(warmUpPageUnits(QPointer<QQmlEngine>(engine)), kLogPrefix);
+}
+
 } // namespace vel
+
+#include "deferred_route.moc"

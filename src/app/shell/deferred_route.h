@@ -1,16 +1,18 @@
 #pragma once
-// Pages that are rarely opened come from page units loaded the first time a
-// route of theirs is opened: their QML is created asynchronously then, not
-// with the app's view. DeferredRouteState is what one such route shows:
-// loading, a retry after a failure, "Reload" from the second failure, or the
-// unit's page once it is there. The set of loaded units is process-wide, so
-// two routes of one unit load it once; a unit is never unloaded.
+// Pages that are rarely opened come from page units: their QML is created
+// asynchronously, not with the app's view, in the background once the app
+// has drawn its first page, or when a route of theirs opens before that.
+// DeferredRouteState is what one such route shows: loading, a retry after a
+// failure, "Reload" from the second failure, or the unit's page once it is
+// there. The set of loaded units is process-wide and a load under way is
+// shared, so a unit loads once for all its routes; it is never unloaded.
 
 #include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlParserStatus>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -33,6 +35,8 @@ Q_ENUM_NS(View)
 
 // The names of the units loaded in this process.
 QSet<QString> &loadedPageUnits();
+// Every unit, in the order the background warm-up loads them.
+const QStringList &pageUnitNames();
 
 // Loads one unit for `engine`: completes once the unit's page can be built,
 // throws when the unit could not be loaded. Every DeferredRouteState loads
@@ -48,6 +52,15 @@ QUrl pageUnitSource(const QString &unit);
 // unit another engine of this process loaded) made now. Null when the file
 // does not build.
 QQmlComponent *pageUnitComponent(QQmlEngine *engine, const QString &unit);
+
+// Loads the units not loaded yet, one after another, while the app is idle:
+// a route opened later finds its unit there, or waits for the load under way,
+// never starting a second one. A failure here is nobody's page failure: it is
+// logged, and the route's own load tries again when it opens. Ends early
+// when `engine` goes.
+QCoro::Task<> warmUpPageUnits(QPointer<QQmlEngine> engine);
+// Runs the warm-up for `engine` unless it already started in this process.
+void startPageUnitWarmUp(QQmlEngine *engine);
 
 class DeferredRouteState : public QObject, public QQmlParserStatus {
     Q_OBJECT

@@ -1,6 +1,8 @@
 // Pages built from page units: a unit that fails twice offers "Reload" and a
-// third load that works shows the page, two routes of one unit load it once,
-// and every unit the route table names builds from its file.
+// third load that works shows the page, two routes of one unit load it once
+// (also when the second opens while the first still loads), the background
+// warm-up loads units ahead of their routes without its failures becoming a
+// page's, and every unit the route table names builds from its file.
 
 #include "app/shell/app_routes.h"
 #include "app/shell/deferred_route.h"
@@ -13,6 +15,10 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
+
+#include <QPointer>
+
+#include <QCoro/QCoroSignal>
 
 #include <memory>
 #include <stdexcept>
@@ -39,6 +45,41 @@ struct ScriptedLoader {
         };
         return before;
     }
+};
+
+// Loads every unit at once on a later turn, except `unit`: its loads fail
+// while fewer than `failures` were asked, and while `held` its first load
+// waits until the test answers it.
+class UnitGate : public QObject {
+    Q_OBJECT
+public:
+    QString unit;
+    int failures = 0;
+    bool held = false;
+    bool waiting = false;
+    QHash<QString, int> calls;
+
+    void install() {
+        pageUnitLoader() = [gate = QPointer<UnitGate>(this)](QQmlEngine *engine, QString unit) -> QCoro::Task<> {
+            const int call = ++gate->calls[unit];
+            const bool mine = unit == gate->unit;
+            if (mine && gate->held && call == 1) {
+                gate->waiting = true;
+                co_await qCoro(gate.data(), &UnitGate::answered);
+            } else {
+                co_await NextTurn{};
+            }
+            if (!mine) co_return;
+            if (call <= gate->failures) throw std::runtime_error("the unit's file is unreachable");
+            co_await loadPageUnitComponent(engine, unit);
+        };
+    }
+    void answer() {
+        waiting = false;
+        emit answered();
+    }
+signals:
+    void answered();
 };
 
 } // namespace
@@ -126,6 +167,80 @@ private slots:
         QCOMPARE(edit.view(), View::Page);
         QCOMPARE(edit.page(), create.page());
         QCOMPARE(*loader.calls, 1);
+    }
+
+    // A route of the unit opened while the first one's load is under way
+    // waits for that load: the unit loads once.
+    void aRouteOpenedWhileItsUnitLoadsJoinsThatLoad() {
+        ScriptedLoader loader;
+        loader.install(0);
+        DeferredRouteState create;
+        create.setUnit(QStringLiteral("profile_editor"));
+        create.start(m_engine);
+        DeferredRouteState edit;
+        edit.setUnit(QStringLiteral("profile_editor"));
+        edit.start(m_engine);
+        QCOMPARE(edit.view(), View::Loading);
+        QVERIFY(waitForView(create, View::Page));
+        QVERIFY(waitForView(edit, View::Page));
+        QCOMPARE(*loader.calls, 1);
+    }
+
+    // The warm-up loads every unit ahead of its route, once. Its failure is
+    // no page's: the route loads on its own, and only that load's failure
+    // shows. A route opened while the warm-up loads its unit waits for that
+    // load, and loads on its own only when it failed.
+    void warmUpLoadsAheadOfTheRoute_data() {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("openedWhileLoading");
+        QTest::addColumn<View>("view");
+        QTest::addColumn<int>("pageFailures");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("loaded ahead") << 0 << false << View::Page << 0 << 1;
+        QTest::newRow("failed ahead, loads on open") << 1 << false << View::Page << 0 << 2;
+        QTest::newRow("failed ahead, fails on open too") << 2 << false << View::Retry << 1 << 2;
+        QTest::newRow("opened while loading, which works") << 0 << true << View::Page << 0 << 1;
+        QTest::newRow("opened while loading, which fails") << 1 << true << View::Page << 0 << 2;
+    }
+    void warmUpLoadsAheadOfTheRoute() {
+        QFETCH(int, failures);
+        QFETCH(bool, openedWhileLoading);
+        QFETCH(View, view);
+        QFETCH(int, pageFailures);
+        QFETCH(int, calls);
+        UnitGate gate;
+        gate.unit = QStringLiteral("devices");
+        gate.failures = failures;
+        gate.held = openedWhileLoading;
+        gate.install();
+        auto done = std::make_shared<bool>(false);
+        auto warmUp = [](QPointer<QQmlEngine> engine, std::shared_ptr<bool> done) -> QCoro::Task<> {
+            co_await warmUpPageUnits(engine);
+            *done = true;
+        };
+        fireAndForget(warmUp(m_engine, done), QStringLiteral("warm-up: "));
+
+        DeferredRouteState state;
+        state.setUnit(gate.unit);
+        if (openedWhileLoading) {
+            QVERIFY(waitUntil([&] { return gate.waiting; }));
+            state.start(m_engine);
+            QCOMPARE(state.view(), View::Loading);
+            gate.answer();
+        } else {
+            QVERIFY2(waitUntil([&] { return *done; }), "the warm-up did not end");
+            state.start(m_engine);
+            // Loaded ahead: the page as the route opens.
+            if (failures == 0) QCOMPARE(state.view(), View::Page);
+        }
+        QVERIFY(waitUntil([&] { return state.view() != View::Loading; }));
+        QCOMPARE(state.view(), view);
+        QCOMPARE(state.failureCount(), pageFailures);
+        QCOMPARE(gate.calls.value(gate.unit), calls);
+        QVERIFY2(waitUntil([&] { return *done; }), "the warm-up did not end");
+        for (const QString &unit : pageUnitNames())
+            if (unit != gate.unit) QVERIFY2(gate.calls.value(unit) == 1 && loadedPageUnits().contains(unit), qPrintable(unit));
+        QCOMPARE(pageUnitNames().size(), 14);
     }
 
     // The page that leaves while its unit loads leaves the unit loaded.

@@ -1,5 +1,7 @@
-// A page unit that will not load, on the real root window (Main.qml with the
-// shell) by keys sent to the window: the spinner while it loads, the retry
+// Page units on the real root window (Main.qml with the shell). Once the app
+// has started, every unit loads in the background, once: a route opened then
+// shows its page at once, never the spinner. And a page unit that will not
+// load, by keys sent to the window: the spinner while it loads, the retry
 // after the first failure and "Reload" from the second, each taking the first
 // focus with its ring, Return loading again, Escape leaving as from any page,
 // and the page once a load works. English and Persian, wide and narrow.
@@ -21,7 +23,9 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 #include <stdexcept>
 
 Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
@@ -33,12 +37,21 @@ using namespace vel::test;
 namespace {
 const QString kUnit = QStringLiteral("forgot_password");
 const QString kLocation = QStringLiteral("/forgot-password");
+const QStringList kUnits{
+    QStringLiteral("explore_rail"),    QStringLiteral("playlist_detail"),    QStringLiteral("library_section"),
+    QStringLiteral("playback_profile"), QStringLiteral("account_edit"),      QStringLiteral("profile_management"),
+    QStringLiteral("profile_editor"),  QStringLiteral("settings"),           QStringLiteral("downloads"),
+    QStringLiteral("devices"),         QStringLiteral("releases"),           QStringLiteral("register"),
+    QStringLiteral("forgot_password"), QStringLiteral("reset_password")};
 
-// Each load waits until the test answers it: a failure, or the real load.
+// While held, each load of the unit waits until the test answers it: a
+// failure, or the real load.
 class LoadGate : public QObject {
     Q_OBJECT
 public:
+    bool held = false;
     int asked = 0;
+    QHash<QString, int> loads; // every unit's loads, held or not
     void answer(bool works) { emit answered(works); }
 signals:
     void answered(bool works);
@@ -77,7 +90,8 @@ private slots:
         m_appLoader = pageUnitLoader();
         // The other pages the walk passes load as they do in the app.
         pageUnitLoader() = [gate = &m_gate](QQmlEngine *engine, QString unit) -> QCoro::Task<> {
-            if (unit != kUnit) {
+            ++gate->loads[unit];
+            if (unit != kUnit || !gate->held) {
                 co_await loadPageUnitComponent(engine, unit);
                 co_return;
             }
@@ -88,6 +102,13 @@ private slots:
         };
         m_window = test::openKeyedAppWindow(m_guard, m_engine, m_keys);
         QVERIFY2(m_window, "the app window did not open, show, take the keys and draw");
+        // The app started: its units load in the background, each once.
+        QVERIFY2(waitUntil([] {
+                     return std::all_of(kUnits.begin(), kUnits.end(),
+                                        [](const QString &u) { return loadedPageUnits().contains(u); });
+                 }),
+                 "the page units were not loaded ahead of their routes after the start");
+        for (const QString &unit : kUnits) QVERIFY2(m_gate.loads.value(unit) == 1, qPrintable(unit));
     }
 
     void cleanupTestCase() {
@@ -102,6 +123,43 @@ private slots:
         QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
     }
 
+    // A route opened after the start shows its page as it opens: no spinner,
+    // no load of its own.
+    void unitsLoadedAheadShowTheirPagesAtOnce_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QByteArray>("type");
+        for (const auto &[location, unit, type] : std::initializer_list<std::tuple<const char *, const char *, const char *>>{
+                 {"/settings", "settings", "SettingsScreen"},
+                 {"/downloads", "downloads", "DownloadsRoutePage"},
+                 {"/library/likes", "library_section", "LibrarySectionScreen"},
+                 {"/library/playlist/7", "playlist_detail", "PlaylistDetailScreen"},
+                 {"/explore/rail/new", "explore_rail", "ExploreRailScreen"},
+                 {"/devices", "devices", "DevicesScreen"},
+                 {"/releases", "releases", "ReleasesScreen"},
+                 {"/profiles", "profile_management", "ProfileManagementScreen"},
+                 {"/register", "register", "RegisterScreen"},
+                 {"/reset-password", "reset_password", "ResetPasswordScreen"}})
+            QTest::newRow(location) << QString::fromLatin1(location) << QString::fromLatin1(unit) << QByteArray(type);
+    }
+    void unitsLoadedAheadShowTheirPagesAtOnce() {
+        QFETCH(QString, location);
+        QFETCH(QString, unit);
+        QFETCH(QByteArray, type);
+        appRouter().go(QStringLiteral("/library"));
+        QVERIFY(m_keys.settle());
+        // No turn of the event loop in between: what the route shows first.
+        appRouter().go(location);
+        QCOMPARE(appRouter().path(), location);
+        QVERIFY2(!shown("deferred-loading"), where());
+        QQuickItem *body = shown("deferred-body");
+        QVERIFY2(body, where());
+        auto *page = body->property("item").value<QObject *>();
+        QVERIFY2(page && QByteArray(page->metaObject()->className()).startsWith(type + "_QMLTYPE"), where());
+        QVERIFY(m_keys.settle());
+        QCOMPARE(m_gate.loads.value(unit), 1);
+    }
+
     void failingUnitByKeys_data() { WindowKeys::addLanguageRows(true); }
     void failingUnitByKeys() {
         QFETCH(QString, language);
@@ -109,6 +167,7 @@ private slots:
         const bool fa = language == QLatin1String("fa");
         // Opened before in this process or not, the unit loads anew here.
         loadedPageUnits().remove(kUnit);
+        m_gate.held = true;
         m_gate.asked = 0;
         QVERIFY(m_keys.start(language, size, QStringLiteral("/library")));
         key(Qt::Key_Tab); // keys drive from here on
