@@ -73,12 +73,22 @@ class TestKeyboardPlayer : public QObject, public MemberWindowFixture {
                                .arg(QDebug::toString(f), QDebug::toString(track)).arg(centre);
     }
 
+    // The page places its first focus: Play, or the section a person left
+    // on it in an earlier case, as a page built again gives it back.
+    bool pageTookTheFocus() {
+        return waitFor([this] {
+            return focused() && showsFocus() && (focusedIn("detail-play") || focusedIn("detailContent"));
+        });
+    }
+
     // Plays the episode of the row named `row` on the first series' page by
     // Tab and Enter.
     bool playEpisodeFromItsRow(const QString &language, QSize size, const QString &row) {
         if (!m_keys.start(language, size, QStringLiteral("/series/sr1"))) return false;
-        if (!waitFor([this] { return focusedIn("detail-play"); })) return false;
-        if (!m_keys.tabTo([&](QQuickItem *f) { return f->objectName() == row; })) return false;
+        if (!pageTookTheFocus()) return false;
+        if (focused()->objectName() != row &&
+            !m_keys.tabTo([&](QQuickItem *f) { return f->objectName() == row; }))
+            return false;
         key(Qt::Key_Return);
         return waitFor([this] {
                    return demoPlayerOverlay().isOpen() && demoPlayback().isPlaying() &&
@@ -90,8 +100,8 @@ class TestKeyboardPlayer : public QObject, public MemberWindowFixture {
     // Opens the player by keys from Play on the page at `location`.
     bool playFrom(const QString &language, QSize size, const QString &location) {
         if (!m_keys.start(language, size, location)) return false;
-        // The page's first focus is its Play button.
-        if (!waitFor([this] { return focusedIn("detail-play"); })) return false;
+        if (!pageTookTheFocus()) return false;
+        if (!focusedIn("detail-play") && !tabToName("detail-play")) return false;
         key(Qt::Key_Return);
         return waitFor([this] {
                    return demoPlayerOverlay().isOpen() && demoPlayback().isPlaying() &&
