@@ -240,9 +240,8 @@ private slots:
         QVERIFY2(rowKey() == left && showsFocus(), where());
     }
 
-    // A film's related list in the side column: the second row opened by
-    // Enter, Escape back to the page built anew, and Down from the top of
-    // the page enters the list at that row.
+    // A film's related list in the side column: a row opened by Enter, and
+    // Escape back to the page built anew lands on that row.
     void relatedListComesBackAtTheRowLeft_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("English") << "en";
@@ -254,20 +253,29 @@ private slots:
         QVERIFY(m_keys.start(language, QSize(1280, 800), page, 2));
         const QString related = QStringLiteral(":related-side");
         QVERIFY2(m_keys.tabTo([&](QQuickItem *) { return inSection(QStringLiteral("detail:")) && rowKeyIn(related); }), where());
+        // Another row than the one the list is entered at: the next, or,
+        // entered at its last row, the one above.
+        const QString entered = rowKey();
         key(Qt::Key_Down);
         QVERIFY(settle());
+        if (!rowKeyIn(related)) {
+            key(Qt::Key_Up);
+            QVERIFY(settle());
+            key(Qt::Key_Up);
+            QVERIFY(settle());
+        }
         const QString left = rowKey();
-        QVERIFY2(rowKeyIn(related) && showsFocus(), where());
+        QVERIFY2(rowKeyIn(related) && left != entered && showsFocus(), where());
         key(Qt::Key_Return);
         QVERIFY2(waitFor([&] { return appRouter().location() != page; }), where());
         QVERIFY(settle());
         key(Qt::Key_Escape);
         QVERIFY2(waitFor([&] { return appRouter().location() == page; }), where());
         QVERIFY(settle());
-        QVERIFY2(waitFor([this] { return focusedIn("detail-play"); }), where());
-        QVERIFY2(m_keys.pressUntil([&](QQuickItem *) { return rowKeyIn(related); }, Qt::Key_Down), where());
+        // The page built anew gives the focus back to the row that opened
+        // the film, not to its first control.
+        QVERIFY2(waitFor([&] { return rowKeyIn(related) && rowKey() == left && showsFocus(); }), where());
         m_keys.keepScreenshot(QStringLiteral("related-row"));
-        QVERIFY2(rowKey() == left && showsFocus(), where());
     }
 
     // An artist's popular tracks: Down from the first row to past the last
@@ -287,14 +295,17 @@ private slots:
             return f && f->objectName().startsWith(QLatin1String("track-")) && f->property("position").isValid();
         };
         QVERIFY2(m_keys.tabTo([&](QQuickItem *) { return onRow(); }), where());
-        const QString first = focused()->objectName();
+        // The list may be entered at the row an earlier case left it on.
         QString left;
+        int leftAt = 0;
         for (int i = 0; i < 20 && onRow(); ++i) {
             left = focused()->objectName();
+            leftAt = focused()->property("position").toInt();
             key(Qt::Key_Down);
             QVERIFY(settle());
         }
-        QVERIFY2(!onRow() && left != first, where());
+        // Left past a row below the first, so the top is not where it comes back.
+        QVERIFY2(!onRow() && leftAt > 0, where());
         key(Qt::Key_Up);
         QVERIFY(settle());
         QVERIFY2(waitFor([&] { return onRow() && focused()->objectName() == left && showsFocus(); }), where());
@@ -312,6 +323,7 @@ private slots:
         QVERIFY(m_keys.start(language, QSize(900, 800), QStringLiteral("/artist/ar1"), 2));
         // The type chips come first: All, then one per kind the artist has.
         QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("chip-all"); }), where());
+        QVERIFY(settle());
         key(m_keys.rtl() ? Qt::Key_Left : Qt::Key_Right);
         QVERIFY(settle());
         const QString chosen = focused()->objectName();
@@ -346,7 +358,10 @@ private slots:
         });
         QVERIFY(section);
         auto *catalog = section->property("catalog").value<QObject *>();
-        QVERIFY(catalog && !catalog->property("loading").toBool());
+        QVERIFY(catalog);
+        // The page may give its focus back to the chips while its first load runs.
+        QVERIFY2(waitFor([&] { return !catalog->property("loading").toBool(); }), where());
+        QVERIFY(settle());
         // A load turns `loading` on at once and keeps it for the sample
         // source's quarter second.
         key(Qt::Key_Return);
