@@ -323,7 +323,9 @@ private slots:
         QVERIFY(m_keys.start(language, QSize(900, 800), QStringLiteral("/artist/ar1"), 2));
         // The type chips come first: All, then one per kind the artist has.
         QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("chip-all"); }), where());
-        QVERIFY(settle());
+        // The page may give its focus back to the chips before its first
+        // load has brought the other types' chips.
+        QVERIFY2(waitForReleases(), where());
         key(m_keys.rtl() ? Qt::Key_Left : Qt::Key_Right);
         QVERIFY(settle());
         const QString chosen = focused()->objectName();
@@ -353,15 +355,9 @@ private slots:
         QVERIFY(m_keys.start(language, QSize(900, 800), QStringLiteral("/artist/ar1"), 2));
         QVERIFY2(m_keys.tabTo([&](QQuickItem *f) { return f->objectName() == chip; }), where());
         QVERIFY(focused()->property("selected").toBool());
-        QQuickItem *section = ancestor(focused(), [](QQuickItem *p) {
-            return p->property("catalog").isValid() && p->property("artistId").isValid();
-        });
-        QVERIFY(section);
-        auto *catalog = section->property("catalog").value<QObject *>();
-        QVERIFY(catalog);
         // The page may give its focus back to the chips while its first load runs.
-        QVERIFY2(waitFor([&] { return !catalog->property("loading").toBool(); }), where());
-        QVERIFY(settle());
+        QVERIFY2(waitForReleases(), where());
+        QObject *catalog = releasesOfFocus();
         // A load turns `loading` on at once and keeps it for the sample
         // source's quarter second.
         key(Qt::Key_Return);
@@ -373,6 +369,21 @@ private slots:
     }
 
 private:
+    // The artist's releases the focused chip belongs to.
+    QObject *releasesOfFocus() const {
+        QQuickItem *section = focused() ? ancestor(focused(), [](QQuickItem *p) {
+            return p->property("catalog").isValid() && p->property("artistId").isValid();
+        }) : nullptr;
+        return section ? section->property("catalog").value<QObject *>() : nullptr;
+    }
+    bool waitForReleases() {
+        return waitFor([this] {
+                   QObject *catalog = releasesOfFocus();
+                   return catalog && !catalog->property("loading").toBool();
+               }) &&
+               settle();
+    }
+
     // Focus is on a row of the section whose name ends with `suffix`.
     bool rowKeyIn(const QString &suffix) const {
         SectionItemMarker *marker = focused() ? SectionItemMarker::markerOf(focused()) : nullptr;
