@@ -95,6 +95,19 @@ struct Rig {
             return p->done;
         }, 5000);
     }
+    // Follows the signed-in account of `auth` with this rig's players;
+    // `settled` counts the changes it has finished with.
+    QMetaObject::Connection follow(AuthRepository *auth, ProfileRepository *profiles, PreferencesStore *preferences,
+                                   int &settled) {
+        SessionFollowDeps deps;
+        deps.auth = auth;
+        deps.profiles = profiles;
+        deps.playback = playback.get();
+        deps.overlay = &overlay;
+        deps.preferences = preferences;
+        deps.settled = [&settled] { ++settled; };
+        return followSignedInAccount(deps);
+    }
 };
 
 } // namespace
@@ -241,16 +254,9 @@ private slots:
         DemoAuthRepository auth;
         (void)test::waitForOrThrow(auth.login(QStringLiteral("member@example.com"), QStringLiteral("x")));
         activeProfileId().setValue(QStringLiteral("p2"));
-        SessionFollowDeps deps;
-        deps.auth = &auth;
-        deps.profiles = &demoProfileRepository();
-        deps.playback = rig.playback.get();
-        deps.overlay = &rig.overlay;
         const auto prefs = PreferencesStore::inMemory();
-        deps.preferences = prefs.get();
         int settled = 0;
-        deps.settled = [&settled] { ++settled; };
-        const QMetaObject::Connection following = followSignedInAccount(deps);
+        const QMetaObject::Connection following = rig.follow(&auth, &demoProfileRepository(), prefs.get(), settled);
         QVERIFY(rig.finish(rig.play({song(QStringLiteral("a")), song(QStringLiteral("b"))})));
         QVERIFY2(playing(rig, QStringLiteral("a")), "the song never played");
         rig.overlay.open_ = true;
@@ -300,15 +306,8 @@ private slots:
                                             .mediaId = QStringLiteral("m1"), .position = std::chrono::minutes(30),
                                             .profileId = activeProfileId().value()}));
 
-        SessionFollowDeps deps;
-        deps.auth = auth.repository.get();
-        deps.profiles = &profiles;
-        deps.playback = rig.playback.get();
-        deps.overlay = &rig.overlay;
-        deps.preferences = prefs.get();
         int settled = 0;
-        deps.settled = [&settled] { ++settled; };
-        const QMetaObject::Connection following = followSignedInAccount(deps);
+        const QMetaObject::Connection following = rig.follow(auth.repository.get(), &profiles, prefs.get(), settled);
         test::await(auth.repository->logout(false));
         QVERIFY(QTest::qWaitFor([&] { return settled == 1; }, test::kRealWaitMs));
         test::await(auth.repository->registerAccount(QStringLiteral("Newcomer"), QStringLiteral("new@example.com"),
@@ -345,15 +344,8 @@ private slots:
             return out;
         };
 
-        SessionFollowDeps deps;
-        deps.auth = auth.repository.get();
-        deps.profiles = &profiles;
-        deps.playback = rig.playback.get();
-        deps.overlay = &rig.overlay;
-        deps.preferences = prefs.get();
         int settled = 0;
-        deps.settled = [&settled] { ++settled; };
-        const QMetaObject::Connection following = followSignedInAccount(deps);
+        const QMetaObject::Connection following = rig.follow(auth.repository.get(), &profiles, prefs.get(), settled);
         const auto stopFollowing = qScopeGuard([&] { QObject::disconnect(following); });
         test::await(auth.repository->login(test::kListenerEmail, test::kListenerPassword));
         QVERIFY2(QTest::qWaitFor([&] { return settled == 1; }, test::kRealWaitMs), "the member was never followed");
@@ -406,15 +398,8 @@ private slots:
         }
         activeProfileId().setValue(QStringLiteral("p1"));
         startOnGuestProfile(*auth.repository, *prefs, activeProfileId());
-        SessionFollowDeps deps;
-        deps.auth = auth.repository.get();
-        deps.profiles = &profiles;
-        deps.playback = rig.playback.get();
-        deps.overlay = &rig.overlay;
-        deps.preferences = prefs.get();
         int settled = 0;
-        deps.settled = [&settled] { ++settled; };
-        const QMetaObject::Connection following = followSignedInAccount(deps);
+        const QMetaObject::Connection following = rig.follow(auth.repository.get(), &profiles, prefs.get(), settled);
         const auto stopFollowing = qScopeGuard([&] { QObject::disconnect(following); });
         if (!visitor.isEmpty()) {
             // Registered once per run of the emulator; a second run signs in.
