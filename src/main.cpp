@@ -49,6 +49,9 @@ int run(int &argc, char **argv) {
     // about as long as setting up the application, so both go at once.
     vel::prefetchPlatformAppearance();
     vel::GuardedApplication app(argc, argv);
+    // Whatever start-up prints from here on is scrubbed, and its critical
+    // messages are reported.
+    vel::installFrameworkErrorHook();
     QGuiApplication::setApplicationName(QStringLiteral("Velnoria"));
     QGuiApplication::setOrganizationName(QStringLiteral("Velnoria"));
     QGuiApplication::setApplicationVersion(QStringLiteral(VEL_APP_VERSION));
@@ -106,6 +109,8 @@ int run(int &argc, char **argv) {
     vel::installAppRouteTable();
     // The controller copies its maturity check when it is first created.
     vel::wireProfileMaturityCheck();
+    // It also takes the process-wide store of the streams that stuttered.
+    vel::wireDecodeStruggleStore();
     // Playback finds items by id among those the pages have registered.
     vel::wireCatalogResolver([] { return vel::mediaItemRegistry().items(); },
                              [] { return vel::mediaItemRegistry().byId(); });
@@ -149,7 +154,7 @@ int run(int &argc, char **argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { vel::demoPlayback().flushForAppDetach(); });
 
     QQmlApplicationEngine engine;
-    vel::installFrameworkErrorHook(&engine);
+    vel::reportQmlErrorsOf(&engine);
     engine.addImportPath(QStringLiteral(":/"));
     engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(&boot)},
                                  {QStringLiteral("gate"), QVariant::fromValue(&gate)}});

@@ -100,8 +100,15 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event) {
     }
 }
 
-void installFrameworkErrorHook(QQmlEngine *engine) {
-    previousHandler = qInstallMessageHandler(frameworkMessage);
+void installFrameworkErrorHook() {
+    static const bool installed = [] {
+        previousHandler = qInstallMessageHandler(frameworkMessage);
+        return true;
+    }();
+    (void)installed;
+}
+
+void reportQmlErrorsOf(QQmlEngine *engine) {
     if (!engine) return;
     QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError> &warnings) {
         for (const QQmlError &warning : warnings) {

@@ -33,9 +33,11 @@ public:
 };
 
 // Every console message is scrubbed of secrets before its default output;
-// framework errors (critical and fatal messages, and every QML error of
-// `engine`) are then reported.
-void installFrameworkErrorHook(QQmlEngine *engine);
+// critical and fatal messages are then reported. Right after the toolkit
+// exists, so nothing start-up prints escapes it; a second call does nothing.
+void installFrameworkErrorHook();
+// Every QML error of `engine` is reported as a framework error.
+void reportQmlErrorsOf(QQmlEngine *engine);
 // std::terminate prints what ended the process before it aborts.
 void installTerminateHandler();
 // Runs `run` in the guarded scope: an escaping exception is reported as

@@ -25,7 +25,9 @@
 #include "core/perf/app_ready_tracker.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/playback_defaults.h"
+#include "core/playback/data/native_decode_capability.h"
 #include "core/playback/data/playback_service.h"
+#include "core/playback/decode/decode_struggle_store.h"
 #include "core/models/media_kind.h"
 #include "core/playback/queue/queue_store.h"
 #include "core/playback/session/audio_focus.h"
@@ -511,5 +513,16 @@ QCoro::Task<> guardedBootstrap(WiringSteps steps) {
 void setInitialLocation(const QString &location) { initialLocationStore = location; }
 
 QCoro::Task<> guardedBootstrap() { return guardedBootstrap(appWiringSteps(initialLocationStore)); }
+
+void wireDecodeStruggleStore() {
+    if (decodeStruggleStore()) return;
+    const QString key = QString::fromLatin1(DecodeStruggleStore::kPreferenceKey);
+    // The preferences are opened by the store's first read, when the
+    // controller is created, not here.
+    static DecodeStruggleStore store([key] { return appPreferences().getString(key); },
+                                     [key](const QString &text) { appPreferences().setString(key, text); });
+    setDecodeStruggleStore(&store);
+    store.installInto(deviceDecodeCapability());
+}
 
 } // namespace vel

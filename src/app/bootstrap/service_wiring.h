@@ -60,4 +60,10 @@ QCoro::Task<> guardedBootstrap();
 // Sets the location guardedBootstrap() starts on; before the first call.
 void setInitialLocation(const QString &location);
 
+// Puts the device's remembered decode struggles, kept in the app's
+// preferences, behind the stream choice and the step-down. Before the
+// playback controller is first created: it takes the process-wide store it
+// finds then. Once per process; a second call does nothing.
+void wireDecodeStruggleStore();
+
 } // namespace vel

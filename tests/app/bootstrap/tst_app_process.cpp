@@ -70,6 +70,7 @@ public:
         }
     }
 
+    void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
     QString profileDir() const { return m_root + QStringLiteral("/xdg_data_home/Velnoria/Velnoria"); }
 
     // `wrapper` runs first and ends by starting the program with its location.
@@ -211,6 +212,27 @@ private slots:
         QVERIFY2(app.endWith(SIGTERM) >= 0, "the program was still running after the request to end it");
         QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.process().exitCode(), 0);
+    }
+
+    // What the program prints while it starts, before its window exists, is
+    // scrubbed as every later line is: here the toolkit's complaint about a
+    // runtime folder whose name holds a token.
+    void anEarlyLineKeepsNoSecret() {
+        QTemporaryDir root(test::tempRoot() + QStringLiteral("/early-XXXXXX"));
+        QVERIFY(root.isValid());
+        const QString runtime =
+            root.path() + QStringLiteral("/rt-token=eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl");
+        QVERIFY(QDir().mkpath(runtime));
+        // Qt asks for a runtime folder only its owner may enter.
+        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                   QFileDevice::ExeOther));
+        AppRun app(root.path());
+        app.setEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        QVERIFY(app.start(QStringLiteral("/")));
+        QVERIFY2(app.waitToSay("vel.first_frame"), "the program did not draw its first frame");
+        QVERIFY2(app.saidSoFar("rt-token=[redacted]"), "the single-instance check's line was printed as it was");
+        QVERIFY2(app.endWith(SIGTERM) >= 0, "the program was still running after the request to end it");
     }
 };
 

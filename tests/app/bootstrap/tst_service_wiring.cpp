@@ -7,6 +7,10 @@
 #include "core/notifications/chrome_toasts.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/playback_defaults.h"
+#include "core/playback/data/native_decode_capability.h"
+#include "core/playback/simulated_engine.h"
+#include "core/settings/settings_service.h"
+#include "core/storage/preferences_store.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "features/auth/auth_repository.h"
 #include "features/profiles/maturity.h"
@@ -18,6 +22,7 @@
 #include "support/test_env.h"
 #include "support/wait.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -122,6 +127,23 @@ QList<int> oneTo(int last) {
     for (int i = 1; i <= last; ++i) out.append(i);
     return out;
 }
+
+// A film whose heavy stream the device cannot decode smoothly, with a lighter
+// one beside it in its manifest.
+PlaybackVariant filmVariant(const char *url, const char *quality, int height, const char *codec, int depth) {
+    PlaybackVariant v;
+    v.url = QUrl(QString::fromLatin1(url));
+    v.quality = QString::fromLatin1(quality);
+    v.mimeType = QStringLiteral("video/mp4");
+    v.height = height;
+    v.videoCodec = QString::fromLatin1(codec);
+    v.videoBitDepth = depth;
+    return v;
+}
+const PlaybackVariant kHeavyFilm = filmVariant("https://cdn.example/m-uhd.mp4", "fhd", 2160, "hevc", 10);
+const PlaybackVariant kLightFilm = filmVariant("https://cdn.example/m-hd.mp4", "hd", 720, "h264", 8);
+constexpr const char *kStrugglePhase = "VEL_TEST_STRUGGLE_PHASE";
+constexpr const char *kStruggleData = "VEL_TEST_STRUGGLE_DATA";
 
 } // namespace
 
@@ -267,6 +289,85 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(synced->size(), 4, test::kRealWaitMs);
         QCOMPARE(activeProfileId().value(), guestProfileId(appPreferences()));
         QVERIFY2(activeProfileId().value() != QLatin1String("p1"), "the guest is on a profile of the account");
+    }
+
+    // A stream that stuttered is avoided on the next run: start-up's store
+    // behind the controller start-up builds, over the app's own preferences
+    // file, in two runs of this program.
+    void aStruggleIsRememberedAcrossARestart() {
+        const QString data = test::tempRoot() + QStringLiteral("/struggle-data");
+        QVERIFY(QDir().mkpath(data));
+        for (const char *phase : {"remember", "recall"}) {
+            QProcess run;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(kStrugglePhase), QString::fromLatin1(phase));
+            environment.insert(QString::fromLatin1(kStruggleData), data);
+            run.setProcessEnvironment(environment);
+            run.setProcessChannelMode(QProcess::ForwardedChannels);
+            run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("oneRunOfAStrugglingFilm")});
+            QVERIFY(run.waitForStarted(test::kRealWaitMs));
+            QVERIFY2(run.waitForFinished(test::kRealWaitMs * 4), phase);
+            QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, phase);
+        }
+    }
+    // One run of the above; on its own it has nothing to do.
+    void oneRunOfAStrugglingFilm() {
+        const QString phase = qEnvironmentVariable(kStrugglePhase);
+        if (phase.isEmpty()) QSKIP("a run of aStruggleIsRememberedAcrossARestart");
+        qputenv("XDG_DATA_HOME", qEnvironmentVariable(kStruggleData).toUtf8());
+        wireDecodeStruggleStore();
+
+        test::FakeClock clock;
+        test::FakeScheduler scheduler{clock};
+        SettingsService settings{[] { return QLocale::English; }};
+        QList<DecodeStatsSample> samples;
+        const DecodeStatsSample good{.estimatedFps = 25, .containerFps = 25, .droppedFrames = 0};
+        const DecodeStatsSample bad{.estimatedFps = 20, .containerFps = 25, .droppedFrames = 0};
+        // Start-up's controller; only what plays and what it is timed by are
+        // the test's.
+        PlaybackController::Dependencies deps = PlaybackController::defaultDependencies();
+        deps.engine = std::make_unique<SimulatedEngine>(scheduler);
+        deps.settings = &settings;
+        deps.offlinePlayback = [](MediaItem) -> QCoro::Task<std::optional<OfflinePlayableSource>> { co_return std::nullopt; };
+        deps.initialQueue = {MediaItem(QStringLiteral("m"), QStringLiteral("m"), QString(), MediaKind::Movie, 1,
+                                       {.source = MediaSource(std::nullopt, kHeavyFilm.url, std::chrono::seconds(5400))})};
+        deps.clock = &clock;
+        deps.scheduler = &scheduler;
+        deps.decodeStats = [&samples, good] { return samples.isEmpty() ? good : samples.takeFirst(); };
+        PlaybackController playback(std::move(deps));
+        const auto settle = [&] {
+            for (int i = 0; i < 10; ++i) {
+                QCoreApplication::processEvents();
+                scheduler.runDue();
+            }
+        };
+        const auto advance = [&](std::chrono::milliseconds by) {
+            scheduler.advance(Millis(by));
+            settle();
+        };
+        settle();
+
+        if (phase == QLatin1String("recall")) {
+            QCOMPARE(deviceDecodeCapability().decodeOf(kHeavyFilm), Playability::avoided);
+            QVERIFY(deviceDecodeCapability().decodeOf(kLightFilm) != Playability::avoided);
+            return;
+        }
+        QVERIFY(deviceDecodeCapability().decodeOf(kHeavyFilm) != Playability::avoided);
+        auto manifest = std::make_shared<PlaybackManifest>();
+        manifest->variants = {kHeavyFilm, kLightFilm};
+        playback.setManifest(manifest);
+        settle();
+        playback.toggle();
+        samples = {good, bad, bad, bad};
+        advance(std::chrono::seconds(8));
+        QCOMPARE(*playback.currentItem().source()->videoUrl(), kLightFilm.url);
+        advance(std::chrono::seconds(40)); // the lighter stream plays well: the heavy class is remembered
+        QTRY_VERIFY_WITH_TIMEOUT(appPreferences()
+                                     .getString(QString::fromLatin1(DecodeStruggleStore::kPreferenceKey))
+                                     .value_or(QString())
+                                     .contains(*decodeClassKeyOf(kHeavyFilm)),
+                                 test::kRealWaitMs);
+        QVERIFY(appPreferences().flush());
     }
 };
 
