@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -605,6 +606,9 @@ private:
     mutable std::array<Span, 6> m_runs;
     mutable Span m_query;
     mutable std::array<Span, 16> m_strings;
+    // The last search for the end of a CDATA section: from where, and where
+    // the first "]]>" after it stands (-1: none).
+    mutable Span m_cdataSearch{std::numeric_limits<qsizetype>::max(), -1};
     // The parameters of the last Digest list read, and its end.
     mutable QList<qsizetype> m_digestStarts;
     mutable qsizetype m_digestEnd = -1;
@@ -1080,6 +1084,15 @@ private:
         return Value{start, end, kRedacted};
     }
 
+    // The first "]]>" from `from`, or -1. Elements read one after another
+    // meet the same section again ("<pin>…<![CDATA[" over and over, none
+    // closed): the last search answers every later one it covers.
+    qsizetype cdataCloseFrom(qsizetype from) const {
+        if (!(m_cdataSearch.from <= from && (m_cdataSearch.end < 0 || from <= m_cdataSearch.end)))
+            m_cdataSearch = Span{from, m_text.indexOf(QStringLiteral("]]>"), from)};
+        return m_cdataSearch.end;
+    }
+
     // From `at`, text and CDATA sections up to the next tag.
     qsizetype cdataEnd(qsizetype at) const {
         qsizetype end = at;
@@ -1087,7 +1100,7 @@ private:
             if (m_text[end] != u'<') {
                 ++end;
             } else if (startsWith(m_text, end, u"<![CDATA[")) {
-                const qsizetype close = m_text.indexOf(QStringLiteral("]]>"), end + 9);
+                const qsizetype close = cdataCloseFrom(end + 9);
                 end = close < 0 ? m_text.size() : close + 3;
             } else {
                 break;

@@ -67,27 +67,52 @@ void TestSecretScrub::longLinesAreScrubbedWhole() {
 void TestSecretScrub::scrubTimeFollowsLength_data() {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("tail");
+    QTest::addColumn<int>("length");
     const QString none;
-    QTest::newRow("prose") << QStringLiteral("the quick brown fox: jumps over=the lazy dog, ") << none;
-    QTest::newRow("dotted words") << QStringLiteral("a.") << none;
-    QTest::newRow("backslashes before a quote") << QStringLiteral("\\") << QStringLiteral("\"");
-    QTest::newRow("quoted backslashes") << QStringLiteral("\\\\\\\\\\\\\\\\\\\"") << none;
-    QTest::newRow("unclosed secret strings") << QStringLiteral("{\"code\":\"A") << none;
-    QTest::newRow("unclosed elements") << QStringLiteral("<password ") << none;
-    QTest::newRow("unclosed CDATA sections") << QStringLiteral("<password><![CDATA[") << none;
-    QTest::newRow("schemes without hosts") << QStringLiteral("a-b://") << none;
-    QTest::newRow("percent escapes") << QStringLiteral("%41") << none;
-    QTest::newRow("base64 JSON heads") << QStringLiteral("/eyJhIjox") << none;
-    QTest::newRow("JWT heads in one word") << QStringLiteral("eyJ") << QStringLiteral(".a.b");
-    QTest::newRow("escaped unicode names") << QStringLiteral("\\u0041") << none;
-    QTest::newRow("strings that may be names") << QStringLiteral("otp: \"a\"b") << none;
-    QTest::newRow("basic in one word") << QStringLiteral("basic /") << none;
-    QTest::newRow("lone surrogates") << QStringLiteral("x") + QChar(0xD800) << none;
-    QTest::newRow("names glued to JSON web tokens") << QStringLiteral("eyJa.") << none;
-    QTest::newRow("escaped quotes inside values") << QStringLiteral("pin=a\\\"") << none;
-    QTest::newRow("names of two words") << QStringLiteral("API key=") << none;
-    QTest::newRow("elements holding elements") << QStringLiteral("<pin><a>") << none;
-    QTest::newRow("user information of any scheme") << QStringLiteral("a://b@") << none;
+    constexpr int kShort = 100000;
+    QTest::newRow("prose") << QStringLiteral("the quick brown fox: jumps over=the lazy dog, ") << none << kShort;
+    QTest::newRow("dotted words") << QStringLiteral("a.") << none << kShort;
+    QTest::newRow("backslashes before a quote") << QStringLiteral("\\") << QStringLiteral("\"") << kShort;
+    QTest::newRow("quoted backslashes") << QStringLiteral("\\\\\\\\\\\\\\\\\\\"") << none << kShort;
+    QTest::newRow("unclosed secret strings") << QStringLiteral("{\"code\":\"A") << none << kShort;
+    QTest::newRow("unclosed elements") << QStringLiteral("<password ") << none << kShort;
+    QTest::newRow("unclosed CDATA sections") << QStringLiteral("<password><![CDATA[") << none << kShort;
+    QTest::newRow("schemes without hosts") << QStringLiteral("a-b://") << none << kShort;
+    QTest::newRow("percent escapes") << QStringLiteral("%41") << none << kShort;
+    QTest::newRow("base64 JSON heads") << QStringLiteral("/eyJhIjox") << none << kShort;
+    QTest::newRow("JWT heads in one word") << QStringLiteral("eyJ") << QStringLiteral(".a.b") << kShort;
+    QTest::newRow("escaped unicode names") << QStringLiteral("\\u0041") << none << kShort;
+    QTest::newRow("strings that may be names") << QStringLiteral("otp: \"a\"b") << none << kShort;
+    QTest::newRow("basic in one word") << QStringLiteral("basic /") << none << kShort;
+    QTest::newRow("lone surrogates") << QStringLiteral("x") + QChar(0xD800) << none << kShort;
+    QTest::newRow("names glued to JSON web tokens") << QStringLiteral("eyJa.") << none << kShort;
+    QTest::newRow("escaped quotes inside values") << QStringLiteral("pin=a\\\"") << none << kShort;
+    QTest::newRow("names of two words") << QStringLiteral("API key=") << none << kShort;
+    QTest::newRow("elements holding elements") << QStringLiteral("<pin><a>") << none << kShort;
+    QTest::newRow("user information of any scheme") << QStringLiteral("a://b@") << none << kShort;
+    // Every construct reading enters, over and over to 800,000 characters:
+    // elements, their CDATA sections, bare tokens and marks, alone and as
+    // each other's values.
+    constexpr int kLong = 800000;
+    QTest::newRow("secret elements") << QStringLiteral("<pin>") << none << kLong;
+    QTest::newRow("secret elements with text") << QStringLiteral("<pin>x") << none << kLong;
+    QTest::newRow("closed secret elements") << QStringLiteral("<pin>x</pin>") << none << kLong;
+    QTest::newRow("CDATA sections") << QStringLiteral("<![CDATA[") << none << kLong;
+    QTest::newRow("elements with text before CDATA") << QStringLiteral("<pin>x<![CDATA[") << none << kLong;
+    QTest::newRow("elements with a token before CDATA") << QStringLiteral("<pin>eyJa.b.c <![CDATA[") << none << kLong;
+    QTest::newRow("elements with a mark before CDATA") << QStringLiteral("<pin>[redacted]<![CDATA[") << none << kLong;
+    QTest::newRow("elements holding elements, long") << QStringLiteral("<pin><a>") << none << kLong;
+    QTest::newRow("elements with a token") << QStringLiteral("<pin>eyJa.b.c") << none << kLong;
+    QTest::newRow("elements with a mark") << QStringLiteral("<pin>[redacted]") << none << kLong;
+    QTest::newRow("JSON web tokens") << QStringLiteral("eyJa.b.c ") << none << kLong;
+    QTest::newRow("JSON web tokens glued") << QStringLiteral("eyJa.b.c.") << none << kLong;
+    QTest::newRow("service tokens") << QStringLiteral("at-0123456789abcdef.") << none << kLong;
+    QTest::newRow("tokens as values") << QStringLiteral("pin=eyJa.b.c.") << none << kLong;
+    QTest::newRow("tokens after a scheme") << QStringLiteral("Bearer eyJa.b.c.") << none << kLong;
+    QTest::newRow("tokens in a cookie") << QStringLiteral("Cookie: eyJa.b.c;") << none << kLong;
+    QTest::newRow("marks") << QStringLiteral("[redacted]") << none << kLong;
+    QTest::newRow("marks as values") << QStringLiteral("pin=[redacted]") << none << kLong;
+    QTest::newRow("marks in elements in a cookie") << QStringLiteral("<pin><Cookie:[redacted]") << none << kLong;
 }
 
 // Scrubbing takes time in proportion to the line, whatever it holds: a
@@ -97,9 +122,9 @@ void TestSecretScrub::scrubTimeFollowsLength_data() {
 void TestSecretScrub::scrubTimeFollowsLength() {
     QFETCH(QString, unit);
     QFETCH(QString, tail);
-    constexpr int kLength = 100000;
+    QFETCH(int, length);
     const auto line = [&](int length) { return unit.repeated(length / unit.size()) + tail; };
-    const QString text = line(kLength), shorter = line(kLength / 8);
+    const QString text = line(length), shorter = line(length / 8);
     const QString prose = QStringLiteral("the quick brown fox: jumps over=the lazy dog, ").repeated(text.size() / 46 + 1);
     // This thread's processor time: a busy machine slows a scrub down but
     // does not add to it.
