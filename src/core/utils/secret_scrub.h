@@ -20,7 +20,8 @@ namespace vel {
 //   carries no credential and stays;
 // - bare tokens: JSON web tokens and the service's own access and refresh
 //   tokens ("at-…", "rt-…"); what is glued to one is read as what it is
-//   ("eyJ….pin: …");
+//   ("eyJ….pin: …"), and a value that begins with one goes on to its own
+//   end ("pin=eyJ….x", "Cookie: eyJ…; b=…");
 // - the bodies of PEM private keys, with or without their end line;
 // - JSON wrapped in base64 (either alphabet) that holds a secret, whole;
 // - the value of every name in the secret table (tokens, passwords, PINs,

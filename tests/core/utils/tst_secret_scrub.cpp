@@ -176,6 +176,11 @@ void TestSecretScrub::plantedSecretsNeverSurvive_data() {
     QTest::newRow("cookie") << "Cookie: sid=" + s << s;
     QTest::newRow("Digest") << "Authorization: Digest response=\"" + s + "\"" << s;
     QTest::newRow("signature") << "X-Amz-Signature=" + s << s;
+    // Words of their own too: a letter before "pin" or "Cookie" makes
+    // another name.
+    QTest::newRow("value going on after a token") << " pin=eyJa.eyJb.c." + s << s;
+    QTest::newRow("element before CDATA") << "<pin>eyJa.eyJb.c " + s + "<![CDATA[" << s;
+    QTest::newRow("cookie after a token") << " Cookie: eyJa.eyJb.c; lb=" + s << s;
 }
 
 // A secret planted among random characters (quotes, backslashes, tags,
@@ -300,6 +305,22 @@ void TestSecretScrub::wholeWordShapes_data() {
         << "c2lnbmF0dXJl";
     QTest::newRow("URL glued to a service token") << "at-0123456789abcdefhttps://h/?x"
                                                   << "[redacted]https://h/?[redacted]" << "0123456789abcdef";
+    // A value that begins with a bare token runs on to its notation's end.
+    const QString jwt = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln");
+    QTest::newRow("encrypted token of five parts")
+        << "Authorization: Bearer eyJhbGciOiJSU0EtT0FFUCIsImVuYyI6IkEyNTZHQ00ifQ.OKOawDo13gRp2ojaHV7LFpZcgV7T6DVZ."
+           "48V1_ALb6US04U3b.5eym8TW_c8SuK0ltJ3rpYIzOeDQz7TALvtu6UG9oMo4vpzs9tX_EFShS8iB7j6ji.XFBoMYUZodetZdvTiFvSkQ"
+        << "Authorization: Bearer [redacted]" << "XFBoMYUZodetZdvTiFvSkQ";
+    QTest::newRow("cookies after a token") << "Cookie: " + jwt + "; lb_route=Qx7abc9" << "Cookie: [redacted]"
+                                          << "Qx7abc9";
+    QTest::newRow("header value going on after a token") << "token: " + jwt + ".Qx7abc9" << "token: [redacted]"
+                                                         << "Qx7abc9";
+    QTest::newRow("assigned value going on after a token") << "pin=eyJa.eyJb.c.x" << "pin=[redacted]" << none;
+    QTest::newRow("assigned value going on after a service token") << "pin=at-0123456789abcdef.x" << "pin=[redacted]"
+                                                                   << none;
+    // The last part of a token that is a secret name has its value after it.
+    QTest::newRow("name as a token's last part") << "\"eyJ9.t.pin=x\"" << "\"[redacted].pin=[redacted]\"" << none;
+    QTest::newRow("scheme glued to a token") << "eyJa.eyJb.cftp://@h/p" << "[redacted]://[redacted]@h/p" << none;
 }
 
 // The lines a fuzzer put together from whole words let a secret through or
@@ -352,7 +373,8 @@ PlantedLine wholeWordLine(QRandomGenerator &random) {
         "Proxy-Authorization:", "key=", "session=", "{\"a\":", "\":\"", QString(QChar(0xD800)), "username=\"u\",",
         "realm=", "Token", "Negotiate", "sig=", "`", ";", ")", "(", "*", "$", "!", "wss://h/p", "ftp://", "HTTP://h",
         "WWW-Authenticate: Bearer realm=\"api\"", "Bearer realm=", "<value>", "</value>", "API", "key", "ID",
-        "Session", "at-0123456789abcdef", "eyJa.eyJb.c", ".", "\\u0070in:", "Authorization=", "Authorization = "};
+        "Session", "at-0123456789abcdef", "eyJa.eyJb.c", ".", "\\u0070in:", "Authorization=", "Authorization = ",
+        "eyJa.eyJb.c.x", "Cookie: eyJa.eyJb.c;", "<pin>eyJa.eyJb.c"};
     static const QStringList glues = {"", "", "", " ", " ", "  ", "\n", ",", "&", ";", "\t"};
     const QString secret = "S3cr3t" + pick({"", "/", ".", "-", "+", "_"}) + "V4lue" + pick({"", "=", "~", "_x"});
     const QString tagName = pick(tagNames);
@@ -360,7 +382,12 @@ PlantedLine wholeWordLine(QRandomGenerator &random) {
     const QString separator = pick(separators);
     QStringList parts = {QStringLiteral("S3cr3t"), QStringLiteral("V4lue")};
     QString slot;
-    switch (random.bounded(21)) {
+    // A bare token a value may begin with, and what glues more of the value
+    // to it.
+    const QString token = pick({"eyJa.eyJb.c", "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln", "at-0123456789abcdef",
+                                "eyJa.eyJb.c.d.e", "rt-0123456789abcdef"});
+    const QString glued = token + pick({".", "-", "/", "~", "+", "."});
+    switch (random.bounded(25)) {
     case 0: slot = name + separator + secret; break;
     case 1: slot = name + separator + pick({"\"", "\\\"", "'"}) + secret + pick({"\"", "\\\"", "'"}); break;
     case 2: slot = '"' + name + "\":" + pick({"", " ", "\n", "\\n "}) + '"' + secret + '"'; break;
@@ -409,6 +436,21 @@ PlantedLine wholeWordLine(QRandomGenerator &random) {
         break;
     // A value with an escaped quote in it.
     case 19: slot = name + separator + "ab\\\"" + secret; break;
+    // A value that begins with a bare token and goes on.
+    case 21:
+        slot = pick({name + separator, "Authorization: Bearer ", "Bearer ", "Authorization: ", "Authorization=Token ",
+                     "Cookie: ", "Digest response="}) + glued + secret;
+        break;
+    // A value inside an element, before a CDATA section.
+    case 22:
+        slot = '<' + tagName + '>' + pick({"", token, token + ' ', "x "}) + secret + "<![CDATA[" +
+               pick({"", "x]]>", "x]]></" + tagName + '>'});
+        break;
+    // A value after the cookies of a cookie header.
+    case 23:
+        slot = pick({"Cookie: ", "Set-Cookie: ", "cookie:"}) + pick({token, "a=b", "a=" + token}) + pick({"; ", ";"}) +
+               pick({"lb_route=", "x=", name + separator, ""}) + secret;
+        break;
     default: slot = name + separator + "\\\"" + secret + "\\\""; break;
     }
     QString line;
