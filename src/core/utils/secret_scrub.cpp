@@ -1140,7 +1140,9 @@ private:
         int depth = 0;
         for (qsizetype i = at; i < m_text.size();) {
             if (m_text[i] != u'<') {
-                i = cdataEnd(i);
+                const qsizetype end = cdataEnd(i);
+                if (holdsScrubbedValue(i, end)) return std::nullopt;
+                i = end;
                 continue;
             }
             if (startsWith(m_text, i, u"<![CDATA[")) {
@@ -1150,7 +1152,12 @@ private:
             const bool closing = charAt(m_text, i + 1) == u'/';
             if (closing && depth == 0) return i;
             if (!closing) {
-                if (const auto tag = tagAt(i); tag && tag->second) return std::nullopt;
+                const auto tag = tagAt(i);
+                if (tag && tag->second) return std::nullopt;
+                // Nor does it hold what starts no tag but a secret name whose
+                // value went already ("<Cookie:[redacted]"): reading the
+                // element again keeps what reading it first kept.
+                if (!tag && scrubbedValueAt(i + 1)) return std::nullopt;
             }
             qsizetype close = i + 1;
             while (close < m_text.size() && m_text[close] != u'>' && m_text[close] != u'<') ++close;
@@ -1159,6 +1166,24 @@ private:
             i = charAt(m_text, close) == u'>' ? close + 1 : close;
         }
         return m_text.size();
+    }
+
+    // Whether a secret name with its separator at `i` has a mark for its
+    // value.
+    bool scrubbedValueAt(qsizetype i) const {
+        const auto value = namedValue(i);
+        return value && (value->replacement.isEmpty() || isMark(m_text.mid(value->start, value->end - value->start)));
+    }
+
+    // Whether the text [from, to) between an element's tags holds a secret
+    // name whose value went already ("<a>Cookie: [redacted]"): the element
+    // held a secret of its own when it was read first, and it is an
+    // envelope.
+    bool holdsScrubbedValue(qsizetype from, qsizetype to) const {
+        for (qsizetype p = from; p < to; ++p) {
+            if ((isQuote(m_text[p]) || startsName(m_text, p, from)) && scrubbedValueAt(p)) return true;
+        }
+        return false;
     }
 
     // "user:password@" after a scheme ("https://", "ftp://"): up to the

@@ -320,6 +320,11 @@ void TestSecretScrub::wholeWordShapes_data() {
                                                                    << none;
     // The last part of a token that is a secret name has its value after it.
     QTest::newRow("name as a token's last part") << "\"eyJ9.t.pin=x\"" << "\"[redacted].pin=[redacted]\"" << none;
+    // An element holding what starts no tag reads the same scrubbed again.
+    QTest::newRow("cookie header inside an element") << "\"<pin><Cookie:<pin>\"" << "\"<pin><Cookie:[redacted]"
+                                                     << none;
+    QTest::newRow("cookie header in an element's text") << "<pin><a>Cookie: <token>x</token>"
+                                                        << "<pin><a>Cookie: [redacted]" << none;
     QTest::newRow("scheme glued to a token") << "eyJa.eyJb.cftp://@h/p" << "[redacted]://[redacted]@h/p" << none;
 }
 
