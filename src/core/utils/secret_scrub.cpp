@@ -840,11 +840,14 @@ private:
             return std::nullopt;
         const auto kind = secretKind(m_text.mid(named->nameStart, named->nameEnd - named->nameStart));
         if (!kind) return std::nullopt;
-        if (named->second >= 0 && !named->quoted) {
+        if (named->second >= 0) {
             // A second word that is a name of its own is read alone, and a
-            // scheme is no first word ("Basic Password: …").
-            const auto own = secretKind(m_text.mid(named->second, named->nameEnd - named->second));
-            if (own && own != NameKind::key && own != NameKind::session) return std::nullopt;
+            // scheme is no first word, also before a quote ("Basic Password:
+            // …", "Bearer xtoken\":…"): its credential is read first.
+            if (!named->quoted) {
+                const auto own = secretKind(m_text.mid(named->second, named->nameEnd - named->second));
+                if (own && own != NameKind::key && own != NameKind::session) return std::nullopt;
+            }
             const QStringView first = m_text.mid(named->nameStart, named->second - 1 - named->nameStart);
             for (const std::u16string_view scheme : {u"bearer", u"basic", u"digest"})
                 if (first.compare(QStringView(scheme), Qt::CaseInsensitive) == 0) return std::nullopt;

@@ -326,6 +326,10 @@ void TestSecretScrub::wholeWordShapes_data() {
     QTest::newRow("cookie header in an element's text") << "<pin><a>Cookie: <token>x</token>"
                                                         << "<pin><a>Cookie: [redacted]" << none;
     QTest::newRow("scheme glued to a token") << "eyJa.eyJb.cftp://@h/p" << "[redacted]://[redacted]@h/p" << none;
+    // A scheme starts no name of two words before an escaped quote either.
+    QTest::newRow("credential before an escaped quote") << "\"Bearer xtoken\\\":\\\"y\\\"\""
+                                                        << "\"Bearer [redacted]\\\":\\\"[redacted]\\\"\""
+                                                        << "xtoken";
 }
 
 // The lines a fuzzer put together from whole words let a secret through or
