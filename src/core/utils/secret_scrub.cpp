@@ -22,7 +22,7 @@ constexpr std::u16string_view kSecretNames[] = {
     u"pass", u"pwd", u"pin", u"newpin", u"oldpin", u"currentpin", u"pincode", u"passcode", u"otp", u"totp",
     u"otpcode", u"mfacode", u"code", u"authcode", u"authorizationcode", u"verificationcode", u"resetcode",
     u"smscode", u"sig", u"key", u"auth", u"authorization", u"proxyauthorization", u"verifier", u"codeverifier",
-    u"jwt", u"sid",
+    u"jwt", u"sid", u"devicecode", u"usercode", u"linkcode",
 };
 constexpr std::u16string_view kSecretSuffixes[] = {
     u"token",     u"password",  u"passwd",     u"passphrase", u"secret",     u"apikey",      u"privatekey",
@@ -845,8 +845,12 @@ private:
             // scheme is no first word, also before a quote ("Basic Password:
             // …", "Bearer xtoken\":…"): its credential is read first.
             if (!named->quoted) {
+                // But for "code" after a word it names a secret code with
+                // ("user code"), whose value stays no error code's.
                 const auto own = secretKind(m_text.mid(named->second, named->nameEnd - named->second));
-                if (own && own != NameKind::key && own != NameKind::session) return std::nullopt;
+                if (own && own != NameKind::key && own != NameKind::session &&
+                    !(own == NameKind::code && *kind == NameKind::plain))
+                    return std::nullopt;
             }
             const QStringView first = m_text.mid(named->nameStart, named->second - 1 - named->nameStart);
             for (const std::u16string_view scheme : {u"bearer", u"basic", u"digest"})

@@ -25,9 +25,10 @@ namespace vel {
 // - the bodies of PEM private keys, with or without their end line;
 // - JSON wrapped in base64 (either alphabet) that holds a secret, whole;
 // - the value of every name in the secret table (tokens, passwords, PINs,
-//   one-time and authorization codes, API and private keys, signatures,
-//   cookies, credentials, session ids; compared without letter case, "_",
-//   "-", "." or the blank of a name of two words: "API key", "session ID"),
+//   one-time, authorization and device sign-in codes, API and private
+//   keys, signatures, cookies, credentials, session ids; compared without
+//   letter case, "_", "-", "." or the blank of a name of two words: "API
+//   key", "session ID"),
 //   wherever it stands: a query or form parameter (also percent-encoded
 //   inside another parameter), a header line, a JSON member (in double or
 //   single quotes, escaped once or more inside another JSON text, with

@@ -330,6 +330,12 @@ void TestSecretScrub::wholeWordShapes_data() {
     QTest::newRow("credential before an escaped quote") << "\"Bearer xtoken\\\":\\\"y\\\"\""
                                                         << "\"Bearer [redacted]\\\":\\\"[redacted]\\\"\""
                                                         << "xtoken";
+    // The codes of a device's sign-in, written as one word.
+    QTest::newRow("device_code") << "device_code=Zq7Wx9Kp42ab" << "device_code=[redacted]" << "Zq7Wx9Kp42ab";
+    QTest::newRow("user_code") << "{\"user_code\":\"WDJBMJHT\"}" << "{\"user_code\":\"[redacted]\"}" << "WDJBMJHT";
+    QTest::newRow("linkCode") << "linkCode: Zq7Wx9Kp42ab" << "linkCode: [redacted]" << "Zq7Wx9Kp42ab";
+    QTest::newRow("user code in two words") << "Enter user code: WDJBMJHT" << "Enter user code: [redacted]"
+                                            << "WDJBMJHT";
 }
 
 // The lines a fuzzer put together from whole words let a secret through or
@@ -383,7 +389,7 @@ PlantedLine wholeWordLine(QRandomGenerator &random) {
         "realm=", "Token", "Negotiate", "sig=", "`", ";", ")", "(", "*", "$", "!", "wss://h/p", "ftp://", "HTTP://h",
         "WWW-Authenticate: Bearer realm=\"api\"", "Bearer realm=", "<value>", "</value>", "API", "key", "ID",
         "Session", "at-0123456789abcdef", "eyJa.eyJb.c", ".", "\\u0070in:", "Authorization=", "Authorization = ",
-        "eyJa.eyJb.c.x", "Cookie: eyJa.eyJb.c;", "<pin>eyJa.eyJb.c"};
+        "eyJa.eyJb.c.x", "Cookie: eyJa.eyJb.c;", "<pin>eyJa.eyJb.c", "device_code:"};
     static const QStringList glues = {"", "", "", " ", " ", "  ", "\n", ",", "&", ";", "\t"};
     const QString secret = "S3cr3t" + pick({"", "/", ".", "-", "+", "_"}) + "V4lue" + pick({"", "=", "~", "_x"});
     const QString tagName = pick(tagNames);
