@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -21,7 +22,7 @@ constexpr std::u16string_view kSecretNames[] = {
     u"pass", u"pwd", u"pin", u"newpin", u"oldpin", u"currentpin", u"pincode", u"passcode", u"otp", u"totp",
     u"otpcode", u"mfacode", u"code", u"authcode", u"authorizationcode", u"verificationcode", u"resetcode",
     u"smscode", u"sig", u"key", u"auth", u"authorization", u"proxyauthorization", u"verifier", u"codeverifier",
-    u"jwt", u"sid",
+    u"jwt", u"sid", u"devicecode", u"usercode", u"linkcode",
 };
 constexpr std::u16string_view kSecretSuffixes[] = {
     u"token",     u"password",  u"passwd",     u"passphrase", u"secret",     u"apikey",      u"privatekey",
@@ -566,7 +567,9 @@ enum class Run { assigned, listed, header, encoded, line, url };
 // covers is read once more, only for what reaches past its end.
 class Reader {
 public:
-    explicit Reader(QStringView text) : m_text(text) {}
+    // `tokens`: where bare tokens stand in the text, one placeholder
+    // character each (sorted).
+    Reader(QStringView text, const QList<qsizetype> &tokens) : m_text(text), m_tokens(tokens) {}
 
     QString read() {
         const qsizetype size = m_text.size();
@@ -583,12 +586,15 @@ public:
             }
             i = *end;
         }
-        m_out += m_text.mid(m_copied);
+        copyTo(size);
         return m_out;
     }
 
 private:
     QStringView m_text;
+    const QList<qsizetype> &m_tokens;
+    // The first token not copied yet.
+    qsizetype m_nextToken = 0;
     QString m_out;
     qsizetype m_copied = 0;
     // Where the last value ended: a name or a scheme may start there even
@@ -605,6 +611,9 @@ private:
     mutable std::array<Span, 6> m_runs;
     mutable Span m_query;
     mutable std::array<Span, 16> m_strings;
+    // The last search for the end of a CDATA section: from where, and where
+    // the first "]]>" after it stands (-1: none).
+    mutable Span m_cdataSearch{std::numeric_limits<qsizetype>::max(), -1};
     // The parameters of the last Digest list read, and its end.
     mutable QList<qsizetype> m_digestStarts;
     mutable qsizetype m_digestEnd = -1;
@@ -788,11 +797,27 @@ private:
             from = m_copied;
             replacement = kRedacted;
         }
-        m_out += m_text.mid(m_copied, from - m_copied);
+        copyTo(from);
         m_out += replacement;
         m_copied = value.end;
         return value.end;
     }
+
+    // Copies the text from where copying stopped up to `to`, with the mark
+    // in place of every token there; a token inside a value went with it.
+    void copyTo(qsizetype to) {
+        while (m_nextToken < m_tokens.size() && m_tokens[m_nextToken] < m_copied) ++m_nextToken;
+        qsizetype from = m_copied;
+        for (; m_nextToken < m_tokens.size() && m_tokens[m_nextToken] < to; ++m_nextToken) {
+            const qsizetype token = m_tokens[m_nextToken];
+            m_out += m_text.mid(from, token - from);
+            m_out += kRedacted;
+            from = token + 1;
+        }
+        m_out += m_text.mid(from, to - from);
+    }
+
+    bool isTokenAt(qsizetype i) const { return std::binary_search(m_tokens.begin(), m_tokens.end(), i); }
 
     static Value markAt(qsizetype start, qsizetype length) { return Value{start, start + length, QString()}; }
 
@@ -815,11 +840,18 @@ private:
             return std::nullopt;
         const auto kind = secretKind(m_text.mid(named->nameStart, named->nameEnd - named->nameStart));
         if (!kind) return std::nullopt;
-        if (named->second >= 0 && !named->quoted) {
+        if (named->second >= 0) {
             // A second word that is a name of its own is read alone, and a
-            // scheme is no first word ("Basic Password: …").
-            const auto own = secretKind(m_text.mid(named->second, named->nameEnd - named->second));
-            if (own && own != NameKind::key && own != NameKind::session) return std::nullopt;
+            // scheme is no first word, also before a quote ("Basic Password:
+            // …", "Bearer xtoken\":…"): its credential is read first.
+            if (!named->quoted) {
+                // But for "code" after a word it names a secret code with
+                // ("user code"), whose value stays no error code's.
+                const auto own = secretKind(m_text.mid(named->second, named->nameEnd - named->second));
+                if (own && own != NameKind::key && own != NameKind::session &&
+                    !(own == NameKind::code && *kind == NameKind::plain))
+                    return std::nullopt;
+            }
             const QStringView first = m_text.mid(named->nameStart, named->second - 1 - named->nameStart);
             for (const std::u16string_view scheme : {u"bearer", u"basic", u"digest"})
                 if (first.compare(QStringView(scheme), Qt::CaseInsensitive) == 0) return std::nullopt;
@@ -920,15 +952,18 @@ private:
 
     // White space and a credential after "Bearer" (ending at `word`).
     std::optional<Value> bearer(qsizetype word) const {
-        const auto isCredentialChar = [](QChar c) {
-            return isLetter(c) || isDigit(c) || isOneOf(c, u"-_._~+/=");
+        // A token is part of the credential it starts or ends
+        // ("Bearer eyJ….d.e", a token of five parts).
+        const auto isCredentialAt = [this](qsizetype p) {
+            const QChar c = m_text[p];
+            return isLetter(c) || isDigit(c) || isOneOf(c, u"-_._~+/=") || isTokenAt(p);
         };
         qsizetype start = word;
         while (start < m_text.size() && isSpace(m_text[start])) ++start;
         if (start == word || isChallengeParameter(start)) return std::nullopt;
         if (const qsizetype marks = marksAt(m_text, start)) return markAt(word, start + marks - word);
         qsizetype end = start;
-        while (end < m_text.size() && isCredentialChar(m_text[end])) ++end;
+        while (end < m_text.size() && isCredentialAt(end)) ++end;
         const qsizetype scheme = trailingScheme(m_text, start, end);
         end -= scheme;
         if (end == start) return std::nullopt;
@@ -1080,6 +1115,15 @@ private:
         return Value{start, end, kRedacted};
     }
 
+    // The first "]]>" from `from`, or -1. Elements read one after another
+    // meet the same section again ("<pin>…<![CDATA[" over and over, none
+    // closed): the last search answers every later one it covers.
+    qsizetype cdataCloseFrom(qsizetype from) const {
+        if (!(m_cdataSearch.from <= from && (m_cdataSearch.end < 0 || from <= m_cdataSearch.end)))
+            m_cdataSearch = Span{from, m_text.indexOf(QStringLiteral("]]>"), from)};
+        return m_cdataSearch.end;
+    }
+
     // From `at`, text and CDATA sections up to the next tag.
     qsizetype cdataEnd(qsizetype at) const {
         qsizetype end = at;
@@ -1087,7 +1131,7 @@ private:
             if (m_text[end] != u'<') {
                 ++end;
             } else if (startsWith(m_text, end, u"<![CDATA[")) {
-                const qsizetype close = m_text.indexOf(QStringLiteral("]]>"), end + 9);
+                const qsizetype close = cdataCloseFrom(end + 9);
                 end = close < 0 ? m_text.size() : close + 3;
             } else {
                 break;
@@ -1103,7 +1147,9 @@ private:
         int depth = 0;
         for (qsizetype i = at; i < m_text.size();) {
             if (m_text[i] != u'<') {
-                i = cdataEnd(i);
+                const qsizetype end = cdataEnd(i);
+                if (holdsScrubbedValue(i, end)) return std::nullopt;
+                i = end;
                 continue;
             }
             if (startsWith(m_text, i, u"<![CDATA[")) {
@@ -1113,7 +1159,12 @@ private:
             const bool closing = charAt(m_text, i + 1) == u'/';
             if (closing && depth == 0) return i;
             if (!closing) {
-                if (const auto tag = tagAt(i); tag && tag->second) return std::nullopt;
+                const auto tag = tagAt(i);
+                if (tag && tag->second) return std::nullopt;
+                // Nor does it hold what starts no tag but a secret name whose
+                // value went already ("<Cookie:[redacted]"): reading the
+                // element again keeps what reading it first kept.
+                if (!tag && scrubbedValueAt(i + 1)) return std::nullopt;
             }
             qsizetype close = i + 1;
             while (close < m_text.size() && m_text[close] != u'>' && m_text[close] != u'<') ++close;
@@ -1124,6 +1175,24 @@ private:
         return m_text.size();
     }
 
+    // Whether a secret name with its separator at `i` has a mark for its
+    // value.
+    bool scrubbedValueAt(qsizetype i) const {
+        const auto value = namedValue(i);
+        return value && (value->replacement.isEmpty() || isMark(m_text.mid(value->start, value->end - value->start)));
+    }
+
+    // Whether the text [from, to) between an element's tags holds a secret
+    // name whose value went already ("<a>Cookie: [redacted]"): the element
+    // held a secret of its own when it was read first, and it is an
+    // envelope.
+    bool holdsScrubbedValue(qsizetype from, qsizetype to) const {
+        for (qsizetype p = from; p < to; ++p) {
+            if ((isQuote(m_text[p]) || startsName(m_text, p, from)) && scrubbedValueAt(p)) return true;
+        }
+        return false;
+    }
+
     // "user:password@" after a scheme ("https://", "ftp://"): up to the
     // last "@" before the host, as a password may hold one.
     std::optional<qsizetype> readUserInfo(qsizetype i) {
@@ -1131,9 +1200,10 @@ private:
         while (from > m_copied && isSchemeChar(m_text[from - 1])) --from;
         // The scheme starts with a letter, glued to what precedes it or not.
         while (from < i && !isLetter(m_text[from])) ++from;
-        // A scheme a value took along ("Bearer abcftp://…", a service token
-        // glued to it) was one.
-        if (from == i && !(i == m_copied && m_copied > 0) && !(at(i - 1) == u']' && urlHostAt(m_text, i) > 0))
+        // A scheme a value or a token took along ("Bearer abcftp://…", a
+        // service token glued to it) was one.
+        if (from == i && !(i == m_copied && m_copied > 0) && !(at(i - 1) == u']' && urlHostAt(m_text, i) > 0) &&
+            !isTokenAt(i - 1))
             return std::nullopt;
         const qsizetype hostStart = i + 3;
         qsizetype end = hostStart, last = -1;
@@ -1279,11 +1349,18 @@ QString scrubUrls(const QString &source) {
     return out;
 }
 
+// What stands for a bare token while the text is read: a character of no
+// notation, which no rule starts, ends or stops at, so a value that begins
+// or ends with a token runs on to its own end. Where the text holds one of
+// its own, the places of the tokens tell them apart.
+constexpr QChar kTokenPlaceholder(u'\uE000');
+
 // Bare tokens: JSON web tokens (header and payload are JSON, so base64
 // "eyJ"; one glued to a word needs both to tell it from the word), and the
 // service's own access and refresh tokens ("at-", "rt-", a word of their
-// own).
-QString scrubBareTokens(const QString &source, bool *leftToReading = nullptr) {
+// own). Before reading (`tokens` given), each becomes the placeholder and
+// its place in the returned text is listed; otherwise the mark.
+QString scrubBareTokens(const QString &source, QList<qsizetype> *tokens = nullptr, bool *leftToReading = nullptr) {
     const QStringView text(source);
     QString out;
     qsizetype copied = 0;
@@ -1302,11 +1379,14 @@ QString scrubBareTokens(const QString &source, bool *leftToReading = nullptr) {
             ++head;
         const qsizetype second = wordEnd + 1, secondEnd = second + tokenRun(text, second);
         const bool service = (startsWith(text, word, u"at-") || startsWith(text, word, u"rt-"));
+        // Where the last part of a JSON web token starts.
+        qsizetype last = -1;
         if (head + 3 < wordEnd && charAt(text, wordEnd) == u'.' && secondEnd > second &&
             charAt(text, secondEnd) == u'.' && (head == word || startsWith(text, second, u"eyJ"))) {
             // Glued to a whole service token, it goes with it.
             start = service && head - word >= 3 + 16 ? word : head;
-            end = secondEnd + 1 + tokenRun(text, secondEnd + 1);
+            last = secondEnd + 1;
+            end = last + tokenRun(text, last);
         } else if (service && wordEnd - word >= 3 + 16) {
             start = word;
             // A URL's scheme glued to it is the URL's.
@@ -1315,19 +1395,29 @@ QString scrubBareTokens(const QString &source, bool *leftToReading = nullptr) {
         if (start < 0) continue;
         // Before reading, a token that is a secret name with its separator
         // is left to it, so its value goes too ("at-…password=…"). A name
-        // that goes on past the token is none.
+        // that goes on past the token is none. A last part that is such a
+        // name on its own ("eyJ….t.pin=…") is left to reading alone.
         qsizetype after = end;
         while (charAt(text, after) == u'\\') ++after;
-        if (leftToReading && !isNameChar(charAt(text, end)) && (after == end || isQuote(charAt(text, after)))) {
-            const auto named = namedAt(text, start, start);
-            if (named && secretKind(text.mid(named->nameStart, named->nameEnd - named->nameStart))) {
-                *leftToReading = true;
+        if (tokens && !isNameChar(charAt(text, end)) && (after == end || isQuote(charAt(text, after)))) {
+            const auto isSecretName = [&text](qsizetype from) {
+                const auto named = namedAt(text, from, from);
+                return named && secretKind(text.mid(named->nameStart, named->nameEnd - named->nameStart));
+            };
+            if (isSecretName(start)) {
+                if (leftToReading) *leftToReading = true;
                 continue;
             }
+            if (last > 0 && isSecretName(last)) end = last - 1;
         }
         if (copied == 0) out.reserve(text.size());
         out += text.mid(copied, start - copied);
-        out += kRedacted;
+        if (tokens) {
+            tokens->append(out.size());
+            out += kTokenPlaceholder;
+        } else {
+            out += kRedacted;
+        }
         copied = i = end;
     }
     if (copied == 0) return source;
@@ -1338,14 +1428,16 @@ QString scrubBareTokens(const QString &source, bool *leftToReading = nullptr) {
 QString scrub(const QString &text, int depth) {
     // A key's body spans lines and holds anything, and a bare token is a
     // word whatever follows it: they go before the text is read, so that
-    // what is glued to them is read as what it is ("eyJ….pin:…").
+    // what is glued to them is read as what it is ("eyJ….pin:…"), while a
+    // value that begins or ends with a token is read whole.
     bool again = false;
     QString out;
     {
         // Gone before the next copy is made: a long line's copies come and
         // go in the same memory.
-        const QString tokensGone = scrubBareTokens(scrubPrivateKeys(text), &again);
-        out = Reader(tokensGone).read();
+        QList<qsizetype> tokens;
+        const QString tokensGone = scrubBareTokens(scrubPrivateKeys(text), &tokens, &again);
+        out = Reader(tokensGone, tokens).read();
         again = again || out != tokensGone;
     }
     // Once more over what reading changed: a mark it put in may have set a

@@ -20,13 +20,15 @@ namespace vel {
 //   carries no credential and stays;
 // - bare tokens: JSON web tokens and the service's own access and refresh
 //   tokens ("at-…", "rt-…"); what is glued to one is read as what it is
-//   ("eyJ….pin: …");
+//   ("eyJ….pin: …"), and a value that begins with one goes on to its own
+//   end ("pin=eyJ….x", "Cookie: eyJ…; b=…");
 // - the bodies of PEM private keys, with or without their end line;
 // - JSON wrapped in base64 (either alphabet) that holds a secret, whole;
 // - the value of every name in the secret table (tokens, passwords, PINs,
-//   one-time and authorization codes, API and private keys, signatures,
-//   cookies, credentials, session ids; compared without letter case, "_",
-//   "-", "." or the blank of a name of two words: "API key", "session ID"),
+//   one-time, authorization and device sign-in codes, API and private
+//   keys, signatures, cookies, credentials, session ids; compared without
+//   letter case, "_", "-", "." or the blank of a name of two words: "API
+//   key", "session ID"),
 //   wherever it stands: a query or form parameter (also percent-encoded
 //   inside another parameter), a header line, a JSON member (in double or
 //   single quotes, escaped once or more inside another JSON text, with

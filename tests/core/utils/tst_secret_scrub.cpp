@@ -67,27 +67,52 @@ void TestSecretScrub::longLinesAreScrubbedWhole() {
 void TestSecretScrub::scrubTimeFollowsLength_data() {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("tail");
+    QTest::addColumn<int>("length");
     const QString none;
-    QTest::newRow("prose") << QStringLiteral("the quick brown fox: jumps over=the lazy dog, ") << none;
-    QTest::newRow("dotted words") << QStringLiteral("a.") << none;
-    QTest::newRow("backslashes before a quote") << QStringLiteral("\\") << QStringLiteral("\"");
-    QTest::newRow("quoted backslashes") << QStringLiteral("\\\\\\\\\\\\\\\\\\\"") << none;
-    QTest::newRow("unclosed secret strings") << QStringLiteral("{\"code\":\"A") << none;
-    QTest::newRow("unclosed elements") << QStringLiteral("<password ") << none;
-    QTest::newRow("unclosed CDATA sections") << QStringLiteral("<password><![CDATA[") << none;
-    QTest::newRow("schemes without hosts") << QStringLiteral("a-b://") << none;
-    QTest::newRow("percent escapes") << QStringLiteral("%41") << none;
-    QTest::newRow("base64 JSON heads") << QStringLiteral("/eyJhIjox") << none;
-    QTest::newRow("JWT heads in one word") << QStringLiteral("eyJ") << QStringLiteral(".a.b");
-    QTest::newRow("escaped unicode names") << QStringLiteral("\\u0041") << none;
-    QTest::newRow("strings that may be names") << QStringLiteral("otp: \"a\"b") << none;
-    QTest::newRow("basic in one word") << QStringLiteral("basic /") << none;
-    QTest::newRow("lone surrogates") << QStringLiteral("x") + QChar(0xD800) << none;
-    QTest::newRow("names glued to JSON web tokens") << QStringLiteral("eyJa.") << none;
-    QTest::newRow("escaped quotes inside values") << QStringLiteral("pin=a\\\"") << none;
-    QTest::newRow("names of two words") << QStringLiteral("API key=") << none;
-    QTest::newRow("elements holding elements") << QStringLiteral("<pin><a>") << none;
-    QTest::newRow("user information of any scheme") << QStringLiteral("a://b@") << none;
+    constexpr int kShort = 100000;
+    QTest::newRow("prose") << QStringLiteral("the quick brown fox: jumps over=the lazy dog, ") << none << kShort;
+    QTest::newRow("dotted words") << QStringLiteral("a.") << none << kShort;
+    QTest::newRow("backslashes before a quote") << QStringLiteral("\\") << QStringLiteral("\"") << kShort;
+    QTest::newRow("quoted backslashes") << QStringLiteral("\\\\\\\\\\\\\\\\\\\"") << none << kShort;
+    QTest::newRow("unclosed secret strings") << QStringLiteral("{\"code\":\"A") << none << kShort;
+    QTest::newRow("unclosed elements") << QStringLiteral("<password ") << none << kShort;
+    QTest::newRow("unclosed CDATA sections") << QStringLiteral("<password><![CDATA[") << none << kShort;
+    QTest::newRow("schemes without hosts") << QStringLiteral("a-b://") << none << kShort;
+    QTest::newRow("percent escapes") << QStringLiteral("%41") << none << kShort;
+    QTest::newRow("base64 JSON heads") << QStringLiteral("/eyJhIjox") << none << kShort;
+    QTest::newRow("JWT heads in one word") << QStringLiteral("eyJ") << QStringLiteral(".a.b") << kShort;
+    QTest::newRow("escaped unicode names") << QStringLiteral("\\u0041") << none << kShort;
+    QTest::newRow("strings that may be names") << QStringLiteral("otp: \"a\"b") << none << kShort;
+    QTest::newRow("basic in one word") << QStringLiteral("basic /") << none << kShort;
+    QTest::newRow("lone surrogates") << QStringLiteral("x") + QChar(0xD800) << none << kShort;
+    QTest::newRow("names glued to JSON web tokens") << QStringLiteral("eyJa.") << none << kShort;
+    QTest::newRow("escaped quotes inside values") << QStringLiteral("pin=a\\\"") << none << kShort;
+    QTest::newRow("names of two words") << QStringLiteral("API key=") << none << kShort;
+    QTest::newRow("elements holding elements") << QStringLiteral("<pin><a>") << none << kShort;
+    QTest::newRow("user information of any scheme") << QStringLiteral("a://b@") << none << kShort;
+    // Every construct reading enters, over and over to 800,000 characters:
+    // elements, their CDATA sections, bare tokens and marks, alone and as
+    // each other's values.
+    constexpr int kLong = 800000;
+    QTest::newRow("secret elements") << QStringLiteral("<pin>") << none << kLong;
+    QTest::newRow("secret elements with text") << QStringLiteral("<pin>x") << none << kLong;
+    QTest::newRow("closed secret elements") << QStringLiteral("<pin>x</pin>") << none << kLong;
+    QTest::newRow("CDATA sections") << QStringLiteral("<![CDATA[") << none << kLong;
+    QTest::newRow("elements with text before CDATA") << QStringLiteral("<pin>x<![CDATA[") << none << kLong;
+    QTest::newRow("elements with a token before CDATA") << QStringLiteral("<pin>eyJa.b.c <![CDATA[") << none << kLong;
+    QTest::newRow("elements with a mark before CDATA") << QStringLiteral("<pin>[redacted]<![CDATA[") << none << kLong;
+    QTest::newRow("elements holding elements, long") << QStringLiteral("<pin><a>") << none << kLong;
+    QTest::newRow("elements with a token") << QStringLiteral("<pin>eyJa.b.c") << none << kLong;
+    QTest::newRow("elements with a mark") << QStringLiteral("<pin>[redacted]") << none << kLong;
+    QTest::newRow("JSON web tokens") << QStringLiteral("eyJa.b.c ") << none << kLong;
+    QTest::newRow("JSON web tokens glued") << QStringLiteral("eyJa.b.c.") << none << kLong;
+    QTest::newRow("service tokens") << QStringLiteral("at-0123456789abcdef.") << none << kLong;
+    QTest::newRow("tokens as values") << QStringLiteral("pin=eyJa.b.c.") << none << kLong;
+    QTest::newRow("tokens after a scheme") << QStringLiteral("Bearer eyJa.b.c.") << none << kLong;
+    QTest::newRow("tokens in a cookie") << QStringLiteral("Cookie: eyJa.b.c;") << none << kLong;
+    QTest::newRow("marks") << QStringLiteral("[redacted]") << none << kLong;
+    QTest::newRow("marks as values") << QStringLiteral("pin=[redacted]") << none << kLong;
+    QTest::newRow("marks in elements in a cookie") << QStringLiteral("<pin><Cookie:[redacted]") << none << kLong;
 }
 
 // Scrubbing takes time in proportion to the line, whatever it holds: a
@@ -97,9 +122,9 @@ void TestSecretScrub::scrubTimeFollowsLength_data() {
 void TestSecretScrub::scrubTimeFollowsLength() {
     QFETCH(QString, unit);
     QFETCH(QString, tail);
-    constexpr int kLength = 100000;
+    QFETCH(int, length);
     const auto line = [&](int length) { return unit.repeated(length / unit.size()) + tail; };
-    const QString text = line(kLength), shorter = line(kLength / 8);
+    const QString text = line(length), shorter = line(length / 8);
     const QString prose = QStringLiteral("the quick brown fox: jumps over=the lazy dog, ").repeated(text.size() / 46 + 1);
     // This thread's processor time: a busy machine slows a scrub down but
     // does not add to it.
@@ -151,6 +176,11 @@ void TestSecretScrub::plantedSecretsNeverSurvive_data() {
     QTest::newRow("cookie") << "Cookie: sid=" + s << s;
     QTest::newRow("Digest") << "Authorization: Digest response=\"" + s + "\"" << s;
     QTest::newRow("signature") << "X-Amz-Signature=" + s << s;
+    // Words of their own too: a letter before "pin" or "Cookie" makes
+    // another name.
+    QTest::newRow("value going on after a token") << " pin=eyJa.eyJb.c." + s << s;
+    QTest::newRow("element before CDATA") << "<pin>eyJa.eyJb.c " + s + "<![CDATA[" << s;
+    QTest::newRow("cookie after a token") << " Cookie: eyJa.eyJb.c; lb=" + s << s;
 }
 
 // A secret planted among random characters (quotes, backslashes, tags,
@@ -275,6 +305,37 @@ void TestSecretScrub::wholeWordShapes_data() {
         << "c2lnbmF0dXJl";
     QTest::newRow("URL glued to a service token") << "at-0123456789abcdefhttps://h/?x"
                                                   << "[redacted]https://h/?[redacted]" << "0123456789abcdef";
+    // A value that begins with a bare token runs on to its notation's end.
+    const QString jwt = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln");
+    QTest::newRow("encrypted token of five parts")
+        << "Authorization: Bearer eyJhbGciOiJSU0EtT0FFUCIsImVuYyI6IkEyNTZHQ00ifQ.OKOawDo13gRp2ojaHV7LFpZcgV7T6DVZ."
+           "48V1_ALb6US04U3b.5eym8TW_c8SuK0ltJ3rpYIzOeDQz7TALvtu6UG9oMo4vpzs9tX_EFShS8iB7j6ji.XFBoMYUZodetZdvTiFvSkQ"
+        << "Authorization: Bearer [redacted]" << "XFBoMYUZodetZdvTiFvSkQ";
+    QTest::newRow("cookies after a token") << "Cookie: " + jwt + "; lb_route=Qx7abc9" << "Cookie: [redacted]"
+                                          << "Qx7abc9";
+    QTest::newRow("header value going on after a token") << "token: " + jwt + ".Qx7abc9" << "token: [redacted]"
+                                                         << "Qx7abc9";
+    QTest::newRow("assigned value going on after a token") << "pin=eyJa.eyJb.c.x" << "pin=[redacted]" << none;
+    QTest::newRow("assigned value going on after a service token") << "pin=at-0123456789abcdef.x" << "pin=[redacted]"
+                                                                   << none;
+    // The last part of a token that is a secret name has its value after it.
+    QTest::newRow("name as a token's last part") << "\"eyJ9.t.pin=x\"" << "\"[redacted].pin=[redacted]\"" << none;
+    // An element holding what starts no tag reads the same scrubbed again.
+    QTest::newRow("cookie header inside an element") << "\"<pin><Cookie:<pin>\"" << "\"<pin><Cookie:[redacted]"
+                                                     << none;
+    QTest::newRow("cookie header in an element's text") << "<pin><a>Cookie: <token>x</token>"
+                                                        << "<pin><a>Cookie: [redacted]" << none;
+    QTest::newRow("scheme glued to a token") << "eyJa.eyJb.cftp://@h/p" << "[redacted]://[redacted]@h/p" << none;
+    // A scheme starts no name of two words before an escaped quote either.
+    QTest::newRow("credential before an escaped quote") << "\"Bearer xtoken\\\":\\\"y\\\"\""
+                                                        << "\"Bearer [redacted]\\\":\\\"[redacted]\\\"\""
+                                                        << "xtoken";
+    // The codes of a device's sign-in, written as one word.
+    QTest::newRow("device_code") << "device_code=Zq7Wx9Kp42ab" << "device_code=[redacted]" << "Zq7Wx9Kp42ab";
+    QTest::newRow("user_code") << "{\"user_code\":\"WDJBMJHT\"}" << "{\"user_code\":\"[redacted]\"}" << "WDJBMJHT";
+    QTest::newRow("linkCode") << "linkCode: Zq7Wx9Kp42ab" << "linkCode: [redacted]" << "Zq7Wx9Kp42ab";
+    QTest::newRow("user code in two words") << "Enter user code: WDJBMJHT" << "Enter user code: [redacted]"
+                                            << "WDJBMJHT";
 }
 
 // The lines a fuzzer put together from whole words let a secret through or
@@ -327,7 +388,8 @@ PlantedLine wholeWordLine(QRandomGenerator &random) {
         "Proxy-Authorization:", "key=", "session=", "{\"a\":", "\":\"", QString(QChar(0xD800)), "username=\"u\",",
         "realm=", "Token", "Negotiate", "sig=", "`", ";", ")", "(", "*", "$", "!", "wss://h/p", "ftp://", "HTTP://h",
         "WWW-Authenticate: Bearer realm=\"api\"", "Bearer realm=", "<value>", "</value>", "API", "key", "ID",
-        "Session", "at-0123456789abcdef", "eyJa.eyJb.c", ".", "\\u0070in:", "Authorization=", "Authorization = "};
+        "Session", "at-0123456789abcdef", "eyJa.eyJb.c", ".", "\\u0070in:", "Authorization=", "Authorization = ",
+        "eyJa.eyJb.c.x", "Cookie: eyJa.eyJb.c;", "<pin>eyJa.eyJb.c", "device_code:"};
     static const QStringList glues = {"", "", "", " ", " ", "  ", "\n", ",", "&", ";", "\t"};
     const QString secret = "S3cr3t" + pick({"", "/", ".", "-", "+", "_"}) + "V4lue" + pick({"", "=", "~", "_x"});
     const QString tagName = pick(tagNames);
@@ -335,7 +397,12 @@ PlantedLine wholeWordLine(QRandomGenerator &random) {
     const QString separator = pick(separators);
     QStringList parts = {QStringLiteral("S3cr3t"), QStringLiteral("V4lue")};
     QString slot;
-    switch (random.bounded(21)) {
+    // A bare token a value may begin with, and what glues more of the value
+    // to it.
+    const QString token = pick({"eyJa.eyJb.c", "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln", "at-0123456789abcdef",
+                                "eyJa.eyJb.c.d.e", "rt-0123456789abcdef"});
+    const QString glued = token + pick({".", "-", "/", "~", "+", "."});
+    switch (random.bounded(25)) {
     case 0: slot = name + separator + secret; break;
     case 1: slot = name + separator + pick({"\"", "\\\"", "'"}) + secret + pick({"\"", "\\\"", "'"}); break;
     case 2: slot = '"' + name + "\":" + pick({"", " ", "\n", "\\n "}) + '"' + secret + '"'; break;
@@ -384,6 +451,21 @@ PlantedLine wholeWordLine(QRandomGenerator &random) {
         break;
     // A value with an escaped quote in it.
     case 19: slot = name + separator + "ab\\\"" + secret; break;
+    // A value that begins with a bare token and goes on.
+    case 21:
+        slot = pick({name + separator, "Authorization: Bearer ", "Bearer ", "Authorization: ", "Authorization=Token ",
+                     "Cookie: ", "Digest response="}) + glued + secret;
+        break;
+    // A value inside an element, before a CDATA section.
+    case 22:
+        slot = '<' + tagName + '>' + pick({"", token, token + ' ', "x "}) + secret + "<![CDATA[" +
+               pick({"", "x]]>", "x]]></" + tagName + '>'});
+        break;
+    // A value after the cookies of a cookie header.
+    case 23:
+        slot = pick({"Cookie: ", "Set-Cookie: ", "cookie:"}) + pick({token, "a=b", "a=" + token}) + pick({"; ", ";"}) +
+               pick({"lb_route=", "x=", name + separator, ""}) + secret;
+        break;
     default: slot = name + separator + "\\\"" + secret + "\\\""; break;
     }
     QString line;
