@@ -6,6 +6,7 @@
 #include "core/downloads/download_boot.h"
 #include "core/downloads/download_restoration.h"
 #include "core/downloads/download_store.h"
+#include "core/downloads/transfer/transfer_files.h"
 #include "core/downloads/transfer/transfer_service.h"
 #include "core/utils/json.h"
 #include "app_localizations.h"
@@ -41,6 +42,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <sched.h>
 
 #include <atomic>
@@ -1880,6 +1882,87 @@ private slots:
         StoreRun again(state.path());
         for (const auto &[id, data] : songs) QCOMPARE(again.status(id), std::optional(DownloadItemStatus::done));
         QCOMPARE(again.store.items().size(), songs.size());
+    }
+
+    // The person's files beside a download: a copy of it made with its
+    // attributes, the same file name in another folder given the download's
+    // mark, a file given a mark of an id no download has, a plain file in
+    // the private task folder. Once the download is deleted in the app, or
+    // its record was only in a lost journal, none of them is ever listed;
+    // the download itself comes back, and Delete on its row removes it alone.
+    void personsFilesAreNeverTakenForADownload_data() {
+        QTest::addColumn<QString>("copyName");
+        QTest::addColumn<bool>("journalLost"); // else deleted in the app
+        QTest::newRow("a copy, deleted") << "s1 (copy).mp3" << false;
+        QTest::newRow("a copy named as a move names, deleted") << "s1 (1).mp3" << false;
+        QTest::newRow("a copy, journal lost") << "s1 (copy).mp3" << true;
+        QTest::newRow("a copy named as a move names, journal lost") << "s1 (1).mp3" << true;
+    }
+    void personsFilesAreNeverTakenForADownload() {
+        QFETCH(QString, copyName);
+        QFETCH(bool, journalLost);
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray one = randomBytes(30'000, 81);
+        const QByteArray two = randomBytes(20'000, 82);
+        const QString urlOne = origin.add(QStringLiteral("one.mp3"), one);
+        const QString urlTwo = origin.add(QStringLiteral("two.mp3"), two);
+        QTemporaryDir state;
+        const QString filed = state.filePath(QStringLiteral("Downloads/Music/s1.mp3"));
+        const QString copy = state.filePath(QStringLiteral("Downloads/Music/") + copyName);
+        const QString elsewhere = state.filePath(QStringLiteral("Downloads/Movies/s1.mp3"));
+        const QString forged = state.filePath(QStringLiteral("Downloads/Music/holiday.mp3"));
+        const QString notes = state.filePath(QStringLiteral("docs/vel_downloads/notes.txt"));
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s1"), QStringLiteral("One")), false, {}, urlOne));
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s2"), QStringLiteral("Two")), false, {}, urlTwo));
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")) && filedInMusic(run, QStringLiteral("s2")),
+                                     test::kRealWaitMs);
+            QCOMPARE(*run.store.item(QStringLiteral("s1"))->filePath, filed);
+            QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), filed, copy}), 0);
+            if (!transfer::finishedMark(copy)) QSKIP("this file system keeps no extended attributes");
+            QVERIFY(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
+            writeFile(elsewhere, "the person's own film");
+            for (const char *attribute : {"user.velnoria.download", "user.velnoria.placed"}) {
+                char value[4096];
+                const ssize_t size = ::lgetxattr(QFile::encodeName(filed).constData(), attribute, value, sizeof value);
+                if (size > 0) QCOMPARE(::lsetxattr(QFile::encodeName(elsewhere).constData(), attribute, value, size_t(size), 0), 0);
+            }
+            writeFile(forged, "the person's own song");
+            const QByteArray mark = "5 nosuch";
+            QCOMPARE(::lsetxattr(QFile::encodeName(forged).constData(), "user.velnoria.download", mark.constData(), size_t(mark.size()), 0), 0);
+            writeFile(notes, "the person's notes");
+            if (!journalLost) {
+                test::waitForOrThrow(run.store.del(QStringLiteral("s1")));
+                QVERIFY(!QFileInfo::exists(filed));
+            }
+        }
+        // The record was only in the journal: the database file alone has none.
+        if (journalLost)
+            runSql(state.filePath(QStringLiteral("docs/vel_transfers.sqlite")), {QStringLiteral("DELETE FROM tasks WHERE task_id = 's1'")});
+        {
+            StoreRun run(state.path());
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s2")), test::kRealWaitMs);
+            QStringList listed;
+            for (const DownloadItemPtr &item : run.store.items()) listed.append(item->id + QLatin1Char(' ') + item->filePath.value_or(QString()));
+            listed.sort();
+            QStringList expected{QStringLiteral("s2 ") + state.filePath(QStringLiteral("Downloads/Music/s2.mp3"))};
+            if (journalLost) expected.prepend(QStringLiteral("s1 ") + filed);
+            QCOMPARE(listed, expected);
+            if (journalLost) {
+                test::waitForOrThrow(run.store.del(QStringLiteral("s1")));
+                QVERIFY(!QFileInfo::exists(filed));
+            }
+        }
+        QCOMPARE(readFile(copy), one);
+        QCOMPARE(readFile(elsewhere), QByteArray("the person's own film"));
+        QCOMPARE(readFile(forged), QByteArray("the person's own song"));
+        QCOMPARE(readFile(notes), QByteArray("the person's notes"));
+        // Nor at the start after.
+        StoreRun again(state.path());
+        QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(again, QStringLiteral("s2")), test::kRealWaitMs);
+        QCOMPARE(again.store.items().size(), 1);
     }
 
     // A link or a folder in place of a journal of the task database is set
