@@ -1965,6 +1965,57 @@ private slots:
         QCOMPARE(again.store.items().size(), 1);
     }
 
+    // A download killed mid-way whose record was only in the lost journal
+    // leaves no partial file behind at the next start, and a new download
+    // of the same item takes its own name again.
+    void partialFilesNoRecordNamesAreRemoved() {
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray one = randomBytes(30'000, 91);
+        const QByteArray two = randomBytes(600'000, 92);
+        const QString urlOne = origin.add(QStringLiteral("one.mp3"), one);
+        const QString slow = origin.add(QStringLiteral("slow.mp3"), two);
+        const QString urlTwo = origin.add(QStringLiteral("two.mp3"), two);
+        // Every answer of the slow file stops after a part of it, and stays open.
+        origin.fault(QStringLiteral("slow.mp3"), "stall", 100'000, 1000);
+        QTemporaryDir state;
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s1"), QStringLiteral("One")), false, {}, urlOne));
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+        }
+        const QString part = state.filePath(QStringLiteral("docs/vel_downloads.parts/s2.mp3.part"));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_child"),
+                    {state.path(), QStringLiteral("s2=") + slow});
+        QVERIFY(child.waitForStarted());
+        const auto killChild = qScopeGuard([&] {
+            if (child.state() == QProcess::NotRunning) return;
+            ::kill(pid_t(child.processId()), SIGKILL);
+            child.waitForFinished();
+        });
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(part).size() > 0 || child.state() == QProcess::NotRunning; },
+                                test::kRealWaitMs));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        QVERIFY(QFileInfo(part).size() > 0);
+        const QString db = state.filePath(QStringLiteral("docs/vel_transfers.sqlite"));
+        QVERIFY(QFileInfo(db + QStringLiteral("-wal")).size() > 0);
+        QVERIFY(QFile::remove(db + QStringLiteral("-wal")));
+        QFile::remove(db + QStringLiteral("-shm"));
+        PrintedLines printed;
+        StoreRun run(state.path());
+        QVERIFY(!QFileInfo::exists(part));
+        QVERIFY(printed.contains(QStringLiteral("removed 1 partial files that no record named")));
+        QVERIFY(!run.store.item(QStringLiteral("s2")));
+        test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s2"), QStringLiteral("Two")), false, {}, urlTwo));
+        QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s2")), test::kRealWaitMs);
+        QCOMPARE(*run.store.item(QStringLiteral("s2"))->filePath, state.filePath(QStringLiteral("Downloads/Music/s2.mp3")));
+        QCOMPARE(readFile(*run.store.item(QStringLiteral("s2"))->filePath), two);
+        QVERIFY(QDir(state.filePath(QStringLiteral("docs/vel_downloads.parts"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
     // A link or a folder in place of a journal of the task database is set
     // aside like a database that is no file: the finished downloads are
     // listed and downloading goes on, at this start and the next, and no

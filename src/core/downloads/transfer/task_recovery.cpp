@@ -21,6 +21,7 @@ void TransferWorker::rebuildFrom(const QString &aside) {
     QSet<QString> claimed; // canonical paths of the files listed again
     const int salvaged = salvageRecords(aside, claimed);
     const int found = takeInFoundFiles();
+    removeUnnamedParts();
     printWithPrefix(QStringLiteral("[transfers] "),
                     QStringLiteral("listed again: %1 finished downloads from the old task database, %2 from the files found")
                         .arg(salvaged)
@@ -224,6 +225,48 @@ int TransferWorker::takeInFoundFiles() {
         return 0;
     }
     return count;
+}
+
+void TransferWorker::removeUnnamedParts() {
+    if (m_readOnly) return;
+    // A partial file is only ever resumed under the validator its record
+    // kept, so one that no record names (its record was only in a lost
+    // journal, or in a database set aside) can never be continued: it would
+    // lie in the partial files' folder for good, counted nowhere, and keep
+    // its name from the next download of the same task.
+    QSet<QString> named;
+    QSet<QString> folders;
+    if (transfer::isSafeRelativeFolder(m_options.foundFilesGroup)) folders.insert(m_options.foundFilesGroup);
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT directory, filename FROM tasks"))) return;
+        while (q.next()) {
+            const QString directory = q.value(0).toString();
+            named.insert(QDir::cleanPath(partPath(directory, q.value(1).toString())));
+            folders.insert(directory);
+        }
+    }
+    static const QString suffix = QStringLiteral(".parts");
+    for (const QString &entry : QDir(m_options.baseDir).entryList({QLatin1Char('*') + suffix}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        folders.insert(entry.chopped(suffix.size()));
+    int removed = 0;
+    for (const QString &folder : std::as_const(folders)) {
+        // Only the component's own folder of partial files, and only what
+        // it writes there.
+        const QString parts = QDir(m_options.baseDir).filePath(folder + suffix);
+        if (!transfer::isSafeRelativeFolder(folder) || !transfer::isPlainFolderUnder(parts, m_options.baseDir)) continue;
+        const QFileInfoList files =
+            QDir(parts).entryInfoList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+        for (const QFileInfo &file : files) {
+            const QString path = QDir::cleanPath(file.filePath());
+            if (named.contains(path) || !transfer::isPlainFileOrAbsent(path)) continue;
+            if (QFile::remove(path)) ++removed;
+        }
+    }
+    if (removed > 0)
+        printWithPrefix(QStringLiteral("[transfers] "),
+                        QStringLiteral("removed %1 partial files that no record named").arg(removed));
 }
 
 void TransferWorker::trackTasks(bool markComplete) {

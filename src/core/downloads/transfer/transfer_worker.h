@@ -164,6 +164,8 @@ private:
     int takeInFoundFiles();
     // The same at a start whose database opened as it was, saying so.
     void takeInUnnamedFiles();
+    // Removes the partial files no record names: nothing can resume them.
+    void removeUnnamedParts();
     std::optional<Row> readRow(const QString &taskId);
     bool ownsFile(const QString &path, const TransferTask &task) const;
     // The form a file path is recorded in: relative to the base folder or to
