@@ -109,8 +109,12 @@ QByteArray placedValue(const FinishedMark &mark, const struct stat &st) {
     return QByteArray::number(qulonglong(st.st_ino)) + ' ' + mark.filename.toUtf8();
 }
 
-bool markable(const FinishedMark &mark) {
-    return !mark.taskId.isEmpty() && markValue(mark).size() <= kMarkLimit && isSafeName(mark.filename);
+bool markable(const FinishedMark &mark) { return !mark.taskId.isEmpty() && markValue(mark).size() <= kMarkLimit; }
+
+// Without a name, only the mark: read as a mark of before marks named their
+// file.
+bool placeable(const FinishedMark &mark, const QByteArray &placed) {
+    return isSafeName(mark.filename) && placed.size() <= kMarkLimit;
 }
 
 // "<number> <text>", the text not empty.
@@ -137,7 +141,7 @@ bool setFinishedMark(int fd, const FinishedMark &mark) {
     const QByteArray value = markValue(mark);
     const QByteArray placed = placedValue(mark, st);
     return ::fsetxattr(fd, kMarkAttribute, value.constData(), size_t(value.size()), 0) == 0 &&
-           placed.size() <= kMarkLimit && ::fsetxattr(fd, kPlacedAttribute, placed.constData(), size_t(placed.size()), 0) == 0;
+           (!placeable(mark, placed) || ::fsetxattr(fd, kPlacedAttribute, placed.constData(), size_t(placed.size()), 0) == 0);
 }
 
 bool setFinishedMark(const QString &path, const FinishedMark &mark) {
@@ -147,8 +151,8 @@ bool setFinishedMark(const QString &path, const FinishedMark &mark) {
     const QByteArray value = markValue(mark);
     const QByteArray placed = placedValue(mark, st);
     return ::lsetxattr(name.constData(), kMarkAttribute, value.constData(), size_t(value.size()), 0) == 0 &&
-           placed.size() <= kMarkLimit &&
-           ::lsetxattr(name.constData(), kPlacedAttribute, placed.constData(), size_t(placed.size()), 0) == 0;
+           (!placeable(mark, placed) ||
+            ::lsetxattr(name.constData(), kPlacedAttribute, placed.constData(), size_t(placed.size()), 0) == 0);
 }
 
 std::optional<FinishedMark> finishedMark(const QString &path) {
