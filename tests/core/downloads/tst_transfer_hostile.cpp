@@ -1893,14 +1893,17 @@ private slots:
     void personsFilesAreNeverTakenForADownload_data() {
         QTest::addColumn<QString>("copyName");
         QTest::addColumn<bool>("journalLost"); // else deleted in the app
-        QTest::newRow("a copy, deleted") << "s1 (copy).mp3" << false;
-        QTest::newRow("a copy named as a move names, deleted") << "s1 (1).mp3" << false;
-        QTest::newRow("a copy, journal lost") << "s1 (copy).mp3" << true;
-        QTest::newRow("a copy named as a move names, journal lost") << "s1 (1).mp3" << true;
+        QTest::addColumn<bool>("readOnly");    // the data folder, at the start after
+        QTest::newRow("a copy, deleted") << "s1 (copy).mp3" << false << false;
+        QTest::newRow("a copy named as a move names, deleted") << "s1 (1).mp3" << false << false;
+        QTest::newRow("a copy, journal lost") << "s1 (copy).mp3" << true << false;
+        QTest::newRow("a copy named as a move names, journal lost") << "s1 (1).mp3" << true << false;
+        QTest::newRow("a copy named as a move names, journal lost, read-only") << "s1 (1).mp3" << true << true;
     }
     void personsFilesAreNeverTakenForADownload() {
         QFETCH(QString, copyName);
         QFETCH(bool, journalLost);
+        QFETCH(bool, readOnly);
         Origin origin;
         QVERIFY(origin.start());
         const QByteArray one = randomBytes(30'000, 81);
@@ -1941,6 +1944,10 @@ private slots:
         // The record was only in the journal: the database file alone has none.
         if (journalLost)
             runSql(state.filePath(QStringLiteral("docs/vel_transfers.sqlite")), {QStringLiteral("DELETE FROM tasks WHERE task_id = 's1'")});
+        test::UnwritableFolder unwritable;
+        if (readOnly) {
+            if (const QString why = unwritable.make(state.filePath(QStringLiteral("docs"))); !why.isEmpty()) QSKIP(qPrintable(why));
+        }
         {
             StoreRun run(state.path());
             QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s2")), test::kRealWaitMs);
@@ -1950,7 +1957,7 @@ private slots:
             QStringList expected{QStringLiteral("s2 ") + state.filePath(QStringLiteral("Downloads/Music/s2.mp3"))};
             if (journalLost) expected.prepend(QStringLiteral("s1 ") + filed);
             QCOMPARE(listed, expected);
-            if (journalLost) {
+            if (journalLost && !readOnly) {
                 test::waitForOrThrow(run.store.del(QStringLiteral("s1")));
                 QVERIFY(!QFileInfo::exists(filed));
             }
@@ -1959,6 +1966,7 @@ private slots:
         QCOMPARE(readFile(elsewhere), QByteArray("the person's own film"));
         QCOMPARE(readFile(forged), QByteArray("the person's own song"));
         QCOMPARE(readFile(notes), QByteArray("the person's notes"));
+        if (readOnly) return;
         // Nor at the start after.
         StoreRun again(state.path());
         QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(again, QStringLiteral("s2")), test::kRealWaitMs);
