@@ -1973,6 +1973,36 @@ private slots:
         QCOMPARE(again.store.items().size(), 1);
     }
 
+    // A profile copied whole with its attributes (to a new disk, from a
+    // backup) keeps its downloads: a start whose records name the files
+    // marks them as the files they are now, so they are still found once
+    // the journal is lost after.
+    void copiedProfileKeepsItsDownloads() {
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray one = randomBytes(30'000, 85);
+        const QString urlOne = origin.add(QStringLiteral("one.mp3"), one);
+        QTemporaryDir state;
+        QTemporaryDir moved;
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s1"), QStringLiteral("One")), false, {}, urlOne));
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+        }
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), state.path() + QStringLiteral("/."), moved.path()}), 0);
+        const QString filed = moved.filePath(QStringLiteral("Downloads/Music/s1.mp3"));
+        if (!transfer::finishedMark(filed)) QSKIP("this file system keeps no extended attributes");
+        {
+            StoreRun run(moved.path());
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+        }
+        runSql(moved.filePath(QStringLiteral("docs/vel_transfers.sqlite")), {QStringLiteral("DELETE FROM tasks")});
+        StoreRun run(moved.path());
+        QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+        QCOMPARE(*run.store.item(QStringLiteral("s1"))->filePath, filed);
+        QCOMPARE(readFile(filed), one);
+    }
+
     // A download killed mid-way whose record was only in the lost journal
     // leaves no partial file behind at the next start, and a new download
     // of the same item takes its own name again.
