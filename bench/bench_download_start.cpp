@@ -60,7 +60,7 @@ int main(int argc, char **argv) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size()) return 1;
         file.close();
-        if (!transfer::setFinishedMark(path, {id, i + 1})) {
+        if (!transfer::setFinishedMark(path, {id, i + 1, id + QStringLiteral(".mp3")})) {
             std::fprintf(stderr, "this file system keeps no marks\n");
             return 1;
         }

@@ -31,6 +31,9 @@ vel_add_test(tst_profile_pages QUICK XVFB SOURCES app/window/tst_profile_pages.c
 # What was downloaded plays with the service gone, after a restart chosen to go
 # on offline, by keys on the real root window, in both languages.
 vel_add_test(tst_offline_window QUICK XVFB SOURCES app/window/tst_offline_window.cpp TIMEOUT 300)
+# Downloads found again after a lost journal beside the person's copies of
+# them, deleted by keys on the real root window, in both languages.
+vel_add_test(tst_found_downloads_window QUICK XVFB SOURCES app/window/tst_found_downloads_window.cpp TIMEOUT 240)
 # The settings page of a signed-in member by keys on the real root window, in
 # both languages: whole rings, arrows, the Telegram sheet and a linked chat's
 # date, the devices page, a language switch and the push switch.

@@ -6,6 +6,7 @@
 #include "core/downloads/download_boot.h"
 #include "core/downloads/download_restoration.h"
 #include "core/downloads/download_store.h"
+#include "core/downloads/transfer/transfer_files.h"
 #include "core/downloads/transfer/transfer_service.h"
 #include "core/utils/json.h"
 #include "app_localizations.h"
@@ -41,6 +42,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <sched.h>
 
 #include <atomic>
@@ -1880,6 +1882,176 @@ private slots:
         StoreRun again(state.path());
         for (const auto &[id, data] : songs) QCOMPARE(again.status(id), std::optional(DownloadItemStatus::done));
         QCOMPARE(again.store.items().size(), songs.size());
+    }
+
+    // The person's files beside a download: a copy of it made with its
+    // attributes, the same file name in another folder given the download's
+    // mark, a file given a mark of an id no download has, a plain file in
+    // the private task folder. Once the download is deleted in the app, or
+    // its record was only in a lost journal, none of them is ever listed;
+    // the download itself comes back, and Delete on its row removes it alone.
+    void personsFilesAreNeverTakenForADownload_data() {
+        QTest::addColumn<QString>("copyName");
+        QTest::addColumn<bool>("journalLost"); // else deleted in the app
+        QTest::addColumn<bool>("readOnly");    // the data folder, at the start after
+        QTest::newRow("a copy, deleted") << "s1 (copy).mp3" << false << false;
+        QTest::newRow("a copy named as a move names, deleted") << "s1 (1).mp3" << false << false;
+        QTest::newRow("a copy, journal lost") << "s1 (copy).mp3" << true << false;
+        QTest::newRow("a copy named as a move names, journal lost") << "s1 (1).mp3" << true << false;
+        QTest::newRow("a copy named as a move names, journal lost, read-only") << "s1 (1).mp3" << true << true;
+    }
+    void personsFilesAreNeverTakenForADownload() {
+        QFETCH(QString, copyName);
+        QFETCH(bool, journalLost);
+        QFETCH(bool, readOnly);
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray one = randomBytes(30'000, 81);
+        const QByteArray two = randomBytes(20'000, 82);
+        const QString urlOne = origin.add(QStringLiteral("one.mp3"), one);
+        const QString urlTwo = origin.add(QStringLiteral("two.mp3"), two);
+        QTemporaryDir state;
+        const QString filed = state.filePath(QStringLiteral("Downloads/Music/s1.mp3"));
+        const QString copy = state.filePath(QStringLiteral("Downloads/Music/") + copyName);
+        const QString elsewhere = state.filePath(QStringLiteral("Downloads/Movies/s1.mp3"));
+        const QString forged = state.filePath(QStringLiteral("Downloads/Music/holiday.mp3"));
+        const QString notes = state.filePath(QStringLiteral("docs/vel_downloads/notes.txt"));
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s1"), QStringLiteral("One")), false, {}, urlOne));
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s2"), QStringLiteral("Two")), false, {}, urlTwo));
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")) && filedInMusic(run, QStringLiteral("s2")),
+                                     test::kRealWaitMs);
+            QCOMPARE(*run.store.item(QStringLiteral("s1"))->filePath, filed);
+            QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), filed, copy}), 0);
+            if (!transfer::finishedMark(copy)) QSKIP("this file system keeps no extended attributes");
+            QVERIFY(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
+            writeFile(elsewhere, "the person's own film");
+            for (const char *attribute : {"user.velnoria.download", "user.velnoria.placed"}) {
+                char value[4096];
+                const ssize_t size = ::lgetxattr(QFile::encodeName(filed).constData(), attribute, value, sizeof value);
+                if (size > 0) QCOMPARE(::lsetxattr(QFile::encodeName(elsewhere).constData(), attribute, value, size_t(size), 0), 0);
+            }
+            writeFile(forged, "the person's own song");
+            const QByteArray mark = "5 nosuch";
+            QCOMPARE(::lsetxattr(QFile::encodeName(forged).constData(), "user.velnoria.download", mark.constData(), size_t(mark.size()), 0), 0);
+            writeFile(notes, "the person's notes");
+            if (!journalLost) {
+                test::waitForOrThrow(run.store.del(QStringLiteral("s1")));
+                QVERIFY(!QFileInfo::exists(filed));
+            }
+        }
+        // The record was only in the journal: the database file alone has none.
+        if (journalLost)
+            runSql(state.filePath(QStringLiteral("docs/vel_transfers.sqlite")), {QStringLiteral("DELETE FROM tasks WHERE task_id = 's1'")});
+        test::UnwritableFolder unwritable;
+        if (readOnly) {
+            if (const QString why = unwritable.make(state.filePath(QStringLiteral("docs"))); !why.isEmpty()) QSKIP(qPrintable(why));
+        }
+        {
+            StoreRun run(state.path());
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s2")), test::kRealWaitMs);
+            QStringList listed;
+            for (const DownloadItemPtr &item : run.store.items()) listed.append(item->id + QLatin1Char(' ') + item->filePath.value_or(QString()));
+            listed.sort();
+            QStringList expected{QStringLiteral("s2 ") + state.filePath(QStringLiteral("Downloads/Music/s2.mp3"))};
+            if (journalLost) expected.prepend(QStringLiteral("s1 ") + filed);
+            QCOMPARE(listed, expected);
+            if (journalLost && !readOnly) {
+                test::waitForOrThrow(run.store.del(QStringLiteral("s1")));
+                QVERIFY(!QFileInfo::exists(filed));
+            }
+        }
+        QCOMPARE(readFile(copy), one);
+        QCOMPARE(readFile(elsewhere), QByteArray("the person's own film"));
+        QCOMPARE(readFile(forged), QByteArray("the person's own song"));
+        QCOMPARE(readFile(notes), QByteArray("the person's notes"));
+        if (readOnly) return;
+        // Nor at the start after.
+        StoreRun again(state.path());
+        QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(again, QStringLiteral("s2")), test::kRealWaitMs);
+        QCOMPARE(again.store.items().size(), 1);
+    }
+
+    // A profile copied whole with its attributes (to a new disk, from a
+    // backup) keeps its downloads: a start whose records name the files
+    // marks them as the files they are now, so they are still found once
+    // the journal is lost after.
+    void copiedProfileKeepsItsDownloads() {
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray one = randomBytes(30'000, 85);
+        const QString urlOne = origin.add(QStringLiteral("one.mp3"), one);
+        QTemporaryDir state;
+        QTemporaryDir moved;
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s1"), QStringLiteral("One")), false, {}, urlOne));
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+        }
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), state.path() + QStringLiteral("/."), moved.path()}), 0);
+        const QString filed = moved.filePath(QStringLiteral("Downloads/Music/s1.mp3"));
+        if (!transfer::finishedMark(filed)) QSKIP("this file system keeps no extended attributes");
+        {
+            StoreRun run(moved.path());
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+        }
+        runSql(moved.filePath(QStringLiteral("docs/vel_transfers.sqlite")), {QStringLiteral("DELETE FROM tasks")});
+        StoreRun run(moved.path());
+        QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+        QCOMPARE(*run.store.item(QStringLiteral("s1"))->filePath, filed);
+        QCOMPARE(readFile(filed), one);
+    }
+
+    // A download killed mid-way whose record was only in the lost journal
+    // leaves no partial file behind at the next start, and a new download
+    // of the same item takes its own name again.
+    void partialFilesNoRecordNamesAreRemoved() {
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray one = randomBytes(30'000, 91);
+        const QByteArray two = randomBytes(600'000, 92);
+        const QString urlOne = origin.add(QStringLiteral("one.mp3"), one);
+        const QString slow = origin.add(QStringLiteral("slow.mp3"), two);
+        const QString urlTwo = origin.add(QStringLiteral("two.mp3"), two);
+        // Every answer of the slow file stops after a part of it, and stays open.
+        origin.fault(QStringLiteral("slow.mp3"), "stall", 100'000, 1000);
+        QTemporaryDir state;
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s1"), QStringLiteral("One")), false, {}, urlOne));
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+        }
+        const QString part = state.filePath(QStringLiteral("docs/vel_downloads.parts/s2.mp3.part"));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_child"),
+                    {state.path(), QStringLiteral("s2=") + slow});
+        QVERIFY(child.waitForStarted());
+        const auto killChild = qScopeGuard([&] {
+            if (child.state() == QProcess::NotRunning) return;
+            ::kill(pid_t(child.processId()), SIGKILL);
+            child.waitForFinished();
+        });
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(part).size() > 0 || child.state() == QProcess::NotRunning; },
+                                test::kRealWaitMs));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        QVERIFY(QFileInfo(part).size() > 0);
+        const QString db = state.filePath(QStringLiteral("docs/vel_transfers.sqlite"));
+        QVERIFY(QFileInfo(db + QStringLiteral("-wal")).size() > 0);
+        QVERIFY(QFile::remove(db + QStringLiteral("-wal")));
+        QFile::remove(db + QStringLiteral("-shm"));
+        PrintedLines printed;
+        StoreRun run(state.path());
+        QVERIFY(!QFileInfo::exists(part));
+        QVERIFY(printed.contains(QStringLiteral("removed 1 partial files that no record named")));
+        QVERIFY(!run.store.item(QStringLiteral("s2")));
+        test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s2"), QStringLiteral("Two")), false, {}, urlTwo));
+        QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s2")), test::kRealWaitMs);
+        QCOMPARE(*run.store.item(QStringLiteral("s2"))->filePath, state.filePath(QStringLiteral("Downloads/Music/s2.mp3")));
+        QCOMPARE(readFile(*run.store.item(QStringLiteral("s2"))->filePath), two);
+        QVERIFY(QDir(state.filePath(QStringLiteral("docs/vel_downloads.parts"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
     // A link or a folder in place of a journal of the task database is set

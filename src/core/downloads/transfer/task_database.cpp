@@ -378,6 +378,7 @@ bool TransferWorker::moveToPrivateCopy() {
 }
 
 void TransferWorker::takeInUnnamedFiles() {
+    removeUnnamedParts();
     if (const int found = takeInFoundFiles(); found > 0)
         printWithPrefix(QStringLiteral("[transfers] "),
                         QStringLiteral("listed again: %1 finished downloads that no record named as finished").arg(found));

@@ -38,10 +38,7 @@ bool TransferWorker::ownsFile(const QString &path, const TransferTask &task) con
         transfer::isPlainFolderUnder(folder, m_options.baseDir))
         return true;
     if (!transfer::isPlainFolderUnder(folder, m_options.downloadLocation)) return false;
-    if (info.fileName() == task.filename) return true;
-    static const QRegularExpression numbered(QStringLiteral("^.* \\((\\d{1,6})\\)(\\.[^.]*)?$"));
-    const auto m = numbered.match(info.fileName());
-    return m.hasMatch() && info.fileName() == transfer::numberedName(task.filename, m.captured(1).toInt());
+    return info.fileName() == task.filename || transfer::isNumberedName(info.fileName(), task.filename);
 }
 
 QString TransferWorker::storedPath(const QString &path) const {
@@ -205,7 +202,10 @@ std::optional<QString> TransferWorker::moveToSharedStorage(const QString &taskId
         moved = true;
     } else if (QFile::copy(source, target)) {
         QFile copied(target);
-        if (const auto mark = transfer::finishedMark(source)) transfer::setFinishedMark(target, *mark);
+        if (auto mark = transfer::finishedMark(source)) {
+            mark->filename = row->record.task.filename;
+            transfer::setFinishedMark(target, *mark);
+        }
         moved = copied.open(QIODevice::ReadWrite) && transfer::syncFile(copied);
         if (moved) QFile::remove(source);
         else QFile::remove(target);

@@ -21,6 +21,7 @@ void TransferWorker::rebuildFrom(const QString &aside) {
     QSet<QString> claimed; // canonical paths of the files listed again
     const int salvaged = salvageRecords(aside, claimed);
     const int found = takeInFoundFiles();
+    removeUnnamedParts();
     printWithPrefix(QStringLiteral("[transfers] "),
                     QStringLiteral("listed again: %1 finished downloads from the old task database, %2 from the files found")
                         .arg(salvaged)
@@ -118,60 +119,66 @@ int TransferWorker::takeInFoundFiles() {
                 if (const auto to = resolveStoredPath(moving, named.task)) namedBy.insert(QDir::cleanPath(*to), id);
             }
             // Downloads finished before files were marked get their mark
-            // while their record still names them.
-            if (!m_readOnly && named.status == TransferStatus::complete && file && !transfer::finishedMark(*file))
-                transfer::setFinishedMark(*file, {id, named.sequence});
+            // while their record still names them, and a mark that does not
+            // say it was given to this very file (given before marks said
+            // so, or the profile was copied here) says so again.
+            if (!m_readOnly && named.status == TransferStatus::complete && file) {
+                const auto mark = transfer::finishedMark(*file);
+                if (!mark || (mark->taskId == id && !transfer::isMarkedFile(*file, *mark, true)))
+                    transfer::setFinishedMark(*file, {id, named.sequence, named.task.filename});
+            }
             records.insert(id, std::move(named));
         }
     }
     // Where the component's files lie: its task folder, which is its own,
     // and the category folders of the downloads folder, which are the
-    // person's too. There only a file marked as a finished download counts;
-    // in the task folder an unmarked one that bears a name the component
-    // writes does too (finished before files were marked): a cleaned id with
-    // its extension.
-    static const QRegularExpression ours(QStringLiteral("^[A-Za-z0-9_.-]+( \\(\\d{1,6}\\))?(\\.[A-Za-z0-9]{1,6})?$"));
+    // person's too. In either, only the very file a task's mark was given
+    // to counts, under the name the component gives that task's file there:
+    // a copy or a backup of it (which keeps the mark), a file given a mark
+    // by hand, and anything else is the person's, never listed and so never
+    // deleted with a download.
     static const QRegularExpression subtitle(QStringLiteral("\\.(vtt|srt)$"));
-    static const QRegularExpression numbered(QStringLiteral(" \\(\\d{1,6}\\)$"));
+    static const QRegularExpression numbered(QStringLiteral(" \\((\\d{1,6})\\)(\\.[^.]*)?$"));
     struct Found {
         QString path;
         QString relative; // to the folder it was found under
         QString taskId;
         bool completes = false; // finishes the record of its own submission
+        std::pair<int, int> order; // the folder looked in, then a move's number
     };
-    QList<Found> found;
-    QSet<QString> taken;
+    // One file per task: of two that both pass (a link made by hand, or
+    // marks of before they named their file), the one the component would
+    // have placed first, its own name before a move's numbered one.
+    QHash<QString, Found> byTask;
+    int folders = 0;
     auto collect = [&](const QString &root, const QString &relativeFolder, bool shared) {
         const QString folder = relativeFolder.isEmpty() ? root : QDir(root).filePath(relativeFolder);
         const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+        const int rank = folders++;
         for (const QFileInfo &file : files) {
             const QString path = QDir::cleanPath(file.filePath());
             const QString name = file.fileName();
             const auto mark = transfer::finishedMark(path);
-            if (!mark && (shared || !ours.match(name).hasMatch())) continue;
-            // A download is known by its mark, else by its name without the
-            // extension and a move's number; a subtitle keeps its whole
-            // name, which tells its parent.
-            const QString id = mark ? mark->taskId
-                               : subtitle.match(name).hasMatch() ? name
-                                                                 : QFileInfo(name).completeBaseName().remove(numbered);
-            if (id.isEmpty() || taken.contains(id)) continue;
+            if (!mark || !transfer::isMarkedFile(path, *mark, shared)) continue;
+            const QString id = mark->taskId;
+            const auto number = numbered.match(name);
+            const std::pair order{rank, number.hasMatch() ? number.captured(1).toInt() : 0};
+            if (const auto seen = byTask.constFind(id); seen != byTask.constEnd() && seen->order <= order) continue;
             const QString owner = namedBy.value(path);
             const auto record = records.constFind(id);
-            Found take{path, relativeFolder.isEmpty() ? name : relativeFolder + QLatin1Char('/') + name, id};
+            Found take{path, relativeFolder.isEmpty() ? name : relativeFolder + QLatin1Char('/') + name, id, false, order};
             if (record != records.constEnd()) {
                 // Its own submission's record, still unfinished: the journal
                 // that had it finished was lost. Any other record keeps the
                 // file as it says.
-                take.completes = mark && record->status != TransferStatus::complete && record->sequence == mark->sequence &&
+                take.completes = record->status != TransferStatus::complete && record->sequence == mark->sequence &&
                                  (owner.isEmpty() || owner == id) && ownsFile(path, record->task);
                 if (!take.completes) continue;
             } else {
                 const TransferTask task{.taskId = id, .url = QString(), .filename = name, .directory = group, .group = group};
                 if (!owner.isEmpty() || !ownsFile(path, task)) continue;
             }
-            taken.insert(id);
-            found.append(take);
+            byTask.insert(id, take);
         }
     };
     collect(QDir(m_options.baseDir).filePath(group), QString(), false);
@@ -183,6 +190,8 @@ int TransferWorker::takeInFoundFiles() {
                 collect(downloads.path(), category + QLatin1Char('/') + owner, true);
         }
     }
+    QList<Found> found = byTask.values();
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.path < b.path; });
     if (found.isEmpty()) return 0;
     // A profile that cannot be written lists them from a private copy of
     // its database, for this run only.
@@ -216,6 +225,48 @@ int TransferWorker::takeInFoundFiles() {
         return 0;
     }
     return count;
+}
+
+void TransferWorker::removeUnnamedParts() {
+    if (m_readOnly) return;
+    // A partial file is only ever resumed under the validator its record
+    // kept, so one that no record names (its record was only in a lost
+    // journal, or in a database set aside) can never be continued: it would
+    // lie in the partial files' folder for good, counted nowhere, and keep
+    // its name from the next download of the same task.
+    QSet<QString> named;
+    QSet<QString> folders;
+    if (transfer::isSafeRelativeFolder(m_options.foundFilesGroup)) folders.insert(m_options.foundFilesGroup);
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT directory, filename FROM tasks"))) return;
+        while (q.next()) {
+            const QString directory = q.value(0).toString();
+            named.insert(QDir::cleanPath(partPath(directory, q.value(1).toString())));
+            folders.insert(directory);
+        }
+    }
+    static const QString suffix = QStringLiteral(".parts");
+    for (const QString &entry : QDir(m_options.baseDir).entryList({QLatin1Char('*') + suffix}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        folders.insert(entry.chopped(suffix.size()));
+    int removed = 0;
+    for (const QString &folder : std::as_const(folders)) {
+        // Only the component's own folder of partial files, and only what
+        // it writes there.
+        const QString parts = QDir(m_options.baseDir).filePath(folder + suffix);
+        if (!transfer::isSafeRelativeFolder(folder) || !transfer::isPlainFolderUnder(parts, m_options.baseDir)) continue;
+        const QFileInfoList files =
+            QDir(parts).entryInfoList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+        for (const QFileInfo &file : files) {
+            const QString path = QDir::cleanPath(file.filePath());
+            if (named.contains(path) || !transfer::isPlainFileOrAbsent(path)) continue;
+            if (QFile::remove(path)) ++removed;
+        }
+    }
+    if (removed > 0)
+        printWithPrefix(QStringLiteral("[transfers] "),
+                        QStringLiteral("removed %1 partial files that no record named").arg(removed));
 }
 
 void TransferWorker::trackTasks(bool markComplete) {

@@ -510,7 +510,7 @@ bool TransferWorker::complete(const QString &taskId, Active &a) {
     // task database lost its journal). The folder's sync after the rename
     // commits the mark with the rename. A file system without such marks
     // takes the file all the same.
-    transfer::setFinishedMark(a.part->handle(), {taskId, row->sequence});
+    transfer::setFinishedMark(a.part->handle(), {taskId, row->sequence, row->record.task.filename});
     a.part->close();
     const QString target = finalPath(row->record.task.directory, row->record.task.filename);
     // The flag is committed before the rename, so a restart can tell a final

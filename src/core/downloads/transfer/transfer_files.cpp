@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <openssl/evp.h>
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace vel::transfer {
 
@@ -93,6 +95,9 @@ bool isPlainFileOrAbsent(const QString &path) {
 namespace {
 
 constexpr const char *kMarkAttribute = "user.velnoria.download";
+// Which file the mark was given to, in an attribute of its own: the mark's
+// own value stays as earlier versions read it.
+constexpr const char *kPlacedAttribute = "user.velnoria.placed";
 // Far below what any file system that keeps such attributes allows for one.
 constexpr qsizetype kMarkLimit = 2048;
 
@@ -100,30 +105,97 @@ QByteArray markValue(const FinishedMark &mark) {
     return QByteArray::number(qlonglong(mark.sequence)) + ' ' + mark.taskId.toUtf8();
 }
 
-} // namespace
-
-bool setFinishedMark(int fd, const FinishedMark &mark) {
-    const QByteArray value = markValue(mark);
-    if (mark.taskId.isEmpty() || value.size() > kMarkLimit) return false;
-    return ::fsetxattr(fd, kMarkAttribute, value.constData(), size_t(value.size()), 0) == 0;
+QByteArray placedValue(const FinishedMark &mark, const struct stat &st) {
+    return QByteArray::number(qulonglong(st.st_ino)) + ' ' + mark.filename.toUtf8();
 }
 
-bool setFinishedMark(const QString &path, const FinishedMark &mark) {
-    const QByteArray value = markValue(mark);
-    if (mark.taskId.isEmpty() || value.size() > kMarkLimit) return false;
-    return ::lsetxattr(QFile::encodeName(path).constData(), kMarkAttribute, value.constData(), size_t(value.size()), 0) == 0;
+bool markable(const FinishedMark &mark) { return !mark.taskId.isEmpty() && markValue(mark).size() <= kMarkLimit; }
+
+// Without a name, only the mark: read as a mark of before marks named their
+// file.
+bool placeable(const FinishedMark &mark, const QByteArray &placed) {
+    return isSafeName(mark.filename) && placed.size() <= kMarkLimit;
 }
 
-std::optional<FinishedMark> finishedMark(const QString &path) {
+// "<number> <text>", the text not empty.
+std::optional<std::pair<qulonglong, QByteArray>> numberAndText(const char *attribute, const QByteArray &path) {
     char buffer[kMarkLimit + 1];
-    const ssize_t got = ::lgetxattr(QFile::encodeName(path).constData(), kMarkAttribute, buffer, sizeof buffer);
+    const ssize_t got = ::lgetxattr(path.constData(), attribute, buffer, sizeof buffer);
     if (got <= 0 || got > kMarkLimit) return std::nullopt;
     const QByteArray value(buffer, qsizetype(got));
     const qsizetype space = value.indexOf(' ');
     bool ok = false;
-    const qlonglong sequence = space > 0 ? value.left(space).toLongLong(&ok) : 0;
+    const qulonglong number = space > 0 ? value.left(space).toULongLong(&ok) : 0;
     if (!ok || space + 1 >= value.size()) return std::nullopt;
-    return FinishedMark{QString::fromUtf8(value.mid(space + 1)), std::int64_t(sequence)};
+    return std::pair{number, value.mid(space + 1)};
+}
+
+} // namespace
+
+// The placement is written after the mark: a mark without it (a crash
+// between the two, a file system that keeps only so much) is read as an
+// older one, which asks more of the file's name.
+bool setFinishedMark(int fd, const FinishedMark &mark) {
+    struct stat st {};
+    if (!markable(mark) || ::fstat(fd, &st) != 0) return false;
+    const QByteArray value = markValue(mark);
+    const QByteArray placed = placedValue(mark, st);
+    return ::fsetxattr(fd, kMarkAttribute, value.constData(), size_t(value.size()), 0) == 0 &&
+           (!placeable(mark, placed) || ::fsetxattr(fd, kPlacedAttribute, placed.constData(), size_t(placed.size()), 0) == 0);
+}
+
+bool setFinishedMark(const QString &path, const FinishedMark &mark) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (!markable(mark) || ::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const QByteArray value = markValue(mark);
+    const QByteArray placed = placedValue(mark, st);
+    return ::lsetxattr(name.constData(), kMarkAttribute, value.constData(), size_t(value.size()), 0) == 0 &&
+           (!placeable(mark, placed) ||
+            ::lsetxattr(name.constData(), kPlacedAttribute, placed.constData(), size_t(placed.size()), 0) == 0);
+}
+
+std::optional<FinishedMark> finishedMark(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    const auto mark = numberAndText(kMarkAttribute, name);
+    if (!mark || mark->first > qulonglong(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    FinishedMark out{QString::fromUtf8(mark->second), std::int64_t(mark->first)};
+    if (const auto placed = numberAndText(kPlacedAttribute, name)) {
+        out.filename = QString::fromUtf8(placed->second);
+        out.inode = placed->first;
+    }
+    return out;
+}
+
+bool isNumberedName(const QString &name, const QString &filename) {
+    static const QRegularExpression numbered(QStringLiteral("^.* \\((\\d{1,6})\\)(\\.[^.]*)?$"));
+    const auto m = numbered.match(name);
+    return m.hasMatch() && name == numberedName(filename, m.captured(1).toInt());
+}
+
+bool isMarkedFile(const QString &path, const FinishedMark &mark, bool moved) {
+    struct stat st {};
+    if (mark.taskId.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const QString name = QFileInfo(path).fileName();
+    if (mark.inode) {
+        return *mark.inode == qulonglong(st.st_ino) && !mark.filename.isEmpty() &&
+               (name == mark.filename || (moved && isNumberedName(name, mark.filename)));
+    }
+    // The name a task's file is given is its id, with the extension of its
+    // address unless the id ends in one.
+    static const QRegularExpression extension(QStringLiteral("^[A-Za-z0-9]{1,6}$"));
+    auto givenFor = [&](const QString &candidate) {
+        const QFileInfo file(candidate);
+        return candidate == mark.taskId ||
+               (file.completeBaseName() == mark.taskId && extension.match(file.suffix()).hasMatch());
+    };
+    if (givenFor(name)) return true;
+    if (!moved) return false;
+    static const QRegularExpression number(QStringLiteral(" \\(\\d{1,6}\\)$"));
+    const QFileInfo file(name);
+    const QString unnumbered = QString(file.completeBaseName()).remove(number) +
+                               (file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix());
+    return unnumbered != name && isNumberedName(name, unnumbered) && givenFor(unnumbered);
 }
 
 // A write refused for want of room: the disk, the user's quota, or a limit on

@@ -26,6 +26,8 @@ std::optional<QString> relativeTo(const QString &folder, const QString &root);
 bool isPlainFolderUnder(const QString &folder, const QString &root);
 bool isPlainFileOrAbsent(const QString &path);
 QString numberedName(const QString &filename, int n);
+// `name` is `filename` with a move's number.
+bool isNumberedName(const QString &name, const QString &filename);
 
 // The mark a finished file carries with it (an extended attribute, which
 // a rename or a link keeps): the id of the task whose answers it is and the
@@ -33,15 +35,27 @@ QString numberedName(const QString &filename, int n);
 // once it is whole and checked, so a marked file is a finished download
 // even where no record names it any more, and a file without the mark in
 // a folder the person also uses is never taken for one.
+//
+// A copy keeps the attributes too (`cp -a`, a backup tool), so the mark
+// also says which file it was given to: the name the task's file was
+// written under and the file's inode, which a rename or a link keeps and
+// a copy never has. Marks given before they said so have neither.
 struct FinishedMark {
     QString taskId;
     std::int64_t sequence = 0;
+    QString filename;                   // the name the task's file was written under
+    std::optional<std::uint64_t> inode; // read back only: set from the file marked
 };
 // False where the file system keeps no such attribute.
 bool setFinishedMark(int fd, const FinishedMark &mark);
 bool setFinishedMark(const QString &path, const FinishedMark &mark);
 // The mark of the file at `path` (never through a link); nothing without one.
 std::optional<FinishedMark> finishedMark(const QString &path);
+// The mark was given to this very file, under this name or a name a move
+// gives it: not to a file it was copied from. A mark of before marks said
+// which file they were given to counts for the file whose name is the id
+// (with an extension, or a move's number where `moved`).
+bool isMarkedFile(const QString &path, const FinishedMark &mark, bool moved);
 
 bool isDiskFull(int error);
 // Why nothing could be made at `path`: a folder on the way there that

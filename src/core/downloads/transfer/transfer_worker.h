@@ -157,13 +157,15 @@ private:
     int salvageRecords(const QString &aside, QSet<QString> &claimed);
     // Lists as finished downloads the files in the task folder of the
     // found-files group and in the category folders of the downloads folder
-    // that no record names: a file marked as finished, or one in the task
-    // folder that bears a name the component writes. A record still
-    // unfinished whose own submission's marked file is there is completed.
-    // The number listed.
+    // that no record names: the very file a finished task's mark was given
+    // to, under the name the component gives that task's file there, one
+    // per task. A record still unfinished whose own submission's marked
+    // file is there is completed. The number listed.
     int takeInFoundFiles();
     // The same at a start whose database opened as it was, saying so.
     void takeInUnnamedFiles();
+    // Removes the partial files no record names: nothing can resume them.
+    void removeUnnamedParts();
     std::optional<Row> readRow(const QString &taskId);
     bool ownsFile(const QString &path, const TransferTask &task) const;
     // The form a file path is recorded in: relative to the base folder or to
