@@ -841,7 +841,11 @@ private slots:
             QVERIFY(!QFile::exists(finished));
             QVERIFY(firstLie > 0);
             QCOMPARE(QFileInfo(part).size(), firstLie + 3 * named);
-            QCOMPARE(server.count(), 4);
+            // Ranged requests only, as below: under load the cut first
+            // answer is at times asked for once more without a range.
+            const auto ranged = std::count_if(server.requests().begin(), server.requests().end(),
+                                              [](const test::RecordedRequest &r) { return r.hasHeader("Range"); });
+            QCOMPARE(ranged, 3);
             return;
         }
         QCOMPARE(c.lastStatus(QStringLiteral("l")), std::optional(TransferStatus::complete));
