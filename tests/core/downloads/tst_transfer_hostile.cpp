@@ -904,7 +904,6 @@ private slots:
         const QByteArray digest = "sha-256=:" + QCryptographicHash::hash(data, QCryptographicHash::Sha256).toBase64() + ':';
         test::HttpFixture server;
         QVERIFY(server.start());
-        int wholes = 0;
         int lies = 0;
         server.setHandler([&](const test::RecordedRequest &request, int) {
             test::ScriptedReply r;
@@ -912,10 +911,11 @@ private slots:
             if (byTag) r.headers.append({"ETag", QByteArray("\"v1\"")});
             else r.headers.append({"Last-Modified", QByteArray("Mon, 01 Jan 2024 00:00:00 GMT")});
             if (!request.hasHeader("Range")) {
-                // The first answer, as honest as the emulator's, is cut.
+                // The first answer, as honest as the emulator's, is cut (and
+                // so is the same request asked again before any range).
                 r.headers.append({"Repr-Digest", digest});
                 r.body = data;
-                if (++wholes == 1) {
+                if (lies == 0) {
                     r.sendBytes = cut;
                     r.closeAfter = true;
                 }
