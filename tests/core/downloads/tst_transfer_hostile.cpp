@@ -369,6 +369,61 @@ test::HttpFixture::Handler hostileHandler(const QString &scenario, const QByteAr
     };
 }
 
+// An origin whose first answer, honest but for its cut, names the file by a
+// validator (its tag or its date) with a length and a digest. The first
+// range, or with `always` every one, is answered by a whole answer with no
+// length: "short" (or "short chunked") of the file's first bytes, "long" past
+// its end, "other bytes" of the same length, or "new tag" a new file under a
+// new tag. Other ranges are answered honestly. `lies` counts the lies told.
+constexpr qint64 kLiarCut = 128 * 1024;   // where the first answer is cut
+constexpr qint64 kLiarShort = 384 * 1024; // what a short lie sends
+test::HttpFixture::Handler lengthlessLiar(const QByteArray &data, const QByteArray &other, bool byTag, const QString &lie,
+                                          bool always, std::shared_ptr<int> lies) {
+    const QByteArray size = QByteArray::number(data.size());
+    const QByteArray digest = "sha-256=:" + QCryptographicHash::hash(data, QCryptographicHash::Sha256).toBase64() + ':';
+    return [=](const test::RecordedRequest &request, int) {
+        test::ScriptedReply r;
+        r.headers = {{"Content-Type", "audio/mpeg"}};
+        if (byTag) r.headers.append({"ETag", QByteArray("\"v1\"")});
+        else r.headers.append({"Last-Modified", QByteArray("Mon, 01 Jan 2024 00:00:00 GMT")});
+        if (!request.hasHeader("Range")) {
+            // Also the same request asked again before any range is cut.
+            r.headers.append({"Repr-Digest", digest});
+            r.body = data;
+            if (*lies == 0) {
+                r.sendBytes = kLiarCut;
+                r.closeAfter = true;
+            }
+            return r;
+        }
+        if (*lies == 0 || always) {
+            ++*lies;
+            r.lengthless = !lie.endsWith(QLatin1String("chunked"));
+            r.chunked = !r.lengthless;
+            if (lie.startsWith(QLatin1String("short"))) {
+                r.body = data.left(kLiarShort);
+            } else if (lie == QLatin1String("long")) {
+                r.body = data + other.left(1000);
+            } else {
+                if (lie == QLatin1String("new tag")) r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v2\""}};
+                r.body = other;
+            }
+            return r;
+        }
+        const qint64 from = request.header("Range").mid(6).chopped(1).toLongLong();
+        if (from >= data.size()) {
+            r.status = 416;
+            r.headers.append({"Content-Range", "bytes */" + size});
+            return r;
+        }
+        r.status = 206;
+        r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                               QByteArray::number(data.size() - 1) + '/' + size});
+        r.body = data.mid(from);
+        return r;
+    };
+}
+
 // The service's side of a fresh address: a manifest fetched over HTTP from
 // `base`, whose file address is signed anew each time.
 struct ManifestSource {
@@ -898,54 +953,11 @@ private slots:
         QFETCH(TransferStatus, final);
         const QByteArray data = randomBytes(512 * 1024, 62);
         const QByteArray other = randomBytes(lie == QLatin1String("new tag") ? 384 * 1024 : data.size(), 63);
-        const qint64 cut = 128 * 1024;
-        const qint64 shortBy = 384 * 1024; // what a short lie sends
         const QByteArray size = QByteArray::number(data.size());
-        const QByteArray digest = "sha-256=:" + QCryptographicHash::hash(data, QCryptographicHash::Sha256).toBase64() + ':';
         test::HttpFixture server;
         QVERIFY(server.start());
-        int lies = 0;
-        server.setHandler([&](const test::RecordedRequest &request, int) {
-            test::ScriptedReply r;
-            r.headers = {{"Content-Type", "audio/mpeg"}};
-            if (byTag) r.headers.append({"ETag", QByteArray("\"v1\"")});
-            else r.headers.append({"Last-Modified", QByteArray("Mon, 01 Jan 2024 00:00:00 GMT")});
-            if (!request.hasHeader("Range")) {
-                // The first answer, as honest as the emulator's, is cut (and
-                // so is the same request asked again before any range).
-                r.headers.append({"Repr-Digest", digest});
-                r.body = data;
-                if (lies == 0) {
-                    r.sendBytes = cut;
-                    r.closeAfter = true;
-                }
-                return r;
-            }
-            if (lies++ == 0 || always) {
-                r.lengthless = !lie.endsWith(QLatin1String("chunked"));
-                r.chunked = !r.lengthless;
-                if (lie.startsWith(QLatin1String("short"))) {
-                    r.body = data.left(shortBy);
-                } else if (lie == QLatin1String("long")) {
-                    r.body = data + other.left(1000);
-                } else {
-                    if (lie == QLatin1String("new tag")) r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v2\""}};
-                    r.body = other;
-                }
-                return r;
-            }
-            const qint64 from = request.header("Range").mid(6).chopped(1).toLongLong();
-            if (from >= data.size()) {
-                r.status = 416;
-                r.headers.append({"Content-Range", "bytes */" + size});
-                return r;
-            }
-            r.status = 206;
-            r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
-                                                   QByteArray::number(data.size() - 1) + '/' + size});
-            r.body = data.mid(from);
-            return r;
-        });
+        const auto lies = std::make_shared<int>(0);
+        server.setHandler(lengthlessLiar(data, other, byTag, lie, always, lies));
         test::FakeClock clock;
         test::FakeScheduler scheduler(clock);
         QTemporaryDir state;
@@ -962,7 +974,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(settled(), test::kRealWaitMs);
         QCOMPARE(c.lastStatus(QStringLiteral("n")), std::optional(TransferStatus::waitingToRetry));
-        QCOMPARE(QFileInfo(c.partPath(QStringLiteral("n.mp3"))).size(), cut);
+        QCOMPARE(QFileInfo(c.partPath(QStringLiteral("n.mp3"))).size(), kLiarCut);
         if (restart) {
             c.start();
             c.boot();
@@ -978,7 +990,7 @@ private slots:
             QVERIFY(scheduler.advanceToNext());
         }
         QCOMPARE(c.lastStatus(QStringLiteral("n")), std::optional(final));
-        QVERIFY(lies > 0);
+        QVERIFY(*lies > 0);
         if (final == TransferStatus::failed) {
             QVERIFY(!QFile::exists(finished));
             return;
@@ -993,9 +1005,32 @@ private slots:
         // The honest answer went on from what the lie brought of the file;
         // other bytes under the same validator were no beginning of it.
         const test::RecordedRequest &last = server.requests().last();
-        if (lie.startsWith(QLatin1String("short"))) QCOMPARE(last.header("Range"), "bytes=" + QByteArray::number(shortBy) + '-');
+        if (lie.startsWith(QLatin1String("short"))) QCOMPARE(last.header("Range"), "bytes=" + QByteArray::number(kLiarShort) + '-');
         else if (lie == QLatin1String("long")) QCOMPARE(last.header("Range"), "bytes=" + size + '-');
         else QVERIFY(!last.hasHeader("Range"));
+    }
+
+    // The same lie under the store, as start-up wires it: the song is never
+    // done as a short file, and is done whole once an honest range follows.
+    void lengthlessShortAnswerNeverFinishesASong() {
+        const QByteArray data = randomBytes(512 * 1024, 64);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        const auto lies = std::make_shared<int>(0);
+        server.setHandler(lengthlessLiar(data, {}, true, QStringLiteral("short"), false, lies));
+        QTemporaryDir state;
+        StoreRun run(state.path());
+        const QString url = server.baseUrl().toString() + QStringLiteral("/s.mp3");
+        test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s1"), QStringLiteral("Short")), false, {}, url));
+        QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+        QCOMPARE(*lies, 1);
+        QCOMPARE(sha256Hex(readFile(*run.store.item(QStringLiteral("s1"))->filePath)), sha256Hex(data));
+        for (const auto &snapshot : run.snapshots) {
+            for (const auto &item : snapshot) {
+                if (item->id == QLatin1String("s1") && item->status == DownloadItemStatus::done)
+                    QCOMPARE(item->totalBytes, data.size());
+            }
+        }
     }
 
     // A folder that turned read-only under a waiting download fails its
