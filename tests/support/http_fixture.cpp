@@ -132,6 +132,12 @@ void HttpFixture::respond(QTcpSocket *socket, const RecordedRequest &request) {
         if (reply.closeAfter) socket->disconnectFromHost();
         return;
     }
+    if (reply.lengthless && reply.mode == ScriptedReply::Mode::Whole) {
+        socket->write(head + "\r\n");
+        socket->write(reply.sendBytes < 0 ? reply.body : reply.body.left(reply.sendBytes));
+        socket->disconnectFromHost();
+        return;
+    }
     head += "Content-Length: " + QByteArray::number(reply.contentLength.value_or(reply.body.size())) + "\r\n\r\n";
     socket->write(head);
     switch (reply.mode) {

@@ -44,6 +44,10 @@ struct ScriptedReply {
     // Whole only: the body goes as one chunk of the chunked coding, with no
     // Content-Length, so only the body itself says where it ends.
     bool chunked = false;
+    // Whole only: neither a Content-Length nor the chunked coding; the
+    // connection is closed after the bytes sent, and that close alone ends
+    // the body.
+    bool lengthless = false;
 
     static ScriptedReply json(int status, const QByteArray &body);
     static ScriptedReply text(int status, const QByteArray &body);

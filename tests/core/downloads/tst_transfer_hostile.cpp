@@ -371,6 +371,61 @@ test::HttpFixture::Handler hostileHandler(const QString &scenario, const QByteAr
     };
 }
 
+// An origin whose first answer, honest but for its cut, names the file by a
+// validator (its tag or its date) with a length and a digest. The first
+// range, or with `always` every one, is answered by a whole answer with no
+// length: "short" (or "short chunked") of the file's first bytes, "long" past
+// its end, "other bytes" of the same length, or "new tag" a new file under a
+// new tag. Other ranges are answered honestly. `lies` counts the lies told.
+constexpr qint64 kLiarCut = 128 * 1024;   // where the first answer is cut
+constexpr qint64 kLiarShort = 384 * 1024; // what a short lie sends
+test::HttpFixture::Handler lengthlessLiar(const QByteArray &data, const QByteArray &other, bool byTag, const QString &lie,
+                                          bool always, std::shared_ptr<int> lies) {
+    const QByteArray size = QByteArray::number(data.size());
+    const QByteArray digest = "sha-256=:" + QCryptographicHash::hash(data, QCryptographicHash::Sha256).toBase64() + ':';
+    return [=](const test::RecordedRequest &request, int) {
+        test::ScriptedReply r;
+        r.headers = {{"Content-Type", "audio/mpeg"}};
+        if (byTag) r.headers.append({"ETag", QByteArray("\"v1\"")});
+        else r.headers.append({"Last-Modified", QByteArray("Mon, 01 Jan 2024 00:00:00 GMT")});
+        if (!request.hasHeader("Range")) {
+            // Also the same request asked again before any range is cut.
+            r.headers.append({"Repr-Digest", digest});
+            r.body = data;
+            if (*lies == 0) {
+                r.sendBytes = kLiarCut;
+                r.closeAfter = true;
+            }
+            return r;
+        }
+        if (*lies == 0 || always) {
+            ++*lies;
+            r.lengthless = !lie.endsWith(QLatin1String("chunked"));
+            r.chunked = !r.lengthless;
+            if (lie.startsWith(QLatin1String("short"))) {
+                r.body = data.left(kLiarShort);
+            } else if (lie == QLatin1String("long")) {
+                r.body = data + other.left(1000);
+            } else {
+                if (lie == QLatin1String("new tag")) r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v2\""}};
+                r.body = other;
+            }
+            return r;
+        }
+        const qint64 from = request.header("Range").mid(6).chopped(1).toLongLong();
+        if (from >= data.size()) {
+            r.status = 416;
+            r.headers.append({"Content-Range", "bytes */" + size});
+            return r;
+        }
+        r.status = 206;
+        r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                               QByteArray::number(data.size() - 1) + '/' + size});
+        r.body = data.mid(from);
+        return r;
+    };
+}
+
 // The service's side of a fresh address: a manifest fetched over HTTP from
 // `base`, whose file address is signed anew each time.
 struct ManifestSource {
@@ -843,7 +898,11 @@ private slots:
             QVERIFY(!QFile::exists(finished));
             QVERIFY(firstLie > 0);
             QCOMPARE(QFileInfo(part).size(), firstLie + 3 * named);
-            QCOMPARE(server.count(), 4);
+            // Ranged requests only, as below: under load the cut first
+            // answer is at times asked for once more without a range.
+            const auto ranged = std::count_if(server.requests().begin(), server.requests().end(),
+                                              [](const test::RecordedRequest &r) { return r.hasHeader("Range"); });
+            QCOMPARE(ranged, 3);
             return;
         }
         QCOMPARE(c.lastStatus(QStringLiteral("l")), std::optional(TransferStatus::complete));
@@ -861,6 +920,119 @@ private slots:
         QCOMPARE(ranges.size(), 2);
         QCOMPARE(ranges[0], "bytes=" + QByteArray::number(firstLie) + '-');
         QCOMPARE(ranges[1], "bytes=" + QByteArray::number(firstLie + named) + '-');
+    }
+
+    // A whole answer to a range, under the validator the file was first
+    // named by, that leaves its length out (its body ended by a plain close
+    // or by its chunked coding) is held to the length that first answer
+    // gave: a short or a long body is a failed attempt whose bytes of the
+    // file the next honest range goes on from, a body of the length but not
+    // of the digest on record starts over, and a server that always answers
+    // so ends the task failed. Under a new validator such an answer is a new
+    // file of no known size, taken as sent.
+    void wholeAnswerWithoutLengthIsHeldToTheKnownSize_data() {
+        QTest::addColumn<bool>("byTag");
+        QTest::addColumn<QString>("lie");
+        QTest::addColumn<bool>("always"); // every range answered so
+        QTest::addColumn<bool>("restart"); // the component restarts after the first cut
+        QTest::addColumn<TransferStatus>("final");
+        QTest::newRow("short, same tag") << true << "short" << false << false << TransferStatus::complete;
+        QTest::newRow("short, same date") << false << "short" << false << false << TransferStatus::complete;
+        QTest::newRow("short, same tag, after a restart") << true << "short" << false << true << TransferStatus::complete;
+        QTest::newRow("short, same date, after a restart") << false << "short" << false << true << TransferStatus::complete;
+        QTest::newRow("short and chunked, same tag") << true << "short chunked" << false << false << TransferStatus::complete;
+        QTest::newRow("long, same tag") << true << "long" << false << false << TransferStatus::complete;
+        QTest::newRow("other bytes, same tag") << true << "other bytes" << false << false << TransferStatus::complete;
+        QTest::newRow("short, same tag, every range") << true << "short" << true << false << TransferStatus::failed;
+        QTest::newRow("short, same date, every range") << false << "short" << true << false << TransferStatus::failed;
+        QTest::newRow("a new tag") << true << "new tag" << false << false << TransferStatus::complete;
+    }
+    void wholeAnswerWithoutLengthIsHeldToTheKnownSize() {
+        QFETCH(bool, byTag);
+        QFETCH(QString, lie);
+        QFETCH(bool, always);
+        QFETCH(bool, restart);
+        QFETCH(TransferStatus, final);
+        const QByteArray data = randomBytes(512 * 1024, 62);
+        const QByteArray other = randomBytes(lie == QLatin1String("new tag") ? 384 * 1024 : data.size(), 63);
+        const QByteArray size = QByteArray::number(data.size());
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        const auto lies = std::make_shared<int>(0);
+        server.setHandler(lengthlessLiar(data, other, byTag, lie, always, lies));
+        test::FakeClock clock;
+        test::FakeScheduler scheduler(clock);
+        QTemporaryDir state;
+        Component c{.base = state.filePath(QStringLiteral("docs")), .scheduler = &scheduler};
+        c.start();
+        c.boot();
+        const QString url = server.baseUrl().toString() + QStringLiteral("/n.mp3");
+        const QString finished = c.finalPath(QStringLiteral("n.mp3"));
+        QVERIFY(test::waitForOrThrow(c.service->enqueue(c.task(QStringLiteral("n"), url, QStringLiteral("n.mp3")))));
+        auto settled = [&] {
+            const auto s = c.lastStatus(QStringLiteral("n"));
+            return s == TransferStatus::failed || s == TransferStatus::complete ||
+                   (s == TransferStatus::waitingToRetry && scheduler.pendingCount() > 0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), test::kRealWaitMs);
+        QCOMPARE(c.lastStatus(QStringLiteral("n")), std::optional(TransferStatus::waitingToRetry));
+        QCOMPARE(QFileInfo(c.partPath(QStringLiteral("n.mp3"))).size(), kLiarCut);
+        if (restart) {
+            c.start();
+            c.boot();
+        } else {
+            QVERIFY(scheduler.advanceToNext());
+        }
+        for (int round = 0; round < 10; ++round) {
+            QTRY_VERIFY_WITH_TIMEOUT(settled(), test::kRealWaitMs);
+            // No file short of the length on record ever stands as finished.
+            if (QFile::exists(finished) && lie != QLatin1String("new tag"))
+                QCOMPARE(QFileInfo(finished).size(), data.size());
+            if (c.lastStatus(QStringLiteral("n")) != TransferStatus::waitingToRetry) break;
+            QVERIFY(scheduler.advanceToNext());
+        }
+        QCOMPARE(c.lastStatus(QStringLiteral("n")), std::optional(final));
+        QVERIFY(*lies > 0);
+        if (final == TransferStatus::failed) {
+            QVERIFY(!QFile::exists(finished));
+            return;
+        }
+        if (lie == QLatin1String("new tag")) {
+            QCOMPARE(readFile(finished), other);
+            QCOMPARE(c.record(QStringLiteral("n"))->expectedFileSize, other.size());
+            return;
+        }
+        QCOMPARE(sha256Hex(readFile(finished)), sha256Hex(data));
+        QCOMPARE(c.record(QStringLiteral("n"))->expectedFileSize, data.size());
+        // The honest answer went on from what the lie brought of the file;
+        // other bytes under the same validator were no beginning of it.
+        const test::RecordedRequest &last = server.requests().last();
+        if (lie.startsWith(QLatin1String("short"))) QCOMPARE(last.header("Range"), "bytes=" + QByteArray::number(kLiarShort) + '-');
+        else if (lie == QLatin1String("long")) QCOMPARE(last.header("Range"), "bytes=" + size + '-');
+        else QVERIFY(!last.hasHeader("Range"));
+    }
+
+    // The same lie under the store, as start-up wires it: the song is never
+    // done as a short file, and is done whole once an honest range follows.
+    void lengthlessShortAnswerNeverFinishesASong() {
+        const QByteArray data = randomBytes(512 * 1024, 64);
+        test::HttpFixture server;
+        QVERIFY(server.start());
+        const auto lies = std::make_shared<int>(0);
+        server.setHandler(lengthlessLiar(data, {}, true, QStringLiteral("short"), false, lies));
+        QTemporaryDir state;
+        StoreRun run(state.path());
+        const QString url = server.baseUrl().toString() + QStringLiteral("/s.mp3");
+        test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s1"), QStringLiteral("Short")), false, {}, url));
+        QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+        QCOMPARE(*lies, 1);
+        QCOMPARE(sha256Hex(readFile(*run.store.item(QStringLiteral("s1"))->filePath)), sha256Hex(data));
+        for (const auto &snapshot : run.snapshots) {
+            for (const auto &item : snapshot) {
+                if (item->id == QLatin1String("s1") && item->status == DownloadItemStatus::done)
+                    QCOMPARE(item->totalBytes, data.size());
+            }
+        }
     }
 
     // A folder that turned read-only under a waiting download fails its

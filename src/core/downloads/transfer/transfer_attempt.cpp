@@ -138,7 +138,12 @@ void TransferWorker::onHeaders(const QString &taskId) {
     }
     const auto row = readRow(taskId);
     if (!row) return;
+    const QByteArray tag = reply->rawHeader("ETag").trimmed();
+    const bool weakTag = tag.startsWith("W/");
     std::int64_t total = -1;
+    // A whole answer of the representation on record, of its length: the
+    // digest on record is its body's too.
+    bool known = false;
     if (code == 206) {
         static const QRegularExpression form(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+)$"));
         const auto m = form.match(QString::fromLatin1(reply->rawHeader("Content-Range")).trimmed());
@@ -184,6 +189,19 @@ void TransferWorker::onHeaders(const QString &taskId) {
         a.prefixHash = transfer::newSha256();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) total = length.toLongLong();
+        // Under the validator on record the server names the representation
+        // an earlier answer described, and what this one leaves unsaid of it
+        // still holds: without its length, a body ended by a plain close
+        // (a dropped connection looks no different) would pass for the whole
+        // file. A length of its own is the server's newer word, as a whole
+        // answer of another validator is.
+        const bool sameValidator =
+            !weakTag && (!row->etag.isEmpty() ? QString::fromLatin1(tag) == row->etag
+                                              : !row->lastModified.isEmpty() &&
+                                                    QString::fromLatin1(reply->rawHeader("Last-Modified").trimmed()) ==
+                                                        row->lastModified);
+        if (sameValidator && total < 0 && row->record.expectedFileSize > 0) total = row->record.expectedFileSize;
+        known = sameValidator && total > 0 && total == row->record.expectedFileSize;
         a.namedEnd = total;
     }
     a.total = total;
@@ -226,16 +244,14 @@ void TransferWorker::onHeaders(const QString &taskId) {
     // second, names them no better. Such a file resumes from zero. A partial answer continues the
     // representation the kept validators name, so whatever it leaves out (a
     // digest, a validator) stays as recorded.
-    const QByteArray tag = reply->rawHeader("ETag").trimmed();
-    const bool weakTag = tag.startsWith("W/");
     QString etag = tag.isEmpty() || weakTag ? QStringLiteral("") : QString::fromLatin1(tag);
     QString lastModified = weakTag ? QStringLiteral("") : QString::fromLatin1(reply->rawHeader("Last-Modified").trimmed());
     a.digest = representationSha256(reply->rawHeader("Repr-Digest"));
     if (code == 206) {
         if (etag.isEmpty()) etag = row->etag;
         if (lastModified.isEmpty() && !weakTag) lastModified = row->lastModified;
-        if (a.digest.isEmpty()) a.digest = row->reprDigest;
     }
+    if ((code == 206 || known) && a.digest.isEmpty()) a.digest = row->reprDigest;
     exec(QStringLiteral("UPDATE tasks SET etag = ?, last_modified = ?, expected = ?, durable = ?, repr_digest = ?"
                         " WHERE task_id = ?"),
          {etag, lastModified.isNull() ? QStringLiteral("") : lastModified, qlonglong(std::max<std::int64_t>(total, 0)),

@@ -103,9 +103,10 @@ private:
         std::int64_t received = 0;    // bytes of this answer taken from the network
         std::int64_t total = -1;      // of the whole file; -1 unknown
         // One past the last byte of the file this answer names: the end of
-        // a partial answer's range, the length of a whole one; -1 unknown
-        // (a whole answer of no stated length). Nothing past it is the
-        // server's word for the file.
+        // a partial answer's range, the length of a whole one (stated, or
+        // on record for its validator); -1 unknown (a whole answer of no
+        // stated length of a representation of no known size). Nothing past
+        // it is the server's word for the file.
         std::int64_t namedEnd = -1;
         std::int64_t unsynced = 0;    // taken since the last sync was asked for
         QByteArray digest;            // expected SHA-256, raw
