@@ -1705,12 +1705,14 @@ private slots:
 
     // A data folder that cannot be written (remounted read-only) still lists
     // its finished downloads and finds their files, however the last run
-    // left the task database; nothing there changes, and nothing starts.
+    // left the task database, and without it (lost, the marked files there);
+    // nothing there changes, and nothing starts.
     void unwritableDataFolderListsItsDownloads_data() {
         QTest::addColumn<QString>("left");
         QTest::newRow("closed") << "closed";
         QTest::newRow("left open by a killed run") << "open";
         QTest::newRow("left open, its index gone") << "no index";
+        QTest::newRow("its database lost") << "lost";
     }
     void unwritableDataFolderListsItsDownloads() {
         QFETCH(QString, left);
@@ -1729,7 +1731,9 @@ private slots:
             test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s2"), QStringLiteral("Two")), false, {}, urlTwo));
             QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")) && filedInMusic(run, QStringLiteral("s2")),
                                      test::kRealWaitMs);
-            if (left != QLatin1String("closed")) {
+            if (left == QLatin1String("lost")) {
+                // The database goes once the run has closed it.
+            } else if (left != QLatin1String("closed")) {
                 copyTree(state.path(), killed.path());
                 profile = killed.path();
                 const QString db = profile + QStringLiteral("/docs/vel_transfers.sqlite");
@@ -1738,6 +1742,10 @@ private slots:
             }
         }
         const QString docs = profile + QStringLiteral("/docs");
+        if (left == QLatin1String("lost")) {
+            for (const char *suffix : {"", "-wal", "-shm"}) QFile::remove(docs + QStringLiteral("/vel_transfers.sqlite") + QLatin1String(suffix));
+            QVERIFY(!QFileInfo::exists(docs + QStringLiteral("/vel_transfers.sqlite")));
+        }
         const QStringList before = contentsOf(docs);
         test::UnwritableFolder unwritable;
         if (const QString why = unwritable.make(docs); !why.isEmpty()) QSKIP(qPrintable(why));
@@ -1753,7 +1761,8 @@ private slots:
                 TransferTask{.taskId = QStringLiteral("s3"), .url = urlOne, .filename = QStringLiteral("s3.mp3"),
                              .directory = QStringLiteral("vel_downloads"), .group = QStringLiteral("vel_downloads")})));
         }
-        QVERIFY(printed.contains(QStringLiteral("open for reading only")));
+        QVERIFY(printed.contains(left == QLatin1String("lost") ? QStringLiteral("no task database to read there")
+                                                               : QStringLiteral("open for reading only")));
         QVERIFY(!printed.contains(QStringLiteral("write failed")));
         QCOMPARE(contentsOf(docs), before);
     }

@@ -303,17 +303,22 @@ bool TransferWorker::openReadOnly(const QString &path) {
         printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("the data folder cannot be written; ") + what);
     };
     struct stat st {};
+    QString why;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         say(QStringLiteral("no task database to read there"));
-        return false;
-    }
-    QString why;
-    if (!readDatabaseAt(path, &why)) {
+    } else if (!readDatabaseAt(path, &why)) {
         say(QStringLiteral("its task database %1 and cannot be read").arg(why));
-        return false;
+    } else {
+        say(QStringLiteral("its task database is open for reading only"));
+        return true;
     }
-    say(QStringLiteral("its task database is open for reading only"));
-    return true;
+    // The finished downloads still lie in the folders, marked: a private
+    // database of this run's own, empty, is where they are listed from.
+    m_readCopy = std::make_unique<QTemporaryDir>();
+    if (!m_readCopy->isValid()) return false;
+    m_onCopy = openDatabase(m_readCopy->filePath(QStringLiteral("vel_transfers.sqlite")), &why) == OpenResult::ok;
+    if (!m_onCopy) closeDatabase();
+    return m_onCopy;
 }
 
 bool TransferWorker::readDatabaseAt(const QString &path, QString *why) {

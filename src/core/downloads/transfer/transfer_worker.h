@@ -135,7 +135,9 @@ private:
     OpenResult openDatabase(const QString &path, QString *why, Access access = Access::write);
     void closeDatabase();
     // Opens the database of a folder that cannot be written for listing
-    // and playing; false when there is none that can be read.
+    // and playing. With none there that can be read, an empty private one
+    // takes its place, which lists the files found; false when not even
+    // that can be made.
     bool openReadOnly(const QString &path);
     bool readDatabaseAt(const QString &path, QString *why);
     // Reads a copy of the database (and, `withJournal`, its journal) made
