@@ -155,7 +155,8 @@ bool TransferWorker::open() {
     // files are the user's alone, also when an older version left them open.
     ::chmod(QFile::encodeName(m_options.baseDir).constData(), 0700);
     QString why;
-    OpenResult result = openDatabase(path, &why);
+    OpenResult result = lookAtCopy(path, &why);
+    if (result != OpenResult::damaged && result != OpenResult::unusable) result = openDatabase(path, &why);
     if (result == OpenResult::damaged || result == OpenResult::unusable) {
         // Damaged for good (a disk fault, a partial copy of a profile), or
         // not ours to use (another shape, a newer version's after a
@@ -359,11 +360,30 @@ TransferWorker::OpenResult TransferWorker::openCopy(const QString &path, QString
     if (!m_readCopy->isValid()) return OpenResult::failed;
     const QString copy = m_readCopy->filePath(QStringLiteral("vel_transfers.sqlite"));
     if (!QFile::copy(path, copy)) return OpenResult::failed;
-    const QString wal = path + QStringLiteral("-wal");
-    if (withJournal && QFileInfo::exists(wal) && !QFile::copy(wal, copy + QStringLiteral("-wal"))) return OpenResult::failed;
+    for (const char *suffix : {"-wal", "-journal"}) {
+        const QString journal = path + QLatin1String(suffix);
+        if (withJournal && QFileInfo::exists(journal) && !QFile::copy(journal, copy + QLatin1String(suffix)))
+            return OpenResult::failed;
+    }
     const OpenResult result = openDatabase(copy, why, Access::write);
     m_onCopy = result == OpenResult::ok;
     return result;
+}
+
+TransferWorker::OpenResult TransferWorker::lookAtCopy(const QString &path, QString *why) {
+    // Opening the file where it lies plays its journal into it (a rollback
+    // journal at once, a log as the connection closes): one that is not
+    // ours would be set aside changed, no longer as it was found.
+    bool journalled = false;
+    for (const char *suffix : {"-wal", "-journal"}) {
+        const QString journal = path + QLatin1String(suffix);
+        journalled = journalled || (transfer::isPlainFileOrAbsent(journal) && QFileInfo(journal).size() > 0);
+    }
+    if (!journalled || !QFileInfo(path).isFile() || QFileInfo(path).isSymLink()) return OpenResult::ok;
+    const OpenResult looked = openCopy(path, why);
+    closeDatabase();
+    m_readCopy.reset();
+    return looked;
 }
 
 bool TransferWorker::moveToPrivateCopy() {
