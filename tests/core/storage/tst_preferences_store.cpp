@@ -130,6 +130,7 @@ private slots:
     void unwritableFileIsReadAsItIs();
     void fileThatRefusesWritesKeepsNoChanges_data();
     void fileThatRefusesWritesKeepsNoChanges();
+    void logLeftReadOnlyByAnEarlierRunKeepsNothingShut();
     void commitRefusedDuringTheRunIsTold();
     void killedWriterLosesNoCommittedValue();
     void inMemoryStore();
@@ -582,6 +583,45 @@ void TestPreferencesStore::fileThatRefusesWritesKeepsNoChanges() {
         QVERIFY(again->flush());
     }
     QCOMPARE(PreferencesStore::open(file)->getInt(QStringLiteral("history.count")), std::optional<qint64>(9));
+}
+
+// An earlier version that only read a file set read-only left a log and an
+// index beside it, of that mode: once the file is writable again, they are
+// no reason to keep the profile read-only.
+void TestPreferencesStore::logLeftReadOnlyByAnEarlierRunKeepsNothingShut() {
+    const QString file = path(QStringLiteral("p.sqlite"));
+    {
+        auto s = PreferencesStore::open(file);
+        s->setInt(QStringLiteral("history.count"), 7);
+        QVERIFY(s->flush());
+    }
+    const QByteArray name = QFile::encodeName(file);
+    QVERIFY(::chmod(name.constData(), 0444) == 0);
+    {
+        WithoutOverridingModes asAnyone;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("earlier"));
+            db.setDatabaseName(QUrl::fromLocalFile(file).toString() + QStringLiteral("?mode=ro"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM prefs")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("earlier"));
+    }
+    for (const char *suffix : {"-wal", "-shm"}) {
+        QVERIFY(QFileInfo::exists(file + QLatin1String(suffix)));
+        QCOMPARE(QFileInfo(file + QLatin1String(suffix)).permissions() & QFile::WriteOwner, QFile::Permissions());
+    }
+    QVERIFY(::chmod(name.constData(), 0600) == 0);
+    {
+        WithoutOverridingModes asAnyone;
+        auto s = PreferencesStore::open(file);
+        QVERIFY(s->keepsChanges());
+        s->setInt(QStringLiteral("history.count"), 8);
+        QVERIFY(s->flush());
+    }
+    QCOMPARE(PreferencesStore::open(file)->getInt(QStringLiteral("history.count")), std::optional<qint64>(8));
 }
 
 // A commit the file refuses in the middle of a run (another program holds
