@@ -1751,6 +1751,7 @@ private slots:
         QTest::newRow("left open by a killed run") << "open";
         QTest::newRow("left open, its index gone") << "no index";
         QTest::newRow("its database lost") << "lost";
+        QTest::newRow("its database damaged") << "damaged";
     }
     void unwritableDataFolderListsItsDownloads() {
         QFETCH(QString, left);
@@ -1769,8 +1770,8 @@ private slots:
             test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s2"), QStringLiteral("Two")), false, {}, urlTwo));
             QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")) && filedInMusic(run, QStringLiteral("s2")),
                                      test::kRealWaitMs);
-            if (left == QLatin1String("lost")) {
-                // The database goes once the run has closed it.
+            if (left == QLatin1String("lost") || left == QLatin1String("damaged")) {
+                // The database goes, or is damaged, once the run has closed it.
             } else if (left != QLatin1String("closed")) {
                 copyTree(state.path(), killed.path());
                 profile = killed.path();
@@ -1783,6 +1784,8 @@ private slots:
         if (left == QLatin1String("lost")) {
             for (const char *suffix : {"", "-wal", "-shm"}) QFile::remove(docs + QStringLiteral("/vel_transfers.sqlite") + QLatin1String(suffix));
             QVERIFY(!QFileInfo::exists(docs + QStringLiteral("/vel_transfers.sqlite")));
+        } else if (left == QLatin1String("damaged")) {
+            writeFile(docs + QStringLiteral("/vel_transfers.sqlite"), randomBytes(16'384, 49));
         }
         const QStringList before = contentsOf(docs);
         test::UnwritableFolder unwritable;
@@ -1799,8 +1802,9 @@ private slots:
                 TransferTask{.taskId = QStringLiteral("s3"), .url = urlOne, .filename = QStringLiteral("s3.mp3"),
                              .directory = QStringLiteral("vel_downloads"), .group = QStringLiteral("vel_downloads")})));
         }
-        QVERIFY(printed.contains(left == QLatin1String("lost") ? QStringLiteral("no task database to read there")
-                                                               : QStringLiteral("open for reading only")));
+        QVERIFY(printed.contains(left == QLatin1String("lost")      ? QStringLiteral("no task database to read there")
+                                 : left == QLatin1String("damaged") ? QStringLiteral("cannot be read")
+                                                                    : QStringLiteral("open for reading only")));
         QVERIFY(!printed.contains(QStringLiteral("write failed")));
         QCOMPARE(contentsOf(docs), before);
     }
