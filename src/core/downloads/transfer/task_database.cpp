@@ -360,9 +360,11 @@ TransferWorker::OpenResult TransferWorker::openCopy(const QString &path, QString
     if (!m_readCopy->isValid()) return OpenResult::failed;
     const QString copy = m_readCopy->filePath(QStringLiteral("vel_transfers.sqlite"));
     if (!QFile::copy(path, copy)) return OpenResult::failed;
+    // A journal that is no plain file is never read: a link would lead elsewhere.
     for (const char *suffix : {"-wal", "-journal"}) {
         const QString journal = path + QLatin1String(suffix);
-        if (withJournal && QFileInfo::exists(journal) && !QFile::copy(journal, copy + QLatin1String(suffix)))
+        if (withJournal && QFileInfo::exists(journal) && transfer::isPlainFileOrAbsent(journal) &&
+            !QFile::copy(journal, copy + QLatin1String(suffix)))
             return OpenResult::failed;
     }
     const OpenResult result = openDatabase(copy, why, Access::write);
@@ -374,10 +376,12 @@ TransferWorker::OpenResult TransferWorker::lookAtCopy(const QString &path, QStri
     // Opening the file where it lies plays its journal into it (a rollback
     // journal at once, a log as the connection closes): one that is not
     // ours would be set aside changed, no longer as it was found.
+    // Journals that are no plain files are set aside on their own first.
     bool journalled = false;
-    for (const char *suffix : {"-wal", "-journal"}) {
+    for (const char *suffix : kJournalSuffixes) {
         const QString journal = path + QLatin1String(suffix);
-        journalled = journalled || (transfer::isPlainFileOrAbsent(journal) && QFileInfo(journal).size() > 0);
+        if (!transfer::isPlainFileOrAbsent(journal)) return OpenResult::ok;
+        journalled = journalled || (QByteArrayView(suffix) != "-shm" && QFileInfo(journal).size() > 0);
     }
     if (!journalled || !QFileInfo(path).isFile() || QFileInfo(path).isSymLink()) return OpenResult::ok;
     const OpenResult looked = openCopy(path, why);
