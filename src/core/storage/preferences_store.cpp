@@ -19,10 +19,12 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace vel {
 
@@ -218,14 +220,38 @@ bool createPrivately(const QString &path, QString *error) {
     return true;
 }
 
-// Checks the file at `path` through a connection that only reads it.
+// Nothing stands under the name, or a plain file does: a link would lead to
+// another file.
+bool isPlainFileOrAbsent(const QString &path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
+}
+
+// Checks the file at `path` through a connection that only reads it. A file
+// left in the middle of a transaction (its rollback journal still there)
+// opens for reading only once that journal is played back, which would
+// change it: it is looked at in a private copy, where the playback happens.
 OpenResult lookReadingOnly(const QString &path, QString *error) {
+    const QString journal = path + QStringLiteral("-journal");
+    std::unique_ptr<QTemporaryDir> copyDir;
+    if (isPlainFileOrAbsent(journal) && QFileInfo(journal).size() > 0) {
+        copyDir = std::make_unique<QTemporaryDir>();
+        const QString copy = copyDir->filePath(QStringLiteral("preferences.sqlite"));
+        if (!copyDir->isValid() || !QFile::copy(path, copy) || !QFile::copy(journal, copy + QStringLiteral("-journal"))) {
+            *error = QStringLiteral("cannot be copied to be looked at");
+            return OpenResult::failed;
+        }
+    }
     const QString connection = QStringLiteral("vel-prefs-look-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     OpenResult result = OpenResult::failed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+        if (copyDir) {
+            db.setDatabaseName(copyDir->filePath(QStringLiteral("preferences.sqlite")));
+        } else {
+            db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+        }
         bool tableExists = false;
         if (!db.open()) {
             *error = db.lastError().text();
@@ -380,13 +406,6 @@ private:
     Loaded m_loaded;
 };
 
-// Nothing stands under the name, or a plain file does: a link would lead to
-// another file.
-bool isPlainFileOrAbsent(const QString &path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
-}
-
 enum class ReadAccess { shared, immutable, copy };
 
 // One attempt at reading the file at `path` without writing anything beside
@@ -450,7 +469,10 @@ std::optional<PreferencesBackend::Loaded> readSnapshot(const QString &path, QStr
                              QFile(wal).open(QIODevice::ReadOnly);
     PreferencesBackend::Loaded loaded;
     OpenResult result = OpenResult::failed;
-    if (plain) result = readOnce(path, ReadAccess::shared, loaded, error);
+    // Reading it through its log makes that log where there is none, of the
+    // file's mode or of this user, and the file's owner could then no
+    // longer write it: without a log, the file alone holds every value.
+    if (plain && QFileInfo::exists(wal)) result = readOnce(path, ReadAccess::shared, loaded, error);
     if (result == OpenResult::failed && walReadable) result = readOnce(path, ReadAccess::copy, loaded, error);
     if (result == OpenResult::failed) result = readOnce(path, ReadAccess::immutable, loaded, error);
     if (result != OpenResult::ok) return std::nullopt;
@@ -478,12 +500,91 @@ QString PreferencesStore::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/preferences.sqlite");
 }
 
+namespace {
+
+const char *const kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
+
+bool isThere(const QString &path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Why this process may not write the file at `path` or a journal beside it
+// that is there; empty when it may. Deciding so before any connection that
+// may write is made means none makes a log or an index beside a file it then
+// only reads.
+QString whyUnwritable(const QString &path) {
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString name = path + QLatin1String(suffix);
+        if (!isThere(name) || ::access(QFile::encodeName(name).constData(), W_OK) == 0) continue;
+        const int error = errno;
+        return QStringLiteral("%1 cannot be written: %2")
+            .arg(QFileInfo(name).fileName(), QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return {};
+}
+
+// An earlier run that only read the file left its log and index beside it,
+// of the file's mode then: once the file is writable again, so are they, or
+// the profile would stay read-only for good. Only files of this user's.
+void makeLeftJournalsWritable(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_uid != ::geteuid() ||
+        ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QByteArray name = QFile::encodeName(path + QLatin1String(suffix));
+        struct stat side {};
+        if (::lstat(name.constData(), &side) == 0 && S_ISREG(side.st_mode) && side.st_uid == ::geteuid() &&
+            !(side.st_mode & S_IWUSR))
+            ::chmod(name.constData(), S_IRUSR | S_IWUSR);
+    }
+}
+
+// Whether a connection of another process has the index at `shm` open: each
+// one holds a read lock on the byte SQLite keeps for that while it does.
+bool indexInUse(const QString &shm) {
+    const int fd = ::open(QFile::encodeName(shm).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno != ENOENT;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 128;
+    lock.l_len = 1;
+    const bool inUse = ::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+    ::close(fd);
+    return inUse;
+}
+
+// Removes the log and index this run made beside a file it then only read,
+// so they neither keep the file read-only nor stand in its owner's way. Any
+// in use by another connection is that connection's now, and stays.
+void removeMadeJournals(const QString &path, const QSet<QString> &before) {
+    QStringList made;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString name = path + QLatin1String(suffix);
+        if (!before.contains(name) && isThere(name) && isPlainFileOrAbsent(name)) made << name;
+    }
+    // Looked at only when there is something to remove: closing a
+    // descriptor lets go of every lock this process holds on the file.
+    const QString shm = path + QStringLiteral("-shm");
+    if (made.isEmpty() || (isThere(shm) && indexInUse(shm))) return;
+    for (const QString &name : made)
+        if (QFile::remove(name)) printWithPrefix(kPrefix, QStringLiteral("removed %1, made in this run").arg(name));
+}
+
+} // namespace
+
 std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &path, QObject *parent) {
+    QSet<QString> journalsBefore;
+    for (const char *suffix : kJournalSuffixes)
+        if (isThere(path + QLatin1String(suffix))) journalsBefore.insert(path + QLatin1String(suffix));
     // A file this process may not write (a folder mounted read-only, a file
     // of another user) is no damaged file: its values are read as they are.
     auto readOnly = [&](const QString &why) -> std::unique_ptr<PreferencesStore> {
         QString error;
         auto loaded = readSnapshot(path, &error);
+        removeMadeJournals(path, journalsBefore);
         if (!loaded) {
             printWithPrefix(kPrefix, QStringLiteral("cannot write %1 (%2) nor read it (%3); keeping preferences in memory")
                                          .arg(path, why, error));
@@ -497,6 +598,8 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &path, QO
     const QString folder = QFileInfo(path).absolutePath();
     if (QFileInfo(path).isFile() && ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
         return readOnly(QStringLiteral("its folder cannot be written"));
+    makeLeftJournalsWritable(path);
+    if (const QString why = whyUnwritable(path); !why.isEmpty()) return readOnly(why);
 
     auto backend = std::make_unique<SqliteBackend>(path);
     QString error;

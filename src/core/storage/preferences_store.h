@@ -30,8 +30,8 @@ public:
     // program's database (tables, but none of ours) is renamed aside as it
     // was found and the store starts empty. A file that cannot be written
     // (its folder is read-only, it is not ours, another connection holds its
-    // write lock) is only read: its values are there, and the run's changes
-    // stay in memory.
+    // write lock) is only read, and nothing is left beside it: its values are
+    // there, and the run's changes stay in memory.
     static std::unique_ptr<PreferencesStore> open(const QString &path, QObject *parent = nullptr);
     // A store that keeps nothing beyond the process (tests, and the fallback
     // when no file can be written or read at all).

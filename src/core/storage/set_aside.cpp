@@ -13,7 +13,7 @@ QString setAsideDamagedFile(const QString &path) {
         QFile::remove(path);
         target.clear();
     }
-    for (const char *suffix : {"-wal", "-shm"}) {
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
         const QString side = path + QLatin1String(suffix);
         if (!QFile::exists(side)) continue;
         if (target.isEmpty() || !QFile::rename(side, target + QLatin1String(suffix))) QFile::remove(side);

@@ -25,6 +25,7 @@
 #include <QtTest/QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 #ifndef VEL_TEST_EMULATOR_PORT
 #error "VEL_TEST_EMULATOR_PORT must name the build's emulator port"
@@ -233,6 +234,58 @@ private slots:
         QVERIFY2(app.waitToSay("vel.first_frame"), "the program did not draw its first frame");
         QVERIFY2(app.saidSoFar("rt-token=[redacted]"), "the single-instance check's line was printed as it was");
         QVERIFY2(app.endWith(SIGTERM) >= 0, "the program was still running after the request to end it");
+    }
+
+    // A preferences file set read-only, the program without the power to
+    // override a file's mode: a start reads it and leaves nothing beside it
+    // (no log or index of that mode that would outlast the mode), and once
+    // the file is writable again the next start keeps changes as before.
+    void aPreferencesFileSetReadOnlyIsLeftAsItWas() {
+        const QStringList withoutOverride{QStringLiteral("setpriv"),
+                                          QStringLiteral("--bounding-set=-dac_override,-dac_read_search"),
+                                          QStringLiteral("--")};
+        if (QProcess::execute(withoutOverride.first(), withoutOverride.mid(1) << QStringLiteral("true")) != 0)
+            QSKIP("the power to override a file's mode cannot be dropped here");
+        QTemporaryDir root(test::tempRoot() + QStringLiteral("/prefs-readonly-XXXXXX"));
+        QVERIFY(root.isValid());
+        QString file;
+        {
+            AppRun first(root.path());
+            QVERIFY(first.start(QStringLiteral("/")));
+            QVERIFY2(first.waitToSay("vel.splash_end"), "the program did not open its app view");
+            QVERIFY(first.endWith(SIGTERM) >= 0);
+            file = first.profileDir() + QStringLiteral("/preferences.sqlite");
+        }
+        QVERIFY(QFileInfo(file).isFile());
+        // As a closed file is: its log merged into it, none beside it.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("closer"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("closer"));
+        const QStringList journals{file + QStringLiteral("-wal"), file + QStringLiteral("-shm")};
+        for (const QString &journal : journals) QVERIFY2(!QFileInfo::exists(journal), qPrintable(journal));
+
+        const QByteArray name = QFile::encodeName(file);
+        QVERIFY(::chmod(name.constData(), 0444) == 0);
+        {
+            AppRun app(root.path());
+            QVERIFY(app.start(QStringLiteral("/"), withoutOverride));
+            QVERIFY2(app.waitToSay("vel.splash_end"), "the program did not open its app view");
+            QVERIFY(app.saidSoFar("[preferences] cannot write"));
+            QVERIFY(app.endWith(SIGTERM) >= 0);
+        }
+        for (const QString &journal : journals) QVERIFY2(!QFileInfo::exists(journal), qPrintable(journal));
+
+        QVERIFY(::chmod(name.constData(), 0600) == 0);
+        AppRun again(root.path());
+        QVERIFY(again.start(QStringLiteral("/"), withoutOverride));
+        QVERIFY2(again.waitToSay("vel.splash_end"), "the program did not open its app view");
+        QVERIFY2(!again.saidSoFar("[preferences] cannot write"), "the file writable again is still only read");
+        QVERIFY(again.endWith(SIGTERM) >= 0);
     }
 };
 

@@ -494,6 +494,31 @@ void runSql(const QString &path, const QStringList &statements) {
     QSqlDatabase::removeDatabase(QStringLiteral("by-hand"));
 }
 
+// Lays a database down as its program, killed now, leaves it: with `suffix`
+// "-wal", its last rows in a log not yet merged; with "-journal", its file
+// half changed by a transaction whose journal holds the pages as they were.
+void leaveJournalled(const QString &path, const QStringList &statements, const QString &suffix) {
+    const QString theirs = path + QStringLiteral(".theirs");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("theirs"));
+        db.setDatabaseName(theirs);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QStringList all = statements;
+        if (suffix == QLatin1String("-wal")) all.prepend(QStringLiteral("PRAGMA journal_mode=WAL"));
+        all << QStringLiteral("CREATE TABLE fill (x TEXT)");
+        // A cache this small spills the transaction's pages into the file.
+        if (suffix == QLatin1String("-journal")) all << QStringLiteral("PRAGMA cache_size=2") << QStringLiteral("BEGIN");
+        for (int i = 0; i < 100; ++i) all << QStringLiteral("INSERT INTO fill VALUES ('%1')").arg(QString(2000, QLatin1Char('x')));
+        for (const QString &sql : all) QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
+        for (const QString &side : {QString(), suffix}) QVERIFY(QFile::copy(theirs + side, path + side));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("theirs"));
+    QVERIFY(QFileInfo(path + suffix).size() > 0);
+}
+
 // A copy of a profile as it stands, as a run killed now would leave it.
 void copyTree(const QString &from, const QString &to) {
     QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
@@ -1546,20 +1571,24 @@ private slots:
     void unusableDatabaseIsSetAside_data() {
         QTest::addColumn<QStringList>("sql"); // empty: a directory in its place
         QTest::addColumn<QString>("why");
-        QTest::newRow("wrong table") << QStringList{QStringLiteral("CREATE TABLE tasks (id INTEGER PRIMARY KEY, payload TEXT)"),
-                                                    QStringLiteral("PRAGMA user_version = 2")}
-                                     << "another shape";
-        QTest::newRow("newer version") << QStringList{QStringLiteral("CREATE TABLE tasks (task_id TEXT PRIMARY KEY)"),
-                                                      QStringLiteral("PRAGMA user_version = 99")}
-                                       << "newer version";
+        QTest::addColumn<QString>("left"); // the journal its program left beside it
+        const QStringList wrongTable{QStringLiteral("CREATE TABLE tasks (id INTEGER PRIMARY KEY, payload TEXT)"),
+                                     QStringLiteral("PRAGMA user_version = 2")};
+        const QStringList newer{QStringLiteral("CREATE TABLE tasks (task_id TEXT PRIMARY KEY)"),
+                                QStringLiteral("PRAGMA user_version = 99")};
+        QTest::newRow("wrong table") << wrongTable << "another shape" << "";
+        QTest::newRow("wrong table, a transaction under way") << wrongTable << "another shape" << "-journal";
+        QTest::newRow("newer version") << newer << "newer version" << "";
+        QTest::newRow("newer version, its log not yet merged") << newer << "newer version" << "-wal";
         QTest::newRow("view") << QStringList{QStringLiteral("CREATE TABLE t (task_id TEXT)"),
                                              QStringLiteral("CREATE VIEW tasks AS SELECT task_id FROM t")}
-                              << "a view named tasks";
-        QTest::newRow("directory") << QStringList{} << "is not a file";
+                              << "a view named tasks" << "";
+        QTest::newRow("directory") << QStringList{} << "is not a file" << "";
     }
     void unusableDatabaseIsSetAside() {
         QFETCH(QStringList, sql);
         QFETCH(QString, why);
+        QFETCH(QString, left);
         const QByteArray data = randomBytes(20'000, 40);
         test::HttpFixture server;
         QVERIFY(server.start());
@@ -1572,9 +1601,13 @@ private slots:
         if (sql.isEmpty()) {
             QVERIFY(QDir().mkpath(db));
             writeFile(db + QStringLiteral("/kept"), "kept");
-        } else {
+        } else if (left.isEmpty()) {
             runSql(db, sql);
+        } else {
+            leaveJournalled(db, sql, left);
         }
+        const QByteArray found = left.isEmpty() ? QByteArray() : readFile(db);
+        const QByteArray foundJournal = left.isEmpty() ? QByteArray() : readFile(db + left);
         for (int run = 0; run < 2; ++run) {
             c.start();
             c.boot();
@@ -1588,6 +1621,11 @@ private slots:
         const QStringList aside = setAside(c.base);
         QCOMPARE(aside.size(), 1);
         if (sql.isEmpty()) QCOMPARE(readFile(c.base + QLatin1Char('/') + aside.first() + QStringLiteral("/kept")), QByteArray("kept"));
+        // As it was found, its journal beside it not played into it.
+        if (!left.isEmpty()) {
+            QVERIFY(readFile(c.base + QLatin1Char('/') + aside.first()) == found);
+            QVERIFY(readFile(c.base + QLatin1Char('/') + aside.first() + left) == foundJournal);
+        }
         QCOMPARE(c.record(QStringLiteral("t0"))->status, TransferStatus::complete);
     }
 
@@ -1879,12 +1917,15 @@ private slots:
 
     // A data folder that cannot be written (remounted read-only) still lists
     // its finished downloads and finds their files, however the last run
-    // left the task database; nothing there changes, and nothing starts.
+    // left the task database, and without it (lost, the marked files there);
+    // nothing there changes, and nothing starts.
     void unwritableDataFolderListsItsDownloads_data() {
         QTest::addColumn<QString>("left");
         QTest::newRow("closed") << "closed";
         QTest::newRow("left open by a killed run") << "open";
         QTest::newRow("left open, its index gone") << "no index";
+        QTest::newRow("its database lost") << "lost";
+        QTest::newRow("its database damaged") << "damaged";
     }
     void unwritableDataFolderListsItsDownloads() {
         QFETCH(QString, left);
@@ -1903,7 +1944,9 @@ private slots:
             test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s2"), QStringLiteral("Two")), false, {}, urlTwo));
             QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")) && filedInMusic(run, QStringLiteral("s2")),
                                      test::kRealWaitMs);
-            if (left != QLatin1String("closed")) {
+            if (left == QLatin1String("lost") || left == QLatin1String("damaged")) {
+                // The database goes, or is damaged, once the run has closed it.
+            } else if (left != QLatin1String("closed")) {
                 copyTree(state.path(), killed.path());
                 profile = killed.path();
                 const QString db = profile + QStringLiteral("/docs/vel_transfers.sqlite");
@@ -1912,6 +1955,12 @@ private slots:
             }
         }
         const QString docs = profile + QStringLiteral("/docs");
+        if (left == QLatin1String("lost")) {
+            for (const char *suffix : {"", "-wal", "-shm"}) QFile::remove(docs + QStringLiteral("/vel_transfers.sqlite") + QLatin1String(suffix));
+            QVERIFY(!QFileInfo::exists(docs + QStringLiteral("/vel_transfers.sqlite")));
+        } else if (left == QLatin1String("damaged")) {
+            writeFile(docs + QStringLiteral("/vel_transfers.sqlite"), randomBytes(16'384, 49));
+        }
         const QStringList before = contentsOf(docs);
         test::UnwritableFolder unwritable;
         if (const QString why = unwritable.make(docs); !why.isEmpty()) QSKIP(qPrintable(why));
@@ -1927,7 +1976,9 @@ private slots:
                 TransferTask{.taskId = QStringLiteral("s3"), .url = urlOne, .filename = QStringLiteral("s3.mp3"),
                              .directory = QStringLiteral("vel_downloads"), .group = QStringLiteral("vel_downloads")})));
         }
-        QVERIFY(printed.contains(QStringLiteral("open for reading only")));
+        QVERIFY(printed.contains(left == QLatin1String("lost")      ? QStringLiteral("no task database to read there")
+                                 : left == QLatin1String("damaged") ? QStringLiteral("cannot be read")
+                                                                    : QStringLiteral("open for reading only")));
         QVERIFY(!printed.contains(QStringLiteral("write failed")));
         QCOMPARE(contentsOf(docs), before);
     }

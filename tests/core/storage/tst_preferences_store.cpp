@@ -130,6 +130,7 @@ private slots:
     void unwritableFileIsReadAsItIs();
     void fileThatRefusesWritesKeepsNoChanges_data();
     void fileThatRefusesWritesKeepsNoChanges();
+    void logLeftReadOnlyByAnEarlierRunKeepsNothingShut();
     void commitRefusedDuringTheRunIsTold();
     void killedWriterLosesNoCommittedValue();
     void inMemoryStore();
@@ -265,22 +266,24 @@ void TestPreferencesStore::damagedFileIsSetAside() {
 
 void TestPreferencesStore::foreignFileIsSetAsideWhole_data() {
     QTest::addColumn<QStringList>("statements");
-    QTest::addColumn<bool>("liveLog");
+    QTest::addColumn<QString>("left"); // what its program left beside it
     QTest::addColumn<bool>("foreign");
     const QString tasks = QStringLiteral("CREATE TABLE tasks (task_id TEXT PRIMARY KEY, url TEXT NOT NULL)");
     const QString task = QStringLiteral("INSERT INTO tasks VALUES ('t1', 'https://example.com/a')");
-    QTest::newRow("another program's table") << QStringList{tasks, task} << false << true;
+    QTest::newRow("another program's table") << QStringList{tasks, task} << "" << true;
     QTest::newRow("another program's table, its log not yet merged")
-        << QStringList{QStringLiteral("PRAGMA journal_mode=WAL"), tasks, task} << true << true;
-    QTest::newRow("another program's view") << QStringList{QStringLiteral("CREATE VIEW v AS SELECT 1")} << false << true;
+        << QStringList{QStringLiteral("PRAGMA journal_mode=WAL"), tasks, task} << "-wal" << true;
+    QTest::newRow("another program's table, a transaction under way")
+        << QStringList{tasks, task} << "-journal" << true;
+    QTest::newRow("another program's view") << QStringList{QStringLiteral("CREATE VIEW v AS SELECT 1")} << "" << true;
     QTest::newRow("no table, another program's format number")
-        << QStringList{QStringLiteral("PRAGMA user_version=3")} << false << true;
+        << QStringList{QStringLiteral("PRAGMA user_version=3")} << "" << true;
     QTest::newRow("no table, another program's id")
-        << QStringList{QStringLiteral("PRAGMA application_id=1179402567")} << false << true;
+        << QStringList{QStringLiteral("PRAGMA application_id=1179402567")} << "" << true;
     // What a run that ended between making the file and its table leaves.
-    QTest::newRow("an empty file") << QStringList{} << false << false;
+    QTest::newRow("an empty file") << QStringList{} << "" << false;
     QTest::newRow("an empty database") << QStringList{QStringLiteral("PRAGMA page_size=4096"),
-                                                      QStringLiteral("VACUUM")} << false << false;
+                                                      QStringLiteral("VACUUM")} << "" << false;
 }
 
 // A database of another program at our file's name is not ours to add a
@@ -288,16 +291,18 @@ void TestPreferencesStore::foreignFileIsSetAsideWhole_data() {
 // beside it.
 void TestPreferencesStore::foreignFileIsSetAsideWhole() {
     QFETCH(QStringList, statements);
-    QFETCH(bool, liveLog);
+    QFETCH(QString, left);
     QFETCH(bool, foreign);
     const QString file = path(QStringLiteral("p.sqlite"));
-    const QString wal = file + QStringLiteral("-wal");
+    const QString journal = file + left;
     if (statements.isEmpty()) {
         QVERIFY(writeBytes(file, {}));
-    } else if (!liveLog) {
+    } else if (left.isEmpty()) {
         QVERIFY(writeRaw(file, statements));
     } else {
-        // The files as a killed program leaves them: the rows in its log only.
+        // The files as a killed program leaves them: the rows in its log
+        // only, or its file half changed by a transaction whose journal
+        // holds the pages as they were.
         const QString theirs = path(QStringLiteral("theirs.sqlite"));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("theirs"));
@@ -305,16 +310,25 @@ void TestPreferencesStore::foreignFileIsSetAsideWhole() {
             QVERIFY(db.open());
             QSqlQuery q(db);
             for (const QString &statement : statements) QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
-            for (const char *suffix : {"", "-wal", "-shm"})
-                QVERIFY(QFile::copy(theirs + QLatin1String(suffix), file + QLatin1String(suffix)));
+            if (left == QLatin1String("-journal")) {
+                // A cache this small spills the transaction's pages into the file.
+                QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size=2")));
+                QVERIFY(q.exec(QStringLiteral("BEGIN")));
+                for (int i = 0; i < 100; ++i)
+                    QVERIFY(q.exec(QStringLiteral("INSERT INTO tasks VALUES ('u%1', '%2')").arg(i).arg(QString(2000, u'u'))));
+            }
+            for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+                if (QFileInfo::exists(theirs + QLatin1String(suffix)))
+                    QVERIFY(QFile::copy(theirs + QLatin1String(suffix), file + QLatin1String(suffix)));
+            if (left == QLatin1String("-journal")) QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
             q.finish();
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("theirs"));
-        QVERIFY(QFileInfo(wal).size() > 0);
+        QVERIFY(QFileInfo(journal).size() > 0);
     }
     const QByteArray found = bytesOf(file);
-    const QByteArray foundLog = bytesOf(wal);
+    const QByteArray foundLog = left.isEmpty() ? QByteArray() : bytesOf(journal);
 
     QStringList printed;
     setPrintSink([&printed](const QString &line) { printed << line; });
@@ -330,7 +344,8 @@ void TestPreferencesStore::foreignFileIsSetAsideWhole() {
     QVERIFY2(aside.startsWith(file + QStringLiteral(".broken-")), qPrintable(printed.join(u'\n')));
     QVERIFY2(printed.join(u'\n').contains(QStringLiteral("another program's database")), qPrintable(printed.join(u'\n')));
     QCOMPARE(bytesOf(aside), found);
-    if (liveLog) QCOMPARE(bytesOf(aside + QStringLiteral("-wal")), foundLog);
+    if (!left.isEmpty()) QCOMPARE(bytesOf(aside + left), foundLog);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral("-journal")));
     // The fresh file is ours, and only ours.
     s->setBool(QStringLiteral("fresh"), true);
     QVERIFY(s->flush());
@@ -508,7 +523,8 @@ void TestPreferencesStore::fileThatRefusesWritesKeepsNoChanges_data() {
 // A file that can be read but not written, in a folder that can: its values
 // are read as they are, the store says it keeps no changes, and so does the
 // profile's storage state the window shows its notice from. Nothing there is
-// set aside or changed.
+// set aside or changed, nor left beside it: once the file is writable again,
+// the next start keeps changes.
 void TestPreferencesStore::fileThatRefusesWritesKeepsNoChanges() {
     QFETCH(QString, refusal);
     const QString file = path(QStringLiteral("p.sqlite"));
@@ -521,7 +537,11 @@ void TestPreferencesStore::fileThatRefusesWritesKeepsNoChanges() {
     const QByteArray name = QFile::encodeName(file);
     std::optional<WriteLockHolder> holder;
     std::optional<WithoutOverridingModes> noOverride;
-    const auto restoreMode = qScopeGuard([&] { ::chown(name.constData(), ::getuid(), ::getgid()); ::chmod(name.constData(), 0600); });
+    auto restoreMode = [&] {
+        ::chown(name.constData(), ::getuid(), ::getgid());
+        ::chmod(name.constData(), 0600);
+    };
+    const auto restored = qScopeGuard(restoreMode);
     if (refusal == QLatin1String("locked")) {
         holder.emplace(file);
         QVERIFY(holder->held);
@@ -532,6 +552,7 @@ void TestPreferencesStore::fileThatRefusesWritesKeepsNoChanges() {
         noOverride.emplace();
         QVERIFY2(!QFile(file).open(QIODevice::ReadWrite), "the file can still be written");
     }
+    const QStringList namesBefore = QDir(m_dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     setPrintSink([](const QString &) {});
     auto s = PreferencesStore::open(file);
     noOverride.reset();
@@ -548,8 +569,59 @@ void TestPreferencesStore::fileThatRefusesWritesKeepsNoChanges() {
     s.reset();
     // The store gone, nothing says changes are lost any more.
     QVERIFY(profileStorage().keepsChanges());
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), namesBefore);
     holder.reset();
     QCOMPARE(bytesOf(file), before);
+
+    // The file writable again (its owner's, or the lock let go of): changes are kept.
+    restoreMode();
+    {
+        WithoutOverridingModes asAnyone;
+        auto again = PreferencesStore::open(file);
+        QVERIFY(again->keepsChanges());
+        again->setInt(QStringLiteral("history.count"), 9);
+        QVERIFY(again->flush());
+    }
+    QCOMPARE(PreferencesStore::open(file)->getInt(QStringLiteral("history.count")), std::optional<qint64>(9));
+}
+
+// An earlier version that only read a file set read-only left a log and an
+// index beside it, of that mode: once the file is writable again, they are
+// no reason to keep the profile read-only.
+void TestPreferencesStore::logLeftReadOnlyByAnEarlierRunKeepsNothingShut() {
+    const QString file = path(QStringLiteral("p.sqlite"));
+    {
+        auto s = PreferencesStore::open(file);
+        s->setInt(QStringLiteral("history.count"), 7);
+        QVERIFY(s->flush());
+    }
+    const QByteArray name = QFile::encodeName(file);
+    QVERIFY(::chmod(name.constData(), 0444) == 0);
+    {
+        WithoutOverridingModes asAnyone;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("earlier"));
+            db.setDatabaseName(QUrl::fromLocalFile(file).toString() + QStringLiteral("?mode=ro"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM prefs")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("earlier"));
+    }
+    for (const char *suffix : {"-wal", "-shm"}) {
+        QVERIFY(QFileInfo::exists(file + QLatin1String(suffix)));
+        QCOMPARE(QFileInfo(file + QLatin1String(suffix)).permissions() & QFile::WriteOwner, QFile::Permissions());
+    }
+    QVERIFY(::chmod(name.constData(), 0600) == 0);
+    {
+        WithoutOverridingModes asAnyone;
+        auto s = PreferencesStore::open(file);
+        QVERIFY(s->keepsChanges());
+        s->setInt(QStringLiteral("history.count"), 8);
+        QVERIFY(s->flush());
+    }
+    QCOMPARE(PreferencesStore::open(file)->getInt(QStringLiteral("history.count")), std::optional<qint64>(8));
 }
 
 // A commit the file refuses in the middle of a run (another program holds

@@ -155,7 +155,8 @@ bool TransferWorker::open() {
     // files are the user's alone, also when an older version left them open.
     ::chmod(QFile::encodeName(m_options.baseDir).constData(), 0700);
     QString why;
-    OpenResult result = openDatabase(path, &why);
+    OpenResult result = lookAtCopy(path, &why);
+    if (result != OpenResult::damaged && result != OpenResult::unusable) result = openDatabase(path, &why);
     if (result == OpenResult::damaged || result == OpenResult::unusable) {
         // Damaged for good (a disk fault, a partial copy of a profile), or
         // not ours to use (another shape, a newer version's after a
@@ -303,17 +304,22 @@ bool TransferWorker::openReadOnly(const QString &path) {
         printWithPrefix(QStringLiteral("[transfers] "), QStringLiteral("the data folder cannot be written; ") + what);
     };
     struct stat st {};
+    QString why;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         say(QStringLiteral("no task database to read there"));
-        return false;
-    }
-    QString why;
-    if (!readDatabaseAt(path, &why)) {
+    } else if (!readDatabaseAt(path, &why)) {
         say(QStringLiteral("its task database %1 and cannot be read").arg(why));
-        return false;
+    } else {
+        say(QStringLiteral("its task database is open for reading only"));
+        return true;
     }
-    say(QStringLiteral("its task database is open for reading only"));
-    return true;
+    // The finished downloads still lie in the folders, marked: a private
+    // database of this run's own, empty, is where they are listed from.
+    m_readCopy = std::make_unique<QTemporaryDir>();
+    if (!m_readCopy->isValid()) return false;
+    m_onCopy = openDatabase(m_readCopy->filePath(QStringLiteral("vel_transfers.sqlite")), &why) == OpenResult::ok;
+    if (!m_onCopy) closeDatabase();
+    return m_onCopy;
 }
 
 bool TransferWorker::readDatabaseAt(const QString &path, QString *why) {
@@ -354,11 +360,34 @@ TransferWorker::OpenResult TransferWorker::openCopy(const QString &path, QString
     if (!m_readCopy->isValid()) return OpenResult::failed;
     const QString copy = m_readCopy->filePath(QStringLiteral("vel_transfers.sqlite"));
     if (!QFile::copy(path, copy)) return OpenResult::failed;
-    const QString wal = path + QStringLiteral("-wal");
-    if (withJournal && QFileInfo::exists(wal) && !QFile::copy(wal, copy + QStringLiteral("-wal"))) return OpenResult::failed;
+    // A journal that is no plain file is never read: a link would lead elsewhere.
+    for (const char *suffix : {"-wal", "-journal"}) {
+        const QString journal = path + QLatin1String(suffix);
+        if (withJournal && QFileInfo::exists(journal) && transfer::isPlainFileOrAbsent(journal) &&
+            !QFile::copy(journal, copy + QLatin1String(suffix)))
+            return OpenResult::failed;
+    }
     const OpenResult result = openDatabase(copy, why, Access::write);
     m_onCopy = result == OpenResult::ok;
     return result;
+}
+
+TransferWorker::OpenResult TransferWorker::lookAtCopy(const QString &path, QString *why) {
+    // Opening the file where it lies plays its journal into it (a rollback
+    // journal at once, a log as the connection closes): one that is not
+    // ours would be set aside changed, no longer as it was found.
+    // Journals that are no plain files are set aside on their own first.
+    bool journalled = false;
+    for (const char *suffix : kJournalSuffixes) {
+        const QString journal = path + QLatin1String(suffix);
+        if (!transfer::isPlainFileOrAbsent(journal)) return OpenResult::ok;
+        journalled = journalled || (QByteArrayView(suffix) != "-shm" && QFileInfo(journal).size() > 0);
+    }
+    if (!journalled || !QFileInfo(path).isFile() || QFileInfo(path).isSymLink()) return OpenResult::ok;
+    const OpenResult looked = openCopy(path, why);
+    closeDatabase();
+    m_readCopy.reset();
+    return looked;
 }
 
 bool TransferWorker::moveToPrivateCopy() {

@@ -136,13 +136,19 @@ private:
     OpenResult openDatabase(const QString &path, QString *why, Access access = Access::write);
     void closeDatabase();
     // Opens the database of a folder that cannot be written for listing
-    // and playing; false when there is none that can be read.
+    // and playing. With none there that can be read, an empty private one
+    // takes its place, which lists the files found; false when not even
+    // that can be made.
     bool openReadOnly(const QString &path);
     bool readDatabaseAt(const QString &path, QString *why);
     // Reads a copy of the database (and, `withJournal`, its journal) made
     // in a private temporary folder: a journal left by a killed run can only
     // be played into a file that can be written.
     OpenResult openCopy(const QString &path, QString *why, bool withJournal = true);
+    // What a database left with a journal beside it holds, told from a copy
+    // of both, so one that is set aside is as it was found; ok when there is
+    // no such journal.
+    OpenResult lookAtCopy(const QString &path, QString *why);
     // Over a folder that cannot be written: the connection moves to a
     // private copy of the database, which this run may write into; false
     // when none can be made (the database is read where it lies again).
