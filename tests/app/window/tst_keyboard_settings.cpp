@@ -216,6 +216,26 @@ private slots:
         m_keys.keepScreenshot(QStringLiteral("account-card-ring"));
     }
 
+    // A switch's description is shown whole, narrow too: reached by keys, the
+    // analytics row tells everything its switch covers, inside the row.
+    void descriptionsAreWhole_data() { WindowKeys::addLanguageRows(true); }
+    void descriptionsAreWhole() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/settings")));
+        QVERIFY2(tabToName("privacy-share-analytics"), where());
+        QQuickItem *row = named(focused(), "privacy-share-analytics");
+        QVERIFY(row);
+        auto *text = row->findChild<QQuickItem *>(QStringLiteral("settings-row-subtitle"));
+        QVERIFY(text && text->isVisible());
+        QVERIFY(settle());
+        QVERIFY2(!text->property("truncated").toBool(),
+                 qPrintable(QStringLiteral("cut after %1 lines").arg(text->property("lineCount").toInt())));
+        QVERIFY2(sceneRect(row).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(text)),
+                 qPrintable(rectText(sceneRect(text)) + QStringLiteral(" outside ") + rectText(sceneRect(row))));
+        m_keys.keepScreenshot(QStringLiteral("settings-analytics-description"));
+    }
+
     // Up from the first account row reaches the Telegram row's button just
     // above it; the arrow toward a row's end keeps to that row instead of
     // jumping to a button blocks further down.
