@@ -66,6 +66,7 @@ Window {
 
         Loader {
             id: gateLoader
+            objectName: "bootstrap-gate-layer"
             anchors.fill: parent
             // Kept through the cross-fade, then released.
             active: !root.booted || page.opacity < 1
@@ -76,6 +77,7 @@ Window {
 
         Item {
             id: page
+            objectName: "app-layer"
             anchors.fill: parent
             // The app fades in over 350 ms and grows from 0.98 as the gate goes.
             opacity: root.booted ? 1 : 0
