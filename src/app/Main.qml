@@ -71,7 +71,10 @@ Window {
             // Kept through the cross-fade, then released.
             active: !root.booted || page.opacity < 1
             focus: !root.booted
+            // The same transition run backwards: the gate fades and shrinks
+            // to 0.98 as the app comes.
             opacity: 1 - page.opacity
+            scale: 0.98 + 0.02 * opacity
             sourceComponent: BootstrapGate { model: root.gate; focus: true }
         }
 

@@ -1,8 +1,8 @@
 // The start as a person meets it on the real root window, Main.qml with its
 // gate: the service cannot be reached, "Continue offline" is chosen by keys,
 // and the app opens offline at once, the Offline pill up with its first
-// frame rather than after the connectivity checks have failed twice. English
-// and Persian.
+// frame rather than after the connectivity checks have failed twice; the gate
+// fades out shrinking to 0.98 as the app fades in. English and Persian.
 
 #include "app/app_fonts.h"
 #include "app/bootstrap/app_bootstrap.h"
@@ -151,13 +151,18 @@ private slots:
         keys.key(Qt::Key_Tab);
         QVERIFY2(named(keys.focused(), "gate-continue-offline"), keys.whereText());
 
-        // What the app shows the moment it takes over.
+        // What the app shows the moment it takes over, and the gate's way out.
+        auto *gateLayer = window->findChild<QQuickItem *>(QStringLiteral("bootstrap-gate-layer"));
         auto *appLayer = window->findChild<QQuickItem *>(QStringLiteral("app-layer"));
-        QVERIFY(appLayer);
+        QVERIFY(gateLayer && appLayer);
         std::optional<bool> onlineWhenBooted;
         connect(&boot, &AppBootstrap::changed, this, [&] {
             if (boot.booted() && !onlineWhenBooted) onlineWhenBooted = demoConnectivity().isOnline();
         });
+        QList<QPair<qreal, qreal>> fading; // opacity, scale
+        connect(gateLayer, &QQuickItem::scaleChanged, this,
+                [&] { fading.append({gateLayer->opacity(), gateLayer->scale()}); });
+
         keys.key(Qt::Key_Return);
         QVERIFY2(keys.waitFor([&] { return appLayer->opacity() == 1.0; }), "the app never took over from the gate");
         QCOMPARE(onlineWhenBooted, std::optional<bool>(false));
@@ -165,6 +170,15 @@ private slots:
         QVERIFY2(pill, "no Offline pill when the app opened");
         keys.keepScreenshot(QStringLiteral("gate-continued-offline"));
 
+        // Halfway out, the gate stands smaller: it shrinks with its fade.
+        bool shrunk = false;
+        for (const auto &[opacity, scale] : fading) {
+            QVERIFY2(qAbs(scale - (0.98 + 0.02 * opacity)) < 1e-6,
+                     qPrintable(QStringLiteral("scale %1 at opacity %2").arg(scale).arg(opacity)));
+            shrunk = shrunk || (opacity > 0 && opacity < 0.5);
+        }
+        QVERIFY2(shrunk, qPrintable(QStringLiteral("%1 steps of the fade seen").arg(fading.size())));
+        disconnect(gateLayer, nullptr, this, nullptr);
         disconnect(&boot, nullptr, this, nullptr);
         QVERIFY2(guard.warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + guard.report()));
     }
