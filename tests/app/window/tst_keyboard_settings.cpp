@@ -79,17 +79,35 @@ public:
         for (const QGlyphRun &run : m_line.glyphRuns(int(from), int(length))) box |= run.boundingRect();
         return box.center().x();
     }
+    // Where `part` starts in the text, the directional marks and isolates
+    // around and inside it not counted (they are not seen); -1 when absent.
+    // The positions of its characters in the text go to `at`.
+    bool find(const QString &part, QList<qsizetype> *at = nullptr) const {
+        QString seen;
+        QList<qsizetype> index;
+        for (qsizetype i = 0; i < m_text.size(); ++i) {
+            const char16_t u = m_text[i].unicode();
+            if (u == 0x200E || u == 0x200F || (u >= 0x2066 && u <= 0x2069)) continue;
+            seen += m_text[i];
+            index << i;
+        }
+        const qsizetype from = seen.indexOf(part);
+        if (from < 0) return false;
+        if (at) *at = index.mid(from, part.size());
+        return true;
+    }
     qreal x(const QString &part) const {
-        const qsizetype at = m_text.indexOf(part);
-        return at < 0 ? qQNaN() : x(at, part.size());
+        QList<qsizetype> at;
+        if (!find(part, &at)) return qQNaN();
+        return x(at.first(), at.last() - at.first() + 1);
     }
     // The characters of `part` stand left to right, in the order typed.
     bool readsLeftToRight(const QString &part) const {
-        const qsizetype at = m_text.indexOf(part);
-        if (at < 0) return false;
+        QList<qsizetype> at;
+        if (!find(part, &at)) return false;
         qreal last = -1e9;
-        for (qsizetype i = at; i < at + part.size(); ++i) {
-            if (part[i - at].isSpace()) continue;
+        for (const qsizetype i : at) {
+            if (m_text[i].isSpace()) continue;
             const qreal here = x(i);
             if (!(here > last)) return false;
             last = here;
@@ -229,8 +247,18 @@ private slots:
         auto *text = row->findChild<QQuickItem *>(QStringLiteral("settings-row-subtitle"));
         QVERIFY(text && text->isVisible());
         QVERIFY(settle());
-        QVERIFY2(!text->property("truncated").toBool(),
-                 qPrintable(QStringLiteral("cut after %1 lines").arg(text->property("lineCount").toInt())));
+        // Every line the text takes at its width is shown.
+        QTextLayout whole(text->property("text").toString(), text->property("font").value<QFont>());
+        QTextOption wrapping;
+        wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        whole.setTextOption(wrapping);
+        int lines = 0;
+        whole.beginLayout();
+        for (QTextLine line = whole.createLine(); line.isValid(); line = whole.createLine(), ++lines)
+            line.setLineWidth(text->width());
+        whole.endLayout();
+        QVERIFY2(!text->property("truncated").toBool() && text->property("lineCount").toInt() == lines,
+                 qPrintable(QStringLiteral("%1 of %2 lines shown").arg(text->property("lineCount").toInt()).arg(lines)));
         QVERIFY2(sceneRect(row).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(text)),
                  qPrintable(rectText(sceneRect(text)) + QStringLiteral(" outside ") + rectText(sceneRect(row))));
         m_keys.keepScreenshot(QStringLiteral("settings-analytics-description"));
@@ -307,8 +335,7 @@ private slots:
         if (WindowKeys::rtl()) {
             // "... تلگرام /link CODE را ..." read from the right.
             QVERIFY2(line.x(QString::fromUtf8("تلگرام")) > line.x(command), qPrintable(line.text()));
-            const qsizetype after = line.text().indexOf(command) + command.size();
-            QVERIFY2(line.x(command) > line.x(line.text().indexOf(QString::fromUtf8("را"), after), 2), qPrintable(line.text()));
+            QVERIFY2(line.x(command) > line.x(QStringLiteral(" ") + QString::fromUtf8("را برای")), qPrintable(line.text()));
         }
         QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
         QVERIFY(settle());
