@@ -170,14 +170,14 @@ private slots:
         QVERIFY2(pill, "no Offline pill when the app opened");
         keys.keepScreenshot(QStringLiteral("gate-continued-offline"));
 
-        // Halfway out, the gate stands smaller: it shrinks with its fade.
-        bool shrunk = false;
-        for (const auto &[opacity, scale] : fading) {
+        // On its way out the gate's scale follows its fade, down to 0.98 as
+        // it goes (however few frames a busy machine draws of it).
+        QVERIFY2(!fading.isEmpty(), "the gate's scale never moved");
+        for (const auto &[opacity, scale] : fading)
             QVERIFY2(qAbs(scale - (0.98 + 0.02 * opacity)) < 1e-6,
                      qPrintable(QStringLiteral("scale %1 at opacity %2").arg(scale).arg(opacity)));
-            shrunk = shrunk || (opacity > 0 && opacity < 0.5);
-        }
-        QVERIFY2(shrunk, qPrintable(QStringLiteral("%1 steps of the fade seen").arg(fading.size())));
+        QVERIFY2(qAbs(fading.last().second - 0.98) < 1e-6 && fading.last().first == 0.0,
+                 qPrintable(QStringLiteral("last seen: scale %1 at opacity %2").arg(fading.last().second).arg(fading.last().first)));
         disconnect(gateLayer, nullptr, this, nullptr);
         disconnect(&boot, nullptr, this, nullptr);
         QVERIFY2(guard.warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + guard.report()));
