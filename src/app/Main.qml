@@ -66,16 +66,21 @@ Window {
 
         Loader {
             id: gateLoader
+            objectName: "bootstrap-gate-layer"
             anchors.fill: parent
             // Kept through the cross-fade, then released.
             active: !root.booted || page.opacity < 1
             focus: !root.booted
+            // The same transition run backwards: the gate fades and shrinks
+            // to 0.98 as the app comes.
             opacity: 1 - page.opacity
+            scale: 0.98 + 0.02 * opacity
             sourceComponent: BootstrapGate { model: root.gate; focus: true }
         }
 
         Item {
             id: page
+            objectName: "app-layer"
             anchors.fill: parent
             // The app fades in over 350 ms and grows from 0.98 as the gate goes.
             opacity: root.booted ? 1 : 0

@@ -12,6 +12,7 @@ public:
         listener = std::move(l);
         return [this] { listener = nullptr; };
     }
+    void markUnreachable() override { set(false); }
     void set(bool value) {
         online = value;
         if (listener) listener(value);

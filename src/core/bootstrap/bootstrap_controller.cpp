@@ -4,6 +4,7 @@
 
 #include "core/network/api_config.h"
 #include "core/platform/external_link_port.h"
+#include "core/sync/connectivity.h"
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
 
@@ -262,6 +263,9 @@ void BootstrapController::continueOffline() {
         (void)m_parts.applyBaseUrl(fallback.api.baseUrl, fallback.api.version);
     } catch (...) {
     }
+    // The walk has just failed to reach the service: the app opens offline,
+    // not after the connectivity checks have failed twice of their own.
+    if (m_parts.wentOffline) m_parts.wentOffline();
     publish(BootstrapResolving{false, false});
     fireAndForget(evaluateOffline(fallback, token), QStringLiteral("bootstrap: "));
 }
@@ -383,7 +387,7 @@ void BootstrapController::dispose() {
     disconnect(this, &BootstrapController::stateChanged, nullptr, nullptr);
 }
 
-std::unique_ptr<BootstrapController> createAppBootstrapController(QObject *parent) {
+BootstrapController::Parts appBootstrapParts() {
     auto verifier = std::make_shared<SignedConfigVerifier>(SignedConfigVerifier::builtIn());
     BufferedBootstrapEventSink *events = &appBootstrapEventSink();
     BootstrapController::Parts parts;
@@ -403,11 +407,16 @@ std::unique_ptr<BootstrapController> createAppBootstrapController(QObject *paren
         };
         co_return walk;
     };
+    parts.wentOffline = [] { connectivityPort().markUnreachable(); };
     parts.cacheLoader = [verifier]() -> QCoro::Task<std::optional<RemoteConfig>> {
         const BootstrapConfigStore store(appPreferences());
         co_return store.loadCachedConfig(*verifier);
     };
-    return std::make_unique<BootstrapController>(std::move(parts), parent);
+    return parts;
+}
+
+std::unique_ptr<BootstrapController> createAppBootstrapController(QObject *parent) {
+    return std::make_unique<BootstrapController>(appBootstrapParts(), parent);
 }
 
 } // namespace vel

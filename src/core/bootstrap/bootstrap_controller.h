@@ -100,6 +100,8 @@ public:
         std::function<QCoro::Task<Walk>()> resolverFactory;
         std::function<QCoro::Task<std::optional<SemVer>>()> installedVersionReader;
         std::function<bool(const QString &baseUrl, const QString &version)> applyBaseUrl;
+        // Told when the user chose to go on offline; empty: nobody is.
+        std::function<void()> wentOffline;
         Clock *clock = nullptr;
     };
 
@@ -149,8 +151,12 @@ private:
     LifeToken m_life;
 };
 
-// The controller of this process: the built-in key, the shared event sink, the
-// desktop installer, walks over fresh clients and the app's preferences.
+// The parts of this process's controller: the built-in key, the shared event
+// sink, the desktop installer, walks over fresh clients, the app's
+// preferences, and the shared connectivity port that the user's choice to go
+// on offline marks unreachable.
+BootstrapController::Parts appBootstrapParts();
+// The controller over appBootstrapParts().
 std::unique_ptr<BootstrapController> createAppBootstrapController(QObject *parent = nullptr);
 
 } // namespace vel

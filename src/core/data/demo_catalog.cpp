@@ -432,16 +432,29 @@ const QHash<QString, SeriesDetail> &demoSeriesDetails() {
     return sampleCatalog().series;
 }
 
-QList<MediaItem> exploreItems(std::optional<MediaKind> kind, const QString &query) {
+namespace {
+void appendMatching(QList<MediaItem> &out, const QList<MediaItem> &items, std::optional<MediaKind> kind,
+                    const QString &query) {
     const QString needle = query.trimmed().toLower();
-    QList<MediaItem> out;
-    for (const MediaItem &item : allCatalogItems()) {
+    for (const MediaItem &item : items) {
         if (kind && item.kind() != *kind) continue;
         if (!needle.isEmpty() && !item.title().toLower().contains(needle) &&
             !item.subtitle().toLower().contains(needle))
             continue;
         out.push_back(item);
     }
+}
+} // namespace
+
+QList<MediaItem> exploreItems(std::optional<MediaKind> kind, const QString &query) {
+    QList<MediaItem> out;
+    appendMatching(out, allCatalogItems(), kind, query);
+    return out;
+}
+
+QList<MediaItem> searchableItems(std::optional<MediaKind> kind, const QString &query) {
+    QList<MediaItem> out = exploreItems(kind, query);
+    appendMatching(out, demoAlbumItems(), kind, query);
     return out;
 }
 

@@ -52,4 +52,8 @@ const QHash<QString, SeriesDetail> &demoSeriesDetails();
 // matches everything.
 QList<MediaItem> exploreItems(std::optional<MediaKind> kind, const QString &query);
 
+// What the service's search looks through: exploreItems, then, for any kind
+// or albums, the albums matched the same way (by title or artist).
+QList<MediaItem> searchableItems(std::optional<MediaKind> kind, const QString &query);
+
 } // namespace vel

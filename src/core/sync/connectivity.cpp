@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include <algorithm>
+
 namespace vel {
 
 namespace {
@@ -135,6 +137,11 @@ ConnectivityPort::Unsubscribe ProbeConnectivityPort::subscribe(Listener listener
             m_timer = TimerHandle();
         }
     };
+}
+
+void ProbeConnectivityPort::markUnreachable() {
+    m_failures = std::max(m_failures, m_failuresBeforeOffline);
+    report(false);
 }
 
 void ProbeConnectivityPort::startCheck() {

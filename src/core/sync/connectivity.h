@@ -32,6 +32,11 @@ public:
     virtual bool isOnline() const = 0;
     // The listener hears changes only, never the current state.
     virtual Unsubscribe subscribe(Listener listener) = 0;
+    // The service was found out of reach by other means (the start-up gave
+    // up on it and the user chose to go on offline): offline now, without
+    // waiting for checks to fail; the next successful check brings the port
+    // back online.
+    virtual void markUnreachable() = 0;
 };
 
 // One reachability check: true when the service answered.
@@ -65,6 +70,9 @@ public:
     bool isOnline() const override { return m_online; }
     // Starts the periodic checks when they are not running and checks at once.
     Unsubscribe subscribe(Listener listener) override;
+    // Counts as the failed checks that make the port offline; the checks
+    // keep their times.
+    void markUnreachable() override;
 
     // One check; does nothing while another runs.
     QCoro::Task<> check();

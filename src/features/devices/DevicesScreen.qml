@@ -144,6 +144,7 @@ CappedPageScaffold {
                         width: parent.width - 40 - trailing.width - 16
                         KitText { width: parent.width; text: tile.modelData.title; textFormat: Text.PlainText; elide: Text.ElideRight; horizontalAlignment: Text.AlignLeft }
                         KitText {
+                            objectName: "device-subtitle-" + tile.modelData.id
                             width: parent.width
                             text: tile.modelData.subtitle
                             textFormat: Text.PlainText

@@ -1,6 +1,7 @@
 #include "features/devices/devices_controller.h"
 
 #include "app_localizations.h"
+#include "core/format/bidi.h"
 #include "core/format/localized.h"
 #include "core/l10n/l10n_support.h"
 #include "core/utils/async.h"
@@ -81,9 +82,12 @@ QString DevicesController::titleOf(const UserDevice &device) {
 
 QString DevicesController::subtitleOf(const UserDevice &device) {
     const AppLocalizations &texts = currentLocalizations();
+    // The platform and the address are Latin runs set left to right in their
+    // own isolates, and the line takes the interface's direction: in Persian
+    // the day stays beside its month and the parts read from the right.
     QStringList parts;
-    if (device.platform && !device.platform->isEmpty()) parts << *device.platform;
-    if (device.ipAddress && !device.ipAddress->isEmpty()) parts << *device.ipAddress;
+    if (device.platform && !device.platform->isEmpty()) parts << ltrIsolate(*device.platform);
+    if (device.ipAddress && !device.ipAddress->isEmpty()) parts << ltrIsolate(*device.ipAddress);
     if (device.lastActiveAt) {
         // The date as every other date of the app reads: Jalali in Persian.
         const bool persian = texts.localeName().startsWith(QLatin1String("fa"));
@@ -92,7 +96,7 @@ QString DevicesController::subtitleOf(const UserDevice &device) {
         const QString time = locale.toString(local.time(), QLocale::ShortFormat);
         parts << localizeDigits(formatReleaseDate(local.date(), texts) + QLatin1Char(' ') + time, texts);
     }
-    return parts.join(QStringLiteral(" • "));
+    return joinIsolated(parts, QStringLiteral(" • "), texts.localeName());
 }
 
 QString DevicesController::platformIcon(const std::optional<QString> &platform) {

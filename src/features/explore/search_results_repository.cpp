@@ -92,7 +92,7 @@ QList<MediaItem> SearchResultsRepository::slice(const QList<MediaItem> &items, i
 SearchResultsPage SearchResultsRepository::searchNow(const ExploreResultsFilter &filter, int page, int pageSize) {
     if (filter.tab == QLatin1String("you")) return searchYou(filter, page, pageSize);
     const QStringList sorts = sortsForTab(filter.tab);
-    QList<MediaItem> items = exploreItems(searchKindForTab(filter.tab), filter.q);
+    QList<MediaItem> items = searchableItems(searchKindForTab(filter.tab), filter.q);
     items = searchKeepGenre(items, filter.fGenre);
     // The sample items carry no mood; their genre stands in for it.
     items = searchKeepGenre(items, filter.fMood);

@@ -5,7 +5,6 @@
 #include "features/explore/suggest_repository.h"
 #include "features/home/viewing_scope.h"
 
-#include <QRegularExpression>
 #include <QVariantMap>
 
 namespace vel {
@@ -14,8 +13,10 @@ SuggestResultCache::SuggestResultCache(ScopeFn scopeKey, int capacity)
     : m_scopeKey(std::move(scopeKey)), m_capacity(capacity) {}
 
 QString SuggestResultCache::normalize(const QString &query) {
-    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
-    return query.trimmed().toLower().replace(kSpaces, QStringLiteral(" "));
+    // Every Unicode space counts, as the field's own trim does: a no-break
+    // space pasted between two words must find the entry typed with a plain
+    // one.
+    return query.simplified().toLower();
 }
 
 void SuggestResultCache::syncScope() {

@@ -54,7 +54,10 @@ MediaFocusable {
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
             }
+            // Whole, however many lines it takes: a description cut short
+            // would hide what a switch covers, and nothing here opens it.
             KitText {
+                objectName: "settings-row-subtitle"
                 width: parent.width
                 visible: tile.subtitle !== ""
                 text: tile.subtitle
@@ -62,8 +65,6 @@ MediaFocusable {
                 opacity: 0.64
                 font.pixelSize: 12
                 wrapMode: Text.Wrap
-                maximumLineCount: 4
-                elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
             }
         }

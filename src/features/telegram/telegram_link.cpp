@@ -57,7 +57,11 @@ TelegramLinkController::~TelegramLinkController() { dispose(); }
 
 QString TelegramLinkController::hint() const {
     if (!m_code || m_code->botUsername.isEmpty()) return QString();
-    return currentLocalizations().telegramHint(ltrIsolate(m_code->code), ltrIsolate(m_code->botUsername));
+    // What the user types, "/link CODE" and "@bot", each one left-to-right
+    // run: a slash or an "@" left outside would be carried to the other end
+    // of its word in a Persian sentence.
+    return currentLocalizations().telegramHint(ltrIsolate(QStringLiteral("/link ") + m_code->code),
+                                               ltrIsolate(QLatin1Char('@') + m_code->botUsername));
 }
 
 void TelegramLinkController::notifyChanged() {

@@ -68,3 +68,7 @@ vel_add_test(tst_deferred_window QUICK XVFB SOURCES app/window/tst_deferred_wind
 # sign-in backdrop down to the window's bottom, the release cards, an empty
 # field's caret.
 vel_add_test(tst_page_presentation QUICK XVFB SOURCES app/window/tst_page_presentation.cpp TIMEOUT 300)
+# The start on the real root window with its gate, by keys in both languages:
+# the service out of reach, "Continue offline" opens the app offline at once,
+# and the gate's way out.
+vel_add_test(tst_gate_window QUICK XVFB SOURCES app/window/tst_gate_window.cpp TIMEOUT 120)

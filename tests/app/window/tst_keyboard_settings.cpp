@@ -30,6 +30,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
@@ -57,6 +59,67 @@ bool uncut(QQuickItem *frame) {
 QString rectText(const QRectF &r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
+
+// Where a text item's line puts its characters, as the reader sees them: the
+// item's text laid out in its font, in the direction the text itself gives
+// (as a Text item lays it out).
+class ShownLine {
+public:
+    explicit ShownLine(QQuickItem *text)
+        : m_text(text ? text->property("text").toString() : QString()),
+          m_layout(m_text, text ? text->property("font").value<QFont>() : QFont()) {
+        m_layout.beginLayout();
+        m_line = m_layout.createLine();
+        m_layout.endLayout();
+    }
+    const QString &text() const { return m_text; }
+    // The middle of the glyphs of the `length` characters from `from`.
+    qreal x(qsizetype from, qsizetype length = 1) const {
+        QRectF box;
+        for (const QGlyphRun &run : m_line.glyphRuns(int(from), int(length))) box |= run.boundingRect();
+        return box.center().x();
+    }
+    // Where `part` starts in the text, the directional marks and isolates
+    // around and inside it not counted (they are not seen); -1 when absent.
+    // The positions of its characters in the text go to `at`.
+    bool find(const QString &part, QList<qsizetype> *at = nullptr) const {
+        QString seen;
+        QList<qsizetype> index;
+        for (qsizetype i = 0; i < m_text.size(); ++i) {
+            const char16_t u = m_text[i].unicode();
+            if (u == 0x200E || u == 0x200F || (u >= 0x2066 && u <= 0x2069)) continue;
+            seen += m_text[i];
+            index << i;
+        }
+        const qsizetype from = seen.indexOf(part);
+        if (from < 0) return false;
+        if (at) *at = index.mid(from, part.size());
+        return true;
+    }
+    qreal x(const QString &part) const {
+        QList<qsizetype> at;
+        if (!find(part, &at)) return qQNaN();
+        return x(at.first(), at.last() - at.first() + 1);
+    }
+    // The characters of `part` stand left to right, in the order typed.
+    bool readsLeftToRight(const QString &part) const {
+        QList<qsizetype> at;
+        if (!find(part, &at)) return false;
+        qreal last = -1e9;
+        for (const qsizetype i : at) {
+            if (m_text[i].isSpace()) continue;
+            const qreal here = x(i);
+            if (!(here > last)) return false;
+            last = here;
+        }
+        return true;
+    }
+
+private:
+    QString m_text;
+    QTextLayout m_layout;
+    QTextLine m_line;
+};
 } // namespace
 
 class TestKeyboardSettings : public QObject, public KeyedWindowFixture {
@@ -171,6 +234,36 @@ private slots:
         m_keys.keepScreenshot(QStringLiteral("account-card-ring"));
     }
 
+    // A switch's description is shown whole, narrow too: reached by keys, the
+    // analytics row tells everything its switch covers, inside the row.
+    void descriptionsAreWhole_data() { WindowKeys::addLanguageRows(true); }
+    void descriptionsAreWhole() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/settings")));
+        QVERIFY2(tabToName("privacy-share-analytics"), where());
+        QQuickItem *row = named(focused(), "privacy-share-analytics");
+        QVERIFY(row);
+        auto *text = row->findChild<QQuickItem *>(QStringLiteral("settings-row-subtitle"));
+        QVERIFY(text && text->isVisible());
+        QVERIFY(settle());
+        // Every line the text takes at its width is shown.
+        QTextLayout whole(text->property("text").toString(), text->property("font").value<QFont>());
+        QTextOption wrapping;
+        wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        whole.setTextOption(wrapping);
+        int lines = 0;
+        whole.beginLayout();
+        for (QTextLine line = whole.createLine(); line.isValid(); line = whole.createLine(), ++lines)
+            line.setLineWidth(text->width());
+        whole.endLayout();
+        QVERIFY2(!text->property("truncated").toBool() && text->property("lineCount").toInt() == lines,
+                 qPrintable(QStringLiteral("%1 of %2 lines shown").arg(text->property("lineCount").toInt()).arg(lines)));
+        QVERIFY2(sceneRect(row).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(text)),
+                 qPrintable(rectText(sceneRect(text)) + QStringLiteral(" outside ") + rectText(sceneRect(row))));
+        m_keys.keepScreenshot(QStringLiteral("settings-analytics-description"));
+    }
+
     // Up from the first account row reaches the Telegram row's button just
     // above it; the arrow toward a row's end keeps to that row instead of
     // jumping to a button blocks further down.
@@ -220,6 +313,35 @@ private slots:
         m_keys.keepScreenshot(QStringLiteral("telegram-focus-back"));
     }
 
+    // The command and the bot's name in the Telegram sheet's hint read as
+    // they must be typed, "/link" and "@" in front, also inside the Persian
+    // sentence, which stands around them in its own order.
+    void telegramHintReadsAsTyped_data() { WindowKeys::addLanguageRows(false); }
+    void telegramHintReadsAsTyped() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/settings")));
+        QVERIFY(connectShown());
+        QVERIFY2(tabToName("telegram-row-connect"), where());
+        key(Qt::Key_Return);
+        QQuickItem *code = nullptr;
+        QVERIFY2(waitFor([&] { return (code = item(QStringLiteral("telegram-connect-code"))) != nullptr; }), where());
+        QQuickItem *hint = item(QStringLiteral("telegram-connect-hint"));
+        QVERIFY(hint);
+        const ShownLine line(hint);
+        const QString command = QStringLiteral("/link ") + code->property("text").toString();
+        QVERIFY2(line.readsLeftToRight(command), qPrintable(line.text()));
+        QVERIFY2(line.readsLeftToRight(QStringLiteral("@velnoria_bot")), qPrintable(line.text()));
+        if (WindowKeys::rtl()) {
+            // "... تلگرام /link CODE را ..." read from the right.
+            QVERIFY2(line.x(QString::fromUtf8("تلگرام")) > line.x(command), qPrintable(line.text()));
+            QVERIFY2(line.x(command) > line.x(QStringLiteral(" ") + QString::fromUtf8("را برای")), qPrintable(line.text()));
+        }
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+        QVERIFY(settle());
+        m_keys.keepScreenshot(QStringLiteral("telegram-hint"));
+    }
+
     // The devices page puts the focus on its list's first stop.
     void devicesOpenWithFocusInTheBody_data() { WindowKeys::addLanguageRows(false); }
     void devicesOpenWithFocusInTheBody() {
@@ -228,6 +350,24 @@ private slots:
         QVERIFY(start(language, size, QStringLiteral("/devices")));
         QVERIFY2(waitFor([this] { return focusedIn("devices-list") && showsFocus(focused()); }), where());
         m_keys.keepScreenshot(QStringLiteral("devices-focus"));
+
+        // A device's line reads in the interface's direction, part after
+        // part and word after word (in Persian the day beside its month,
+        // the date before the time), the platform and the address each
+        // left to right.
+        const ShownLine line(item(QStringLiteral("device-subtitle-1")));
+        QStringList words = line.text().split(QRegularExpression(QStringLiteral("[\\s\\x{2066}-\\x{2069}\\x{200e}\\x{200f}]+")),
+                                              Qt::SkipEmptyParts);
+        words.removeAll(QStringLiteral("•"));
+        QVERIFY2(words.size() >= 5 && words[0] == QLatin1String("linux"), qPrintable(line.text()));
+        for (qsizetype i = 1; i < words.size(); ++i) {
+            const qreal before = line.x(words[i - 1]);
+            const qreal here = line.x(words[i]);
+            QVERIFY2(WindowKeys::rtl() ? here < before : here > before,
+                     qPrintable(QStringLiteral("%1 before %2 in %3").arg(words[i - 1], words[i], line.text())));
+        }
+        QVERIFY2(line.readsLeftToRight(QStringLiteral("linux")), qPrintable(line.text()));
+        QVERIFY2(line.readsLeftToRight(QStringLiteral("127.0.0.1")), qPrintable(line.text()));
     }
 
     // The language switched on the settings page: the Telegram row speaks the

@@ -90,6 +90,7 @@ struct Rig {
     QStringList applied;
     std::shared_ptr<ScriptedInstaller> installer = std::make_shared<ScriptedInstaller>();
     QStringList states;
+    int wentOffline = 0;
     std::unique_ptr<BootstrapController> controller;
 
     Rig() {
@@ -108,6 +109,7 @@ struct Rig {
             co_return walk;
         };
         parts.installedVersionReader = [this]() -> QCoro::Task<std::optional<SemVer>> { co_return installed; };
+        parts.wentOffline = [this] { ++wentOffline; };
         parts.applyBaseUrl = [this](const QString &base, const QString &version) {
             applied.append(base + QLatin1Char(' ') + version);
             return applies;
@@ -205,8 +207,10 @@ private slots:
         r.cache.setValue(configWith("1.0.0", false, "1.2.0", false));
         r.settle();
         QCOMPARE(r.states, (QStringList{"Resolving(0,0)", "Resolving(0,1)", "Resolving(1,1)"}));
+        QCOMPARE(r.wentOffline, 0);
 
         r.controller->continueOffline();
+        QCOMPARE(r.wentOffline, 1); // the app goes offline with the choice
         QVERIFY(r.walks[0].token->isCancelled());
         QTRY_COMPARE(r.state(), QStringLiteral("Ready"));
         QCOMPARE(r.states.mid(3), (QStringList{"Resolving(0,0)", "Ready"}));
@@ -268,6 +272,9 @@ private slots:
         QCOMPARE(r.state(), QStringLiteral("Resolving(0,0)"));
         r.walks[1].result.setValue(BootstrapResolution(BootstrapExhausted{std::nullopt}));
         QTRY_COMPARE(r.state(), QStringLiteral("Failed(0)"));
+        r.controller->continueOffline(); // not offered: nothing goes offline
+        QCOMPARE(r.wentOffline, 0);
+        QCOMPARE(r.state(), QStringLiteral("Failed(0)"));
         // A walk that throws is a failure too, never an escape.
         r.walks.clear();
         (void)launch(r.controller->retry());

@@ -67,6 +67,7 @@ class TestConnectivity : public QObject {
 private slots:
     void offlineOnlyAfterTwoFailuresInARow_data();
     void offlineOnlyAfterTwoFailuresInARow();
+    void markedUnreachableIsOfflineAtOnce();
     void lastUnsubscribeStopsTheTimer();
     void checksNeverOverlap();
     void failingProbeClearsProbing();
@@ -114,6 +115,38 @@ void TestConnectivity::offlineOnlyAfterTwoFailuresInARow() {
     QCOMPARE(got, heard);
     QCOMPARE(port.isOnline(), heard.isEmpty() ? true : heard.back());
     unsubscribe();
+}
+
+// The start-up gave up on the service and the user went on offline: offline
+// at once, before any check, so a status attached afterwards starts offline.
+// The checks keep their times: a failed one changes nothing, the first
+// success is online again; marked while followed, the listeners hear it.
+void TestConnectivity::markedUnreachableIsOfflineAtOnce() {
+    FakeClock clock;
+    FakeScheduler scheduler(clock);
+    ScriptedProbe script{{false, false, true}};
+    ProbeConnectivityPort port(script.probe(), scheduler);
+    port.markUnreachable();
+    QVERIFY(!port.isOnline());
+    QCOMPARE(script.calls, 0);
+
+    ConnectivityStatus status(port);
+    QSignalSpy changes(&status, &ConnectivityStatus::changed);
+    status.attach(); // checks at once: fails
+    QCOMPARE(script.calls, 1);
+    QVERIFY(!status.isOnline());
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(scheduler.nextDueIn(), std::optional<Millis>(30s));
+    scheduler.advance(30s); // fails
+    QVERIFY(!status.isOnline());
+    QCOMPARE(changes.count(), 1);
+    scheduler.advance(30s); // answers
+    QVERIFY(status.isOnline());
+    QCOMPARE(changes.count(), 2);
+
+    port.markUnreachable();
+    QVERIFY(!status.isOnline());
+    QCOMPARE(changes.count(), 3);
 }
 
 void TestConnectivity::lastUnsubscribeStopsTheTimer() {

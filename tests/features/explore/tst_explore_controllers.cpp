@@ -354,6 +354,29 @@ private slots:
         QCOMPARE(t.source.asked.size(), 1);
     }
 
+    // Any run of Unicode white space between words is one space: the text
+    // typed again with a no-break, ideographic or other space is answered
+    // from the cache, without a request.
+    void everySpaceSharesTheEntry_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("no-break") << QStringLiteral("Ab\u00A0cd");
+        QTest::newRow("narrow no-break") << QStringLiteral("ab\u202F cd");
+        QTest::newRow("ideographic") << QStringLiteral("\u3000ab\u3000\u3000CD");
+        QTest::newRow("em and line separator") << QStringLiteral("ab\u2003\u2028cd");
+    }
+    void everySpaceSharesTheEntry() {
+        QFETCH(QString, typed);
+        Typing t;
+        t.controller.onQueryChanged(QStringLiteral("ab cd"));
+        t.scheduler.advance(400ms);
+        QCOMPARE(t.shown(), QStringList{QStringLiteral("ab cd")});
+        t.controller.onQueryChanged(QStringLiteral("a"));
+        t.controller.onQueryChanged(typed);
+        QCOMPARE(t.shown(), QStringList{QStringLiteral("ab cd")});
+        t.scheduler.advance(1s);
+        QCOMPARE(t.source.asked, QStringList{QStringLiteral("ab cd")});
+    }
+
     void lateAnswers() {
         // Arriving while the next text waits out its pause: shown, then replaced.
         Typing t;

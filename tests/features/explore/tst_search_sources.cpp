@@ -85,6 +85,31 @@ private slots:
         QCOMPARE(you->value->youSources.size(), you->value->items.size());
     }
 
+    // An album is found by its name, as the service finds it: on the
+    // albums tab and among everything, by title in any case, and by its
+    // artist.
+    void albumsAreFoundByName_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("album");
+        QTest::newRow("albums tab") << "/explore?tab=albums&q=small+fires" << "al2";
+        QTest::newRow("everything") << "/explore?tab=everything&q=NEON+nights" << "al1";
+        QTest::newRow("by artist") << "/explore?tab=albums&q=nova+rey" << "al1";
+    }
+    void albumsAreFoundByName() {
+        QFETCH(QString, location);
+        QFETCH(QString, album);
+        HomeApi api(m_emulator);
+        RemoteSearchResultsRepository repository(api.client);
+        const auto p = run(api, repository.search(filterOf(location), 1, 20));
+        QVERIFY(!p->error);
+        QStringList ids;
+        for (const MediaItem &item : p->value->items) ids << item.id();
+        QVERIFY2(ids.contains(album), qPrintable(ids.join(u' ')));
+        const qsizetype at = ids.indexOf(album);
+        QCOMPARE(p->value->items[at].kind(), MediaKind::Album);
+        QCOMPARE(p->value->items[at].title(), demoCatalogById().value(album).title());
+    }
+
     void searchAnswersReadLeniently() {
         m_hooks->script(QStringLiteral("/search"), 200,
                         R"({"items":[{"id":"a","you_source":"saved"},{"id":"b","you_source":3},7,{"id":"c"}],
@@ -286,7 +311,7 @@ private slots:
         const int last = (total + 19) / 20;
         const SearchResultsPage tail = SearchResultsRepository::searchNow(all, last, 20);
         QCOMPARE(tail.items.size(), total - 20 * (last - 1));
-        QCOMPARE(tail.items.last().id(), exploreItems(std::nullopt, QString()).last().id());
+        QCOMPARE(tail.items.last().id(), searchableItems(std::nullopt, QString()).last().id());
         const SearchResultsPage past = SearchResultsRepository::searchNow(all, last + 1, 20);
         QVERIFY(past.items.isEmpty());
         QCOMPARE(past.total, total);

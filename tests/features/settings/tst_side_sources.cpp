@@ -14,6 +14,7 @@
 #include "features/settings/side_emulator.h"
 #include "features/telegram/telegram_link.h"
 #include "features/telegram/telegram_share_repository.h"
+#include "support/plain_text.h"
 #include "support/test_env.h"
 
 #include <QtTest/QtTest>
@@ -81,7 +82,8 @@ private slots:
     }
 
     // The last activity in the interface language's date and short time:
-    // Jalali with Persian digits in Persian, as every date of the app.
+    // Jalali with Persian digits in Persian, as every date of the app (the
+    // line's reading order is the devices page's window test's).
     void deviceSubtitleInBothLanguages_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("expected");
@@ -98,7 +100,7 @@ private slots:
         device.lastActiveAt = QDateTime(QDate(2024, 3, 5), QTime(14, 5));
         const QString subtitle = DevicesController::subtitleOf(device);
         appLanguage().setCode(QStringLiteral("en"));
-        QCOMPARE(subtitle, expected);
+        QCOMPARE(test::plainText(subtitle), expected);
     }
 
     void deviceAnswers_data() {

@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(c.phase(), TelegramLinkPhase::Waiting);
         QCOMPARE(m_opened.last(), QStringLiteral("tg://resolve?domain=bot&start=C2"));
         QCOMPARE(m_opened.size(), 2);
-        QVERIFY(c.hint().contains(ltrIsolate(QStringLiteral("C2"))));
+        QVERIFY(c.hint().contains(ltrIsolate(QStringLiteral("/link C2"))));
     }
 
     void onlyResolveLinksOfTelegramLeave_data() {
