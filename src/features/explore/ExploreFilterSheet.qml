@@ -150,7 +150,6 @@ Item {
             elide: Text.ElideRight
         }
         KitText {
-            objectName: "explore-facet-count"
             text: parent.count
             font.pixelSize: KitMetrics.typography.bodySmall
             color: sheet.dim
@@ -163,7 +162,7 @@ Item {
             id: tags
             readonly property var s: parent.section
             spacing: 10
-            SectionHeader { objectName: "explore-facet-header-" + tags.s.key; label: tags.s.label; count: tags.s.countText }
+            SectionHeader { label: tags.s.label; count: tags.s.countText }
             AppSearchField {
                 objectName: "explore-facet-filter-" + tags.s.key
                 visible: tags.s.many

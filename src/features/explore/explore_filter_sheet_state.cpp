@@ -102,15 +102,6 @@ QString sectionLabel(const QString &key) {
     return key;
 }
 
-// A number as the sheet shows it: in the language's digits (and, in
-// Persian, its decimal separator). What the sheet writes into the filter
-// stays ASCII, as the service and the location read it.
-QString shownNumber(const QString &ascii, const AppLocalizations &t) {
-    QString shown = localizeDigits(ascii, t);
-    if (shown != ascii) shown.replace(QLatin1Char('.'), QChar(0x066B));
-    return shown;
-}
-
 QString countText(int count) {
     const AppLocalizations &t = currentLocalizations();
     return count == 0 ? t.exploreFilterAny() : t.exploreFilterSelected(count);
@@ -298,30 +289,31 @@ QVariantList ExploreFilterSheetState::sections() const {
             s[QStringLiteral("high")] = *m_yearHigh;
             s[QStringLiteral("stepSize")] = 1.0;
             s[QStringLiteral("any")] = any;
-            const QString low = shownNumber(QString::number(std::lround(*m_yearLow)), t);
-            const QString high = shownNumber(QString::number(std::lround(*m_yearHigh)), t);
-            s[QStringLiteral("valueText")] = any ? t.exploreFilterAnyYear() : low + QStringLiteral(" - ") + high;
-            s[QStringLiteral("lowLabel")] = low;
-            s[QStringLiteral("highLabel")] = high;
+            s[QStringLiteral("valueText")] =
+                any ? t.exploreFilterAnyYear()
+                    : QString::number(std::lround(*m_yearLow)) + QStringLiteral(" - ") +
+                          QString::number(std::lround(*m_yearHigh));
+            s[QStringLiteral("lowLabel")] = QString::number(std::lround(*m_yearLow));
+            s[QStringLiteral("highLabel")] = QString::number(std::lround(*m_yearHigh));
         } else if (facet.control == QLatin1String("range")) {
             const SearchFacetRange range = ratingRangeOf(&facet);
             if (!m_ratingLow || !m_ratingHigh) continue;
             const bool any = *m_ratingLow <= range.min && *m_ratingHigh >= range.max;
             const int divisions = std::clamp(2 * (range.max - range.min), 1, 2000);
             QStringList ticks;
-            for (int v = range.min; v <= range.max; ++v) ticks << shownNumber(QString::number(v), t);
-            const QString low = shownNumber(formatRating(*m_ratingLow), t);
-            const QString high = shownNumber(formatRating(*m_ratingHigh), t);
+            for (int v = range.min; v <= range.max; ++v) ticks << QString::number(v);
             s[QStringLiteral("kind")] = QStringLiteral("rating");
-            s[QStringLiteral("title")] = any ? t.exploreFilterRatingAny() : low + QStringLiteral(" - ") + high;
+            s[QStringLiteral("title")] = any ? t.exploreFilterRatingAny()
+                                             : formatRating(*m_ratingLow) + QStringLiteral(" - ") +
+                                                   formatRating(*m_ratingHigh);
             s[QStringLiteral("min")] = range.min;
             s[QStringLiteral("max")] = range.max;
             s[QStringLiteral("low")] = *m_ratingLow;
             s[QStringLiteral("high")] = *m_ratingHigh;
             s[QStringLiteral("stepSize")] = divisions > 0 ? double(range.max - range.min) / divisions : 0.5;
             s[QStringLiteral("any")] = any;
-            s[QStringLiteral("lowLabel")] = low;
-            s[QStringLiteral("highLabel")] = high;
+            s[QStringLiteral("lowLabel")] = formatRating(*m_ratingLow);
+            s[QStringLiteral("highLabel")] = formatRating(*m_ratingHigh);
             s[QStringLiteral("ticks")] = ticks;
         } else {
             continue;

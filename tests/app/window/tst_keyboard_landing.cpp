@@ -129,46 +129,6 @@ private slots:
         QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/login"); }), where());
     }
 
-    // The sheet's numbers are in the language's digits: a genre chosen by
-    // keys counts "1 selected" / "۱ انتخاب‌شده", and the year and rating
-    // sliders label their ends and ticks alike.
-    void filterSheetNumbersInTheLanguage_data() { WindowKeys::addLanguageRows(false); }
-    void filterSheetNumbersInTheLanguage() {
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        QVERIFY2(openFilterSheet(language, size), where());
-        const auto inLanguageDigits = [&](const QString &text) {
-            bool any = false;
-            for (const QChar c : text) {
-                const bool ascii = c >= u'0' && c <= u'9';
-                const bool persian = c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9;
-                if ((ascii || persian) && ascii == WindowKeys::rtl()) return false;
-                any = any || ascii || persian;
-            }
-            return any;
-        };
-        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName().startsWith(QLatin1String("explore-facet-genre-")); }),
-                 where());
-        key(Qt::Key_Return);
-        QQuickItem *header = item(QStringLiteral("explore-facet-header-genre"));
-        QVERIFY(header);
-        auto *count = header->findChild<QQuickItem *>(QStringLiteral("explore-facet-count"));
-        QVERIFY(count);
-        QVERIFY2(waitFor([&] { return inLanguageDigits(count->property("text").toString()); }),
-                 qPrintable(count->property("text").toString()));
-        QVERIFY2(count->property("text").toString().contains(WindowKeys::rtl() ? QChar(0x06F1) : QChar(u'1')),
-                 qPrintable(count->property("text").toString()));
-        for (const char *name : {"explore-year-slider", "explore-rating-slider"}) {
-            QQuickItem *slider = nullptr;
-            QVERIFY2(waitFor([&] { return (slider = item(QString::fromLatin1(name))) != nullptr; }), name);
-            for (const char *end : {"lowLabel", "highLabel"})
-                QVERIFY2(inLanguageDigits(slider->property(end).toString()),
-                         qPrintable(QStringLiteral("%1 %2: %3").arg(name, end, slider->property(end).toString())));
-        }
-        keepScreenshot(QStringLiteral("filter-sheet-numbers"));
-        QVERIFY(closeSheet());
-    }
-
     // The filter sheet opens with its first stop ringed: the stop that Tab
     // comes back to after Shift+Tab, inside the sections.
     void filterSheetOpensOnItsFirstStop_data() { WindowKeys::addLanguageRows(true); }
