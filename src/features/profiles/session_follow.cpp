@@ -71,7 +71,7 @@ QCoro::Task<> adoptAccountProfile(ProfileRepository *profiles, QPointer<ActivePr
 } // namespace
 
 void closePlayers(PlaybackController &playback, PlayerOverlaySwitch *overlay) {
-    playback.closeSession();
+    playback.closeSessionKeepingSaved();
     if (!overlay) overlay = installedPlayerOverlay();
     if (overlay) overlay->close();
 }

@@ -21,8 +21,8 @@ class PlaybackController;
 class PlayerOverlaySwitch;
 class ProfileRepository;
 
-// Stops playback, forgets the saved session and closes the full and the mini
-// player.
+// Stops playback and closes the full and the mini player for whoever comes
+// next; the queue saved for the one who was watching stays theirs.
 // A null overlay: the installed one.
 void closePlayers(PlaybackController &playback, PlayerOverlaySwitch *overlay);
 

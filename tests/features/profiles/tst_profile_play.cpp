@@ -6,6 +6,7 @@
 #include "core/history/watch_history.h"
 #include "core/storage/preferences_store.h"
 #include "features/library/playlists.h"
+#include "core/playback/queue/queue_store.h"
 #include "core/l10n/app_language.h"
 #include "core/network/active_profile.h"
 #include "core/playback/control/playback_controller.h"
@@ -22,6 +23,7 @@
 #include "support/wait.h"
 
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -419,6 +421,39 @@ private slots:
         playlists.hydrate(prefs.get(), activeProfileId().value());
         QCOMPARE(playlists.playlists().size(), 1);
         QCOMPARE(playlists.playlists().first().name, QStringLiteral("Mine"));
+    }
+
+    // On a real preferences file: the member's queue, saved on its profile,
+    // stays when the member signs out, and what the guest plays next is not
+    // saved over it; the next start finds the member's.
+    void theQueueOfTheAccountThatLeavesStays() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("preferences.sqlite"));
+        {
+            const auto prefs = PreferencesStore::open(file);
+            Rig rig;
+            DemoAuthRepository auth;
+            (void)test::waitForOrThrow(auth.login(QStringLiteral("member@example.com"), QStringLiteral("x")));
+            test::waitForOrThrow(rig.playback->restoreQueue(QueueStore(*prefs), QStringLiteral("p1")));
+            int settled = 0;
+            const QMetaObject::Connection following = rig.follow(&auth, &demoProfileRepository(), prefs.get(), settled);
+            const auto stopFollowing = qScopeGuard([&] { QObject::disconnect(following); });
+            QVERIFY(rig.finish(rig.play({song(QStringLiteral("a")), song(QStringLiteral("b"))})));
+            QVERIFY2(playing(rig, QStringLiteral("a")), "the member's song never played");
+            test::waitForOrThrow(auth.logout(false));
+            QVERIFY2(QTest::qWaitFor([&] { return settled == 1; }, test::kRealWaitMs), "the sign-out was never followed");
+            QVERIFY(playersClosed(rig));
+            QVERIFY(rig.finish(rig.play({song(QStringLiteral("c"))})));
+            QVERIFY2(playing(rig, QStringLiteral("c")), "the guest's song never played");
+            rig.scheduler.advance(QueuePersistenceCoordinator::kSaveDelay * 3);
+            QVERIFY(prefs->flush());
+        }
+        const auto reopened = PreferencesStore::open(file);
+        const std::optional<QueueSnapshot> kept = QueueStore(*reopened).load(QStringLiteral("p1"));
+        QVERIFY2(kept, "the member's saved queue is gone");
+        QCOMPARE(kept->currentId, QStringLiteral("a"));
+        QCOMPARE(kept->upcomingIds, QStringList{QStringLiteral("b")});
     }
 
     void newerPlayWins() {
