@@ -1,6 +1,7 @@
 #include "features/profiles/session_follow.h"
 
 #include "core/bootstrap/app_preferences.h"
+#include "core/focus/section_focus_registry.h"
 #include "core/network/active_profile.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/pending_play.h"
@@ -107,8 +108,12 @@ QMetaObject::Connection followSignedInAccount(SessionFollowDeps deps) {
         const bool hadAccount = state->account.has_value();
         state->account = now;
         ++state->generation;
-        // The stream was authorised by the session that just ended.
-        if (hadAccount) closePlayers(*deps.playback, deps.overlay);
+        if (hadAccount) {
+            // The stream was authorised by the session that just ended, and
+            // where it left the focus is its own.
+            closePlayers(*deps.playback, deps.overlay);
+            SectionFocusRegistry::instance().forget();
+        }
         if (!now) {
             // The account leaving from the guest's id has left its data there.
             if (hadAccount && deps.active->value() == guestProfileId(*deps.preferences))

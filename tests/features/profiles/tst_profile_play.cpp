@@ -3,6 +3,7 @@
 
 #include "../../core/playback/control/fake_playback_service.h"
 #include "../auth/auth_harness.h"
+#include "core/focus/section_focus_registry.h"
 #include "core/history/watch_history.h"
 #include "core/storage/preferences_store.h"
 #include "features/library/playlists.h"
@@ -262,6 +263,8 @@ private slots:
         QVERIFY(rig.finish(rig.play({song(QStringLiteral("a")), song(QStringLiteral("b"))})));
         QVERIFY2(playing(rig, QStringLiteral("a")), "the song never played");
         rig.overlay.open_ = true;
+        SectionFocusRegistry::instance().remember(QStringLiteral("home-continue"), QStringLiteral("neon-nights"));
+        SectionFocusRegistry::instance().rememberSection(QStringLiteral("/"), QStringLiteral("home-continue"));
         if (next.isEmpty()) test::waitForOrThrow(auth.logout(false));
         else (void)test::waitForOrThrow(auth.login(next, QStringLiteral("x")));
         if (closed) {
@@ -276,6 +279,10 @@ private slots:
             QCOMPARE(settled, 0);
             QVERIFY(rig.playback->isPlaying());
         }
+        // Where the last account left the focus is forgotten with it.
+        QCOMPARE(SectionFocusRegistry::instance().lastItem(QStringLiteral("home-continue")).isEmpty(), closed);
+        QCOMPARE(SectionFocusRegistry::instance().lastSection(QStringLiteral("/")).isEmpty(), closed);
+        SectionFocusRegistry::instance().forget();
         // The demo accounts share the demo profiles: the one in use stays.
         QCOMPARE(activeProfileId().value(), next.isEmpty() ? QStringLiteral("p1") : QStringLiteral("p2"));
         QObject::disconnect(following);
