@@ -6,6 +6,7 @@
 #include "core/focus/section_focus_registry.h"
 #include "core/history/watch_history.h"
 #include "core/storage/preferences_store.h"
+#include "features/library/favorites.h"
 #include "features/library/playlists.h"
 #include "core/playback/queue/queue_store.h"
 #include "core/l10n/app_language.h"
@@ -110,6 +111,53 @@ struct Rig {
         deps.preferences = preferences;
         deps.settled = [&settled] { ++settled; };
         return followSignedInAccount(deps);
+    }
+};
+
+// One run of the app on this device: the preferences file, the session the
+// keyring holds restored, the start-up's profile step, and the following of
+// the account as the wiring installs it.
+struct DeviceRun {
+    std::unique_ptr<PreferencesStore> prefs;
+    test::AuthHarness auth;
+    RemoteProfileRepository profiles{auth.client};
+    QList<QMetaObject::Connection> wiring;
+    int settled = 0;
+
+    DeviceRun(const test::Emulator &emulator, const QString &file, std::shared_ptr<SecureStore> keyring, Rig &rig)
+        : prefs(PreferencesStore::open(file)), auth(emulator, nullptr, std::move(keyring)) {
+        // A new process starts on the initial id.
+        activeProfileId().setValue(QString::fromLatin1(ActiveProfileId::kInitialId));
+        test::await(auth.repository->restore());
+        SharedFuture<void> listed = startOnOwnProfile(*auth.repository, profiles, *prefs, activeProfileId());
+        // Without the service the client's own retries and time-out run on
+        // the fake clock.
+        const auto done = test::launch([](SharedFuture<void> f) -> QCoro::Task<> { co_await f; }(std::move(listed)));
+        if (!QTest::qWaitFor([&] {
+                auth.scheduler.advanceToNext();
+                return done->done;
+            }, test::kRealWaitMs))
+            qFatal("the profile listing never ended");
+        wiring << rig.follow(auth.repository.get(), &profiles, prefs.get(), settled)
+               << rememberAccountProfiles(*auth.repository, *prefs, activeProfileId());
+    }
+    ~DeviceRun() {
+        for (const auto &c : wiring) QObject::disconnect(c);
+        prefs->flush();
+    }
+    QStringList playlists() const {
+        PlaylistService service;
+        service.hydrate(prefs.get(), activeProfileId().value());
+        QStringList out;
+        for (const auto &playlist : service.playlists()) out << playlist.name;
+        return out;
+    }
+    QStringList likes() const { return FavoritesService(prefs.get()).ids(activeProfileId().value()); }
+    void makeOwn(const QString &name, const QString &liked) {
+        PlaylistService service;
+        service.hydrate(prefs.get(), activeProfileId().value());
+        service.create(name);
+        FavoritesService(prefs.get()).add(activeProfileId().value(), liked);
     }
 };
 
@@ -428,6 +476,68 @@ private slots:
         playlists.hydrate(prefs.get(), activeProfileId().value());
         QCOMPARE(playlists.playlists().size(), 1);
         QCOMPARE(playlists.playlists().first().name, QStringLiteral("Mine"));
+    }
+
+    // Against an emulator of its own, on one preferences file, each account
+    // with its session in the keyring: the member and a newly registered
+    // account each make a playlist and a like. Every start signed in as
+    // either, with the service answering and without it, puts that account
+    // on its own profile: the one it last used here, where it finds its own
+    // and nothing of the other's.
+    void eachAccountStartsOnItsOwnProfile() {
+        test::Emulator emulator;
+        QString error;
+        QVERIFY2(emulator.start(&error), qPrintable(error));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("preferences.sqlite"));
+        const auto memberKeys = std::make_shared<MemorySecureStore>();
+        const auto newcomerKeys = std::make_shared<MemorySecureStore>();
+        Rig rig;
+        QString newcomerProfile;
+        {
+            DeviceRun run(emulator, file, memberKeys, rig);
+            test::await(run.auth.repository->login(test::kListenerEmail, test::kListenerPassword));
+            QVERIFY2(QTest::qWaitFor([&] { return run.settled == 1; }, test::kRealWaitMs), "the member was never followed");
+            QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
+            run.makeOwn(QStringLiteral("Member's"), QStringLiteral("m1"));
+        }
+        {
+            DeviceRun run(emulator, file, newcomerKeys, rig);
+            QVERIFY(activeProfileId().value() != QLatin1String("p1"));
+            test::await(run.auth.repository->registerAccount(QStringLiteral("Newcomer"), QStringLiteral("new@example.com"),
+                                                             QStringLiteral("new-pass-1")));
+            QVERIFY2(QTest::qWaitFor([&] { return run.settled == 1; }, test::kRealWaitMs), "the newcomer was never followed");
+            newcomerProfile = activeProfileId().value();
+            QVERIFY(newcomerProfile.startsWith(QLatin1Char('p')) && newcomerProfile != QLatin1String("p1"));
+            QCOMPARE(run.playlists(), QStringList());
+            run.makeOwn(QStringLiteral("Newcomer's"), QStringLiteral("m2"));
+        }
+        const auto startsOnItsOwn = [&](const char *when) {
+            for (const bool member : {false, true}) {
+                const QString who = QString::fromLatin1(member ? "the member " : "the newcomer ") + QLatin1String(when);
+                DeviceRun run(emulator, file, member ? memberKeys : newcomerKeys, rig);
+                QVERIFY2(run.auth.repository->currentSession(), qPrintable(who + ": no session restored"));
+                QCOMPARE(activeProfileId().value(), member ? QStringLiteral("p1") : newcomerProfile);
+                QCOMPARE(run.playlists(), QStringList{member ? QStringLiteral("Member's") : QStringLiteral("Newcomer's")});
+                QCOMPARE(run.likes(), QStringList{member ? QStringLiteral("m1") : QStringLiteral("m2")});
+            }
+        };
+        startsOnItsOwn("online");
+        if (QTest::currentTestFailed()) return;
+        // The member goes over to its second profile; the next start is there.
+        {
+            DeviceRun run(emulator, file, memberKeys, rig);
+            activeProfileId().setValue(QStringLiteral("p2"));
+        }
+        {
+            DeviceRun run(emulator, file, memberKeys, rig);
+            QCOMPARE(activeProfileId().value(), QStringLiteral("p2"));
+            QCOMPARE(run.playlists(), QStringList());
+            activeProfileId().setValue(QStringLiteral("p1"));
+        }
+        emulator.stop();
+        startsOnItsOwn("offline");
     }
 
     // On a real preferences file: the member's queue, saved on its profile,
