@@ -91,6 +91,9 @@ struct WiringState {
 
 QCoro::Task<> nothing() { co_return; }
 
+// How long the start waits for an answer about the profiles.
+constexpr Millis kStartListingLimit{3000};
+
 QCoro::Task<> endWhenDone(SharedFuture<void> awaited, SharedFuture<void> end) {
     try {
         co_await awaited;
@@ -204,9 +207,13 @@ WiringSteps appWiringSteps(WiringOptions options) {
     });
     // Before anything reads what the profile in use holds (history, queue,
     // playlists, the restriction cache).
-    add(5, "profiles", []() -> QCoro::Task<> {
+    // A restored account is on a profile of its own at once; its listing is
+    // awaited as long as the first maturity refresh is, no longer.
+    add(5, "profiles", [state]() -> QCoro::Task<> {
         co_await initAppProfileRepository();
-        startOnGuestProfile(appAuthRepository(), appPreferences(), activeProfileId());
+        co_await waitAtMost(startOnOwnProfile(appAuthRepository(), appProfileRepository(), appPreferences(),
+                                              activeProfileId()),
+                            *state->scheduler, kStartListingLimit);
     });
     add(6, "accounts", []() -> QCoro::Task<> {
         initAppAccountRepository();
@@ -294,7 +301,7 @@ WiringSteps appWiringSteps(WiringOptions options) {
         co_return;
     });
     add(24, "maturity refresh", [state]() -> QCoro::Task<> {
-        co_await waitAtMost(state->maturityRefresh, *state->scheduler, Millis(3000));
+        co_await waitAtMost(state->maturityRefresh, *state->scheduler, kStartListingLimit);
     });
     add(25, "maturity check", nothing); // wired before the playback controller exists (main)
     add(26, "analytics identity", []() -> QCoro::Task<> {
@@ -391,6 +398,7 @@ WiringSteps appWiringSteps(WiringOptions options) {
     add(37, "identity refresh", [state]() -> QCoro::Task<> {
         refreshOnIdentityChange(appActiveProfileCache(), appAuthRepository(), state->syncIdentity);
         followSignedInAccount();
+        rememberAccountProfiles(appAuthRepository(), appPreferences(), activeProfileId());
         co_return;
     });
     add(38, "auth state identity", [state]() -> QCoro::Task<> {

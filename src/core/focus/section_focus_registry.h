@@ -33,6 +33,12 @@ public:
     std::optional<QString> lastSectionOf(const QString &routeKey) const { return find(m_sections, routeKey); }
     Q_INVOKABLE QString lastItem(const QString &sectionId) const { return lastItemOf(sectionId).value_or(QString()); }
     Q_INVOKABLE QString lastSection(const QString &routeKey) const { return lastSectionOf(routeKey).value_or(QString()); }
+    // Where the last person left the focus is theirs: a change of account
+    // starts every page afresh.
+    void forget() {
+        m_items.clear();
+        m_sections.clear();
+    }
 
 private:
     SectionFocusRegistry() = default;

@@ -10,6 +10,15 @@ void ActiveProfileId::setValue(const QString &id) {
     emit valueChanged(m_value);
 }
 
+namespace {
+// No profile id of the service has it.
+const QString kUnlistedPrefix = QStringLiteral("unlisted:");
+} // namespace
+
+QString ActiveProfileId::unlistedIdFor(const QString &userId) { return kUnlistedPrefix + userId; }
+
+bool ActiveProfileId::isUnlisted(const QString &id) { return id.startsWith(kUnlistedPrefix); }
+
 ActiveProfileId *ActiveProfileId::create(QQmlEngine *, QJSEngine *) {
     ActiveProfileId *instance = &activeProfileId();
     QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);

@@ -19,6 +19,14 @@ class ActiveProfileId : public QObject {
 public:
     static constexpr const char *kInitialId = "p1";
 
+    // The id an account works under while none of its profiles is known on
+    // this device (its first start offline): its own, so it reads nothing of
+    // another's, and never sent to the service, which has no such profile.
+    static QString unlistedIdFor(const QString &userId);
+    static bool isUnlisted(const QString &id);
+    // What the service is told: nothing for an unlisted id.
+    QString sentValue() const { return isUnlisted(m_value) ? QString() : m_value; }
+
     QString value() const { return m_value; }
     // Notifies only when the id actually changes.
     void setValue(const QString &id);

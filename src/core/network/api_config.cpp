@@ -97,7 +97,7 @@ ApiClient &appApiClient() {
                 if (auto &hook = userIdHook()) return hook();
                 return std::nullopt;
             },
-            [] { return activeProfileId().value(); });
+            [] { return activeProfileId().sentValue(); });
         c->useRefreshGate(appAccessTokenProvider().refreshGate());
         c->setSslConfiguration(serviceSslConfiguration());
         return c;

@@ -19,20 +19,20 @@ std::optional<MediaItem> mainItem(const std::any &value) {
 }
 } // namespace
 
-QList<MediaItem> cachedOfflineItems(AppCache &cache) {
+QList<MediaItem> cachedOfflineItems(AppCache &cache, const QString &scope) {
     QList<MediaItem> out;
     QSet<QString> seen;
+    const QString prefix = scope + QLatin1Char('|');
     for (const auto &[key, entry] : cache.details().entries()) {
+        // A key without a scope comes from the sample source, which keeps
+        // none and so is anyone's.
+        if (!key.startsWith(prefix) && key.contains(QLatin1Char('|'))) continue;
         auto item = mainItem(entry.value);
         if (!item || seen.contains(item->id())) continue;
         seen.insert(item->id());
         out.push_back(std::move(*item));
     }
     return out;
-}
-
-QList<MediaItem> cachedOfflineItems() {
-    return cachedOfflineItems(appCache());
 }
 
 } // namespace vel

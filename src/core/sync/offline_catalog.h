@@ -4,15 +4,17 @@
 #include "core/models/media_item.h"
 
 #include <QList>
+#include <QString>
 
 namespace vel {
 
 class AppCache;
 
-// The main item of every cached detail value (a bundle's song, album, series,
-// podcast or artist; a film itself), least recently used first, each id once.
-// Cached lists of related items add nothing.
-QList<MediaItem> cachedOfflineItems(AppCache &cache);
-QList<MediaItem> cachedOfflineItems();
+// The main item of every detail value cached for `scope` (the viewing scope
+// in use: what another account or profile opened is theirs; an entry kept
+// without a scope is anyone's), a bundle's
+// song, album, series, podcast or artist, a film itself; least recently used
+// first, each id once. Cached lists of related items add nothing.
+QList<MediaItem> cachedOfflineItems(AppCache &cache, const QString &scope);
 
 } // namespace vel

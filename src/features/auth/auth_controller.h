@@ -142,6 +142,9 @@ class AuthSessionPort final : public chrome::SessionPort {
 public:
     explicit AuthSessionPort(AuthController &controller, QObject *parent = nullptr);
     bool hasSession() const override { return m_controller.signedIn(); }
+    std::optional<QString> userId() const override {
+        return m_controller.signedIn() ? std::optional(m_controller.userId()) : std::nullopt;
+    }
     QCoro::Task<> logout(bool allDevices) override;
 
 private:

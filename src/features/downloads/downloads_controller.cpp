@@ -1,6 +1,7 @@
 #include "downloads_controller.h"
 
 #include "core/bootstrap/app_preferences.h"
+#include "core/cache/app_cache.h"
 #include "core/format/bidi.h"
 #include "core/format/digits.h"
 #include "core/format/number_format.h"
@@ -16,6 +17,7 @@
 #include "core/sync/offline_catalog.h"
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
+#include "features/home/viewing_scope.h"
 #include "app_localizations.h"
 
 #include <QCoro/QCoroFuture>
@@ -111,7 +113,7 @@ QHash<QString, double> loadWatchProgress() {
 DownloadsController::DownloadsController(QObject *parent)
     : DownloadsController(Deps{.store = &downloadStore(),
                                .wifiProbe = [] { return networkTypeSignal().onWifi(); },
-                               .offlineItems = [] { return cachedOfflineItems(); },
+                               .offlineItems = [] { return cachedOfflineItems(appCache(), viewingScopeKey()); },
                                .watchProgress = loadWatchProgress,
                                .texts = [] () -> const AppLocalizations & { return currentLocalizations(); }},
                           parent) {}

@@ -1,6 +1,7 @@
 #include "features/profiles/session_follow.h"
 
 #include "core/bootstrap/app_preferences.h"
+#include "core/focus/section_focus_registry.h"
 #include "core/network/active_profile.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/pending_play.h"
@@ -36,6 +37,38 @@ const QString kGuestOwnId = QStringLiteral("guest");
 // The guest's id now holds an account's data: the guest moves to its own.
 void giveUpGuestId(PreferencesStore &preferences) { preferences.setString(kGuestIdKey, kGuestOwnId); }
 
+// The profile an account last used on this device, kept per account so a
+// start without the service still knows which of its own to open.
+const QString kLastProfilePrefix = QStringLiteral("last_profile_id.");
+
+std::optional<QString> lastUsedProfile(const PreferencesStore &preferences, const QString &userId) {
+    const std::optional<QString> kept = preferences.getString(kLastProfilePrefix + userId);
+    if (!kept || kept->isEmpty()) return std::nullopt;
+    return kept;
+}
+
+void rememberProfile(PreferencesStore &preferences, const QString &userId, const QString &profileId) {
+    if (profileId.isEmpty() || ActiveProfileId::isUnlisted(profileId)) return;
+    if (preferences.getString(kLastProfilePrefix + userId) != profileId)
+        preferences.setString(kLastProfilePrefix + userId, profileId);
+}
+
+// Puts the account on one of its listed profiles: the one it last used here
+// while that is still its own, else the one in use when it is its own, else
+// its first. An empty listing leaves the id as it is.
+void settleOnListedProfile(const QList<Profile> &list, const QString &userId, ActiveProfileId &active,
+                           PreferencesStore &preferences) {
+    const auto owns = [&list](const QString &id) {
+        return std::any_of(list.begin(), list.end(), [&](const Profile &p) { return p.id == id; });
+    };
+    if (owns(guestProfileId(preferences))) giveUpGuestId(preferences);
+    if (list.isEmpty()) return;
+    const std::optional<QString> last = lastUsedProfile(preferences, userId);
+    if (last && owns(*last)) active.setValue(*last);
+    else if (!owns(active.value())) active.setValue(list.first().id);
+    rememberProfile(preferences, userId, active.value());
+}
+
 // Raised by every change of account, so a listing answered after the account
 // changed again decides nothing.
 struct FollowState {
@@ -43,10 +76,10 @@ struct FollowState {
     quint64 generation = 0;
 };
 
-// The viewing profile of the account now signed in: its own one stays,
-// otherwise its first. A listing that fails leaves the id as it is. A guest's
-// id among the account's profiles (or a listing that cannot tell) is the
-// guest's no more.
+// The viewing profile of the account now signed in (see
+// settleOnListedProfile). A listing that fails leaves the id as it is. A
+// guest's id among the account's profiles (or a listing that cannot tell) is
+// the guest's no more.
 QCoro::Task<> adoptAccountProfile(ProfileRepository *profiles, QPointer<ActiveProfileId> active,
                                   QPointer<PreferencesStore> preferences, std::shared_ptr<FollowState> state,
                                   std::function<void()> settled) {
@@ -59,19 +92,32 @@ QCoro::Task<> adoptAccountProfile(ProfileRepository *profiles, QPointer<ActivePr
         listed = false;
     }
     if (!active || !preferences || state->generation != generation) co_return;
-    const QString guestId = guestProfileId(*preferences);
-    const auto owns = [&list](const QString &id) {
-        return std::any_of(list.begin(), list.end(), [&](const Profile &p) { return p.id == id; });
-    };
-    if (!listed || owns(guestId)) giveUpGuestId(*preferences);
-    if (listed && !owns(active->value()) && !list.isEmpty()) active->setValue(list.first().id);
+    if (!listed) giveUpGuestId(*preferences);
+    else if (state->account) settleOnListedProfile(list, *state->account, *active, *preferences);
     if (settled) settled();
+}
+
+// The restored session's profiles, once the service lists them. Decides
+// nothing once the account has changed: the follower settles the next one.
+QCoro::Task<> settleRestoredProfile(QPointer<AuthRepository> auth, ProfileRepository *profiles,
+                                    QPointer<ActiveProfileId> active, QPointer<PreferencesStore> preferences,
+                                    QString userId) {
+    QList<Profile> list;
+    try {
+        list = co_await profiles->list();
+    } catch (...) {
+        co_return; // offline or refused: the profile it last used here stays
+    }
+    if (!auth || !active || !preferences) co_return;
+    const std::optional<Session> now = auth->currentSession();
+    if (!now || now->userId != userId) co_return;
+    settleOnListedProfile(list, userId, *active, *preferences);
 }
 
 } // namespace
 
 void closePlayers(PlaybackController &playback, PlayerOverlaySwitch *overlay) {
-    playback.closeSession();
+    playback.closeSessionKeepingSaved();
     if (!overlay) overlay = installedPlayerOverlay();
     if (overlay) overlay->close();
 }
@@ -84,6 +130,35 @@ QString guestProfileId(const PreferencesStore &preferences) {
 
 void startOnGuestProfile(AuthRepository &auth, PreferencesStore &preferences, ActiveProfileId &active) {
     if (!auth.currentSession()) active.setValue(guestProfileId(preferences));
+}
+
+SharedFuture<void> startOnOwnProfile(AuthRepository &auth, ProfileRepository &profiles, PreferencesStore &preferences,
+                                     ActiveProfileId &active) {
+    const std::optional<Session> session = auth.currentSession();
+    if (!session) {
+        active.setValue(guestProfileId(preferences));
+        SharedFuture<void> done;
+        done.setValue();
+        return done;
+    }
+    // Until the service answers: the account's own from this device, never
+    // the id the process starts on, which is another's or the guest's.
+    active.setValue(lastUsedProfile(preferences, session->userId)
+                        .value_or(ActiveProfileId::unlistedIdFor(session->userId)));
+    return SharedFuture<void>::start(settleRestoredProfile(QPointer<AuthRepository>(&auth), &profiles,
+                                                           QPointer<ActiveProfileId>(&active),
+                                                           QPointer<PreferencesStore>(&preferences), session->userId));
+}
+
+QMetaObject::Connection rememberAccountProfiles(AuthRepository &auth, PreferencesStore &preferences,
+                                                ActiveProfileId &active) {
+    const QPointer<AuthRepository> source(&auth);
+    const QPointer<PreferencesStore> store(&preferences);
+    return QObject::connect(&active, &ActiveProfileId::valueChanged, &auth, [source, store](const QString &id) {
+        if (!source || !store) return;
+        if (const std::optional<Session> session = source->currentSession())
+            rememberProfile(*store, session->userId, id);
+    });
 }
 
 QMetaObject::Connection followSignedInAccount(SessionFollowDeps deps) {
@@ -107,8 +182,12 @@ QMetaObject::Connection followSignedInAccount(SessionFollowDeps deps) {
         const bool hadAccount = state->account.has_value();
         state->account = now;
         ++state->generation;
-        // The stream was authorised by the session that just ended.
-        if (hadAccount) closePlayers(*deps.playback, deps.overlay);
+        if (hadAccount) {
+            // The stream was authorised by the session that just ended, and
+            // where it left the focus is its own.
+            closePlayers(*deps.playback, deps.overlay);
+            SectionFocusRegistry::instance().forget();
+        }
         if (!now) {
             // The account leaving from the guest's id has left its data there.
             if (hadAccount && deps.active->value() == guestProfileId(*deps.preferences))

@@ -6,6 +6,8 @@
 // in, and a guest's to the guest alone, so nobody reads the local playlists,
 // history or likes another left under its profile id.
 
+#include "core/utils/shared_future.h"
+
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
 #include <QString>
@@ -21,8 +23,8 @@ class PlaybackController;
 class PlayerOverlaySwitch;
 class ProfileRepository;
 
-// Stops playback, forgets the saved session and closes the full and the mini
-// player.
+// Stops playback and closes the full and the mini player for whoever comes
+// next; the queue saved for the one who was watching stays theirs.
 // A null overlay: the installed one.
 void closePlayers(PlaybackController &playback, PlayerOverlaySwitch *overlay);
 
@@ -35,6 +37,21 @@ QString guestProfileId(const PreferencesStore &preferences);
 // Start-up, once the stored session is restored: nobody signed in, the
 // guest's own id is the one in use.
 void startOnGuestProfile(AuthRepository &auth, PreferencesStore &preferences, ActiveProfileId &active);
+
+// Start-up, once the stored session is restored and before anything reads
+// what a profile holds: a guest on the guest's id; a restored account at once
+// on the profile it last used on this device (an id of its own when it has
+// none here yet), then, once the service lists its profiles, on that one if
+// it is still the account's, else its first. The answer ends when the listing
+// has been answered or has failed; the wiring bounds how long it is awaited.
+SharedFuture<void> startOnOwnProfile(AuthRepository &auth, ProfileRepository &profiles, PreferencesStore &preferences,
+                                     ActiveProfileId &active);
+
+// Remembers, per account, the viewing profile a signed-in account is put on or
+// switches to, for its next start. Lasts as long as `auth` (or until
+// disconnected).
+QMetaObject::Connection rememberAccountProfiles(AuthRepository &auth, PreferencesStore &preferences,
+                                                ActiveProfileId &active);
 
 struct SessionFollowDeps {
     AuthRepository *auth = nullptr;           // null: appAuthRepository()
@@ -49,8 +66,9 @@ struct SessionFollowDeps {
 
 // Listens to the sign-in source for good (disconnect the answer to stop):
 // whenever the signed-in account changes (a sign-out, another account) the
-// players close; a guest gets the guest's profile id, a signed-in account its
-// first profile unless the one in use is already its own.
+// players close; a guest gets the guest's profile id, a signed-in account the
+// one it last used here while still its own, else the one in use when its
+// own, else its first.
 QMetaObject::Connection followSignedInAccount(SessionFollowDeps deps = {});
 
 // After a profile switch, once the restriction cache knows the new profile:

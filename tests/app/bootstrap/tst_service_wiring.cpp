@@ -1,6 +1,7 @@
 #include "app/bootstrap/service_wiring.h"
 #include "core/analytics/analytics_identity.h"
 #include "core/bootstrap/app_preferences.h"
+#include "core/storage/preferences_store.h"
 #include "core/models/media_item.h"
 #include "core/network/active_profile.h"
 #include "core/network/api_client.h"
@@ -24,6 +25,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -219,6 +221,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(done->done, test::kRealWaitMs);
         QCOMPARE(probe.restoredAt, Millis(3000));
         QVERIFY(!probe.restoredWith.has_value());
+    }
+
+    // A restored session is on a profile of its own before any later step
+    // runs: while the service does not answer, an id of the account's own
+    // (never the initial one), for 3 s and no longer; once it answers, the
+    // account's first profile.
+    void aRestoredAccountStartsOnAProfileOfItsOwn_data() {
+        QTest::addColumn<bool>("stall");
+        QTest::newRow("the listing answers") << false;
+        QTest::newRow("no answer") << true;
+    }
+    void aRestoredAccountStartsOnAProfileOfItsOwn() {
+        QFETCH(bool, stall);
+        ProfileSource source;
+        source.stall = stall;
+        const Session session = test::waitForOrThrow(demoAuthRepository().login(QStringLiteral("restored@example.com"),
+                                                                                  QStringLiteral("x")));
+        const auto signOut = qScopeGuard([] { test::waitForOrThrow(demoAuthRepository().logout(false)); });
+        appPreferences().remove(QStringLiteral("last_profile_id.") + session.userId);
+        WiringOptions options;
+        options.scheduler = &source.scheduler;
+        Probe probe(options, {5}, source.clock);
+        auto done = test::launch(guardedBootstrap(probe.steps));
+        if (stall) {
+            source.scheduler.advance(Millis(2999));
+            QTest::qWait(20);
+            QVERIFY2(!probe.ran.contains(6), "a later step ran before the profile was settled");
+            QCOMPARE(activeProfileId().value(), ActiveProfileId::unlistedIdFor(session.userId));
+            QCOMPARE(activeProfileId().sentValue(), QString());
+            source.scheduler.advance(Millis(1));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(done->done, test::kRealWaitMs);
+        QCOMPARE(activeProfileId().value(), stall ? ActiveProfileId::unlistedIdFor(session.userId) : QStringLiteral("p1"));
+        if (!stall) QCOMPARE(appPreferences().getString(QStringLiteral("last_profile_id.") + session.userId), QStringLiteral("p1"));
+        // The unanswered listing ends at the client's time-out, before the next test.
+        for (int i = 0; stall && i < 50; ++i) {
+            source.scheduler.advanceToNext();
+            QTest::qWait(2);
+        }
     }
 
     // Before the wiring hands playback the profile's maturity, adult-only

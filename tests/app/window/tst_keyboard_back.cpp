@@ -21,12 +21,15 @@
 #include "features/auth/auth_repository.h"
 #include "features/explore/search_facets_repository.h"
 #include "features/explore/search_results_repository.h"
+#include "features/profiles/session_follow.h"
+#include "core/network/active_profile.h"
 #include "../../features/auth/auth_harness.h"
 #include "app_window_rig.h"
 #include "support/emulator.h"
 #include "support/wait.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
@@ -304,6 +307,46 @@ private slots:
         QVERIFY2(appRouter().location() == QLatin1String("/"), where());
         QVERIFY2(!historyHolds(QStringLiteral("/explore")) && !historyHolds(QStringLiteral("/auth")),
                  qPrintable(historyText()));
+    }
+
+    // The member leaves Home's focus on a card along a rail and signs out by
+    // keys; the next person's Home does not put them on the member's card.
+    void theNextPersonFindsNoneOfTheMembersFocus_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("English, wide") << "en" << QSize(1280, 800);
+        QTest::newRow("Persian, narrow") << "fa" << QSize(560, 800);
+    }
+    void theNextPersonFindsNoneOfTheMembersFocus() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        // The account followed as the app's wiring follows it, on
+        // preferences of the case's own.
+        const auto preferences = PreferencesStore::inMemory();
+        SessionFollowDeps deps;
+        deps.preferences = preferences.get();
+        const QMetaObject::Connection following = followSignedInAccount(deps);
+        const auto unfollow = qScopeGuard([&] {
+            QObject::disconnect(following);
+            activeProfileId().setValue(QString::fromLatin1(ActiveProfileId::kInitialId));
+        });
+        signIn(QStringLiteral("listener@example.com"), QStringLiteral("listen-pass-1"));
+        QVERIFY(startAt(language, size, QStringLiteral("/")));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return railCell(f) != nullptr; }), where());
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return railCell(f) && railCell(f)->property("index").toInt() >= 1; },
+                                   forward()),
+                 where());
+        const QString left = railCell(focused())->itemKey();
+        appRouter().go(QStringLiteral("/auth"));
+        QVERIFY(settle());
+        QVERIFY2(pressOn("hub-sign-out"), where());
+        QVERIFY2(pressOn("logout-confirm"), where());
+        QVERIFY2(waitFor([] { return !demoAuthController().signedIn(); }), where());
+        QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/"); }), where());
+        QVERIFY(settle());
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return railCell(f) != nullptr; }), where());
+        m_keys.keepScreenshot(QStringLiteral("home-focus-after-sign-out"));
+        QVERIFY2(railCell(focused())->itemKey() != left, qPrintable(QStringLiteral("on the member's card ") + left));
     }
 
     // The account page, Edit profile, a new name saved (back on the account

@@ -3,7 +3,8 @@
 // pages seen before come back from the cache mirror, the downloads page lists
 // them as available offline, a finished song's row opens its page, which
 // plays the file, and the film in Continue Watching plays on from where it
-// was left, pauses on Space and stays on the rail. English and Persian.
+// was left, pauses on Space and stays on the rail; once the member signs out,
+// none of what the member opened is offered. English and Persian.
 
 #include "core/bootstrap/app_preferences.h"
 #include "core/cache/app_cache.h"
@@ -231,6 +232,23 @@ private slots:
         QVERIFY(m_keys.start(language, size, QStringLiteral("/library")));
         QVERIFY2(waitFor([this] { return item(QStringLiteral("library-hub-continue")) != nullptr; }),
                  "the film left the Continue Watching rail");
+    }
+
+    // Once the member has signed out, the next person's downloads page lists
+    // the device's downloads, reached by keys, and none of the titles the
+    // member opened as available offline. Last: it ends the member's session.
+    void theNextPersonSeesNoneOfTheMembersTitles_data() { WindowKeys::addLanguageRows(false); }
+    void theNextPersonSeesNoneOfTheMembersTitles() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signOut();
+        QVERIFY(m_keys.start(language, size, QStringLiteral("/downloads")));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("download-row-sg1"); }),
+                 where());
+        m_keys.keepScreenshot(QStringLiteral("offline-downloads-after-sign-out"));
+        for (const char *title : {"offline-sg1", "offline-mv1", "offline-sr1"})
+            QVERIFY2(!item(QString::fromLatin1(title)), title);
+        QVERIFY(item(QStringLiteral("download-row-mv1")));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "core/network/api_client.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/json.h"
+#include "features/auth/auth_repository.h"
 #include "features/details/data/detail_repository.h"
 #include "features/details/data/remote_detail_repository.h"
 #include "features/library/watchlist.h"
@@ -36,6 +37,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
@@ -138,13 +140,20 @@ class TestReadOnlyWindow : public QObject, public MemberWindowFixture {
     }
     static double seconds() { return std::chrono::duration<double>(demoPlayback().position()).count(); }
 
-    // An earlier run, online and with a folder it could write: the detail
-    // pages it saw went to the cache mirror, the film was watched to 0:19
-    // and a film was added to My List. It ended, and its pages are older
-    // than the cache's freshness by now.
+    // An earlier run of the member, online and with a folder it could
+    // write: the detail pages it saw went to the cache mirror, the film was
+    // watched to 0:19 and a film was added to My List. It ended, and its
+    // pages are older than the cache's freshness by now.
     void earlierRun() {
         auto earlier = PreferencesStore::open(PreferencesStore::defaultPath());
         QVERIFY(earlier->isPersistent());
+        // The member who signs in below was signed in then too: what the
+        // pages kept is theirs.
+        chrome::InMemorySessionPort member;
+        member.setUserId(DemoAuthRepository::demoSession(QStringLiteral("keys@example.com"), std::nullopt).userId);
+        member.setSignedIn(true);
+        chrome::installSessionPort(&member);
+        const auto uninstall = qScopeGuard([] { chrome::installSessionPort(nullptr); });
         {
             PersistentCacheStore mirror(*earlier);
             mirror.attach(appCache());

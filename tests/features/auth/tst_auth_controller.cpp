@@ -9,6 +9,8 @@
 #include "core/storage/preferences_store.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_kit.h"
+#include "features/home/viewing_scope.h"
+#include "core/widgets/chrome/chrome_ports.h"
 #include "core/l10n/l10n_support.h"
 #include "app_localizations.h"
 #include "support/fake_clock.h"
@@ -170,6 +172,39 @@ private slots:
         QVERIFY(queues.load(QStringLiteral("p1")));
         QCOMPARE(favoritesPort().ids(QStringLiteral("u7")), QStringList{QStringLiteral("liked-1")});
         QCOMPARE(favoritesPort().ids(QStringLiteral("p1")), QStringList{QStringLiteral("liked-1")});
+    }
+
+    // The session port start-up installs names the signed-in account, so what
+    // is kept per viewing scope (the detail cache) is the account's, not the
+    // guest's.
+    void theAppsSessionPortNamesTheAccount_data() {
+        QTest::addColumn<QString>("flow");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("nobody signed in") << "" << false;
+        QTest::newRow("the member signed in") << "login" << true;
+        QTest::newRow("a newly registered account") << "register" << true;
+        QTest::newRow("the member signed out") << "login,logout" << false;
+    }
+    void theAppsSessionPortNamesTheAccount() {
+        QFETCH(QString, flow);
+        QFETCH(bool, named);
+        ControllerHarness h(m_emulator);
+        AuthSessionPort port(h.controller);
+        chrome::installSessionPort(&port);
+        const auto uninstall = qScopeGuard([] { chrome::installSessionPort(nullptr); });
+        for (const QString &step : flow.split(u',', Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("login"))
+                QVERIFY(await(h.controller.login(QStringLiteral("listener@example.com"), QStringLiteral("listen-pass-1"))));
+            else if (step == QLatin1String("register"))
+                QVERIFY(await(h.controller.registerAccount(QStringLiteral("Scoped"), QStringLiteral("scoped@example.com"),
+                                                                    QStringLiteral("scoped-pass-1"))));
+            else await(h.controller.logout(false));
+        }
+        const std::optional<Session> session = h.auth.repository->currentSession();
+        QCOMPARE(session.has_value(), named);
+        const std::optional<QString> user = session ? std::optional(session->userId) : std::nullopt;
+        QCOMPARE(port.userId(), user);
+        QCOMPARE(viewingScopeKey(), user.value_or(QStringLiteral("guest")) + QStringLiteral(":p1"));
     }
 
     void signOutAndRefreshReachTheController() {

@@ -254,20 +254,32 @@ void TestSyncService::applyWhileBusy() {
 
 void TestSyncService::offlineItems() {
     AnyCache &details = m_cache->details();
-    QCOMPARE(cachedOfflineItems(*m_cache), QList<MediaItem>());
-    details.put(s("track:sg1"), std::any(TrackBundle(item("sg1", MediaKind::Song), {}, {}, {}, item("ar1", MediaKind::Artist))));
-    details.put(s("audioRelated:sg1"), std::any(QList<MediaItem>{item("sg2", MediaKind::Song)}));
-    QCOMPARE(idsOf(cachedOfflineItems(*m_cache)), QStringList({s("sg1")}));
+    const QString scope = s("u7:p1");
+    const auto mine = [&](const char *key) { return scope + u'|' + s(key); };
+    QCOMPARE(cachedOfflineItems(*m_cache, scope), QList<MediaItem>());
+    details.put(mine("track:sg1"), std::any(TrackBundle(item("sg1", MediaKind::Song), {}, {}, {}, item("ar1", MediaKind::Artist))));
+    details.put(mine("audioRelated:sg1"), std::any(QList<MediaItem>{item("sg2", MediaKind::Song)}));
+    QCOMPARE(idsOf(cachedOfflineItems(*m_cache, scope)), QStringList({s("sg1")}));
 
-    details.put(s("movie:mv1"), std::any(item("mv1", MediaKind::Movie)));
-    details.put(s("series:sr1"), std::any(SeriesBundle(item("sr1", MediaKind::Series), {})));
-    details.put(s("podcast:pc1"), std::any(PodcastBundle(item("pc1", MediaKind::Podcast), {}, {})));
-    details.put(s("artist:ar1"), std::any(ArtistBundle(item("ar1", MediaKind::Artist), std::nullopt, {}, {})));
-    details.put(s("album:al1"), std::any(AlbumBundle(item("al1", MediaKind::Album), {})));
+    details.put(mine("movie:mv1"), std::any(item("mv1", MediaKind::Movie)));
+    details.put(mine("series:sr1"), std::any(SeriesBundle(item("sr1", MediaKind::Series), {})));
+    details.put(mine("podcast:pc1"), std::any(PodcastBundle(item("pc1", MediaKind::Podcast), {}, {})));
+    details.put(mine("artist:ar1"), std::any(ArtistBundle(item("ar1", MediaKind::Artist), std::nullopt, {}, {})));
+    details.put(mine("album:al1"), std::any(AlbumBundle(item("al1", MediaKind::Album), {})));
     // The same song under a second key: listed once, where the older entry stands.
-    details.put(s("user|p1|track:sg1"), std::any(TrackBundle(item("sg1", MediaKind::Song), {}, {}, {})));
-    QCOMPARE(idsOf(cachedOfflineItems(*m_cache)),
+    details.put(mine("track:sg1?v=2"), std::any(TrackBundle(item("sg1", MediaKind::Song), {}, {}, {})));
+    // What others opened: another account's, another profile's, the guest's,
+    // a scope that merely begins like this one.
+    details.put(s("u8:p1|movie:mv9"), std::any(item("mv9", MediaKind::Movie)));
+    details.put(s("u7:p2|movie:mv8"), std::any(item("mv8", MediaKind::Movie)));
+    details.put(s("guest:p1|movie:mv7"), std::any(item("mv7", MediaKind::Movie)));
+    details.put(s("u7:p10|movie:mv6"), std::any(item("mv6", MediaKind::Movie)));
+    QCOMPARE(idsOf(cachedOfflineItems(*m_cache, scope)),
              QStringList({s("sg1"), s("mv1"), s("sr1"), s("pc1"), s("ar1"), s("al1")}));
+    QCOMPARE(idsOf(cachedOfflineItems(*m_cache, s("u8:p1"))), QStringList({s("mv9")}));
+    // The sample source keeps its entries without a scope: anyone's.
+    details.put(s("movie:mv5"), std::any(item("mv5", MediaKind::Movie)));
+    QCOMPARE(idsOf(cachedOfflineItems(*m_cache, s("u8:p1"))), QStringList({s("mv9"), s("mv5")}));
 }
 
 VEL_TEST_MAIN_CORE(TestSyncService)

@@ -3,9 +3,12 @@
 
 #include "../../core/playback/control/fake_playback_service.h"
 #include "../auth/auth_harness.h"
+#include "core/focus/section_focus_registry.h"
 #include "core/history/watch_history.h"
 #include "core/storage/preferences_store.h"
+#include "features/library/favorites.h"
 #include "features/library/playlists.h"
+#include "core/playback/queue/queue_store.h"
 #include "core/l10n/app_language.h"
 #include "core/network/active_profile.h"
 #include "core/playback/control/playback_controller.h"
@@ -22,6 +25,7 @@
 #include "support/wait.h"
 
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -107,6 +111,53 @@ struct Rig {
         deps.preferences = preferences;
         deps.settled = [&settled] { ++settled; };
         return followSignedInAccount(deps);
+    }
+};
+
+// One run of the app on this device: the preferences file, the session the
+// keyring holds restored, the start-up's profile step, and the following of
+// the account as the wiring installs it.
+struct DeviceRun {
+    std::unique_ptr<PreferencesStore> prefs;
+    test::AuthHarness auth;
+    RemoteProfileRepository profiles{auth.client};
+    QList<QMetaObject::Connection> wiring;
+    int settled = 0;
+
+    DeviceRun(const test::Emulator &emulator, const QString &file, std::shared_ptr<SecureStore> keyring, Rig &rig)
+        : prefs(PreferencesStore::open(file)), auth(emulator, nullptr, std::move(keyring)) {
+        // A new process starts on the initial id.
+        activeProfileId().setValue(QString::fromLatin1(ActiveProfileId::kInitialId));
+        test::await(auth.repository->restore());
+        SharedFuture<void> listed = startOnOwnProfile(*auth.repository, profiles, *prefs, activeProfileId());
+        // Without the service the client's own retries and time-out run on
+        // the fake clock.
+        const auto done = test::launch([](SharedFuture<void> f) -> QCoro::Task<> { co_await f; }(std::move(listed)));
+        if (!QTest::qWaitFor([&] {
+                auth.scheduler.advanceToNext();
+                return done->done;
+            }, test::kRealWaitMs))
+            qFatal("the profile listing never ended");
+        wiring << rig.follow(auth.repository.get(), &profiles, prefs.get(), settled)
+               << rememberAccountProfiles(*auth.repository, *prefs, activeProfileId());
+    }
+    ~DeviceRun() {
+        for (const auto &c : wiring) QObject::disconnect(c);
+        prefs->flush();
+    }
+    QStringList playlists() const {
+        PlaylistService service;
+        service.hydrate(prefs.get(), activeProfileId().value());
+        QStringList out;
+        for (const auto &playlist : service.playlists()) out << playlist.name;
+        return out;
+    }
+    QStringList likes() const { return FavoritesService(prefs.get()).ids(activeProfileId().value()); }
+    void makeOwn(const QString &name, const QString &liked) {
+        PlaylistService service;
+        service.hydrate(prefs.get(), activeProfileId().value());
+        service.create(name);
+        FavoritesService(prefs.get()).add(activeProfileId().value(), liked);
     }
 };
 
@@ -260,6 +311,8 @@ private slots:
         QVERIFY(rig.finish(rig.play({song(QStringLiteral("a")), song(QStringLiteral("b"))})));
         QVERIFY2(playing(rig, QStringLiteral("a")), "the song never played");
         rig.overlay.open_ = true;
+        SectionFocusRegistry::instance().remember(QStringLiteral("home-continue"), QStringLiteral("neon-nights"));
+        SectionFocusRegistry::instance().rememberSection(QStringLiteral("/"), QStringLiteral("home-continue"));
         if (next.isEmpty()) test::waitForOrThrow(auth.logout(false));
         else (void)test::waitForOrThrow(auth.login(next, QStringLiteral("x")));
         if (closed) {
@@ -274,6 +327,10 @@ private slots:
             QCOMPARE(settled, 0);
             QVERIFY(rig.playback->isPlaying());
         }
+        // Where the last account left the focus is forgotten with it.
+        QCOMPARE(SectionFocusRegistry::instance().lastItem(QStringLiteral("home-continue")).isEmpty(), closed);
+        QCOMPARE(SectionFocusRegistry::instance().lastSection(QStringLiteral("/")).isEmpty(), closed);
+        SectionFocusRegistry::instance().forget();
         // The demo accounts share the demo profiles: the one in use stays.
         QCOMPARE(activeProfileId().value(), next.isEmpty() ? QStringLiteral("p1") : QStringLiteral("p2"));
         QObject::disconnect(following);
@@ -419,6 +476,101 @@ private slots:
         playlists.hydrate(prefs.get(), activeProfileId().value());
         QCOMPARE(playlists.playlists().size(), 1);
         QCOMPARE(playlists.playlists().first().name, QStringLiteral("Mine"));
+    }
+
+    // Against an emulator of its own, on one preferences file, each account
+    // with its session in the keyring: the member and a newly registered
+    // account each make a playlist and a like. Every start signed in as
+    // either, with the service answering and without it, puts that account
+    // on its own profile: the one it last used here, where it finds its own
+    // and nothing of the other's.
+    void eachAccountStartsOnItsOwnProfile() {
+        test::Emulator emulator;
+        QString error;
+        QVERIFY2(emulator.start(&error), qPrintable(error));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("preferences.sqlite"));
+        const auto memberKeys = std::make_shared<MemorySecureStore>();
+        const auto newcomerKeys = std::make_shared<MemorySecureStore>();
+        Rig rig;
+        QString newcomerProfile;
+        {
+            DeviceRun run(emulator, file, memberKeys, rig);
+            test::await(run.auth.repository->login(test::kListenerEmail, test::kListenerPassword));
+            QVERIFY2(QTest::qWaitFor([&] { return run.settled == 1; }, test::kRealWaitMs), "the member was never followed");
+            QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
+            run.makeOwn(QStringLiteral("Member's"), QStringLiteral("m1"));
+        }
+        {
+            DeviceRun run(emulator, file, newcomerKeys, rig);
+            QVERIFY(activeProfileId().value() != QLatin1String("p1"));
+            test::await(run.auth.repository->registerAccount(QStringLiteral("Newcomer"), QStringLiteral("new@example.com"),
+                                                             QStringLiteral("new-pass-1")));
+            QVERIFY2(QTest::qWaitFor([&] { return run.settled == 1; }, test::kRealWaitMs), "the newcomer was never followed");
+            newcomerProfile = activeProfileId().value();
+            QVERIFY(newcomerProfile.startsWith(QLatin1Char('p')) && newcomerProfile != QLatin1String("p1"));
+            QCOMPARE(run.playlists(), QStringList());
+            run.makeOwn(QStringLiteral("Newcomer's"), QStringLiteral("m2"));
+        }
+        const auto startsOnItsOwn = [&](const char *when) {
+            for (const bool member : {false, true}) {
+                const QString who = QString::fromLatin1(member ? "the member " : "the newcomer ") + QLatin1String(when);
+                DeviceRun run(emulator, file, member ? memberKeys : newcomerKeys, rig);
+                QVERIFY2(run.auth.repository->currentSession(), qPrintable(who + ": no session restored"));
+                QCOMPARE(activeProfileId().value(), member ? QStringLiteral("p1") : newcomerProfile);
+                QCOMPARE(run.playlists(), QStringList{member ? QStringLiteral("Member's") : QStringLiteral("Newcomer's")});
+                QCOMPARE(run.likes(), QStringList{member ? QStringLiteral("m1") : QStringLiteral("m2")});
+            }
+        };
+        startsOnItsOwn("online");
+        if (QTest::currentTestFailed()) return;
+        // The member goes over to its second profile; the next start is there.
+        {
+            DeviceRun run(emulator, file, memberKeys, rig);
+            activeProfileId().setValue(QStringLiteral("p2"));
+        }
+        {
+            DeviceRun run(emulator, file, memberKeys, rig);
+            QCOMPARE(activeProfileId().value(), QStringLiteral("p2"));
+            QCOMPARE(run.playlists(), QStringList());
+            activeProfileId().setValue(QStringLiteral("p1"));
+        }
+        emulator.stop();
+        startsOnItsOwn("offline");
+    }
+
+    // On a real preferences file: the member's queue, saved on its profile,
+    // stays when the member signs out, and what the guest plays next is not
+    // saved over it; the next start finds the member's.
+    void theQueueOfTheAccountThatLeavesStays() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("preferences.sqlite"));
+        {
+            const auto prefs = PreferencesStore::open(file);
+            Rig rig;
+            DemoAuthRepository auth;
+            (void)test::waitForOrThrow(auth.login(QStringLiteral("member@example.com"), QStringLiteral("x")));
+            test::waitForOrThrow(rig.playback->restoreQueue(QueueStore(*prefs), QStringLiteral("p1")));
+            int settled = 0;
+            const QMetaObject::Connection following = rig.follow(&auth, &demoProfileRepository(), prefs.get(), settled);
+            const auto stopFollowing = qScopeGuard([&] { QObject::disconnect(following); });
+            QVERIFY(rig.finish(rig.play({song(QStringLiteral("a")), song(QStringLiteral("b"))})));
+            QVERIFY2(playing(rig, QStringLiteral("a")), "the member's song never played");
+            test::waitForOrThrow(auth.logout(false));
+            QVERIFY2(QTest::qWaitFor([&] { return settled == 1; }, test::kRealWaitMs), "the sign-out was never followed");
+            QVERIFY(playersClosed(rig));
+            QVERIFY(rig.finish(rig.play({song(QStringLiteral("c"))})));
+            QVERIFY2(playing(rig, QStringLiteral("c")), "the guest's song never played");
+            rig.scheduler.advance(QueuePersistenceCoordinator::kSaveDelay * 3);
+            QVERIFY(prefs->flush());
+        }
+        const auto reopened = PreferencesStore::open(file);
+        const std::optional<QueueSnapshot> kept = QueueStore(*reopened).load(QStringLiteral("p1"));
+        QVERIFY2(kept, "the member's saved queue is gone");
+        QCOMPARE(kept->currentId, QStringLiteral("a"));
+        QCOMPARE(kept->upcomingIds, QStringList{QStringLiteral("b")});
     }
 
     void newerPlayWins() {

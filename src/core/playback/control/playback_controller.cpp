@@ -1131,6 +1131,15 @@ void PlaybackController::closeSession() {
     notify();
 }
 
+void PlaybackController::closeSessionKeepingSaved() {
+    _supersedePlayRequest();
+    stop(false);
+    m_persistence->detach();
+    m_engaged = false;
+    m_hasStarted.set(false);
+    notify();
+}
+
 void PlaybackController::next(bool autoplay) {
     if (!autoplay) _supersedePlayRequest();
     _advanceOrStop(QueueStep::forward, autoplay);

@@ -283,6 +283,10 @@ public:
     // `rewind` goes back to the start while the saved position stays.
     Q_INVOKABLE void stop(bool rewind = false);
     Q_INVOKABLE void closeSession();
+    // As closeSession(), for the account that leaves: what it saved stays
+    // (its queue, brought up to date), and nothing more is saved in this run
+    // under the scope the queue was restored from, which is that account's.
+    void closeSessionKeepingSaved();
     // The next item of the queue; `autoplay` when the end of an item caused it.
     void next(bool autoplay);
     Q_INVOKABLE void previous();

@@ -99,6 +99,11 @@ void QueuePersistenceCoordinator::clearPersisted() {
     if (m_store) m_store->clear(m_scope);
 }
 
+void QueuePersistenceCoordinator::detach() {
+    if (cancelDebounce()) saveNow();
+    m_store.reset();
+}
+
 void QueuePersistenceCoordinator::flushForQuit() {
     if (cancelDebounce()) saveNow();
     if (m_store && !m_store->flush())

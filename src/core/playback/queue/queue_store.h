@@ -74,6 +74,9 @@ public:
     void reopen() { m_closed = false; }
     // Stops saving until reopen() and removes the scope's snapshot.
     void clearPersisted();
+    // Writes a pending save, then saves nothing more in this run: what is
+    // stored under the scope stays as its owner left it.
+    void detach();
     // For application quit: writes a pending save at once and commits the
     // preferences synchronously, so the last change is not lost with the
     // event loop. Save failures are printed, never thrown.
