@@ -476,6 +476,87 @@ private slots:
         QCOMPARE(*pending->value, 0);
     }
 
+    // A film's record as it stands when the download is started again: its
+    // finished file failed the size check twice (the second time after the
+    // store's own retry), or it is queued, running, paused or done.
+    void bringToStatus(Rig &rig, const QString &id, DownloadItemStatus status) {
+        QVERIFY(test::waitForOrThrow(
+            resolveAndEnqueueDownload(rig.store, film(id), StreamQuality::hd, service, rig.settings, {})));
+        const auto statusIs = [&](DownloadItemStatus wanted) {
+            return test::waitUntil([&] { return rig.store.item(id) && rig.store.item(id)->status == wanted; });
+        };
+        switch (status) {
+        case DownloadItemStatus::integrityFailed:
+            QVERIFY2(rig.store.item(id)->expectedBytes > 7, "the service gave no size to check");
+            rig.engine.fileSizes.insert(id, 7);
+            {
+                // The first mismatch is sent again at once; the second stays.
+                const qsizetype sent = rig.engine.enqueued.size();
+                rig.engine.sendStatus(id, EngineTaskStatus::complete);
+                QVERIFY(test::waitUntil([&] { return rig.engine.enqueued.size() > sent; }));
+                QVERIFY(statusIs(DownloadItemStatus::queued));
+                rig.engine.sendStatus(id, EngineTaskStatus::complete);
+            }
+            break;
+        case DownloadItemStatus::downloading:
+            rig.engine.sendStatus(id, EngineTaskStatus::running);
+            break;
+        case DownloadItemStatus::paused:
+            test::waitForOrThrow(rig.store.pause(id));
+            rig.engine.sendStatus(id, EngineTaskStatus::paused);
+            break;
+        case DownloadItemStatus::done:
+            rig.engine.fileSizes.insert(id, rig.store.item(id)->expectedBytes);
+            rig.engine.sendStatus(id, EngineTaskStatus::complete);
+            break;
+        default:
+            break;
+        }
+        QVERIFY(statusIs(status));
+    }
+
+    // A film whose finished file failed its size check is resolved and queued
+    // again when it is downloaded anew, alone (a card's quick download) or in
+    // a batch; one that is queued, running, paused or done is left standing.
+    void onlyARecordThatFailedItsSizeCheckStartsAgain_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<bool>("startsAgain");
+        using S = DownloadItemStatus;
+        QTest::newRow("size check failed") << int(S::integrityFailed) << false << true;
+        QTest::newRow("size check failed, batch") << int(S::integrityFailed) << true << true;
+        QTest::newRow("queued") << int(S::queued) << false << false;
+        QTest::newRow("downloading, batch") << int(S::downloading) << true << false;
+        QTest::newRow("paused") << int(S::paused) << false << false;
+        QTest::newRow("done, batch") << int(S::done) << true << false;
+    }
+    void onlyARecordThatFailedItsSizeCheckStartsAgain() {
+        QFETCH(int, status);
+        QFETCH(bool, batch);
+        QFETCH(bool, startsAgain);
+        Rig rig;
+        const QString id = QStringLiteral("m2");
+        bringToStatus(rig, id, DownloadItemStatus(status));
+        if (QTest::currentTestFailed()) return;
+        const qsizetype tasks = rig.engine.enqueued.size();
+        if (batch) {
+            const QList<MediaItem> items{film(id), film(QStringLiteral("mv2"))};
+            QCOMPARE(test::waitForOrThrow(resolveAndEnqueueBatch(rig.store, items, std::nullopt, built,
+                                                                 StreamQuality::hd, service, rig.settings)),
+                     2);
+        } else {
+            QVERIFY(test::waitForOrThrow(
+                resolveAndEnqueueDownload(rig.store, film(id), StreamQuality::hd, service, rig.settings, {})));
+        }
+        const auto tasksOf = [&](const QString &of) {
+            return std::count_if(rig.engine.enqueued.begin() + tasks, rig.engine.enqueued.end(),
+                                 [&](const EngineDownloadRequest &r) { return r.taskId == of; });
+        };
+        QCOMPARE(tasksOf(id), startsAgain ? 1 : 0);
+        QCOMPARE(rig.store.item(id)->status, startsAgain ? DownloadItemStatus::queued : DownloadItemStatus(status));
+        if (batch) QCOMPARE(tasksOf(QStringLiteral("mv2")), 1);
+    }
+
     // An item already queued is not resolved or queued again; a batch counts
     // it as started, and one without a file is withdrawn.
     void queuedItemsAreNotStartedTwice() {
