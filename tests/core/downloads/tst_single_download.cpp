@@ -313,34 +313,35 @@ private slots:
         reply->deleteLater();
     }
 
-    // The service offers no file of the item: the store keeps the failure,
-    // and the user reads that the item has no download rather than a plea
-    // to try again, whichever way it would have gone.
-    void noFileOfferedSaysSo_data() {
+    // The service offers no file of the item: a failure the user is told of,
+    // in either language, and nothing is queued or left as a failed row.
+    void noFileOfferedFailsAndQueuesNothing_data() {
         QTest::addColumn<int>("method");
-        QTest::newRow("built in") << int(DownloadMethod::builtIn);
-        QTest::newRow("browser") << int(DownloadMethod::browser);
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("built in") << int(DownloadMethod::builtIn) << "en" << "Couldn't download Film short-1. Try again.";
+        QTest::newRow("browser") << int(DownloadMethod::browser) << "en" << "Couldn't download Film short-1. Try again.";
+        QTest::newRow("built in, Persian") << int(DownloadMethod::builtIn) << "fa"
+                                           << "دانلود «Film short-1» انجام نشد. دوباره تلاش کنید.";
     }
-    void noFileOfferedSaysSo() {
+    void noFileOfferedFailsAndQueuesNothing() {
         QFETCH(int, method);
+        QFETCH(QString, language);
+        QFETCH(QString, told);
         Rig rig;
         rig.settings.setDownloadMethod(DownloadMethod(method));
-        QCOMPARE(start(rig, film(QStringLiteral("short-1"))), SingleDownloadOutcome::unavailable);
+        AppLocalizationsFa persian;
+        auto deps = rig.deps(service);
+        if (language == QLatin1String("fa")) deps.texts = &persian;
+        QCOMPARE(test::waitForOrThrow(startItemDownload(rig.ui.prompts(), film(QStringLiteral("short-1")), deps)),
+                 SingleDownloadOutcome::failed);
         QVERIFY(rig.engine.enqueued.isEmpty());
         QVERIFY(rig.links.opened.isEmpty());
-        if (DownloadMethod(method) == DownloadMethod::builtIn)
-            QCOMPARE(rig.store.item(QStringLiteral("short-1"))->status, DownloadItemStatus::failed);
-        QCOMPARE(rig.ui.toasts, (QList<std::pair<QString, bool>>{{QStringLiteral("Downloads coming soon"), false}}));
+        QVERIFY(rig.store.items().isEmpty());
+        QCOMPARE(rig.ui.toasts.size(), 1);
+        QCOMPARE(test::plainText(rig.ui.toasts.first().first), told);
+        QVERIFY(rig.ui.toasts.first().second);
         QCOMPARE(rig.ui.bulbs, 0);
-        // Persian: the same words in Persian.
-        Rig fa;
-        fa.settings.setDownloadMethod(DownloadMethod(method));
-        AppLocalizationsFa persian;
-        auto deps = fa.deps(service);
-        deps.texts = &persian;
-        QCOMPARE(test::waitForOrThrow(startItemDownload(fa.ui.prompts(), film(QStringLiteral("short-1")), deps)),
-                 SingleDownloadOutcome::unavailable);
-        QCOMPARE(fa.ui.toasts.first().first, QStringLiteral("دانلودها به‌زودی"));
     }
 
     // A refused manifest (here the stream limit) is a failure to try again.
