@@ -9,8 +9,9 @@ namespace vel {
 
 // The prompts of the running app: the method and quality sheets of the
 // window's modal stack, the shell's toasts and the fly-to-downloads dot.
-// Without a QML engine every sheet answers as dismissed.
-DownloadPrompts appDownloadPrompts();
+// Without a QML engine every sheet answers as dismissed. `shown` reads
+// whether the page or player that asked is still there; none: always.
+DownloadPrompts appDownloadPrompts(std::function<bool()> shown = {});
 
 // Replaces the default slots and wires the download gate to the session,
 // the router and the toasts; calling it again does the same again.

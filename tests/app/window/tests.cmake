@@ -65,3 +65,8 @@ vel_add_test(tst_deferred_window QUICK XVFB SOURCES app/window/tst_deferred_wind
 # sign-in backdrop down to the window's bottom, the release cards, an empty
 # field's caret.
 vel_add_test(tst_page_presentation QUICK XVFB SOURCES app/window/tst_page_presentation.cpp TIMEOUT 300)
+
+# Downloads started by keys on the real root window as the app wires them,
+# over the emulator's manifests: the dot, a page left during the lookup, the
+# player's download; in both languages.
+vel_add_test(tst_keyboard_downloads QUICK XVFB SOURCES app/window/tst_keyboard_downloads.cpp TIMEOUT 300)

@@ -120,7 +120,7 @@ private slots:
         QString downloaded;
         const PlayerDownloadHook saved = playerDownloadHook();
         playerDownloadHook() = [&](DownloadStore &, MediaItem item, DownloadPlacement where,
-                                   std::function<void()>) -> QCoro::Task<bool> {
+                                   std::function<void()>, std::function<bool()>) -> QCoro::Task<bool> {
             downloaded = item.id();
             placement = where;
             co_return true;
