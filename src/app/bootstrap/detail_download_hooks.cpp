@@ -4,6 +4,7 @@
 
 #include "core/downloads/download_actions.h"
 #include "core/downloads/download_source.h"
+#include "core/downloads/found_downloads.h"
 #include "core/l10n/l10n_support.h"
 #include "core/models/series_models.h"
 #include "core/navigation/router.h"
@@ -18,6 +19,7 @@
 #include "core/widgets/modals/modal_controller.h"
 #include "features/auth/auth_support.h"
 #include "features/details/controllers/detail_ports.h"
+#include "features/details/data/detail_repository.h"
 
 #include <QJSEngine>
 #include <QPointer>
@@ -253,6 +255,35 @@ QCoro::Task<int> downloadBatchFromPage(QString groupId, QList<MediaItem> items) 
 }
 
 } // namespace
+
+QCoro::Task<std::optional<MediaItem>> lookUpFoundDownload(DownloadItem found, DetailRepository *repository) {
+    DetailRepository &details = repository ? *repository : detailRepository();
+    const QString id = found.mediaId;
+    std::optional<MediaItem> known;
+    // An episode or a podcast episode is known through the show its folder
+    // names.
+    if (found.kind == MediaKind::Song) {
+        const TrackBundle bundle = co_await details.fetchTrackBundle(id);
+        known = bundle.song();
+    } else if (found.kind == MediaKind::Movie) {
+        known = co_await details.fetchMovie(id);
+    } else if (found.kind == MediaKind::Series && found.seriesId) {
+        const SeriesBundle bundle = co_await details.fetchSeriesBundle(*found.seriesId);
+        for (const Season &season : bundle.seasons())
+            for (const Episode &episode : season.episodes())
+                if (episode.id() == id) known = episodeDownloadMediaItem(bundle.series(), episode, currentLocalizations());
+    } else if (found.kind == MediaKind::Podcast && found.seriesId) {
+        const PodcastBundle bundle = co_await details.fetchPodcastBundle(*found.seriesId);
+        for (const MediaItem &episode : bundle.episodes())
+            if (episode.id() == id) known = episode;
+    }
+    co_return known;
+}
+
+void describeFoundDownloadsOfApp() {
+    FoundDownloadLookup lookup = [](DownloadItem found) { return lookUpFoundDownload(std::move(found)); };
+    fireAndForget(describeFoundDownloads(downloadStore(), std::move(lookup)), QStringLiteral("found downloads: "));
+}
 
 DownloadPrompts appDownloadPrompts(std::function<bool()> shown) {
     DownloadPrompts prompts;
