@@ -4,6 +4,7 @@
 
 #include "core/downloads/download_actions.h"
 #include "core/downloads/download_source.h"
+#include "core/downloads/found_downloads.h"
 #include "core/l10n/l10n_support.h"
 #include "core/models/series_models.h"
 #include "core/navigation/router.h"
@@ -18,6 +19,7 @@
 #include "core/widgets/modals/modal_controller.h"
 #include "features/auth/auth_support.h"
 #include "features/details/controllers/detail_ports.h"
+#include "features/details/data/detail_repository.h"
 
 #include <QJSEngine>
 #include <QPointer>
@@ -64,8 +66,8 @@ import Velnoria.Core
 QtObject {
     function quality(list, onChosen) { return QualityPicker.showQualityPicker(list, onChosen).route }
     function method(options, rememberLabel, title) { return MethodChoiceSheet.show(options, rememberLabel, title) }
-    function hasOrigin() { return DownloadBulb.hasLastOrigin() }
-    function fire(item) { DownloadBulb.fireFromLastOrigin(item) }
+    function takeOrigin() { return DownloadBulb.takeLastOrigin() }
+    function fire(window, origin) { DownloadBulb.fireInWindow(window, origin) }
 }
 )"),
                       QUrl(QStringLiteral("qrc:/Velnoria/download_prompts_bridge.qml")));
@@ -177,23 +179,23 @@ QCoro::Task<std::optional<DownloadQuality>> pickQualityInApp(QList<DownloadQuali
     co_return chosen;
 }
 
+// Taken when the download starts, so a download that ends without one
+// leaves no origin behind for a later one started elsewhere (the player).
 std::optional<QPointF> takeOriginInApp() {
     QQmlEngine *engine = uiEngine();
-    const bool has = engine && invoke(engine, "hasOrigin", {}).toBool();
-    // The dot keeps the point itself; this only says whether there is one.
-    return has ? std::optional(QPointF()) : std::nullopt;
+    if (!engine) return std::nullopt;
+    const QVariant origin = plain(invoke(engine, "takeOrigin", {}));
+    if (!origin.isValid() || origin.isNull() || !origin.canConvert<QPointF>()) return std::nullopt;
+    return origin.toPointF();
 }
 
 void fireBulbInApp(std::optional<QPointF> origin) {
-    QQmlEngine *engine = uiEngine();
-    if (!origin || !engine) return;
-    auto *app = qobject_cast<QQmlApplicationEngine *>(engine);
-    if (!app || app->rootObjects().isEmpty()) return;
-    QObject *content = app->rootObjects().constFirst()->property("contentItem").value<QObject *>();
-    if (content) (void)invoke(engine, "fire", {QVariant::fromValue(content)});
+    auto *app = qobject_cast<QQmlApplicationEngine *>(uiEngine());
+    if (!origin || !app || app->rootObjects().isEmpty()) return;
+    (void)invoke(app, "fire", {QVariant::fromValue(app->rootObjects().constFirst()), QVariant(*origin)});
 }
 
-QCoro::Task<> downloadFromPage(MediaItem item, bool forceMethodChoice) {
+QCoro::Task<> downloadFromPage(MediaItem item, bool forceMethodChoice, std::function<bool()> shown) {
     SingleDownloadRequest request;
     request.forceMethodChoice = forceMethodChoice;
     // An episode keeps its place in its series, so the downloads page groups it.
@@ -205,19 +207,20 @@ QCoro::Task<> downloadFromPage(MediaItem item, bool forceMethodChoice) {
     SingleDownloadDeps deps;
     deps.service = installedPlaybackService();
     const QString title = item.title();
+    const DownloadPrompts prompts = appDownloadPrompts(std::move(shown));
     try {
-        (void)co_await startItemDownload(appDownloadPrompts(), std::move(item), deps, std::move(request));
+        (void)co_await startItemDownload(prompts, std::move(item), deps, std::move(request));
     } catch (const std::exception &e) {
         // A broken manifest answer is not the user's fault, but they asked.
         qWarning().noquote() << "detail download failed:" << e.what();
-        chrome::ChromeToasts::instance().error(currentLocalizations().singleDownloadFailed(title));
+        if (prompts.isMounted()) chrome::ChromeToasts::instance().error(currentLocalizations().singleDownloadFailed(title));
     }
 }
 
 // The player's download button: the same start as a page's, placed in its
 // series by the player, which closes itself before a sign-in redirect.
 QCoro::Task<bool> downloadFromPlayer(DownloadStore *store, MediaItem item, DownloadPlacement placement,
-                                     std::function<void()> beforeRedirect) {
+                                     std::function<void()> beforeRedirect, std::function<bool()> shown) {
     SingleDownloadRequest request;
     request.beforeRedirect = std::move(beforeRedirect);
     request.seriesId = placement.seriesId;
@@ -227,12 +230,13 @@ QCoro::Task<bool> downloadFromPlayer(DownloadStore *store, MediaItem item, Downl
     deps.store = store;
     deps.service = installedPlaybackService();
     const QString title = item.title();
+    const DownloadPrompts prompts = appDownloadPrompts(std::move(shown));
     try {
-        const auto outcome = co_await startItemDownload(appDownloadPrompts(), std::move(item), deps, std::move(request));
+        const auto outcome = co_await startItemDownload(prompts, std::move(item), deps, std::move(request));
         co_return outcome == SingleDownloadOutcome::enqueued;
     } catch (const std::exception &e) {
         qWarning().noquote() << "player download failed:" << e.what();
-        chrome::ChromeToasts::instance().error(currentLocalizations().singleDownloadFailed(title));
+        if (prompts.isMounted()) chrome::ChromeToasts::instance().error(currentLocalizations().singleDownloadFailed(title));
     }
     co_return false;
 }
@@ -252,8 +256,38 @@ QCoro::Task<int> downloadBatchFromPage(QString groupId, QList<MediaItem> items) 
 
 } // namespace
 
-DownloadPrompts appDownloadPrompts() {
+QCoro::Task<std::optional<MediaItem>> lookUpFoundDownload(DownloadItem found, DetailRepository *repository) {
+    DetailRepository &details = repository ? *repository : detailRepository();
+    const QString id = found.mediaId;
+    std::optional<MediaItem> known;
+    // An episode or a podcast episode is known through the show its folder
+    // names.
+    if (found.kind == MediaKind::Song) {
+        const TrackBundle bundle = co_await details.fetchTrackBundle(id);
+        known = bundle.song();
+    } else if (found.kind == MediaKind::Movie) {
+        known = co_await details.fetchMovie(id);
+    } else if (found.kind == MediaKind::Series && found.seriesId) {
+        const SeriesBundle bundle = co_await details.fetchSeriesBundle(*found.seriesId);
+        for (const Season &season : bundle.seasons())
+            for (const Episode &episode : season.episodes())
+                if (episode.id() == id) known = episodeDownloadMediaItem(bundle.series(), episode, currentLocalizations());
+    } else if (found.kind == MediaKind::Podcast && found.seriesId) {
+        const PodcastBundle bundle = co_await details.fetchPodcastBundle(*found.seriesId);
+        for (const MediaItem &episode : bundle.episodes())
+            if (episode.id() == id) known = episode;
+    }
+    co_return known;
+}
+
+void describeFoundDownloadsOfApp() {
+    FoundDownloadLookup lookup = [](DownloadItem found) { return lookUpFoundDownload(std::move(found)); };
+    fireAndForget(describeFoundDownloads(downloadStore(), std::move(lookup)), QStringLiteral("found downloads: "));
+}
+
+DownloadPrompts appDownloadPrompts(std::function<bool()> shown) {
     DownloadPrompts prompts;
+    prompts.mounted = std::move(shown);
     prompts.chooseMethod = chooseMethodInApp;
     prompts.pickQuality = pickQualityInApp;
     prompts.toast = [](const QString &text, bool isError) {
@@ -273,15 +307,16 @@ void installDetailDownloadHooks() {
         .showInfoToast = [](const QString &text) { chrome::ChromeToasts::instance().show(text); },
         .navigate = [](const QString &location) { appRouter().go(location); },
     });
-    detailDownloadHook() = [](const MediaItem &item, bool forceMethodChoice) {
-        fireAndForget(downloadFromPage(item, forceMethodChoice), QStringLiteral("detail download: "));
+    detailDownloadHook() = [](const MediaItem &item, bool forceMethodChoice, std::function<bool()> shown) {
+        fireAndForget(downloadFromPage(item, forceMethodChoice, std::move(shown)), QStringLiteral("detail download: "));
     };
     detailBatchDownloadHook() = [](QString groupId, QList<MediaItem> items) {
         return downloadBatchFromPage(std::move(groupId), std::move(items));
     };
     playerDownloadHook() = [](DownloadStore &store, MediaItem item, DownloadPlacement placement,
-                              std::function<void()> beforeRedirect) {
-        return downloadFromPlayer(&store, std::move(item), std::move(placement), std::move(beforeRedirect));
+                              std::function<void()> beforeRedirect, std::function<bool()> shown) {
+        return downloadFromPlayer(&store, std::move(item), std::move(placement), std::move(beforeRedirect),
+                                  std::move(shown));
     };
 }
 

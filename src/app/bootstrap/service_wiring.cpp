@@ -483,6 +483,9 @@ WiringSteps appWiringSteps(WiringOptions options) {
         state->cacheStore = std::make_unique<PersistentCacheStore>(*state->preferences);
         state->cacheStore->hydrate(appCache());
         state->cacheStore->attach(appCache());
+        // Downloads listed again from their files alone take the titles the
+        // cached details (or the service) give, now that the cache is in.
+        describeFoundDownloadsOfApp();
         co_return;
     });
     return out;

@@ -8,6 +8,18 @@
 #include <QPointer>
 
 namespace vel {
+namespace {
+
+// The store refuses to show a record resolving when it stands for the item
+// (queued, running, paused, done), and equally when its finished file failed
+// the size check. That one is resolved and queued again all the same: the
+// new task replaces it and its file.
+bool failedItsSizeCheck(const DownloadStore &store, const QString &id) {
+    const DownloadItemPtr current = store.item(id);
+    return current && current->status == DownloadItemStatus::integrityFailed;
+}
+
+} // namespace
 
 QCoro::Task<bool> resolveAndEnqueueDownload(DownloadStore &store, MediaItem item, StreamQuality quality,
                                             PlaybackService *service, SettingsService &settings,
@@ -18,7 +30,8 @@ QCoro::Task<bool> resolveAndEnqueueDownload(DownloadStore &store, MediaItem item
     const QString id = item.id();
     // A record that is queued, running, paused or done already stands for
     // this item: resolving it again would replace it.
-    if (!store.markResolving(mediaItemToDownloadItem(item, placed))) {
+    const DownloadItem placeholder = mediaItemToDownloadItem(item, placed);
+    if (!store.markResolving(placeholder) && !failedItsSizeCheck(store, placeholder.id)) {
         if (onVisible) onVisible();
         co_return true;
     }
@@ -48,13 +61,21 @@ QCoro::Task<bool> resolveAndEnqueueDownload(DownloadStore &store, MediaItem item
 QCoro::Task<int> resolveAndEnqueueBatch(DownloadStore &store, QList<MediaItem> items, std::optional<QString> groupId,
                                         DownloadItemBuilder build, StreamQuality quality, PlaybackService *service,
                                         SettingsService &settings, std::function<void()> onVisible) {
+    // The items this call resolves; those the store showed resolving are
+    // `marked`, and only their placeholders are withdrawn.
+    QSet<QString> taken;
     QSet<QString> marked;
     // Items whose record is already queued, running or done are not resolved
     // again; they count as started.
     int alreadyStarted = 0;
     for (const auto &item : items) {
-        if (store.markResolving(build(item, 0))) marked.insert(item.id());
-        else ++alreadyStarted;
+        const DownloadItem placeholder = build(item, 0);
+        if (store.markResolving(placeholder)) marked.insert(item.id());
+        else if (!failedItsSizeCheck(store, placeholder.id)) {
+            ++alreadyStarted;
+            continue;
+        }
+        taken.insert(item.id());
     }
     if (onVisible) onVisible();
     const QPointer<DownloadStore> alive(&store);
@@ -63,7 +84,7 @@ QCoro::Task<int> resolveAndEnqueueBatch(DownloadStore &store, QList<MediaItem> i
         QHash<QString, QString> urls;
         QHash<QString, QList<SubtitleTrack>> subtitles;
         for (const auto &item : items) {
-            if (!marked.contains(item.id())) continue;
+            if (!taken.contains(item.id())) continue;
             const ResolvedDownloadSource source = co_await resolveDownloadSource(item, quality, service);
             if (!alive) co_return 0;
             const bool hasUrl = source.url && !source.url->trimmed().isEmpty();

@@ -1,5 +1,7 @@
 #include "core/downloads/download_store.h"
+
 #include "core/downloads/download_registry_sync.h"
+#include "core/downloads/found_downloads.h"
 
 #include "core/downloads/background_downloader_engine.h"
 #include "core/downloads/download_restoration.h"
@@ -321,6 +323,20 @@ void DownloadStore::markWatched(const QString &id, DownloadTime at) {
     put(updated);
     emitSnapshot();
     persistMetaData(updated);
+}
+
+bool DownloadStore::describe(const QString &id, const MediaItem &described) {
+    const DownloadItemPtr current = item(id);
+    if (!current || !knowsOnlyItsFile(*current)) return false;
+    DownloadItem updated = *current;
+    updated.title = described.title();
+    updated.subtitle = described.subtitle();
+    updated.artSeed = described.artSeed();
+    updated.artUrl = mediaItemToDownloadItem(described).artUrl;
+    put(updated);
+    emitSnapshot();
+    persistMetaData(updated);
+    return true;
 }
 
 void DownloadStore::persistMetaData(const DownloadItem &value) {

@@ -68,6 +68,10 @@ public:
     QCoro::Task<> retry(QString id);
     QCoro::Task<> reorder(QString id, int priority);
     void markWatched(const QString &id, DownloadTime at);
+    // Puts the title, artist and art of `item` into the record of `id`, kept
+    // for the next start; false when the store has no such record, or it
+    // still knows more of its item than its file.
+    bool describe(const QString &id, const MediaItem &item);
     QCoro::Task<> del(QString id);
     QCoro::Task<> restore();
 

@@ -163,31 +163,30 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
         }
     }
 
-    // The service answered and offers no file: nothing to try again.
-    const bool offersNone = manifest && qualities.isEmpty();
     if (*method != DownloadMethod::builtIn) {
-        if (offersNone) co_return SingleDownloadOutcome::unavailable;
         const std::optional<QString> url = chosen ? std::optional(chosen->url.toString()) : std::nullopt;
         co_return dispatchExternalDownload(*method, url, services.dispatcher, *handoff);
     }
 
+    // No file to fetch: the error toast says so, and the downloads list
+    // gains no failed row that retrying could never mend.
+    if (!chosen) co_return SingleDownloadOutcome::failed;
     DownloadItemOptions options;
     options.seriesId = request.seriesId;
     options.seasonNumber = request.seasonNumber;
     options.episodeNumber = request.episodeNumber;
-    options.expectedBytes = chosen ? chosen->sizeBytes.value_or(0) : 0;
-    options.quality = coarseQualityBucket(chosen ? chosen->quality : QString());
+    options.expectedBytes = chosen->sizeBytes.value_or(0);
+    options.quality = coarseQualityBucket(chosen->quality);
     QList<SubtitleTrack> subtitles;
     if (manifest) {
         for (const ManifestSubtitle &s : manifest->subtitles)
             subtitles.append({s.url.toString(), s.format, s.language});
     }
     const DownloadItem built = mediaItemToDownloadItem(item, options);
-    const QString url = chosen ? chosen->url.toString() : QString();
+    const QString url = chosen->url.toString();
     co_await services.store.enqueue(built, services.settings.wifiOnlyDownloads(), subtitles, url);
-    if (chosen && storeAlive) tellWhenTransferFails(services.store, built.id, item.title(), prompts, deps.texts);
-    if (chosen) co_return SingleDownloadOutcome::enqueued;
-    co_return offersNone ? SingleDownloadOutcome::unavailable : SingleDownloadOutcome::failed;
+    if (storeAlive) tellWhenTransferFails(services.store, built.id, item.title(), prompts, deps.texts);
+    co_return SingleDownloadOutcome::enqueued;
 }
 
 } // namespace
@@ -232,8 +231,6 @@ QCoro::Task<SingleDownloadOutcome> runSingleDownload(DownloadPrompts prompts,
         if (prompts.fireBulb) prompts.fireBulb(origin);
     } else if (outcome == SingleDownloadOutcome::failed) {
         if (prompts.toast) prompts.toast(t.singleDownloadFailed(title), true);
-    } else if (outcome == SingleDownloadOutcome::unavailable) {
-        if (prompts.toast) prompts.toast(t.detailDownloadsComingSoon(), false);
     }
     co_return outcome;
 }

@@ -27,9 +27,7 @@ class PlaybackService;
 class SettingsService;
 
 enum class ItemDownloadState { none, inProgress, downloaded };
-// `unavailable`: the service answered and offers no file of the item, a
-// failure that trying again will not mend.
-enum class SingleDownloadOutcome { enqueued, external, cancelled, failed, unavailable };
+enum class SingleDownloadOutcome { enqueued, external, cancelled, failed };
 
 // A done record wins wherever it stands; otherwise any live record (resolving,
 // queued, downloading, paused) makes the item in progress.
@@ -97,8 +95,7 @@ QCoro::Task<std::optional<SingleDownloadOutcome>> startItemDownload(DownloadProm
                                                                     SingleDownloadRequest request = {});
 
 // Runs `run` and tells the user how it went: a toast and the dot for a
-// queued item, an error toast for a failure, word that the item has no
-// download when it has none, nothing otherwise.
+// queued item, an error toast for a failure, nothing otherwise.
 QCoro::Task<SingleDownloadOutcome> runSingleDownload(DownloadPrompts prompts,
                                                      std::function<QCoro::Task<SingleDownloadOutcome>()> run,
                                                      QString title, const AppLocalizations *texts = nullptr);

@@ -24,4 +24,5 @@ target_sources(velcore PRIVATE
   core/downloads/external_download.h core/downloads/external_download.cpp
   core/downloads/download_registry_sync.h core/downloads/download_registry_sync.cpp
   core/downloads/single_download.h core/downloads/single_download.cpp
+  core/downloads/found_downloads.h core/downloads/found_downloads.cpp
 )

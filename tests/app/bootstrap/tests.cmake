@@ -17,3 +17,6 @@ add_dependencies(tst_app_process velnoria velnoria-service-emulator)
 target_compile_definitions(tst_app_process PRIVATE VEL_TEST_EMULATOR_PORT=${VEL_EMULATOR_PORT}
   VEL_TEST_EMULATOR_TLS_PORT=${VEL_EMULATOR_TLS_PORT})
 set_tests_properties(tst_app_process PROPERTIES RESOURCE_LOCK vel-emulator-ports)
+# Downloads listed again from their files alone take their items' titles from
+# the emulator or from the cached details.
+vel_add_test(tst_found_downloads SOURCES app/bootstrap/tst_found_downloads.cpp)

@@ -72,3 +72,8 @@ vel_add_test(tst_page_presentation QUICK XVFB SOURCES app/window/tst_page_presen
 # the service out of reach, "Continue offline" opens the app offline at once,
 # and the gate's way out.
 vel_add_test(tst_gate_window QUICK XVFB SOURCES app/window/tst_gate_window.cpp TIMEOUT 120)
+
+# Downloads started by keys on the real root window as the app wires them,
+# over the emulator's manifests: the dot, a page left during the lookup, the
+# player's download; in both languages.
+vel_add_test(tst_keyboard_downloads QUICK XVFB SOURCES app/window/tst_keyboard_downloads.cpp TIMEOUT 300)

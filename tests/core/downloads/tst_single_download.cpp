@@ -313,34 +313,35 @@ private slots:
         reply->deleteLater();
     }
 
-    // The service offers no file of the item: the store keeps the failure,
-    // and the user reads that the item has no download rather than a plea
-    // to try again, whichever way it would have gone.
-    void noFileOfferedSaysSo_data() {
+    // The service offers no file of the item: a failure the user is told of,
+    // in either language, and nothing is queued or left as a failed row.
+    void noFileOfferedFailsAndQueuesNothing_data() {
         QTest::addColumn<int>("method");
-        QTest::newRow("built in") << int(DownloadMethod::builtIn);
-        QTest::newRow("browser") << int(DownloadMethod::browser);
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("built in") << int(DownloadMethod::builtIn) << "en" << "Couldn't download Film short-1. Try again.";
+        QTest::newRow("browser") << int(DownloadMethod::browser) << "en" << "Couldn't download Film short-1. Try again.";
+        QTest::newRow("built in, Persian") << int(DownloadMethod::builtIn) << "fa"
+                                           << "دانلود «Film short-1» انجام نشد. دوباره تلاش کنید.";
     }
-    void noFileOfferedSaysSo() {
+    void noFileOfferedFailsAndQueuesNothing() {
         QFETCH(int, method);
+        QFETCH(QString, language);
+        QFETCH(QString, told);
         Rig rig;
         rig.settings.setDownloadMethod(DownloadMethod(method));
-        QCOMPARE(start(rig, film(QStringLiteral("short-1"))), SingleDownloadOutcome::unavailable);
+        AppLocalizationsFa persian;
+        auto deps = rig.deps(service);
+        if (language == QLatin1String("fa")) deps.texts = &persian;
+        QCOMPARE(test::waitForOrThrow(startItemDownload(rig.ui.prompts(), film(QStringLiteral("short-1")), deps)),
+                 SingleDownloadOutcome::failed);
         QVERIFY(rig.engine.enqueued.isEmpty());
         QVERIFY(rig.links.opened.isEmpty());
-        if (DownloadMethod(method) == DownloadMethod::builtIn)
-            QCOMPARE(rig.store.item(QStringLiteral("short-1"))->status, DownloadItemStatus::failed);
-        QCOMPARE(rig.ui.toasts, (QList<std::pair<QString, bool>>{{QStringLiteral("Downloads coming soon"), false}}));
+        QVERIFY(rig.store.items().isEmpty());
+        QCOMPARE(rig.ui.toasts.size(), 1);
+        QCOMPARE(test::plainText(rig.ui.toasts.first().first), told);
+        QVERIFY(rig.ui.toasts.first().second);
         QCOMPARE(rig.ui.bulbs, 0);
-        // Persian: the same words in Persian.
-        Rig fa;
-        fa.settings.setDownloadMethod(DownloadMethod(method));
-        AppLocalizationsFa persian;
-        auto deps = fa.deps(service);
-        deps.texts = &persian;
-        QCOMPARE(test::waitForOrThrow(startItemDownload(fa.ui.prompts(), film(QStringLiteral("short-1")), deps)),
-                 SingleDownloadOutcome::unavailable);
-        QCOMPARE(fa.ui.toasts.first().first, QStringLiteral("دانلودها به‌زودی"));
     }
 
     // A refused manifest (here the stream limit) is a failure to try again.
@@ -474,6 +475,87 @@ private slots:
         QVERIFY2(test::waitUntil([&] { return pending->done; }), "the resolution never ended");
         QVERIFY(!pending->error);
         QCOMPARE(*pending->value, 0);
+    }
+
+    // A film's record as it stands when the download is started again: its
+    // finished file failed the size check twice (the second time after the
+    // store's own retry), or it is queued, running, paused or done.
+    void bringToStatus(Rig &rig, const QString &id, DownloadItemStatus status) {
+        QVERIFY(test::waitForOrThrow(
+            resolveAndEnqueueDownload(rig.store, film(id), StreamQuality::hd, service, rig.settings, {})));
+        const auto statusIs = [&](DownloadItemStatus wanted) {
+            return test::waitUntil([&] { return rig.store.item(id) && rig.store.item(id)->status == wanted; });
+        };
+        switch (status) {
+        case DownloadItemStatus::integrityFailed:
+            QVERIFY2(rig.store.item(id)->expectedBytes > 7, "the service gave no size to check");
+            rig.engine.fileSizes.insert(id, 7);
+            {
+                // The first mismatch is sent again at once; the second stays.
+                const qsizetype sent = rig.engine.enqueued.size();
+                rig.engine.sendStatus(id, EngineTaskStatus::complete);
+                QVERIFY(test::waitUntil([&] { return rig.engine.enqueued.size() > sent; }));
+                QVERIFY(statusIs(DownloadItemStatus::queued));
+                rig.engine.sendStatus(id, EngineTaskStatus::complete);
+            }
+            break;
+        case DownloadItemStatus::downloading:
+            rig.engine.sendStatus(id, EngineTaskStatus::running);
+            break;
+        case DownloadItemStatus::paused:
+            test::waitForOrThrow(rig.store.pause(id));
+            rig.engine.sendStatus(id, EngineTaskStatus::paused);
+            break;
+        case DownloadItemStatus::done:
+            rig.engine.fileSizes.insert(id, rig.store.item(id)->expectedBytes);
+            rig.engine.sendStatus(id, EngineTaskStatus::complete);
+            break;
+        default:
+            break;
+        }
+        QVERIFY(statusIs(status));
+    }
+
+    // A film whose finished file failed its size check is resolved and queued
+    // again when it is downloaded anew, alone (a card's quick download) or in
+    // a batch; one that is queued, running, paused or done is left standing.
+    void onlyARecordThatFailedItsSizeCheckStartsAgain_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<bool>("startsAgain");
+        using S = DownloadItemStatus;
+        QTest::newRow("size check failed") << int(S::integrityFailed) << false << true;
+        QTest::newRow("size check failed, batch") << int(S::integrityFailed) << true << true;
+        QTest::newRow("queued") << int(S::queued) << false << false;
+        QTest::newRow("downloading, batch") << int(S::downloading) << true << false;
+        QTest::newRow("paused") << int(S::paused) << false << false;
+        QTest::newRow("done, batch") << int(S::done) << true << false;
+    }
+    void onlyARecordThatFailedItsSizeCheckStartsAgain() {
+        QFETCH(int, status);
+        QFETCH(bool, batch);
+        QFETCH(bool, startsAgain);
+        Rig rig;
+        const QString id = QStringLiteral("m2");
+        bringToStatus(rig, id, DownloadItemStatus(status));
+        if (QTest::currentTestFailed()) return;
+        const qsizetype tasks = rig.engine.enqueued.size();
+        if (batch) {
+            const QList<MediaItem> items{film(id), film(QStringLiteral("mv2"))};
+            QCOMPARE(test::waitForOrThrow(resolveAndEnqueueBatch(rig.store, items, std::nullopt, built,
+                                                                 StreamQuality::hd, service, rig.settings)),
+                     2);
+        } else {
+            QVERIFY(test::waitForOrThrow(
+                resolveAndEnqueueDownload(rig.store, film(id), StreamQuality::hd, service, rig.settings, {})));
+        }
+        const auto tasksOf = [&](const QString &of) {
+            return std::count_if(rig.engine.enqueued.begin() + tasks, rig.engine.enqueued.end(),
+                                 [&](const EngineDownloadRequest &r) { return r.taskId == of; });
+        };
+        QCOMPARE(tasksOf(id), startsAgain ? 1 : 0);
+        QCOMPARE(rig.store.item(id)->status, startsAgain ? DownloadItemStatus::queued : DownloadItemStatus(status));
+        if (batch) QCOMPARE(tasksOf(QStringLiteral("mv2")), 1);
     }
 
     // An item already queued is not resolved or queued again; a batch counts

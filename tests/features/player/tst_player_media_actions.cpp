@@ -110,6 +110,33 @@ private slots:
         QCOMPARE(media.telegramAction().isEmpty(), !telegram);
     }
 
+    // A download from the player answers only the player that asked: once
+    // its view goes with the closed player, or the actions are torn down,
+    // the start reads it gone.
+    void downloadAnswersOnlyAnOpenPlayer() {
+        PlayerMediaActions media(deps());
+        media.update(catalogItem("mv1"), std::nullopt);
+        QList<std::function<bool()>> asked;
+        const PlayerDownloadHook saved = playerDownloadHook();
+        playerDownloadHook() = [&](DownloadStore &, MediaItem, DownloadPlacement, std::function<void()>,
+                                   std::function<bool()> shown) -> QCoro::Task<bool> {
+            asked.append(shown);
+            co_return true;
+        };
+        auto closing = std::make_unique<QObject>();
+        QObject staying;
+        QVERIFY(waitForOrThrow(media.download(closing.get())));
+        QVERIFY(waitForOrThrow(media.download(&staying)));
+        playerDownloadHook() = saved;
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(asked.at(0)() && asked.at(1)());
+        closing.reset();
+        QVERIFY(!asked.at(0)());
+        QVERIFY(asked.at(1)());
+        media.dispose();
+        QVERIFY(!asked.at(1)());
+    }
+
     void seriesSavesTheSeriesAndDownloadsTheEpisode() {
         const auto location = locateEpisode(QStringLiteral("sr1-s1e2"));
         QVERIFY(location);
@@ -120,7 +147,7 @@ private slots:
         QString downloaded;
         const PlayerDownloadHook saved = playerDownloadHook();
         playerDownloadHook() = [&](DownloadStore &, MediaItem item, DownloadPlacement where,
-                                   std::function<void()>) -> QCoro::Task<bool> {
+                                   std::function<void()>, std::function<bool()>) -> QCoro::Task<bool> {
             downloaded = item.id();
             placement = where;
             co_return true;

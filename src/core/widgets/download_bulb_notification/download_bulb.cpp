@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <utility>
+
 namespace vel {
 
 DownloadBulb &DownloadBulb::instance() {
@@ -28,6 +30,24 @@ void DownloadBulb::fireFromLastOrigin(QQuickItem *context) {
     const std::optional<QPointF> origin = m_lastOrigin;
     m_lastOrigin.reset();
     fireFrom(context, origin ? QVariant(*origin) : QVariant());
+}
+
+QVariant DownloadBulb::takeLastOrigin() {
+    const std::optional<QPointF> origin = std::exchange(m_lastOrigin, std::nullopt);
+    return origin ? QVariant(*origin) : QVariant();
+}
+
+void DownloadBulb::fireInWindow(QObject *window, const QVariant &origin) {
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+    if (!quickWindow) return;
+    // The shell's target is read in the scope of a view; the window's own
+    // content item belongs to none, its views do.
+    const auto views = quickWindow->contentItem()->childItems();
+    for (QQuickItem *view : views) {
+        if (!qmlContext(view)) continue;
+        fireFrom(view, origin);
+        return;
+    }
 }
 
 void DownloadBulb::fireFrom(QQuickItem *context, const QVariant &origin) {

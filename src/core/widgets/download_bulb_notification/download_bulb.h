@@ -33,6 +33,10 @@ public:
     Q_INVOKABLE void fireFrom(QQuickItem *context, const QVariant &origin);
     Q_INVOKABLE void fireFromLastOrigin(QQuickItem *context);
     Q_INVOKABLE bool hasLastOrigin() const { return m_lastOrigin.has_value(); }
+    // The last origin (a point, or nothing), forgotten as it is taken.
+    Q_INVOKABLE QVariant takeLastOrigin();
+    // fireFrom for a caller that holds no view of its own, only the window.
+    Q_INVOKABLE void fireInWindow(QObject *window, const QVariant &origin);
 
     // The number of bulbs flying now (tests).
     Q_INVOKABLE int flying() const { return m_flying; }

@@ -112,7 +112,7 @@ bool AlbumDetailScreenState::showsSubtitle(int index) const {
 
 void AlbumDetailScreenState::downloadTrack(int index, bool forceMethodChoice) {
     if (!album() || index < 0 || index >= album()->tracklist.size()) return;
-    if (auto &hook = detailDownloadHook()) hook(album()->tracklist.at(index), forceMethodChoice);
+    if (auto &hook = detailDownloadHook()) hook(album()->tracklist.at(index), forceMethodChoice, shownWhileAlive());
 }
 
 void AlbumDetailScreenState::downloadAllTracks() {

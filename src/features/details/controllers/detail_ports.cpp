@@ -39,7 +39,7 @@ DetailDownloadHook &detailDownloadHook() {
 DetailBatchDownloadHook &detailBatchDownloadHook() {
     static DetailBatchDownloadHook hook = [](QString, QList<MediaItem> items) -> QCoro::Task<int> {
         for (const MediaItem &item : items)
-            if (auto &single = detailDownloadHook()) single(item, false);
+            if (auto &single = detailDownloadHook()) single(item, false, {});
         co_return static_cast<int>(items.size());
     };
     return hook;

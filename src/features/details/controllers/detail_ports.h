@@ -53,8 +53,10 @@ using DetailPendingPlay = std::function<std::optional<PendingPlay>(const MediaIt
 DetailPendingPlay &detailPendingPlay();
 
 // One item's download from a page (the downloads work wires startItemDownload).
-// Default: nothing starts.
-using DetailDownloadHook = std::function<void(const MediaItem &item, bool forceMethodChoice)>;
+// `shown` reads whether the page that asked is still there: its sheets,
+// toasts and dot go nowhere else. Default: nothing starts.
+using DetailDownloadHook =
+    std::function<void(const MediaItem &item, bool forceMethodChoice, std::function<bool()> shown)>;
 DetailDownloadHook &detailDownloadHook();
 // A batch under one group id; completes with the number actually enqueued.
 // Default: each item through detailDownloadHook(), all counted.

@@ -255,10 +255,18 @@ QCoro::Task<> DetailScreenState::writeToggle(bool value) {
     emit changed();
 }
 
+std::function<bool()> DetailScreenState::shownWhileAlive() const {
+    // A page left goes on a later turn of the event loop, and an answer may
+    // come first: the router showing another page says it was left.
+    return [guard = m_life.watch(), key = appRouter().pageKey()] {
+        return guard.alive() && appRouter().pageKey() == key;
+    };
+}
+
 void DetailScreenState::download(bool forceMethodChoice) {
     const auto item = m_controller ? m_controller->mainItem() : std::nullopt;
     if (!item) return;
-    if (auto &hook = detailDownloadHook()) hook(*item, forceMethodChoice);
+    if (auto &hook = detailDownloadHook()) hook(*item, forceMethodChoice, shownWhileAlive());
 }
 
 QString DetailScreenState::sharePath() const {

@@ -172,6 +172,8 @@ protected:
     void emitChanged() { emit changed(); }
     DetailRepository *repository() const { return m_repository; }
     LifeWatch alive() const { return m_life.watch(); }
+    // Whether this page is still the one shown, for work that answers it later.
+    std::function<bool()> shownWhileAlive() const;
     void runPlay(QList<MediaItem> items, DetailPlayOptions options) const;
     // runPlay that ends once the play request is handled.
     QCoro::Task<> playAndWait(QList<MediaItem> items, DetailPlayOptions options) const;

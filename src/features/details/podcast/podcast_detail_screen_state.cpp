@@ -59,7 +59,7 @@ void PodcastDetailScreenState::playEpisode(int index) {
 
 void PodcastDetailScreenState::downloadItem(int index, bool forceMethodChoice) {
     if (!podcast() || index < 0 || index >= podcast()->episodes.size()) return;
-    if (auto &hook = detailDownloadHook()) hook(podcast()->episodes.at(index), forceMethodChoice);
+    if (auto &hook = detailDownloadHook()) hook(podcast()->episodes.at(index), forceMethodChoice, shownWhileAlive());
 }
 
 } // namespace vel

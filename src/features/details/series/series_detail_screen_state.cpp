@@ -293,9 +293,10 @@ void SeriesDetailScreenState::downloadEpisode(const Episode &episode, bool force
     if (!hook) return;
     // The record reads "E3 — Title" under the series' name and art.
     if (const auto &series = seriesController()->series)
-        hook(episodeDownloadMediaItem(*series, episode, currentLocalizations()), forceMethodChoice);
+        hook(episodeDownloadMediaItem(*series, episode, currentLocalizations()), forceMethodChoice, shownWhileAlive());
     else
-        hook(episodeMediaItem(SeriesDetail(seriesController()->id(), seriesController()->seasons), episode), forceMethodChoice);
+        hook(episodeMediaItem(SeriesDetail(seriesController()->id(), seriesController()->seasons), episode),
+             forceMethodChoice, shownWhileAlive());
 }
 
 std::optional<Episode> SeriesDetailScreenState::episodeById(const QString &id) const {

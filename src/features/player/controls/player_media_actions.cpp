@@ -16,7 +16,7 @@ namespace vel {
 
 PlayerDownloadHook &playerDownloadHook() {
     static PlayerDownloadHook hook = [](DownloadStore &store, MediaItem item, DownloadPlacement placement,
-                                        std::function<void()>) -> QCoro::Task<bool> {
+                                        std::function<void()>, std::function<bool()>) -> QCoro::Task<bool> {
         SettingsService &settings = demoSettings();
         const bool queued = co_await resolveAndEnqueueDownload(store, std::move(item), settings.downloadQuality(),
                                                                installedPlaybackService(), settings, std::move(placement));
@@ -228,10 +228,14 @@ QCoro::Task<bool> PlayerMediaActions::download(QPointer<QObject> context, std::f
         placement.seasonNumber = episode.seasonNumber();
         placement.episodeNumber = episode.episodeNumber();
     }
-    Q_UNUSED(context);
     const PlayerDownloadHook hook = playerDownloadHook();
     if (!hook) co_return false;
-    const bool started = co_await hook(store(), std::move(item), std::move(placement), std::move(beforeRedirect));
+    // The player's view goes when it closes, these actions when it is torn down.
+    std::function<bool()> shown = [context, viewGiven = !context.isNull(), alive = m_life.watch()] {
+        return alive.alive() && (!viewGiven || !context.isNull());
+    };
+    const bool started =
+        co_await hook(store(), std::move(item), std::move(placement), std::move(beforeRedirect), std::move(shown));
     co_return started;
 }
 

@@ -31,8 +31,10 @@ class WatchlistService;
 // Where a download pressed in the player starts. Until the app installs its
 // own start (sign-in check, method choice, redirect), the default resolves
 // the item and queues it in `store`; true when something was queued.
+// `shown` reads whether the player that asked is still open.
 using PlayerDownloadHook = std::function<QCoro::Task<bool>(DownloadStore &store, MediaItem item, DownloadPlacement placement,
-                                                           std::function<void()> beforeRedirect)>;
+                                                           std::function<void()> beforeRedirect,
+                                                           std::function<bool()> shown)>;
 PlayerDownloadHook &playerDownloadHook();
 
 class PlayerMediaActions : public QObject {
