@@ -381,6 +381,30 @@ private slots:
     }
 
 
+    // Back on the account hub from a page one of its rows opened, the
+    // focus is on that row, ringed and in view, not on the avatar at the
+    // top of a hub that comes back scrolled to the row.
+    void hubBackComesToTheRowThatOpened_data() { languagesAndWidths(); }
+    void hubBackComesToTheRowThatOpened() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn();
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(tabToName(QStringLiteral("hub-recently-played")), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/library/continue-watching"); }), where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(waitFor([this] {
+                     QQuickItem *f = focused();
+                     return focusedIs("hub-recently-played") && showsFocus(f) &&
+                            QRectF(QPointF(0, 0), m_window->size()).contains(sceneRect(f));
+                 }),
+                 where());
+        keepScreenshot(QStringLiteral("hub-back"));
+    }
+
     // Pages opened from the account hub, and the list the editor's Save
     // leads back to, put focus on their first stop in the page (never on
     // what floats over the pages), and the next Tab goes on in the page.
