@@ -20,8 +20,9 @@ ProfilePage {
 
     // Back on the hub, a key user finds the focus on the row that opened
     // the page left, not on the avatar at the top of a page that comes back
-    // scrolled to that row.
-    Component.onCompleted: SectionFocus.returnToRouteSection(view)
+    // scrolled to that row. A new visit starts at the top, on the avatar, as
+    // its scroll does.
+    Component.onCompleted: if (HistoryService.lastMove === HistoryEnums.Back) SectionFocus.returnToRouteSection(view)
 
     SectionFocusScope {
         sectionId: "account-hub"
@@ -34,10 +35,20 @@ ProfilePage {
             width: parent.width
             spacing: 14
 
-            SectionFocusItem {
-                itemKey: "header"
+            // A section of its own: the avatar focused as the hub is built
+            // is no pick among the rows, and the way back from the editor
+            // comes to it.
+            SectionFocusScope {
+                sectionId: "account-hub:header"
                 width: parent.width
-                AccountHeaderCard { width: parent.width }
+                height: header.height
+                focus: true
+                SectionFocusItem {
+                    id: header
+                    itemKey: "header"
+                    width: parent.width
+                    AccountHeaderCard { width: parent.width }
+                }
             }
 
             GlassSectionHeader { objectName: "hub-header-profiles"; width: parent.width; title: L10n.hubProfiles }

@@ -406,8 +406,9 @@ private slots:
         QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
         QVERIFY2(waitFor([this] {
                      QQuickItem *f = focused();
-                     return focusedIs("hub-recently-played") && showsFocus(f) &&
-                            QRectF(QPointF(0, 0), m_window->size()).contains(sceneRect(f));
+                     QQuickItem *frame = f ? f->findChild<QQuickItem *>(QStringLiteral("focusFrame")) : nullptr;
+                     return focusedIs("hub-recently-played") && showsFocus(f) && frame && frame->isVisible() &&
+                            frame->opacity() > 0.99 && QRectF(QPointF(0, 0), m_window->size()).contains(sceneRect(f));
                  }),
                  where());
         keepScreenshot(QStringLiteral("hub-back"));
