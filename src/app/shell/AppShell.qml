@@ -521,12 +521,16 @@ FocusScope {
     // Where it stood: the control itself may be gone with its layout.
     property bool lastStopInSidebar: false
     property bool lastStopInTabBar: false
+    // No stop held the focus yet (the window sized at start-up): the first
+    // focus is the start-up placement's to give.
+    property bool stopSeen: false
     Connections {
         target: shell.Window.window
         function onActiveFocusItemChanged() {
             const item = shell.Window.activeFocusItem
             if (!shell.isStop(item)) return
             shell.lastStop = item
+            shell.stopSeen = true
             shell.lastStopInSidebar = shell.within(item, navFocus)
             shell.lastStopInTabBar = shell.within(item, tabSlot)
         }
@@ -551,7 +555,8 @@ FocusScope {
         }
     }
     function keepFocusThroughRelayout() {
-        if (!InputModality.isKeyDriven || PlayerOverlayController.isOpen || shell.isStop(shell.Window.activeFocusItem))
+        if (!shell.stopSeen || !InputModality.isKeyDriven || PlayerOverlayController.isOpen
+                || shell.isStop(shell.Window.activeFocusItem))
             return
         const last = shell.lastStop
         if (last && last.visible && last.enabled) {
