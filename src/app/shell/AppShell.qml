@@ -511,6 +511,63 @@ FocusScope {
     function focusIntoPage() {
         if (!SectionFocus.enter(content, Router.focusKey, 0)) content.forceActiveFocus()
     }
+    // A relayout for a new width (the sidebar giving way to the tab bar, a
+    // page laying itself out in one column) may take away the control that
+    // held the focus: the focus falls on a bare scope, where no ring shows
+    // and no arrow moves. After the relayout the control keeps it, or the
+    // nearest stop still shown takes it: the navigation that replaced the
+    // one left, else the page where its focus was left there.
+    property Item lastStop: null
+    // Where it stood: the control itself may be gone with its layout.
+    property bool lastStopInSidebar: false
+    property bool lastStopInTabBar: false
+    // No stop held the focus yet (the window sized at start-up): the first
+    // focus is the start-up placement's to give.
+    property bool stopSeen: false
+    Connections {
+        target: shell.Window.window
+        function onActiveFocusItemChanged() {
+            const item = shell.Window.activeFocusItem
+            if (!shell.isStop(item)) return
+            shell.lastStop = item
+            shell.stopSeen = true
+            shell.lastStopInSidebar = shell.within(item, navFocus)
+            shell.lastStopInTabBar = shell.within(item, tabSlot)
+        }
+    }
+    function within(item, outer) {
+        for (let p = item; p; p = p.parent)
+            if (p === outer) return true
+        return false
+    }
+    function isStop(item) {
+        return item !== null && item.visible && (item.activeFocusOnTab || item instanceof TextInput || item instanceof TextEdit)
+    }
+    onWidthChanged: relayoutFocus.pending = true
+    Connections {
+        id: relayoutFocus
+        property bool pending: false
+        target: shell.Window.window
+        enabled: pending
+        function onAfterAnimating() {
+            relayoutFocus.pending = false
+            shell.keepFocusThroughRelayout()
+        }
+    }
+    function keepFocusThroughRelayout() {
+        if (!shell.stopSeen || !InputModality.isKeyDriven || PlayerOverlayController.isOpen
+                || shell.isStop(shell.Window.activeFocusItem))
+            return
+        const last = shell.lastStop
+        if (last && last.visible && last.enabled) {
+            last.forceActiveFocus()
+            return
+        }
+        if (shell.lastStopInSidebar && ctl.compact && tabBar.visible) tabBar.forceActiveFocus()
+        else if (shell.lastStopInTabBar && !ctl.compact) navFocus.requestFocus(false)
+        else shell.focusIntoPage()
+    }
+
     // The last item that held the focus while the player was closed. Taken
     // as focus moves rather than when the player opens: by then the player
     // may already have drawn the focus into itself.

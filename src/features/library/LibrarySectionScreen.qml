@@ -317,8 +317,11 @@ RoutePageFrame {
                     activeFocusOnTab: true
                     semanticLabel: L10n.texts.libraryResumeLabel(cell.title, cell.subtitle)
                     onTapped: controller.openContinueEntry(cell.index)
+                    // Anchored, not placed: the still stands at the row's
+                    // start edge and the titles after it in either direction.
                     ArtworkImage {
                         id: still
+                        anchors.left: parent.left
                         width: 140
                         height: 78
                         borderRadius: 12

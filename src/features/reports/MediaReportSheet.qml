@@ -29,6 +29,23 @@ Flickable {
         if (item && sheet.activeFocus) SectionFocus.revealIfHidden(item)
     }
 
+    // The form arrives after the sheet opened and took the focus on a
+    // spinner: its first choice takes the focus once, where a key user sees
+    // the ring and can choose at once. Later rounds (a failed send) leave the
+    // focus where the user put it.
+    property bool formFocusPlaced: false
+    onPhaseChanged: placeFormFocus()
+    function placeFormFocus() {
+        if (formFocusPlaced || phase !== ReportEnums.Editing) return
+        // A control of the sheet the user already went to keeps the focus.
+        for (let p = Window.activeFocusItem; p; p = p.parent)
+            if (p === sheet && Window.activeFocusItem.activeFocusOnTab) return
+        const first = categoryChips.itemAt(0)
+        if (!first) return
+        formFocusPlaced = true
+        first.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     // The answer given to a question, undefined while unanswered.
     function answerOf(questionId) { return controller.answers[String(questionId)] }
 
@@ -94,7 +111,9 @@ Flickable {
                 width: parent.width
                 spacing: 8
                 Repeater {
+                    id: categoryChips
                     model: sheet.controller.categories
+                    onItemAdded: (index) => { if (index === 0) sheet.placeFormFocus() }
                     delegate: AppChip {
                         required property var modelData
                         objectName: "report-category-" + modelData.key

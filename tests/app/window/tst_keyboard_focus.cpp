@@ -548,6 +548,53 @@ private slots:
         keepScreenshot(QStringLiteral("explore-searches"));
     }
 
+
+    // The window narrowed past the sidebar's width keeps a focus that
+    // shows and moves: the sidebar's entry gives way to the tab bar, whose
+    // ring shows; a film's related card in the side column, laid out again
+    // in one column, gives way to a ringed stop of the page; and the next
+    // arrow moves on from there.
+    void narrowingKeepsTheFocus_data() { WindowKeys::addLanguageRows(false); }
+    void narrowingKeepsTheFocus() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const auto ringed = [this](const char *within) {
+            QQuickItem *f = focused();
+            if (!f || !named(f, within) || !shown(f)) return false;
+            return named(f, "shell-tab-bar") ? f->property("showCursor").toBool() : showsFocus(f);
+        };
+        const struct {
+            const char *location;
+            const char *from;
+            const char *to;
+        } walks[] = {{"/settings", "shell-sidebar", "shell-tab-bar"}, {"/movie/mv1", "detailContent", "detailContent"}};
+        for (const auto &walk : walks) {
+            QVERIFY(start(language, size, QString::fromLatin1(walk.location)));
+            QVERIFY2(m_keys.waitFor([this] { return findShown(m_window->contentItem(), QStringLiteral("detailShimmer")) == nullptr; }), where());
+            if (qstrcmp(walk.from, "detailContent") == 0) {
+                // A card of the related films beside the main column.
+                QVERIFY2(m_keys.tabTo([](QQuickItem *f) {
+                             SectionFocusArea *section = SectionFocusArea::sectionOf(f);
+                             return section && section->sectionId().endsWith(QLatin1String(":related-side"));
+                         }),
+                         where());
+            } else {
+                QVERIFY2(m_keys.tabTo([&](QQuickItem *f) { return named(f, walk.from) != nullptr; }), where());
+            }
+            QVERIFY2(ringed(walk.from), where());
+            m_window->resize(560, size.height());
+            QVERIFY2(m_keys.waitFor([&] { return ringed(walk.to); }), where());
+            QVERIFY(settle());
+            QVERIFY2(ringed(walk.to), where());
+            keepScreenshot(QStringLiteral("narrowed-") + QString::fromLatin1(walk.location).mid(1).replace('/', '-'));
+            QQuickItem *before = focused();
+            key(qstrcmp(walk.to, "shell-tab-bar") == 0 ? Qt::Key_Up : Qt::Key_Down);
+            QVERIFY2(m_keys.waitFor([&] { return focused() && focused() != before && shown(focused()); }), where());
+            m_window->resize(size);
+            QVERIFY(settle());
+        }
+    }
+
     // Tab through the filter sheet: every stop is shown.
     void filterSheetTabsOverShownItems_data() { cases(); }
     void filterSheetTabsOverShownItems() {

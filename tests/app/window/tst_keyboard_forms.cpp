@@ -139,7 +139,7 @@ private slots:
     }
 
     // "Report a problem" on an album, filled in by keys: the form is there
-    // on the first opening; a chip, "Yes" and an option keep the focus once
+    // on the first opening with its first choice focused and ringed; a chip, "Yes" and an option keep the focus once
     // chosen, and Tab goes on from them; typed text stays in its field;
     // a failed send shows its error with Send still focused and wholly in
     // the sheet.
@@ -157,7 +157,14 @@ private slots:
                  where());
         QVERIFY2(!item(QStringLiteral("report-retry")), "the form did not load on its first opening");
 
-        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return startsWith(f, "report-category-"); }), where());
+        // The form's first choice holds the focus with its ring: no Tab is
+        // needed before choosing.
+        QVERIFY2(waitFor([this] {
+                     QQuickItem *f = focused();
+                     return startsWith(f, "report-category-") && showsFocus(f) && drawn(f);
+                 }),
+                 where());
+        m_keys.keepScreenshot(QStringLiteral("report-opened"));
         QVERIFY2(tabToName("report-category-buffering"), where());
         QQuickItem *chip = focused();
         key(Qt::Key_Return);

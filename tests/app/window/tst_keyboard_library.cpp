@@ -8,12 +8,16 @@
 // the row it stood on goes away. English and Persian, wide and narrow.
 
 #include "app/app_fonts.h"
+#include "core/bootstrap/app_preferences.h"
+#include "core/storage/preferences_store.h"
 #include "app_localizations.h"
 #include "core/focus/input_modality.h"
+#include "core/history/watch_history.h"
 #include "core/l10n/app_language.h"
 #include "core/l10n/l10n_support.h"
 #include "core/navigation/history_service.h"
 #include "core/navigation/router.h"
+#include "core/network/active_profile.h"
 #include "core/widgets/chrome/chrome_ports.h"
 #include "core/widgets/focus/section_focus.h"
 #include "core/widgets/modals/modal_controller.h"
@@ -28,6 +32,7 @@
 #include "support/wait.h"
 
 #include <QGlyphRun>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -162,6 +167,70 @@ private slots:
         for (int i = 0; i < 5 && ModalController::instance().dismissTop(); ++i) {}
         settle();
         QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+    }
+
+    // Continue Watching, opened from the hub, stands at its top: the back
+    // button, the title and the first row, whose ring shows, whole in the
+    // window; each row shows its title beside its still, in both directions;
+    // Up from the first row reaches the back button, in view.
+    void continueWatchingOpensAtItsTop_data() { WindowKeys::addLanguageRows(true); }
+    void continueWatchingOpensAtItsTop() {
+        using namespace std::chrono_literals;
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString profile = activeProfileId().value();
+        const WatchHistoryStore history(appPreferences());
+        auto forget = qScopeGuard([&] { appPreferences().remove(WatchHistoryStore::recordKey(profile)); });
+        for (const char *id : {"mv1", "mv2", "mv3"})
+            waitForOrThrow(history.recordProgress({.duration = 240000ms, .kind = MediaKind::Movie,
+                                                   .mediaId = QString::fromLatin1(id), .position = 60000ms,
+                                                   .profileId = profile}));
+        QVERIFY(start(language, size, QStringLiteral("/library")));
+        QVERIFY2(tabToName("library-category-continue-watching"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/library/continue-watching"); }), where());
+        const auto inWindow = [this](QQuickItem *i) {
+            return i && i->isVisible() && QRectF(QPointF(0, 0), m_window->size()).contains(sceneRect(i));
+        };
+        // The focused row's title is drawn beside its still, inside the row.
+        const auto titleShown = [](QQuickItem *row) {
+            QList<QQuickItem *> texts;
+            const std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+                if (!i->isVisible()) return;
+                if (i->inherits("QQuickText") && !i->property("text").toString().isEmpty()) texts << i;
+                for (QQuickItem *child : i->childItems()) walk(child);
+            };
+            walk(row);
+            return !texts.isEmpty() && std::all_of(texts.begin(), texts.end(), [&](QQuickItem *t) {
+                return t->width() >= 40 && sceneRect(row).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(t));
+            });
+        };
+        QVERIFY2(waitFor([&] {
+                     QQuickItem *f = focused();
+                     QQuickItem *back = item(QStringLiteral("library-section:continue-watching:toolbar:back"));
+                     return f && named(f, "library-section-list") && !rowKey(f).isEmpty() && showsFocus(f) &&
+                            inWindow(f) && inWindow(back) && titleShown(f);
+                 }),
+                 where());
+        QQuickItem *back = item(QStringLiteral("library-section:continue-watching:toolbar:back"));
+        QQuickItem *list = item(QStringLiteral("library-section-list"));
+        // Where the list comes to rest is what the person sees.
+        qreal last = -1e9;
+        for (int still = 0, frame = 0; still < 5; ++frame) {
+            QVERIFY2(frame < 400 && settle(), "the list never stood still");
+            const qreal y = list->property("contentY").toReal();
+            still = qAbs(y - last) < 0.01 ? still + 1 : 0;
+            last = y;
+        }
+        QVERIFY2(inWindow(back) && sceneRect(back).top() >= sceneRect(list).top(), where());
+        QVERIFY2(inWindow(focused()) && titleShown(focused()), where());
+        m_keys.keepScreenshot(QStringLiteral("continue-watching"));
+        key(Qt::Key_Up);
+        QVERIFY2(waitFor([&] {
+                     return focused() == back && showsFocus(back) && inWindow(back) &&
+                            sceneRect(back).top() >= sceneRect(list).top();
+                 }),
+                 where());
     }
 
     // The hub: each category opened by Enter, its page's first row or card

@@ -323,15 +323,22 @@ private slots:
     }
 
     // Signing in from the sidebar on a film's page comes back to the page
-    // with its first focus, Play, in view and nothing over it.
-    void signInComesBackToTheFilmAtItsTop_data() { languages(); }
-    void signInComesBackToTheFilmAtItsTop() {
+    // with the focus where it was left in the page: on the item the section
+    // the page last held gave up (a related film Tab walked through), in
+    // view with its ring, whichever comes first of the page's own first
+    // focus, its content built again for the member and that section.
+    void signInComesBackToWhereTheFilmWasLeft_data() { languages(); }
+    void signInComesBackToWhereTheFilmWasLeft() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
         signOut();
         QVERIFY(start(language, size, QStringLiteral("/movie/mv1")));
         QVERIFY2(waitFor([this] { return item(QStringLiteral("detail-play")) != nullptr; }), where());
         QVERIFY2(tabToName(QStringLiteral("account-card-login")), where());
+        const auto section = SectionFocusRegistry::instance().lastSectionOf(appRouter().focusKey());
+        QVERIFY2(section && section->contains(QLatin1String(":related")), qPrintable(section.value_or(QString())));
+        const auto left = SectionFocusRegistry::instance().lastItemOf(*section);
+        QVERIFY(left);
         key(Qt::Key_Return);
         QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/login"); }), where());
         QVERIFY2(waitFor([this] { return focused() && named(focused(), "login-email"); }) ||
@@ -342,16 +349,17 @@ private slots:
         type(QStringLiteral("keys-pass-1"));
         key(Qt::Key_Return);
         QVERIFY2(waitFor([] { return appRouter().location() == QLatin1String("/movie/mv1"); }), where());
-        QVERIFY2(waitFor([this] { return item(QStringLiteral("detail-play")) != nullptr; }), where());
-        // The place left (Tab walked the page to its end) gives way to the
-        // first focus, Play, which shows whole at the top of the page.
-        QVERIFY2(waitFor([this] {
-                     QQuickItem *content = item(QStringLiteral("detailContent"));
-                     return content && content->property("contentY").toReal() == 0 && focusedIs("detail-play") &&
-                            showsFocus(focused());
-                 }),
-                 where());
-        QVERIFY(settle());
+        const auto backWhereLeft = [&] {
+            QQuickItem *f = focused();
+            QQuickItem *content = item(QStringLiteral("detailContent"));
+            return f && content && sectionId() == *section && itemKey() == *left && showsFocus(f) &&
+                   sceneRect(content).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(f));
+        };
+        QVERIFY2(waitFor(backWhereLeft), where());
+        // And it stays there once the page has done loading for the member.
+        QVERIFY2(waitFor([this] { return !item(QStringLiteral("detailShimmer")); }), where());
+        for (int i = 0; i < 10; ++i) QVERIFY(settle());
+        QVERIFY2(backWhereLeft(), where());
         keepScreenshot(QStringLiteral("film-after-sign-in"));
         signOut();
     }
@@ -380,6 +388,31 @@ private slots:
         QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-dialog")); }), where());
     }
 
+
+    // Back on the account hub from a page one of its rows opened, the
+    // focus is on that row, ringed and in view, not on the avatar at the
+    // top of a hub that comes back scrolled to the row.
+    void hubBackComesToTheRowThatOpened_data() { languagesAndWidths(); }
+    void hubBackComesToTheRowThatOpened() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        signIn();
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(tabToName(QStringLiteral("hub-recently-played")), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/library/continue-watching"); }), where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(waitFor([this] {
+                     QQuickItem *f = focused();
+                     QQuickItem *frame = f ? f->findChild<QQuickItem *>(QStringLiteral("focusFrame")) : nullptr;
+                     return focusedIs("hub-recently-played") && showsFocus(f) && frame && frame->isVisible() &&
+                            frame->opacity() > 0.99 && QRectF(QPointF(0, 0), m_window->size()).contains(sceneRect(f));
+                 }),
+                 where());
+        keepScreenshot(QStringLiteral("hub-back"));
+    }
 
     // Pages opened from the account hub, and the list the editor's Save
     // leads back to, put focus on their first stop in the page (never on

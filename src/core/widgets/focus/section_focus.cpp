@@ -161,6 +161,10 @@ void scrollIntoView(QQuickItem *item, int durationMs, bool onlyWhenHidden, qreal
         }
         const auto axis = [&](const char *pos, const char *origin, const char *size, const char *before,
                               const char *after, qreal view, qreal seen, qreal centre, qreal start, qreal end) {
+            // A view not laid out yet shows nothing to bring the item into:
+            // measured against no height, the item's middle would be taken
+            // for the view's top and the view left scrolled past it.
+            if (view <= 0) return;
             if (onlyWhenHidden && start >= 0 && end <= seen) return;
             const qreal contentSize = p->property(size).toReal();
             const qreal lo = p->property(origin).toReal() - p->property(before).toReal();

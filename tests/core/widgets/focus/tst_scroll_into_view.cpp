@@ -41,6 +41,18 @@ Flickable {
 }
 )";
 
+// A view not laid out yet: no height.
+const QByteArray kUnlaidScene = R"(
+import QtQuick
+Flickable {
+    width: 200
+    height: 0
+    contentWidth: 200
+    contentHeight: 300
+    Item { objectName: "row"; y: 100; width: 200; height: 90 }
+}
+)";
+
 } // namespace
 
 class TestScrollIntoView : public QObject {
@@ -79,6 +91,22 @@ private slots:
         vel::scrollIntoView(far, kScrollMs);
         finishScroll();
         QCOMPARE(flickable->property("contentX").toReal(), 1350.0);
+    }
+
+    // A view not laid out yet (no height) is left where it is: measured
+    // against no height, a row's middle would be taken for the view's top.
+    void aViewOfNoHeightIsNotScrolled() {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(kUnlaidScene, QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *flickable = qobject_cast<QQuickItem *>(root.get());
+        auto *row = root->findChild<QQuickItem *>(QStringLiteral("row"));
+        QVERIFY(flickable && row);
+        vel::scrollIntoView(row, kScrollMs);
+        finishScroll();
+        QCOMPARE(flickable->property("contentY").toReal(), 0.0);
     }
 };
 
