@@ -38,12 +38,14 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <cctype>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -2117,16 +2119,26 @@ private slots:
         QTest::addColumn<QString>("copyName");
         QTest::addColumn<bool>("journalLost"); // else deleted in the app
         QTest::addColumn<bool>("readOnly");    // the data folder, at the start after
-        QTest::newRow("a copy, deleted") << "s1 (copy).mp3" << false << false;
-        QTest::newRow("a copy named as a move names, deleted") << "s1 (1).mp3" << false << false;
-        QTest::newRow("a copy, journal lost") << "s1 (copy).mp3" << true << false;
-        QTest::newRow("a copy named as a move names, journal lost") << "s1 (1).mp3" << true << false;
-        QTest::newRow("a copy named as a move names, journal lost, read-only") << "s1 (1).mp3" << true << true;
+        // A backup made with its attributes put back where the deleted
+        // download lay, on the number the file system freed with it (ext4
+        // gives it to the next file made in the folder).
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<bool>("linked"); // the person's name is a hard link, not a copy
+        QTest::newRow("a copy, deleted") << "s1 (copy).mp3" << false << false << false << false;
+        QTest::newRow("a copy named as a move names, deleted") << "s1 (1).mp3" << false << false << false << false;
+        QTest::newRow("a backup put back, deleted") << "s1 (copy).mp3" << false << false << true << false;
+        QTest::newRow("a link named as a move names, deleted") << "s1 (1).mp3" << false << false << false << true;
+        QTest::newRow("a copy, journal lost") << "s1 (copy).mp3" << true << false << false << false;
+        QTest::newRow("a copy named as a move names, journal lost") << "s1 (1).mp3" << true << false << false << false;
+        QTest::newRow("a link named as a move names, journal lost") << "s1 (1).mp3" << true << false << false << true;
+        QTest::newRow("a copy named as a move names, journal lost, read-only") << "s1 (1).mp3" << true << true << false << false;
     }
     void personsFilesAreNeverTakenForADownload() {
         QFETCH(QString, copyName);
         QFETCH(bool, journalLost);
         QFETCH(bool, readOnly);
+        QFETCH(bool, restored);
+        QFETCH(bool, linked);
         Origin origin;
         QVERIFY(origin.start());
         const QByteArray one = randomBytes(30'000, 81);
@@ -2146,7 +2158,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")) && filedInMusic(run, QStringLiteral("s2")),
                                      test::kRealWaitMs);
             QCOMPARE(*run.store.item(QStringLiteral("s1"))->filePath, filed);
-            QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), filed, copy}), 0);
+            if (linked) QCOMPARE(::link(QFile::encodeName(filed).constData(), QFile::encodeName(copy).constData()), 0);
+            else QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), filed, copy}), 0);
             if (!transfer::finishedMark(copy)) QSKIP("this file system keeps no extended attributes");
             QVERIFY(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
             writeFile(elsewhere, "the person's own film");
@@ -2159,9 +2172,27 @@ private slots:
             const QByteArray mark = "5 nosuch";
             QCOMPARE(::lsetxattr(QFile::encodeName(forged).constData(), "user.velnoria.download", mark.constData(), size_t(mark.size()), 0), 0);
             writeFile(notes, "the person's notes");
+            const QString backup = state.filePath(QStringLiteral("backup.mp3"));
+            if (restored) QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), filed, backup}), 0);
             if (!journalLost) {
                 test::waitForOrThrow(run.store.del(QStringLiteral("s1")));
                 QVERIFY(!QFileInfo::exists(filed));
+            }
+            if (restored) {
+                QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), backup, filed}), 0);
+                struct stat after {};
+                QCOMPARE(::stat(QFile::encodeName(filed).constData(), &after), 0);
+                // The number the deleted file had, as the file system gives
+                // it again: the placement's leading number.
+                const QByteArray name = QFile::encodeName(filed);
+                char value[4096];
+                const ssize_t size = ::lgetxattr(name.constData(), "user.velnoria.placed", value, sizeof value);
+                QVERIFY(size > 0);
+                QByteArray placed(value, size);
+                qsizetype digits = 0;
+                while (digits < placed.size() && std::isdigit(static_cast<unsigned char>(placed[digits]))) ++digits;
+                placed.replace(0, digits, QByteArray::number(qulonglong(after.st_ino)));
+                QCOMPARE(::lsetxattr(name.constData(), "user.velnoria.placed", placed.constData(), size_t(placed.size()), 0), 0);
             }
         }
         // The record was only in the journal: the database file alone has none.
@@ -2189,6 +2220,7 @@ private slots:
         QCOMPARE(readFile(elsewhere), QByteArray("the person's own film"));
         QCOMPARE(readFile(forged), QByteArray("the person's own song"));
         QCOMPARE(readFile(notes), QByteArray("the person's notes"));
+        if (restored) QCOMPARE(readFile(filed), one);
         if (readOnly) return;
         // Nor at the start after.
         StoreRun again(state.path());
