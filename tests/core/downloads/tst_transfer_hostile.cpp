@@ -378,7 +378,8 @@ test::HttpFixture::Handler hostileHandler(const QString &scenario, const QByteAr
 // range, or with `always` every one, is answered by a whole answer with no
 // length: "short" (or "short chunked") of the file's first bytes, "long" past
 // its end, "other bytes" of the same length, or "new tag" a new file under a
-// new tag. Other ranges are answered honestly. `lies` counts the lies told.
+// new tag; "short untagged" is named by its tag and date, the lie by the
+// date alone. Other ranges are answered honestly. `lies` counts the lies told.
 constexpr qint64 kLiarCut = 128 * 1024;   // where the first answer is cut
 constexpr qint64 kLiarShort = 384 * 1024; // what a short lie sends
 test::HttpFixture::Handler lengthlessLiar(const QByteArray &data, const QByteArray &other, bool byTag, const QString &lie,
@@ -389,7 +390,8 @@ test::HttpFixture::Handler lengthlessLiar(const QByteArray &data, const QByteArr
         test::ScriptedReply r;
         r.headers = {{"Content-Type", "audio/mpeg"}};
         if (byTag) r.headers.append({"ETag", QByteArray("\"v1\"")});
-        else r.headers.append({"Last-Modified", QByteArray("Mon, 01 Jan 2024 00:00:00 GMT")});
+        if (!byTag || lie == QLatin1String("short untagged"))
+            r.headers.append({"Last-Modified", QByteArray("Mon, 01 Jan 2024 00:00:00 GMT")});
         if (!request.hasHeader("Range")) {
             // Also the same request asked again before any range is cut.
             r.headers.append({"Repr-Digest", digest});
@@ -404,6 +406,7 @@ test::HttpFixture::Handler lengthlessLiar(const QByteArray &data, const QByteArr
             ++*lies;
             r.lengthless = !lie.endsWith(QLatin1String("chunked"));
             r.chunked = !r.lengthless;
+            if (lie == QLatin1String("short untagged")) r.headers.removeIf([](const auto &h) { return h.first == "ETag"; });
             if (lie.startsWith(QLatin1String("short"))) {
                 r.body = data.left(kLiarShort);
             } else if (lie == QLatin1String("long")) {
@@ -968,6 +971,8 @@ private slots:
         QTest::newRow("short, same tag, after a restart") << true << "short" << false << true << TransferStatus::complete;
         QTest::newRow("short, same date, after a restart") << false << "short" << false << true << TransferStatus::complete;
         QTest::newRow("short and chunked, same tag") << true << "short chunked" << false << false << TransferStatus::complete;
+        // Named by tag and date, then by the date alone.
+        QTest::newRow("short, tag left out, same date") << true << "short untagged" << false << false << TransferStatus::complete;
         QTest::newRow("long, same tag") << true << "long" << false << false << TransferStatus::complete;
         QTest::newRow("other bytes, same tag") << true << "other bytes" << false << false << TransferStatus::complete;
         QTest::newRow("short, same tag, every range") << true << "short" << true << false << TransferStatus::failed;

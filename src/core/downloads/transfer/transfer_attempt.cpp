@@ -194,12 +194,13 @@ void TransferWorker::onHeaders(const QString &taskId) {
         // still holds: without its length, a body ended by a plain close
         // (a dropped connection looks no different) would pass for the whole
         // file. A length of its own is the server's newer word, as a whole
-        // answer of another validator is.
+        // answer of another validator is. A tag left out is unsaid too: the
+        // date on record then names the representation.
         const bool sameValidator =
-            !weakTag && (!row->etag.isEmpty() ? QString::fromLatin1(tag) == row->etag
-                                              : !row->lastModified.isEmpty() &&
-                                                    QString::fromLatin1(reply->rawHeader("Last-Modified").trimmed()) ==
-                                                        row->lastModified);
+            !weakTag && (!row->etag.isEmpty() && !tag.isEmpty()
+                             ? QString::fromLatin1(tag) == row->etag
+                             : !row->lastModified.isEmpty() &&
+                                   QString::fromLatin1(reply->rawHeader("Last-Modified").trimmed()) == row->lastModified);
         if (sameValidator && total < 0 && row->record.expectedFileSize > 0) total = row->record.expectedFileSize;
         known = sameValidator && total > 0 && total == row->record.expectedFileSize;
         a.namedEnd = total;
