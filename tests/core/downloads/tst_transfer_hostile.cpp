@@ -379,7 +379,7 @@ test::HttpFixture::Handler hostileHandler(const QString &scenario, const QByteAr
 // length: "short" (or "short chunked") of the file's first bytes, "long" past
 // its end, "other bytes" of the same length, or "new tag" a new file under a
 // new tag; "short untagged" is named by its tag and date, the lie by the
-// date alone. Other ranges are answered honestly. `lies` counts the lies told.
+// date alone; "short stated" and "long stated" say their wrong length. Other ranges are answered honestly. `lies` counts the lies told.
 constexpr qint64 kLiarCut = 128 * 1024;   // where the first answer is cut
 constexpr qint64 kLiarShort = 384 * 1024; // what a short lie sends
 test::HttpFixture::Handler lengthlessLiar(const QByteArray &data, const QByteArray &other, bool byTag, const QString &lie,
@@ -404,12 +404,12 @@ test::HttpFixture::Handler lengthlessLiar(const QByteArray &data, const QByteArr
         }
         if (*lies == 0 || always) {
             ++*lies;
-            r.lengthless = !lie.endsWith(QLatin1String("chunked"));
-            r.chunked = !r.lengthless;
+            r.chunked = lie.endsWith(QLatin1String("chunked"));
+            r.lengthless = !r.chunked && !lie.endsWith(QLatin1String("stated"));
             if (lie == QLatin1String("short untagged")) r.headers.removeIf([](const auto &h) { return h.first == "ETag"; });
             if (lie.startsWith(QLatin1String("short"))) {
                 r.body = data.left(kLiarShort);
-            } else if (lie == QLatin1String("long")) {
+            } else if (lie.startsWith(QLatin1String("long"))) {
                 r.body = data + other.left(1000);
             } else {
                 if (lie == QLatin1String("new tag")) r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v2\""}};
@@ -954,13 +954,13 @@ private slots:
 
     // A whole answer to a range, under the validator the file was first
     // named by, that leaves its length out (its body ended by a plain close
-    // or by its chunked coding) is held to the length that first answer
-    // gave: a short or a long body is a failed attempt whose bytes of the
+    // or by its chunked coding) or says another, is held to the length that
+    // first answer gave: a short or a long body is a failed attempt whose bytes of the
     // file the next honest range goes on from, a body of the length but not
     // of the digest on record starts over, and a server that always answers
     // so ends the task failed. Under a new validator such an answer is a new
     // file of no known size, taken as sent.
-    void wholeAnswerWithoutLengthIsHeldToTheKnownSize_data() {
+    void wholeAnswerIsHeldToTheKnownSize_data() {
         QTest::addColumn<bool>("byTag");
         QTest::addColumn<QString>("lie");
         QTest::addColumn<bool>("always"); // every range answered so
@@ -971,6 +971,8 @@ private slots:
         QTest::newRow("short, same tag, after a restart") << true << "short" << false << true << TransferStatus::complete;
         QTest::newRow("short, same date, after a restart") << false << "short" << false << true << TransferStatus::complete;
         QTest::newRow("short and chunked, same tag") << true << "short chunked" << false << false << TransferStatus::complete;
+        QTest::newRow("short of a stated length, same tag") << true << "short stated" << false << false << TransferStatus::complete;
+        QTest::newRow("long of a stated length, same date") << false << "long stated" << false << false << TransferStatus::complete;
         // Named by tag and date, then by the date alone.
         QTest::newRow("short, tag left out, same date") << true << "short untagged" << false << false << TransferStatus::complete;
         QTest::newRow("long, same tag") << true << "long" << false << false << TransferStatus::complete;
@@ -979,7 +981,7 @@ private slots:
         QTest::newRow("short, same date, every range") << false << "short" << true << false << TransferStatus::failed;
         QTest::newRow("a new tag") << true << "new tag" << false << false << TransferStatus::complete;
     }
-    void wholeAnswerWithoutLengthIsHeldToTheKnownSize() {
+    void wholeAnswerIsHeldToTheKnownSize() {
         QFETCH(bool, byTag);
         QFETCH(QString, lie);
         QFETCH(bool, always);
@@ -1040,7 +1042,7 @@ private slots:
         // other bytes under the same validator were no beginning of it.
         const test::RecordedRequest &last = server.requests().last();
         if (lie.startsWith(QLatin1String("short"))) QCOMPARE(last.header("Range"), "bytes=" + QByteArray::number(kLiarShort) + '-');
-        else if (lie == QLatin1String("long")) QCOMPARE(last.header("Range"), "bytes=" + size + '-');
+        else if (lie.startsWith(QLatin1String("long"))) QCOMPARE(last.header("Range"), "bytes=" + size + '-');
         else QVERIFY(!last.hasHeader("Range"));
     }
 
