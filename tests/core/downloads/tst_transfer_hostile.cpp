@@ -38,12 +38,14 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <cctype>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -376,7 +378,8 @@ test::HttpFixture::Handler hostileHandler(const QString &scenario, const QByteAr
 // range, or with `always` every one, is answered by a whole answer with no
 // length: "short" (or "short chunked") of the file's first bytes, "long" past
 // its end, "other bytes" of the same length, or "new tag" a new file under a
-// new tag. Other ranges are answered honestly. `lies` counts the lies told.
+// new tag; "short untagged" is named by its tag and date, the lie by the
+// date alone; "short stated" and "long stated" say their wrong length. Other ranges are answered honestly. `lies` counts the lies told.
 constexpr qint64 kLiarCut = 128 * 1024;   // where the first answer is cut
 constexpr qint64 kLiarShort = 384 * 1024; // what a short lie sends
 test::HttpFixture::Handler lengthlessLiar(const QByteArray &data, const QByteArray &other, bool byTag, const QString &lie,
@@ -387,7 +390,8 @@ test::HttpFixture::Handler lengthlessLiar(const QByteArray &data, const QByteArr
         test::ScriptedReply r;
         r.headers = {{"Content-Type", "audio/mpeg"}};
         if (byTag) r.headers.append({"ETag", QByteArray("\"v1\"")});
-        else r.headers.append({"Last-Modified", QByteArray("Mon, 01 Jan 2024 00:00:00 GMT")});
+        if (!byTag || lie == QLatin1String("short untagged"))
+            r.headers.append({"Last-Modified", QByteArray("Mon, 01 Jan 2024 00:00:00 GMT")});
         if (!request.hasHeader("Range")) {
             // Also the same request asked again before any range is cut.
             r.headers.append({"Repr-Digest", digest});
@@ -400,11 +404,12 @@ test::HttpFixture::Handler lengthlessLiar(const QByteArray &data, const QByteArr
         }
         if (*lies == 0 || always) {
             ++*lies;
-            r.lengthless = !lie.endsWith(QLatin1String("chunked"));
-            r.chunked = !r.lengthless;
+            r.chunked = lie.endsWith(QLatin1String("chunked"));
+            r.lengthless = !r.chunked && !lie.endsWith(QLatin1String("stated"));
+            if (lie == QLatin1String("short untagged")) r.headers.removeIf([](const auto &h) { return h.first == "ETag"; });
             if (lie.startsWith(QLatin1String("short"))) {
                 r.body = data.left(kLiarShort);
-            } else if (lie == QLatin1String("long")) {
+            } else if (lie.startsWith(QLatin1String("long"))) {
                 r.body = data + other.left(1000);
             } else {
                 if (lie == QLatin1String("new tag")) r.headers = {{"Content-Type", "audio/mpeg"}, {"ETag", "\"v2\""}};
@@ -949,13 +954,13 @@ private slots:
 
     // A whole answer to a range, under the validator the file was first
     // named by, that leaves its length out (its body ended by a plain close
-    // or by its chunked coding) is held to the length that first answer
-    // gave: a short or a long body is a failed attempt whose bytes of the
+    // or by its chunked coding) or says another, is held to the length that
+    // first answer gave: a short or a long body is a failed attempt whose bytes of the
     // file the next honest range goes on from, a body of the length but not
     // of the digest on record starts over, and a server that always answers
     // so ends the task failed. Under a new validator such an answer is a new
     // file of no known size, taken as sent.
-    void wholeAnswerWithoutLengthIsHeldToTheKnownSize_data() {
+    void wholeAnswerIsHeldToTheKnownSize_data() {
         QTest::addColumn<bool>("byTag");
         QTest::addColumn<QString>("lie");
         QTest::addColumn<bool>("always"); // every range answered so
@@ -966,13 +971,17 @@ private slots:
         QTest::newRow("short, same tag, after a restart") << true << "short" << false << true << TransferStatus::complete;
         QTest::newRow("short, same date, after a restart") << false << "short" << false << true << TransferStatus::complete;
         QTest::newRow("short and chunked, same tag") << true << "short chunked" << false << false << TransferStatus::complete;
+        QTest::newRow("short of a stated length, same tag") << true << "short stated" << false << false << TransferStatus::complete;
+        QTest::newRow("long of a stated length, same date") << false << "long stated" << false << false << TransferStatus::complete;
+        // Named by tag and date, then by the date alone.
+        QTest::newRow("short, tag left out, same date") << true << "short untagged" << false << false << TransferStatus::complete;
         QTest::newRow("long, same tag") << true << "long" << false << false << TransferStatus::complete;
         QTest::newRow("other bytes, same tag") << true << "other bytes" << false << false << TransferStatus::complete;
         QTest::newRow("short, same tag, every range") << true << "short" << true << false << TransferStatus::failed;
         QTest::newRow("short, same date, every range") << false << "short" << true << false << TransferStatus::failed;
         QTest::newRow("a new tag") << true << "new tag" << false << false << TransferStatus::complete;
     }
-    void wholeAnswerWithoutLengthIsHeldToTheKnownSize() {
+    void wholeAnswerIsHeldToTheKnownSize() {
         QFETCH(bool, byTag);
         QFETCH(QString, lie);
         QFETCH(bool, always);
@@ -1033,7 +1042,7 @@ private slots:
         // other bytes under the same validator were no beginning of it.
         const test::RecordedRequest &last = server.requests().last();
         if (lie.startsWith(QLatin1String("short"))) QCOMPARE(last.header("Range"), "bytes=" + QByteArray::number(kLiarShort) + '-');
-        else if (lie == QLatin1String("long")) QCOMPARE(last.header("Range"), "bytes=" + size + '-');
+        else if (lie.startsWith(QLatin1String("long"))) QCOMPARE(last.header("Range"), "bytes=" + size + '-');
         else QVERIFY(!last.hasHeader("Range"));
     }
 
@@ -2117,16 +2126,26 @@ private slots:
         QTest::addColumn<QString>("copyName");
         QTest::addColumn<bool>("journalLost"); // else deleted in the app
         QTest::addColumn<bool>("readOnly");    // the data folder, at the start after
-        QTest::newRow("a copy, deleted") << "s1 (copy).mp3" << false << false;
-        QTest::newRow("a copy named as a move names, deleted") << "s1 (1).mp3" << false << false;
-        QTest::newRow("a copy, journal lost") << "s1 (copy).mp3" << true << false;
-        QTest::newRow("a copy named as a move names, journal lost") << "s1 (1).mp3" << true << false;
-        QTest::newRow("a copy named as a move names, journal lost, read-only") << "s1 (1).mp3" << true << true;
+        // A backup made with its attributes put back where the deleted
+        // download lay, on the number the file system freed with it (ext4
+        // gives it to the next file made in the folder).
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<bool>("linked"); // the person's name is a hard link, not a copy
+        QTest::newRow("a copy, deleted") << "s1 (copy).mp3" << false << false << false << false;
+        QTest::newRow("a copy named as a move names, deleted") << "s1 (1).mp3" << false << false << false << false;
+        QTest::newRow("a backup put back, deleted") << "s1 (copy).mp3" << false << false << true << false;
+        QTest::newRow("a link named as a move names, deleted") << "s1 (1).mp3" << false << false << false << true;
+        QTest::newRow("a copy, journal lost") << "s1 (copy).mp3" << true << false << false << false;
+        QTest::newRow("a copy named as a move names, journal lost") << "s1 (1).mp3" << true << false << false << false;
+        QTest::newRow("a link named as a move names, journal lost") << "s1 (1).mp3" << true << false << false << true;
+        QTest::newRow("a copy named as a move names, journal lost, read-only") << "s1 (1).mp3" << true << true << false << false;
     }
     void personsFilesAreNeverTakenForADownload() {
         QFETCH(QString, copyName);
         QFETCH(bool, journalLost);
         QFETCH(bool, readOnly);
+        QFETCH(bool, restored);
+        QFETCH(bool, linked);
         Origin origin;
         QVERIFY(origin.start());
         const QByteArray one = randomBytes(30'000, 81);
@@ -2146,7 +2165,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")) && filedInMusic(run, QStringLiteral("s2")),
                                      test::kRealWaitMs);
             QCOMPARE(*run.store.item(QStringLiteral("s1"))->filePath, filed);
-            QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), filed, copy}), 0);
+            if (linked) QCOMPARE(::link(QFile::encodeName(filed).constData(), QFile::encodeName(copy).constData()), 0);
+            else QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), filed, copy}), 0);
             if (!transfer::finishedMark(copy)) QSKIP("this file system keeps no extended attributes");
             QVERIFY(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
             writeFile(elsewhere, "the person's own film");
@@ -2159,9 +2179,27 @@ private slots:
             const QByteArray mark = "5 nosuch";
             QCOMPARE(::lsetxattr(QFile::encodeName(forged).constData(), "user.velnoria.download", mark.constData(), size_t(mark.size()), 0), 0);
             writeFile(notes, "the person's notes");
+            const QString backup = state.filePath(QStringLiteral("backup.mp3"));
+            if (restored) QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), filed, backup}), 0);
             if (!journalLost) {
                 test::waitForOrThrow(run.store.del(QStringLiteral("s1")));
                 QVERIFY(!QFileInfo::exists(filed));
+            }
+            if (restored) {
+                QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), backup, filed}), 0);
+                struct stat after {};
+                QCOMPARE(::stat(QFile::encodeName(filed).constData(), &after), 0);
+                // The number the deleted file had, as the file system gives
+                // it again: the placement's leading number.
+                const QByteArray name = QFile::encodeName(filed);
+                char value[4096];
+                const ssize_t size = ::lgetxattr(name.constData(), "user.velnoria.placed", value, sizeof value);
+                QVERIFY(size > 0);
+                QByteArray placed(value, size);
+                qsizetype digits = 0;
+                while (digits < placed.size() && std::isdigit(static_cast<unsigned char>(placed[digits]))) ++digits;
+                placed.replace(0, digits, QByteArray::number(qulonglong(after.st_ino)));
+                QCOMPARE(::lsetxattr(name.constData(), "user.velnoria.placed", placed.constData(), size_t(placed.size()), 0), 0);
             }
         }
         // The record was only in the journal: the database file alone has none.
@@ -2189,6 +2227,7 @@ private slots:
         QCOMPARE(readFile(elsewhere), QByteArray("the person's own film"));
         QCOMPARE(readFile(forged), QByteArray("the person's own song"));
         QCOMPARE(readFile(notes), QByteArray("the person's notes"));
+        if (restored) QCOMPARE(readFile(filed), one);
         if (readOnly) return;
         // Nor at the start after.
         StoreRun again(state.path());

@@ -190,18 +190,20 @@ void TransferWorker::onHeaders(const QString &taskId) {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) total = length.toLongLong();
         // Under the validator on record the server names the representation
-        // an earlier answer described, and what this one leaves unsaid of it
-        // still holds: without its length, a body ended by a plain close
-        // (a dropped connection looks no different) would pass for the whole
-        // file. A length of its own is the server's newer word, as a whole
-        // answer of another validator is.
+        // an earlier answer described, and its length on record holds:
+        // without a length, a body ended by a plain close (a dropped
+        // connection looks no different) would pass for the whole file, and
+        // another length under the same validator contradicts it, as a range
+        // of another total does. A whole answer of another validator is the
+        // server's newer word. A tag left out is unsaid: the date on record
+        // then names the representation.
         const bool sameValidator =
-            !weakTag && (!row->etag.isEmpty() ? QString::fromLatin1(tag) == row->etag
-                                              : !row->lastModified.isEmpty() &&
-                                                    QString::fromLatin1(reply->rawHeader("Last-Modified").trimmed()) ==
-                                                        row->lastModified);
-        if (sameValidator && total < 0 && row->record.expectedFileSize > 0) total = row->record.expectedFileSize;
-        known = sameValidator && total > 0 && total == row->record.expectedFileSize;
+            !weakTag && (!row->etag.isEmpty() && !tag.isEmpty()
+                             ? QString::fromLatin1(tag) == row->etag
+                             : !row->lastModified.isEmpty() &&
+                                   QString::fromLatin1(reply->rawHeader("Last-Modified").trimmed()) == row->lastModified);
+        known = sameValidator && row->record.expectedFileSize > 0;
+        if (known) total = row->record.expectedFileSize;
         a.namedEnd = total;
     }
     a.total = total;

@@ -105,8 +105,30 @@ QByteArray markValue(const FinishedMark &mark) {
     return QByteArray::number(qlonglong(mark.sequence)) + ' ' + mark.taskId.toUtf8();
 }
 
-QByteArray placedValue(const FinishedMark &mark, const struct stat &st) {
-    return QByteArray::number(qulonglong(st.st_ino)) + ' ' + mark.filename.toUtf8();
+// What tells this very file from any other: its inode, which a rename or a
+// link keeps and a copy never has, and its birth time, since the number of
+// a deleted file is given to the next one made in its folder (a backup put
+// back where the download lay). A file system that keeps no birth time
+// gives the inode alone.
+struct Placement {
+    qulonglong inode = 0;
+    std::optional<qulonglong> birth; // nanoseconds since the epoch
+};
+
+std::optional<Placement> placementOf(int dirfd, const char *path, int flags) {
+    struct statx sx {};
+    if (::statx(dirfd, path, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0 || !S_ISREG(sx.stx_mode)) return std::nullopt;
+    Placement out{qulonglong(sx.stx_ino), std::nullopt};
+    if (sx.stx_mask & STATX_BTIME)
+        out.birth = qulonglong(sx.stx_btime.tv_sec) * 1'000'000'000ULL + qulonglong(sx.stx_btime.tv_nsec);
+    return out;
+}
+
+// "<inode>[:<birth>] <name>"
+QByteArray placedValue(const FinishedMark &mark, const Placement &at) {
+    QByteArray head = QByteArray::number(at.inode);
+    if (at.birth) head += ':' + QByteArray::number(*at.birth);
+    return head + ' ' + mark.filename.toUtf8();
 }
 
 bool markable(const FinishedMark &mark) { return !mark.taskId.isEmpty() && markValue(mark).size() <= kMarkLimit; }
@@ -117,17 +139,21 @@ bool placeable(const FinishedMark &mark, const QByteArray &placed) {
     return isSafeName(mark.filename) && placed.size() <= kMarkLimit;
 }
 
-// "<number> <text>", the text not empty.
-std::optional<std::pair<qulonglong, QByteArray>> numberAndText(const char *attribute, const QByteArray &path) {
+// "<head> <text>", neither empty.
+std::optional<std::pair<QByteArray, QByteArray>> headAndText(const char *attribute, const QByteArray &path) {
     char buffer[kMarkLimit + 1];
     const ssize_t got = ::lgetxattr(path.constData(), attribute, buffer, sizeof buffer);
     if (got <= 0 || got > kMarkLimit) return std::nullopt;
     const QByteArray value(buffer, qsizetype(got));
     const qsizetype space = value.indexOf(' ');
+    if (space <= 0 || space + 1 >= value.size()) return std::nullopt;
+    return std::pair{value.left(space), value.mid(space + 1)};
+}
+
+std::optional<qulonglong> number(const QByteArray &text) {
     bool ok = false;
-    const qulonglong number = space > 0 ? value.left(space).toULongLong(&ok) : 0;
-    if (!ok || space + 1 >= value.size()) return std::nullopt;
-    return std::pair{number, value.mid(space + 1)};
+    const qulonglong n = text.toULongLong(&ok);
+    return ok ? std::optional(n) : std::nullopt;
 }
 
 } // namespace
@@ -136,33 +162,53 @@ std::optional<std::pair<qulonglong, QByteArray>> numberAndText(const char *attri
 // between the two, a file system that keeps only so much) is read as an
 // older one, which asks more of the file's name.
 bool setFinishedMark(int fd, const FinishedMark &mark) {
-    struct stat st {};
-    if (!markable(mark) || ::fstat(fd, &st) != 0) return false;
+    if (!markable(mark)) return false;
+    const auto at = placementOf(fd, "", AT_EMPTY_PATH);
+    if (!at) return false;
     const QByteArray value = markValue(mark);
-    const QByteArray placed = placedValue(mark, st);
+    const QByteArray placed = placedValue(mark, *at);
     return ::fsetxattr(fd, kMarkAttribute, value.constData(), size_t(value.size()), 0) == 0 &&
            (!placeable(mark, placed) || ::fsetxattr(fd, kPlacedAttribute, placed.constData(), size_t(placed.size()), 0) == 0);
 }
 
 bool setFinishedMark(const QString &path, const FinishedMark &mark) {
     const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (!markable(mark) || ::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!markable(mark)) return false;
+    const auto at = placementOf(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW);
+    if (!at) return false;
     const QByteArray value = markValue(mark);
-    const QByteArray placed = placedValue(mark, st);
+    const QByteArray placed = placedValue(mark, *at);
     return ::lsetxattr(name.constData(), kMarkAttribute, value.constData(), size_t(value.size()), 0) == 0 &&
            (!placeable(mark, placed) ||
             ::lsetxattr(name.constData(), kPlacedAttribute, placed.constData(), size_t(placed.size()), 0) == 0);
 }
 
+void clearFinishedMark(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    // A file of one name loses its attributes with it.
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2) return;
+    ::lremovexattr(name.constData(), kPlacedAttribute);
+    ::lremovexattr(name.constData(), kMarkAttribute);
+}
+
 std::optional<FinishedMark> finishedMark(const QString &path) {
     const QByteArray name = QFile::encodeName(path);
-    const auto mark = numberAndText(kMarkAttribute, name);
-    if (!mark || mark->first > qulonglong(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-    FinishedMark out{QString::fromUtf8(mark->second), std::int64_t(mark->first)};
-    if (const auto placed = numberAndText(kPlacedAttribute, name)) {
-        out.filename = QString::fromUtf8(placed->second);
-        out.inode = placed->first;
+    const auto mark = headAndText(kMarkAttribute, name);
+    const auto sequence = mark ? number(mark->first) : std::nullopt;
+    if (!sequence || *sequence > qulonglong(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    FinishedMark out{QString::fromUtf8(mark->second), std::int64_t(*sequence)};
+    if (const auto placed = headAndText(kPlacedAttribute, name)) {
+        // A head that does not read is no placement: the mark is read as one
+        // of before marks named their file.
+        const QList<QByteArray> parts = placed->first.split(':');
+        const auto inode = number(parts.value(0));
+        const auto birth = parts.size() == 2 ? number(parts[1]) : std::nullopt;
+        if (inode && (parts.size() == 1 || birth)) {
+            out.filename = QString::fromUtf8(placed->second);
+            out.inode = *inode;
+            out.birth = birth;
+        }
     }
     return out;
 }
@@ -174,11 +220,12 @@ bool isNumberedName(const QString &name, const QString &filename) {
 }
 
 bool isMarkedFile(const QString &path, const FinishedMark &mark, bool moved) {
-    struct stat st {};
-    if (mark.taskId.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const auto at = mark.taskId.isEmpty() ? std::nullopt : placementOf(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW);
+    if (!at) return false;
     const QString name = QFileInfo(path).fileName();
     if (mark.inode) {
-        return *mark.inode == qulonglong(st.st_ino) && !mark.filename.isEmpty() &&
+        // A placement of before it held the birth time holds the inode alone.
+        return *mark.inode == at->inode && (!mark.birth || mark.birth == at->birth) && !mark.filename.isEmpty() &&
                (name == mark.filename || (moved && isNumberedName(name, mark.filename)));
     }
     // The name a task's file is given is its id, with the extension of its

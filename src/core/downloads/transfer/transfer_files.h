@@ -39,16 +39,23 @@ bool isNumberedName(const QString &name, const QString &filename);
 // A copy keeps the attributes too (`cp -a`, a backup tool), so the mark
 // also says which file it was given to: the name the task's file was
 // written under and the file's inode, which a rename or a link keeps and
-// a copy never has. Marks given before they said so have neither.
+// a copy never has, with its birth time where the file system keeps one,
+// since a deleted file's inode is given to the next file made. Marks given
+// before they said so have neither.
 struct FinishedMark {
     QString taskId;
     std::int64_t sequence = 0;
     QString filename;                   // the name the task's file was written under
     std::optional<std::uint64_t> inode; // read back only: set from the file marked
+    std::optional<std::uint64_t> birth; // read back only: its birth time, where kept
 };
 // False where the file system keeps no such attribute.
 bool setFinishedMark(int fd, const FinishedMark &mark);
 bool setFinishedMark(const QString &path, const FinishedMark &mark);
+// Takes the mark off the file at `path` (never through a link), before the
+// component removes its name: another name the person gave the same file
+// (a hard link) keeps the attributes, and is the person's file from then on.
+void clearFinishedMark(const QString &path);
 // The mark of the file at `path` (never through a link); nothing without one.
 std::optional<FinishedMark> finishedMark(const QString &path);
 // The mark was given to this very file, under this name or a name a move

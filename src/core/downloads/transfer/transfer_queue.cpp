@@ -101,7 +101,10 @@ bool TransferWorker::enqueue(const TransferTask &submitted) {
     if (old && !resumes) removePart(*old);
     if (old && (old->record.task.filename != task.filename || old->record.task.directory != task.directory)) {
         const QString oldFile = finalPath(old->record.task.directory, old->record.task.filename);
-        if (ownsFile(oldFile, old->record.task)) QFile::remove(oldFile);
+        if (ownsFile(oldFile, old->record.task)) {
+            transfer::clearFinishedMark(oldFile);
+            QFile::remove(oldFile);
+        }
     }
     if (!prepareFolder(task.directory + QStringLiteral(".parts")) || !prepareFolder(task.directory)) return false;
     const std::int64_t seq = ++m_sequence + transfer::nowMicros();
@@ -320,7 +323,10 @@ void TransferWorker::deleteRecord(const QString &taskId) {
     // The recorded path is authoritative: a moved file is deleted where it
     // lies. Either is the task's only while its folder is what it says.
     const QString file = row->record.filePath.value_or(finalPath(row->record.task.directory, row->record.task.filename));
-    if (ownsFile(file, row->record.task)) QFile::remove(file);
+    if (ownsFile(file, row->record.task)) {
+        transfer::clearFinishedMark(file);
+        QFile::remove(file);
+    }
     exec(QStringLiteral("DELETE FROM tasks WHERE task_id = ?"), {taskId});
     schedule();
 }
