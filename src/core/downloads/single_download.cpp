@@ -168,23 +168,24 @@ QCoro::Task<SingleDownloadOutcome> pickQualityAndEnqueue(DownloadPrompts prompts
         co_return dispatchExternalDownload(*method, url, services.dispatcher, *handoff);
     }
 
-    // No file to fetch: the error toast says so, and the downloads list
-    // gains no failed row that retrying could never mend.
-    if (!chosen) co_return SingleDownloadOutcome::failed;
     DownloadItemOptions options;
     options.seriesId = request.seriesId;
     options.seasonNumber = request.seasonNumber;
     options.episodeNumber = request.episodeNumber;
-    options.expectedBytes = chosen->sizeBytes.value_or(0);
-    options.quality = coarseQualityBucket(chosen->quality);
+    options.expectedBytes = chosen ? chosen->sizeBytes.value_or(0) : 0;
+    options.quality = coarseQualityBucket(chosen ? chosen->quality : QString());
     QList<SubtitleTrack> subtitles;
     if (manifest) {
         for (const ManifestSubtitle &s : manifest->subtitles)
             subtitles.append({s.url.toString(), s.format, s.language});
     }
     const DownloadItem built = mediaItemToDownloadItem(item, options);
-    const QString url = chosen->url.toString();
+    // Without a file the store keeps the item as failed for lack of an
+    // address, where a retry asks the service again; the error toast is the
+    // only word the user gets of it.
+    const QString url = chosen ? chosen->url.toString() : QString();
     co_await services.store.enqueue(built, services.settings.wifiOnlyDownloads(), subtitles, url);
+    if (!chosen) co_return SingleDownloadOutcome::failed;
     if (storeAlive) tellWhenTransferFails(services.store, built.id, item.title(), prompts, deps.texts);
     co_return SingleDownloadOutcome::enqueued;
 }

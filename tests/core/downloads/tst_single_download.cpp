@@ -313,9 +313,10 @@ private slots:
         reply->deleteLater();
     }
 
-    // The service offers no file of the item: a failure the user is told of,
-    // in either language, and nothing is queued or left as a failed row.
-    void noFileOfferedFailsAndQueuesNothing_data() {
+    // The service offers no file of the item: a failure the user is told of
+    // with the error alone, in either language; the built-in downloader's
+    // list keeps it as failed, where a retry asks the service again.
+    void noFileOfferedFailsWithTheErrorAlone_data() {
         QTest::addColumn<int>("method");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("told");
@@ -324,7 +325,7 @@ private slots:
         QTest::newRow("built in, Persian") << int(DownloadMethod::builtIn) << "fa"
                                            << "دانلود «Film short-1» انجام نشد. دوباره تلاش کنید.";
     }
-    void noFileOfferedFailsAndQueuesNothing() {
+    void noFileOfferedFailsWithTheErrorAlone() {
         QFETCH(int, method);
         QFETCH(QString, language);
         QFETCH(QString, told);
@@ -337,7 +338,10 @@ private slots:
                  SingleDownloadOutcome::failed);
         QVERIFY(rig.engine.enqueued.isEmpty());
         QVERIFY(rig.links.opened.isEmpty());
-        QVERIFY(rig.store.items().isEmpty());
+        if (DownloadMethod(method) == DownloadMethod::builtIn)
+            QCOMPARE(rig.store.item(QStringLiteral("short-1"))->status, DownloadItemStatus::failed);
+        else
+            QVERIFY(rig.store.items().isEmpty());
         QCOMPARE(rig.ui.toasts.size(), 1);
         QCOMPARE(test::plainText(rig.ui.toasts.first().first), told);
         QVERIFY(rig.ui.toasts.first().second);
