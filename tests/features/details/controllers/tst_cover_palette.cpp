@@ -6,6 +6,7 @@
 #include "features/details/controllers/cover_palette.h"
 #include "support/fake_clock.h"
 #include "support/pending.h"
+#include "support/wait.h"
 
 #include <QtTest/QtTest>
 
@@ -21,14 +22,32 @@ QImage filled(const QColor &color, int side = 64) {
     return image;
 }
 
+// The extraction runs on the global pool: on a busy machine it takes what
+// the machine gives it.
 template<typename T>
 bool settle(const std::shared_ptr<Pending<T>> &p) {
-    for (int i = 0; i < 400 && !p->done; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return p->done;
+    return waitUntil([&] { return p->done; });
 }
+
+// Keeps every worker of the global pool busy until it goes, so that a run
+// started meanwhile is still under way however fast the machine is.
+class PoolHold {
+public:
+    PoolHold() : m_workers(QThreadPool::globalInstance()->maxThreadCount()) {
+        for (int i = 0; i < m_workers; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                m_started.release();
+                m_release.acquire();
+            });
+        m_started.acquire(m_workers);
+    }
+    ~PoolHold() { m_release.release(m_workers); }
+
+private:
+    const int m_workers;
+    QSemaphore m_started;
+    QSemaphore m_release;
+};
 
 } // namespace
 
@@ -79,10 +98,12 @@ private slots:
         FakeClock clock;
         CoverColorService service(&clock);
         const QString source = QStringLiteral("https://img.example/b.jpg");
+        std::optional<PoolHold> hold(std::in_place);
         auto first = launch(service.extractCoverColor(source, filled(QColor(20, 40, 200))));
         clock.advanceBy(10s);
         auto second = launch(service.extractCoverColor(source, filled(QColor(20, 40, 200))));
         QCOMPARE(service.extractions(), 2);
+        hold.reset();
         QVERIFY(settle(first));
         QVERIFY(settle(second));
     }
