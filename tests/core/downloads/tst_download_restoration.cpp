@@ -9,6 +9,7 @@
 #include "support/emulator.h"
 #include "support/fake_download_engine.h"
 #include "support/test_env.h"
+#include "support/unwritable_folder.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroTimer>
@@ -432,7 +433,15 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(seen.count(DownloadItemStatus::integrityFailed), 2, test::kRealWaitMs);
             QCOMPARE(store.item(id)->status, DownloadItemStatus::integrityFailed);
         });
-        for (int restart = 0; restart < 2; ++restart) {
+        // Once more over a profile that cannot be written.
+        for (const bool readOnly : {false, true}) {
+            test::UnwritableFolder unwritable;
+            if (readOnly) {
+                if (const QString why = unwritable.make(state.filePath(QStringLiteral("docs"))); !why.isEmpty()) {
+                    qInfo() << "read-only start not tried:" << why;
+                    continue;
+                }
+            }
             run([&](DownloadStore &store, BackgroundDownloaderEngine &engine, QList<DownloadItemStatus> &) {
                 QVERIFY(store.item(id));
                 QCOMPARE(store.item(id)->status, DownloadItemStatus::integrityFailed);
