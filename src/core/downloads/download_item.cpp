@@ -173,6 +173,13 @@ QString DownloadItem::metaDataText() const {
     inner["retryCount"] = retryCount;
     inner["nextRetryAt"] = optTime(nextRetryAt);
     inner["requiresWiFi"] = requiresWiFi;
+    // The task record only knows its transfer finished; the verdict on the
+    // file it holds is kept beside it, or a restart would offer a short
+    // file as downloaded.
+    if (status == DownloadItemStatus::integrityFailed) {
+        inner["integrityFailed"] = true;
+        inner["measuredBytes"] = measuredBytes ? Json(*measuredBytes) : Json(nullptr);
+    }
     Json outer = Json::object();
     outer["app"] = json::dump(inner);
     return json::toQString(json::dump(outer));
@@ -223,6 +230,10 @@ DownloadItem DownloadItem::fromMetaData(QString id, QString mediaId, const std::
     item.nextRetryAt = readTime(inner, "nextRetryAt");
     item.requiresWiFi = json::optional<bool>(inner, "requiresWiFi").value_or(false);
     item.status = status;
+    if (status == DownloadItemStatus::done && json::optional<bool>(inner, "integrityFailed").value_or(false)) {
+        item.status = DownloadItemStatus::integrityFailed;
+        item.measuredBytes = json::optional<std::int64_t>(inner, "measuredBytes");
+    }
     item.receivedBytes = receivedBytes;
     item.totalBytes = totalBytes;
     item.filePath = std::move(filePath);

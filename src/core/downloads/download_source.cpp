@@ -14,6 +14,12 @@ namespace vel {
 
 namespace {
 
+// A new task starts with no verdict on a file it has not fetched yet: one
+// carried over from the file it replaces would fail it after a restart.
+QString submittedMetaData(const DownloadItem &item) {
+    return item.copyWith({.status = DownloadItemStatus::queued}).metaDataText();
+}
+
 QString filenameOf(const DownloadStoreHooks &hooks, const QString &id, const QString &url) {
     return hooks.filename ? hooks.filename(id, url) : downloadFilename(id, url);
 }
@@ -211,7 +217,7 @@ QCoro::Task<> DownloadResubmitCoordinator::rebuildRequestAndResubmit(QString id)
         remember(id, EngineDownloadRequest{.taskId = id,
                                            .url = *url,
                                            .filename = filenameOf(m_hooks, id, *url),
-                                           .metaData = now->metaDataText(),
+                                           .metaData = submittedMetaData(*now),
                                            .groupId = std::nullopt,
                                            .requiresWiFi = now->requiresWiFi,
                                            .priority = now->priority});
@@ -246,13 +252,14 @@ QCoro::Task<> DownloadResubmitCoordinator::resubmitWithFreshSource(QString id) {
     updated.sourceHost = downloadUrlHost(fresh->url);
     m_hooks.put(updated);
     const QString filename = filenameOf(m_hooks, id, fresh->url);
+    const QString metaData = submittedMetaData(updated);
     EngineDownloadRequest request =
         m_requests.contains(id)
-            ? m_requests[id].copyWith({.url = fresh->url, .filename = filename, .metaData = updated.metaDataText()})
+            ? m_requests[id].copyWith({.url = fresh->url, .filename = filename, .metaData = metaData})
             : EngineDownloadRequest{.taskId = id,
                                     .url = fresh->url,
                                     .filename = filename,
-                                    .metaData = updated.metaDataText(),
+                                    .metaData = metaData,
                                     .groupId = std::nullopt,
                                     .requiresWiFi = updated.requiresWiFi,
                                     .priority = updated.priority};

@@ -404,6 +404,16 @@ void DownloadStore::onStatus(const EngineStatusEvent &event) {
         if (!current) return;
     }
     const DownloadItemStatus status = itemStatusFor(event.status);
+    // A finished transfer told again (the paths handed on at start) is the
+    // same file that already failed its check: it stays failed, and is not
+    // fetched again unasked.
+    if (status == DownloadItemStatus::done && current->status == DownloadItemStatus::integrityFailed) {
+        if (event.filePath && event.filePath != current->filePath) {
+            put(current->copyWith({.filePath = event.filePath}));
+            emitSnapshot();
+        }
+        return;
+    }
     const bool completes = status == DownloadItemStatus::done && current->status != DownloadItemStatus::done;
     DownloadItem updated = current->copyWith({.status = status});
     if (event.status == EngineTaskStatus::failed) {
@@ -459,6 +469,7 @@ QCoro::Task<> DownloadStore::afterCompletion(QString id) {
     co_await m_integrity->verify(id);
     if (!self) co_return;
     const DownloadItemPtr current = item(id);
+    if (current && current->status == DownloadItemStatus::integrityFailed) persistMetaData(*current);
     if (current && current->status == DownloadItemStatus::done) co_await m_mover->moveIfNeeded(*current);
 }
 

@@ -9,6 +9,7 @@
 #include "support/emulator.h"
 #include "support/fake_download_engine.h"
 #include "support/test_env.h"
+#include "support/unwritable_folder.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroTimer>
@@ -377,6 +378,91 @@ private slots:
         run([&](DownloadStore &store) {
             QTest::qWait(100);
             QVERIFY(store.items().isEmpty());
+        });
+    }
+
+    // A file shorter than its item says fails its check, and stays failed
+    // through restarts: never restored as downloaded, never fetched again
+    // behind the person's back. Downloading it anew still gives a good file.
+    void sizeFailureSurvivesRestarts() {
+        QTemporaryDir media;
+        QTemporaryDir state;
+        const QByteArray data(23'456, 'v');
+        {
+            QFile f(media.filePath(QStringLiteral("v1.mp4")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        }
+        test::Emulator emulator;
+        QString error;
+        QVERIFY2(emulator.start({.mediaDir = media.path()}, &error), qPrintable(error));
+        const QString id = QStringLiteral("v1");
+        const QString url = emulator.baseUrl() + QStringLiteral("/media/v1.mp4");
+        DownloadItem film;
+        film.id = film.mediaId = id;
+        film.title = QStringLiteral("Film");
+        film.kind = MediaKind::Movie;
+        auto run = [&](auto &&body) {
+            TransferService component({.baseDir = state.filePath(QStringLiteral("docs")),
+                                       .downloadLocation = state.filePath(QStringLiteral("Downloads")),
+                                       .inactivityTimeout = 3000ms,
+                                       .retryBaseDelay = 50ms});
+            BackgroundDownloaderEngine engine(component);
+            DownloadRestorationCoordinator restoration(
+                DownloadRestorationCoordinator::portOver(component),
+                [&engine](const EngineStatusEvent &e) { emit engine.statusUpdate(e); });
+            engine.setRestoration([&] { return restoration.restoredItems(); });
+            engine.setBackfill([&] { return restoration.backfillCompletedFilePaths(); });
+            DownloadStore store(engine, {});
+            // Every status the item passes through, in order, without repeats.
+            QList<DownloadItemStatus> seen;
+            auto note = [&](const DownloadSnapshot &items) {
+                for (const DownloadItemPtr &item : items) {
+                    if (item->id == id && (seen.isEmpty() || seen.last() != item->status)) seen.append(item->status);
+                }
+            };
+            QObject::connect(&store, &DownloadStore::snapshots, &store, note);
+            test::waitForOrThrow(bootDownloadStoreOver(store, &engine, QStringLiteral("c"), QStringLiteral("f"), 2));
+            note(store.items());
+            body(store, engine, seen);
+            QTRY_VERIFY_WITH_TIMEOUT(!engine.backfillRunning(), test::kRealWaitMs);
+        };
+        run([&](DownloadStore &store, BackgroundDownloaderEngine &, QList<DownloadItemStatus> &seen) {
+            test::waitForOrThrow(store.enqueue(film.copyWith({.expectedBytes = data.size() + 10}), false, {}, url));
+            // Failed once, fetched once more, failed again: then it rests.
+            QTRY_COMPARE_WITH_TIMEOUT(seen.count(DownloadItemStatus::integrityFailed), 2, test::kRealWaitMs);
+            QCOMPARE(store.item(id)->status, DownloadItemStatus::integrityFailed);
+        });
+        // Once more over a profile that cannot be written.
+        for (const bool readOnly : {false, true}) {
+            test::UnwritableFolder unwritable;
+            if (readOnly) {
+                if (const QString why = unwritable.make(state.filePath(QStringLiteral("docs"))); !why.isEmpty()) {
+                    qInfo() << "read-only start not tried:" << why;
+                    continue;
+                }
+            }
+            run([&](DownloadStore &store, BackgroundDownloaderEngine &engine, QList<DownloadItemStatus> &) {
+                QVERIFY(store.item(id));
+                QCOMPARE(store.item(id)->status, DownloadItemStatus::integrityFailed);
+                QCOMPARE(store.item(id)->measuredBytes, std::optional<std::int64_t>(data.size()));
+                // The finished record the engine hands on again changes nothing.
+                QTRY_VERIFY_WITH_TIMEOUT(!engine.backfillRunning(), test::kRealWaitMs);
+                QCOMPARE(store.item(id)->status, DownloadItemStatus::integrityFailed);
+            });
+        }
+        run([&](DownloadStore &store, BackgroundDownloaderEngine &, QList<DownloadItemStatus> &seen) {
+            QCOMPARE(seen, QList<DownloadItemStatus>{DownloadItemStatus::integrityFailed});
+            test::waitForOrThrow(store.enqueue(film.copyWith({.expectedBytes = data.size()}), false, {}, url));
+            QTRY_VERIFY_WITH_TIMEOUT(store.item(id)->filePath && store.item(id)->filePath->contains(QLatin1String("/Movies/")),
+                                     test::kRealWaitMs);
+            QCOMPARE(store.item(id)->status, DownloadItemStatus::done);
+        });
+        run([&](DownloadStore &store, BackgroundDownloaderEngine &, QList<DownloadItemStatus> &seen) {
+            QVERIFY(store.item(id));
+            QCOMPARE(store.item(id)->status, DownloadItemStatus::done);
+            QCOMPARE(QFileInfo(*store.item(id)->filePath).size(), data.size());
+            QVERIFY(!seen.contains(DownloadItemStatus::integrityFailed));
         });
     }
 };
