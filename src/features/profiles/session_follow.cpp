@@ -53,11 +53,18 @@ void rememberProfile(PreferencesStore &preferences, const QString &userId, const
         preferences.setString(kLastProfilePrefix + userId, profileId);
 }
 
+// Where an account works until the service lists its profiles: its own from
+// this device, never the id it found in use, which is another's or the guest's.
+QString profileUntilListed(const PreferencesStore &preferences, const QString &userId) {
+    return lastUsedProfile(preferences, userId).value_or(ActiveProfileId::unlistedIdFor(userId));
+}
+
 // Puts the account on one of its listed profiles: the one it last used here
-// while that is still its own, else the one in use when it is its own, else
-// its first. An empty listing leaves the id as it is.
-void settleOnListedProfile(const QList<Profile> &list, const QString &userId, ActiveProfileId &active,
-                           PreferencesStore &preferences) {
+// while that is still its own, else `inUse` (the one in use when the account
+// came) when it is its own, else its first. An empty listing leaves the id as
+// it is.
+void settleOnListedProfile(const QList<Profile> &list, const QString &userId, const QString &inUse,
+                           ActiveProfileId &active, PreferencesStore &preferences) {
     const auto owns = [&list](const QString &id) {
         return std::any_of(list.begin(), list.end(), [&](const Profile &p) { return p.id == id; });
     };
@@ -65,6 +72,7 @@ void settleOnListedProfile(const QList<Profile> &list, const QString &userId, Ac
     if (list.isEmpty()) return;
     const std::optional<QString> last = lastUsedProfile(preferences, userId);
     if (last && owns(*last)) active.setValue(*last);
+    else if (owns(inUse)) active.setValue(inUse);
     else if (!owns(active.value())) active.setValue(list.first().id);
     rememberProfile(preferences, userId, active.value());
 }
@@ -77,12 +85,12 @@ struct FollowState {
 };
 
 // The viewing profile of the account now signed in (see
-// settleOnListedProfile). A listing that fails leaves the id as it is. A
-// guest's id among the account's profiles (or a listing that cannot tell) is
-// the guest's no more.
+// settleOnListedProfile), which meanwhile works under profileUntilListed. A
+// listing that fails leaves it there. A guest's id among the account's
+// profiles (or a listing that cannot tell) is the guest's no more.
 QCoro::Task<> adoptAccountProfile(ProfileRepository *profiles, QPointer<ActiveProfileId> active,
                                   QPointer<PreferencesStore> preferences, std::shared_ptr<FollowState> state,
-                                  std::function<void()> settled) {
+                                  QString inUse, std::function<void()> settled) {
     const quint64 generation = state->generation;
     QList<Profile> list;
     bool listed = true;
@@ -93,7 +101,7 @@ QCoro::Task<> adoptAccountProfile(ProfileRepository *profiles, QPointer<ActivePr
     }
     if (!active || !preferences || state->generation != generation) co_return;
     if (!listed) giveUpGuestId(*preferences);
-    else if (state->account) settleOnListedProfile(list, *state->account, *active, *preferences);
+    else if (state->account) settleOnListedProfile(list, *state->account, inUse, *active, *preferences);
     if (settled) settled();
 }
 
@@ -111,7 +119,7 @@ QCoro::Task<> settleRestoredProfile(QPointer<AuthRepository> auth, ProfileReposi
     if (!auth || !active || !preferences) co_return;
     const std::optional<Session> now = auth->currentSession();
     if (!now || now->userId != userId) co_return;
-    settleOnListedProfile(list, userId, *active, *preferences);
+    settleOnListedProfile(list, userId, active->value(), *active, *preferences);
 }
 
 } // namespace
@@ -141,10 +149,7 @@ SharedFuture<void> startOnOwnProfile(AuthRepository &auth, ProfileRepository &pr
         done.setValue();
         return done;
     }
-    // Until the service answers: the account's own from this device, never
-    // the id the process starts on, which is another's or the guest's.
-    active.setValue(lastUsedProfile(preferences, session->userId)
-                        .value_or(ActiveProfileId::unlistedIdFor(session->userId)));
+    active.setValue(profileUntilListed(preferences, session->userId));
     return SharedFuture<void>::start(settleRestoredProfile(QPointer<AuthRepository>(&auth), &profiles,
                                                            QPointer<ActiveProfileId>(&active),
                                                            QPointer<PreferencesStore>(&preferences), session->userId));
@@ -196,8 +201,10 @@ QMetaObject::Connection followSignedInAccount(SessionFollowDeps deps) {
             if (deps.settled) deps.settled();
             return;
         }
+        const QString inUse = deps.active->value();
+        deps.active->setValue(profileUntilListed(*deps.preferences, *now));
         fireAndForget(adoptAccountProfile(deps.profiles, QPointer<ActiveProfileId>(deps.active),
-                                          QPointer<PreferencesStore>(deps.preferences), state, deps.settled),
+                                          QPointer<PreferencesStore>(deps.preferences), state, inUse, deps.settled),
                       kFollowPrefix);
     });
 }

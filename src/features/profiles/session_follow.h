@@ -66,9 +66,11 @@ struct SessionFollowDeps {
 
 // Listens to the sign-in source for good (disconnect the answer to stop):
 // whenever the signed-in account changes (a sign-out, another account) the
-// players close; a guest gets the guest's profile id, a signed-in account the
-// one it last used here while still its own, else the one in use when its
-// own, else its first.
+// players close; a guest gets the guest's profile id; a signed-in account is
+// at once on the one it last used here (an id of its own when it has none
+// here yet), which a listing that fails leaves it on, then, once the service
+// lists its profiles, on that one while still its own, else the one in use
+// when it came if its own, else its first.
 QMetaObject::Connection followSignedInAccount(SessionFollowDeps deps = {});
 
 // After a profile switch, once the restriction cache knows the new profile:

@@ -320,14 +320,21 @@ private slots:
         QVERIFY2(synced->isEmpty(), "synced before the switched profile's verdict");
         QTRY_COMPARE_WITH_TIMEOUT(*synced, QStringList{QStringLiteral("teen")}, test::kRealWaitMs);
 
-        // A new identity refreshes the verdict too, and syncs when it is in.
+        // A new identity refreshes the verdict too, and syncs when it is in:
+        // the account works on an id of its own (of no known kind) until its
+        // listing puts it on the profile in use, which is its own.
         test::waitForOrThrow(demoAuthRepository().login(QStringLiteral("a@example.com"), QStringLiteral("pw")));
         QCOMPARE(synced->size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(synced->size(), 2, test::kRealWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(activeProfileId().value() == QLatin1String("p2") &&
+                                     !appActiveProfileCache().lookupInFlight() && synced->size() > 1 &&
+                                     synced->last() == QLatin1String("teen"),
+                                 test::kRealWaitMs);
+        QVERIFY2(!synced->mid(1).contains(QStringLiteral("kids")), qPrintable(synced->join(", ")));
+        const qsizetype signedIn = synced->size();
         // Signed out: the identity once for the guest, once more for the
         // guest's profile it is put on, which is none of the account's.
         test::waitForOrThrow(demoAuthRepository().logout(false));
-        QTRY_COMPARE_WITH_TIMEOUT(synced->size(), 4, test::kRealWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(synced->size(), signedIn + 2, test::kRealWaitMs);
         QCOMPARE(activeProfileId().value(), guestProfileId(appPreferences()));
         QVERIFY2(activeProfileId().value() != QLatin1String("p1"), "the guest is on a profile of the account");
     }

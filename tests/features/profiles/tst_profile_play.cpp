@@ -20,6 +20,7 @@
 #include "features/profiles/profile_prompts.h"
 #include "features/profiles/session_follow.h"
 #include "support/fake_clock.h"
+#include "support/http_fixture.h"
 #include "support/pending.h"
 #include "support/test_env.h"
 #include "support/wait.h"
@@ -538,6 +539,103 @@ private slots:
         }
         emulator.stop();
         startsOnItsOwn("offline");
+    }
+
+    // Against an emulator of its own: the member leaves a playlist on its
+    // profile and signs out, and the guest makes one. While the service's
+    // profile listing fails (an error, or no answer until the client gives
+    // up), a newly registered account and then the member sign in: each is
+    // at once on a profile of its own, the newcomer's an id never sent, the
+    // member's the one it last used here, and sees neither the guest's
+    // playlist nor the other's. Once the listing answers, a sign-in puts the
+    // newcomer on its own first profile.
+    void aSignInWhoseProfilesAreNotListedIsOnItsOwn_data() {
+        QTest::addColumn<bool>("stall");
+        QTest::newRow("the listing fails") << false;
+        QTest::newRow("no answer") << true;
+    }
+    void aSignInWhoseProfilesAreNotListedIsOnItsOwn() {
+        QFETCH(bool, stall);
+        test::Emulator emulator;
+        QString error;
+        QVERIFY2(emulator.start(&error), qPrintable(error));
+        Rig rig;
+        test::AuthHarness auth(emulator);
+        const auto prefs = PreferencesStore::inMemory();
+        RemoteProfileRepository listed(auth.client);
+        test::HttpFixture broken;
+        QVERIFY(broken.start());
+        broken.setHandler([stall](const test::RecordedRequest &, int) {
+            test::ScriptedReply reply = test::ScriptedReply::json(500, R"({"error":"unavailable"})");
+            if (stall) reply.mode = test::ScriptedReply::Mode::Stall;
+            return reply;
+        });
+        ApiClient brokenClient([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok"); },
+                               broken.baseUrl().toString() + QStringLiteral("/api/v1"), std::function<void()>{},
+                               ApiClient::SessionScopeFn{}, [] { return activeProfileId().sentValue(); });
+        brokenClient.setTimeSource(auth.clock, auth.scheduler);
+        RemoteProfileRepository unlisted(brokenClient);
+        const auto playlists = [&prefs] {
+            PlaylistService service;
+            service.hydrate(prefs.get(), activeProfileId().value());
+            QStringList out;
+            for (const auto &playlist : service.playlists()) out << playlist.name;
+            return out;
+        };
+        const auto make = [&prefs](const QString &name) {
+            PlaylistService service;
+            service.hydrate(prefs.get(), activeProfileId().value());
+            service.create(name);
+        };
+        int settled = 0;
+        // The client's retries and time-out run on the fake clock.
+        const auto followed = [&](int count) {
+            return QTest::qWaitFor([&] {
+                auth.scheduler.advanceToNext();
+                return settled == count;
+            }, test::kRealWaitMs);
+        };
+        startOnGuestProfile(*auth.repository, *prefs, activeProfileId());
+        QMetaObject::Connection following = rig.follow(auth.repository.get(), &listed, prefs.get(), settled);
+        const auto stopFollowing = qScopeGuard([&] { QObject::disconnect(following); });
+        test::await(auth.repository->login(test::kListenerEmail, test::kListenerPassword));
+        QVERIFY2(followed(1), "the member was never followed");
+        QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
+        make(QStringLiteral("Member's"));
+        test::await(auth.repository->logout(false));
+        QVERIFY(followed(2));
+        const QString guest = activeProfileId().value();
+        make(QStringLiteral("Guest's"));
+
+        QObject::disconnect(following);
+        following = rig.follow(auth.repository.get(), &unlisted, prefs.get(), settled);
+        const Session newcomer = test::await(auth.repository->registerAccount(
+            QStringLiteral("Newcomer"), QStringLiteral("new@example.com"), QStringLiteral("new-pass-1")));
+        QVERIFY2(followed(3), "the newcomer was never followed");
+        QVERIFY(broken.count() > 0);
+        QCOMPARE(activeProfileId().value(), ActiveProfileId::unlistedIdFor(newcomer.userId));
+        QCOMPARE(activeProfileId().sentValue(), QString());
+        QCOMPARE(playlists(), QStringList());
+        test::await(auth.repository->logout(false));
+        QVERIFY(followed(4));
+        QCOMPARE(activeProfileId().value(), guest);
+        test::await(auth.repository->login(test::kListenerEmail, test::kListenerPassword));
+        QVERIFY2(followed(5), "the member was never followed");
+        QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
+        QCOMPARE(playlists(), QStringList{QStringLiteral("Member's")});
+        test::await(auth.repository->logout(false));
+        QVERIFY(followed(6));
+        QCOMPARE(playlists(), QStringList{QStringLiteral("Guest's")});
+
+        QObject::disconnect(following);
+        following = rig.follow(auth.repository.get(), &listed, prefs.get(), settled);
+        test::await(auth.repository->login(QStringLiteral("new@example.com"), QStringLiteral("new-pass-1")));
+        QVERIFY2(followed(7), "the newcomer was never followed");
+        const QList<Profile> own = test::await(listed.list());
+        QVERIFY(!own.isEmpty());
+        QCOMPARE(activeProfileId().value(), own.first().id);
+        QVERIFY(own.first().id != QLatin1String("p1"));
+        QCOMPARE(playlists(), QStringList());
     }
 
     // On a real preferences file: the member's queue, saved on its profile,
