@@ -261,7 +261,10 @@ void DpadTabBarState::setCount(int count) {
     if (count == m_count) return;
     m_count = count;
     emit countChanged();
-    setCursor(tabBarCursorAfterUpdate(m_cursor, m_count, m_selected, m_selected));
+    // A bar without the focus keeps its cursor on the selected tab: a
+    // selection given before the count (a bar built on another tab than the
+    // first) was clamped into the one tab there was.
+    setCursor(tabBarCursorAfterUpdate(m_hasFocus ? m_cursor : m_selected, m_count, m_selected, m_selected));
 }
 
 void DpadTabBarState::setHighlighted(bool on) {

@@ -1,3 +1,4 @@
+#include "core/widgets/focus/focus_kit.h"
 #include "core/widgets/focus/tab_bar_rules.h"
 #include "core/widgets/focus/traversal_rules.h"
 #include "support/test_env.h"
@@ -237,6 +238,21 @@ private slots:
         QCOMPARE(tabBarCursorAfterUpdate(2, 2, 0, 0), 1);   // fewer tabs
         QCOMPARE(tabBarCursorAfterUpdate(0, 3, 0, 2), 2);   // follows the selection
         QCOMPARE(tabBarCursorAfterUpdate(1, 3, 0, 0), 1);   // unchanged selection
+    }
+
+    // A bar built on its last tab, its selection given before its count as
+    // QML gives them: the cursor that the focus shows is on that tab, not on
+    // the first; with the focus, the cursor the keys moved stays.
+    void aBarBuiltOnAnotherTabShowsItsCursorThere() {
+        DpadTabBarState state;
+        state.setSelectedIndex(4);
+        state.setCount(5);
+        QCOMPARE(state.cursor(), 4);
+        state.setHasFocus(true);
+        QVERIFY(state.handleKey(Qt::Key_Left, false, false));
+        QCOMPARE(state.cursor(), 3);
+        state.setCount(6);
+        QCOMPARE(state.cursor(), 3);
     }
 };
 
