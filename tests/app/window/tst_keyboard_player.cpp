@@ -430,12 +430,12 @@ private slots:
         QVERIFY2(waitFor([this] { return demoPlayerOverlay().isOpen() && focusedIn("player-overlay"); }), where());
         key(Qt::Key_Escape);
         QVERIFY2(waitFor([this] { return !demoPlayerOverlay().isOpen() && onMiniPlayerPill(); }), where());
-        m_keys.keepScreenshot(QStringLiteral("mini-after-escape"));
 
         key(Qt::Key_Down);
         QVERIFY2(waitFor([this] { return onTabBar(); }), where());
         key(Qt::Key_Up);
         QVERIFY2(waitFor([this] { return onMiniPlayerPill(); }), where());
+        m_keys.keepScreenshot(QStringLiteral("mini-from-tab-bar"));
         key(Qt::Key_Up);
         QVERIFY2(waitFor([this] { return focusedIn("shell-content") && showsFocus(); }), where());
 
@@ -444,6 +444,7 @@ private slots:
                  where());
         key(m_keys.rtl() ? Qt::Key_Right : Qt::Key_Left);
         QVERIFY2(waitFor([this] { return focused() && !named(focused(), "glass-mini-player") && showsFocus(); }), where());
+        m_keys.keepScreenshot(QStringLiteral("mini-left-behind"));
     }
 
     // A series episode: the next-episode button plays the next one and
