@@ -411,8 +411,8 @@ private slots:
     // On a narrow window the mini player is a row of the dock above the tab
     // bar. Escape out of the full player opened from it leaves the ring on
     // its pill; down reaches the tab bar, up from there comes back to the
-    // pill, up from the pill enters the page, and the arrow away from its
-    // buttons leaves it too.
+    // pill, up from the pill enters the page, down through the page comes
+    // back to it, and the arrow away from its buttons leaves it too.
     void miniPlayerIsARowOfTheDock_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("English, narrow") << "en";
@@ -439,9 +439,12 @@ private slots:
         key(Qt::Key_Up);
         QVERIFY2(waitFor([this] { return focusedIn("shell-content") && showsFocus(); }), where());
 
-        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return f->objectName() == QLatin1String("glass-mini-player-pill"); },
-                                   Qt::Key_Backtab),
+        // Down through the page reaches the pill before the tab bar.
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) {
+                     return f->objectName() == QLatin1String("glass-mini-player-pill") || named(f, "shell-tab-bar");
+                 }, Qt::Key_Down),
                  where());
+        QVERIFY2(onMiniPlayerPill(), where());
         key(m_keys.rtl() ? Qt::Key_Right : Qt::Key_Left);
         QVERIFY2(waitFor([this] { return focused() && !named(focused(), "glass-mini-player") && showsFocus(); }), where());
         m_keys.keepScreenshot(QStringLiteral("mini-left-behind"));
