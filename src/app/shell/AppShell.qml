@@ -197,12 +197,17 @@ FocusScope {
             // any page, at any scroll offset, lies under them.
             anchors.bottomMargin: ctl.pageClearance
             focus: true
-            KeyNavigation.down: ctl.compact ? tabBar : null
+            // The dock's rows in order: the mini player, then the tab bar.
+            KeyNavigation.down: ctl.compact && !dockedMiniPlayer.visible ? tabBar : null
             // An arrow toward the sidebar that nothing in the page could
             // follow enters the sidebar at the page's own entry (the one
             // last focused there on a page outside the three sections).
             Keys.onPressed: (event) => {
-                if (sidebar.visible && event.key === (content.LayoutMirroring.enabled ? Qt.Key_Right : Qt.Key_Left)
+                if (ctl.compact && dockedMiniPlayer.visible && event.key === Qt.Key_Down
+                        && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier) {
+                    event.accepted = true
+                    dockedMiniPlayer.focusPill()
+                } else if (sidebar.visible && event.key === (content.LayoutMirroring.enabled ? Qt.Key_Right : Qt.Key_Left)
                         && event.modifiers === Qt.NoModifier) {
                     if (ctl.selectedSidebarIndex >= 0)
                         SectionFocusRegistry.remember("nav-sidebar", "entry-" + ctl.selectedSidebarIndex)
@@ -284,6 +289,21 @@ FocusScope {
                     Playback.closeSession()
                 }
                 onOpen: PlayerOverlayController.expand()
+                // A row of the dock: left and right walk its buttons and go on
+                // where the screen has something that way; up enters the page
+                // where its focus was left, down reaches the tab bar.
+                Keys.onPressed: (event) => {
+                    if ((event.modifiers & ~Qt.KeypadModifier) !== Qt.NoModifier) return
+                    if (event.key === Qt.Key_Up) {
+                        event.accepted = true
+                        shell.focusIntoPage()
+                    } else if (event.key === Qt.Key_Down) {
+                        event.accepted = tabBar.visible && tabBar.enabled
+                        if (event.accepted) tabBar.forceActiveFocus()
+                    } else if (event.key === Qt.Key_Left || event.key === Qt.Key_Right) {
+                        event.accepted = SectionFocus.move(shell.Window.activeFocusItem, event.key, frame)
+                    }
+                }
             }
 
             Item {
@@ -318,7 +338,8 @@ FocusScope {
                     // its remembered section or first stop: never onto the
                     // page's bare scope, where no ring shows.
                     Keys.onUpPressed: (event) => {
-                        if (!SectionFocus.enter(content, Router.focusKey, Qt.Key_Up)) content.forceActiveFocus()
+                        if (dockedMiniPlayer.visible) dockedMiniPlayer.focusPill()
+                        else if (!SectionFocus.enter(content, Router.focusKey, Qt.Key_Up)) content.forceActiveFocus()
                     }
 
                     Row {

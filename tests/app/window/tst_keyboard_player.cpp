@@ -27,6 +27,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
@@ -108,6 +109,33 @@ class TestKeyboardPlayer : public QObject, public MemberWindowFixture {
                           item(QStringLiteral("VideoPlayerSurface"));
                }) &&
                settle();
+    }
+
+    // Opens the full player by keys from Play on the page at `location`, by
+    // way of the mini player when the play did not open it, and waits for
+    // its body named `body`.
+    bool openPlayer(const QString &language, QSize size, const QString &location, const char *body) {
+        if (!m_keys.start(language, size, location)) return false;
+        if (!pageTookTheFocus()) return false;
+        if (!focusedIn("detail-play") && !tabToName("detail-play")) return false;
+        key(Qt::Key_Return);
+        if (!waitFor([] { return demoPlayback().isPlaying() && !demoPlayback().phase().pendingItem(); })) return false;
+        if (!demoPlayerOverlay().isOpen()) {
+            if (!settle() || !m_keys.pressUntil(
+                                 [](QQuickItem *f) { return f->objectName() == QLatin1String("glass-mini-player-pill"); },
+                                 Qt::Key_Backtab))
+                return false;
+            key(Qt::Key_Return);
+        }
+        return waitFor([&] { return demoPlayerOverlay().isOpen() && item(QString::fromLatin1(body)) && focusedIn("player-overlay"); }) &&
+               settle();
+    }
+    bool onMiniPlayerPill() const {
+        return focused() && focused()->objectName() == QLatin1String("glass-mini-player-pill") && showsFocus();
+    }
+    bool onTabBar() const {
+        QQuickItem *bar = focused() ? named(focused(), "shell-tab-bar") : nullptr;
+        return bar && bar->property("showCursor").toBool();
     }
 
 private slots:
@@ -322,6 +350,104 @@ private slots:
         key(Qt::Key_Escape);
         QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-sheet")); }), where());
         QVERIFY2(waitFor([this] { return focusedIn("player-bar-overflow") && showsFocus() && chromeShown(); }), where());
+    }
+
+    // The full player's top bar on a narrow window: from the collapse
+    // button (a song) or the bookmark (a film), left and right walk the
+    // bar's buttons, stop at its ends and never leave it: nothing seeks and
+    // the seek bar is not reached. Down reaches the seek bar and up comes
+    // back to the bar.
+    void topBarKeepsLeftAndRight_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("start");
+        for (const char *language : {"en", "fa"}) {
+            QTest::addRow("%s, song, collapse", language)
+                << language << "/track/sg1" << "audio-player-body" << "player-bar-leading";
+            QTest::addRow("%s, film, bookmark", language)
+                << language << "/movie/mv1" << "VideoPlayerSurface" << "player-bar-library";
+        }
+    }
+    void topBarKeepsLeftAndRight() {
+        QFETCH(QString, language);
+        QFETCH(QString, location);
+        QFETCH(QString, body);
+        QFETCH(QString, start);
+        QVERIFY2(openPlayer(language, QSize(560, 800), location, body.toLatin1().constData()), where());
+        key(Qt::Key_Space);
+        QVERIFY2(waitFor([] { return !demoPlayback().isPlaying(); }), where());
+        QVERIFY2(tabToName(start.toLatin1().constData()), where());
+        QVERIFY2(waitFor([this] { return showsFocus(); }), where());
+        QSignalSpy seeks(&demoPlayback(), &PlaybackController::seekCommitted);
+        const auto onTheBar = [this] {
+            return focused() && focused()->objectName().startsWith(QLatin1String("player-bar-")) && showsFocus();
+        };
+        // Each way past the end: every press stays on a button of the bar.
+        QSet<QQuickItem *> walked;
+        for (const int arrow : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Left}) {
+            for (int i = 0; i < 8; ++i) {
+                key(arrow);
+                QVERIFY(settle());
+                QVERIFY2(onTheBar(), where());
+                walked.insert(focused());
+            }
+            // At the end of the bar that way.
+            const qreal x = sceneRect(focused()).center().x();
+            for (QQuickItem *other : std::as_const(walked))
+                QVERIFY2(arrow == Qt::Key_Left ? sceneRect(other).center().x() >= x : sceneRect(other).center().x() <= x,
+                         where());
+        }
+        QVERIFY2(walked.size() > 1, where());
+        QVERIFY2(!demoPlayback().seekDebouncer().hasPendingSeek() && seeks.isEmpty(), "an arrow on the bar seeked");
+        m_keys.keepScreenshot(QStringLiteral("top-bar-") + body);
+        key(Qt::Key_Down);
+        QVERIFY2(waitFor([this] { return focused() && focused()->findChild<QQuickItem *>(QStringLiteral("seek-bar-track")); }),
+                 where());
+        key(Qt::Key_Up);
+        QVERIFY2(waitFor(onTheBar), where());
+    }
+
+    // On a narrow window the mini player is a row of the dock above the tab
+    // bar. Escape out of the full player opened from it leaves the ring on
+    // its pill; down reaches the tab bar, up from there comes back to the
+    // pill, up from the pill enters the page, down through the page comes
+    // back to it, and the arrow away from its buttons leaves it too.
+    void miniPlayerIsARowOfTheDock_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English, narrow") << "en";
+        QTest::newRow("Persian, narrow") << "fa";
+    }
+    void miniPlayerIsARowOfTheDock() {
+        QFETCH(QString, language);
+        QVERIFY2(playFrom(language, QSize(560, 800), QStringLiteral("/movie/mv1")), where());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([this] { return !demoPlayerOverlay().isOpen() && focusedIn("detail-play"); }), where());
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return f->objectName() == QLatin1String("glass-mini-player-pill"); },
+                                   Qt::Key_Backtab),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return demoPlayerOverlay().isOpen() && focusedIn("player-overlay"); }), where());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([this] { return !demoPlayerOverlay().isOpen() && onMiniPlayerPill(); }), where());
+
+        key(Qt::Key_Down);
+        QVERIFY2(waitFor([this] { return onTabBar(); }), where());
+        key(Qt::Key_Up);
+        QVERIFY2(waitFor([this] { return onMiniPlayerPill(); }), where());
+        m_keys.keepScreenshot(QStringLiteral("mini-from-tab-bar"));
+        key(Qt::Key_Up);
+        QVERIFY2(waitFor([this] { return focusedIn("shell-content") && showsFocus(); }), where());
+
+        // Down through the page reaches the pill before the tab bar.
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) {
+                     return f->objectName() == QLatin1String("glass-mini-player-pill") || named(f, "shell-tab-bar");
+                 }, Qt::Key_Down),
+                 where());
+        QVERIFY2(onMiniPlayerPill(), where());
+        key(m_keys.rtl() ? Qt::Key_Right : Qt::Key_Left);
+        QVERIFY2(waitFor([this] { return focused() && !named(focused(), "glass-mini-player") && showsFocus(); }), where());
+        m_keys.keepScreenshot(QStringLiteral("mini-left-behind"));
     }
 
     // A series episode: the next-episode button plays the next one and

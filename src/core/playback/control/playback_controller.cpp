@@ -377,13 +377,12 @@ bool PlaybackController::isVideoContent() const {
 std::optional<PlaybackVariant> PlaybackController::currentVariant() const {
     const auto &source = m_queue.currentItem().source();
     if (!m_resolvedManifest || !source) return std::nullopt;
-    // A stream replaces the video address of films and series and the audio
-    // address of everything else, which may keep a video address of its own.
-    for (const std::optional<QUrl> &address : {source->videoUrl(), source->audioUrl()}) {
-        if (!address) continue;
-        for (const PlaybackVariant &variant : m_resolvedManifest->variants)
-            if (variant.url == *address) return variant;
-    }
+    // Only the address the engine plays counts: the video address when the
+    // source has one. An audio stream beside it is not what plays.
+    const std::optional<QUrl> loaded = source->videoUrl() ? source->videoUrl() : source->audioUrl();
+    if (!loaded) return std::nullopt;
+    for (const PlaybackVariant &variant : m_resolvedManifest->variants)
+        if (variant.url == *loaded) return variant;
     return std::nullopt;
 }
 
@@ -733,6 +732,15 @@ QCoro::Task<> PlaybackController::_loadRestoredItem() {
     co_await _loadCurrent(start);
 }
 
+QCoro::Task<> PlaybackController::_loadFromWarmEntry(MediaItem item, WarmEntry entry) {
+    m_queue.setCurrentItem(item.copyWith({.source = entry.source}));
+    // A downloaded file's manifest is installed as any other; a stream's is
+    // only kept, the load that follows notifies.
+    if (entry.tier == WarmTier::bytes) setManifest(entry.manifest);
+    else m_resolvedManifest = entry.manifest;
+    co_await _loadCurrent(Micros(0));
+}
+
 QCoro::Task<> PlaybackController::_loadAfterAdvance(MediaItem previous) {
     const QPointer<PlaybackController> self(this);
     const MediaItem current = m_queue.currentItem();
@@ -750,7 +758,12 @@ QCoro::Task<> PlaybackController::_loadAfterAdvance(MediaItem previous) {
             else co_await _loadCurrent(Micros(0));
             if (!self) co_return;
         } else {
-            co_await m_manifest->resolveAndLoad(current);
+            // An entry the window made ready (and that has not expired)
+            // starts the item without another manifest request.
+            WarmWindowCoordinator *window = warmWindow();
+            const std::optional<WarmEntry> entry = window ? window->entryFor(current.id()) : std::nullopt;
+            if (entry) co_await _loadFromWarmEntry(current, *entry);
+            else co_await m_manifest->resolveAndLoad(current);
             if (!self) co_return;
         }
     } catch (...) {
@@ -762,6 +775,7 @@ QCoro::Task<> PlaybackController::_loadAfterAdvance(MediaItem previous) {
         _failLoad();
         co_return;
     }
+    if (moved) _refreshWarmWindow();
     if (!m_isPlaying) co_return;
     if (!hasPlayableSource(m_queue.currentItem())) {
         pauseEngine();

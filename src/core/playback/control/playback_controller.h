@@ -409,6 +409,9 @@ private:
     MediaItem _resolveMockRestoredSource(const MediaItem &item) const;
     QCoro::Task<> _loadMockAwareCurrent();
     QCoro::Task<> _loadRestoredItem();
+    // The current item with the warm entry's ready source and manifest,
+    // loaded from its start without asking the service again.
+    QCoro::Task<> _loadFromWarmEntry(MediaItem item, WarmEntry entry);
     QCoro::Task<> _loadAfterAdvance(MediaItem previous);
     QCoro::Task<> _reloadVariant(PlaybackVariant variant);
     QCoro::Task<> _applySubtitle(std::optional<ManifestSubtitle> remote, std::optional<QString> text);

@@ -26,6 +26,16 @@ FocusScope {
 
     implicitHeight: tap + 24
 
+    // Left and right walk the bar's buttons where they lie on screen and
+    // stop at its ends: an arrow given up here would seek the item.
+    Keys.onPressed: (event) => {
+        if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right)
+                && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier) {
+            event.accepted = true
+            SectionFocus.move(bar.Window.activeFocusItem, event.key, bar)
+        }
+    }
+
     PlayerIconButton {
         id: leading
         objectName: "player-bar-leading"

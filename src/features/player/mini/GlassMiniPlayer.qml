@@ -150,6 +150,8 @@ FocusScope {
             KeyNavigation.left: toggle
         }
     }
+    // The row entered from a neighbour of the dock: at the pill.
+    function focusPill() { pill.forceActiveFocus() }
     // A long press ends the session only after the user confirms.
     function confirmClose() {
         ModalController.showAppDialog({

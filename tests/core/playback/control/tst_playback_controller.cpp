@@ -484,19 +484,29 @@ private slots:
         QCOMPARE(*rig.playback->currentItem().source()->audioUrl(), QUrl(QStringLiteral("https://own.example/f-audio.m4a")));
     }
 
-    // An item whose stream replaced its audio address (anything but a film or
-    // a series) plays that variant even when it also has a video address.
-    void currentVariantFallsBackToTheAudioAddress() {
+    // The current variant is the one of the address the engine plays: the
+    // video address when the source has one. A podcast's stream that took
+    // its audio address beside a video address of its own is not what plays.
+    void currentVariantIsTheLoadedAddress_data() {
+        QTest::addColumn<bool>("ownVideo");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("audio stream beside an own video") << true << false;
+        QTest::newRow("audio stream alone") << false << true;
+    }
+    void currentVariantIsTheLoadedAddress() {
+        QFETCH(bool, ownVideo);
+        QFETCH(bool, found);
+        const std::optional<QUrl> video =
+            ownVideo ? std::optional(QUrl(QStringLiteral("https://own.example/p.mp4"))) : std::nullopt;
         const MediaItem show(QStringLiteral("p"), QStringLiteral("p"), QString(), MediaKind::Podcast, 1,
-                             {.source = MediaSource(QUrl(QStringLiteral("https://m.example/p-hd.m4a")),
-                                                    QUrl(QStringLiteral("https://own.example/p.mp4")), 600s)});
+                             {.source = MediaSource(QUrl(QStringLiteral("https://m.example/p-hd.m4a")), video, 600s)});
         Rig rig(false, {show});
         auto manifest = std::make_shared<PlaybackManifest>();
         manifest->variants = {variant(QStringLiteral("https://m.example/p-hd.m4a"), QStringLiteral("hd"),
                                       QStringLiteral("audio/mp4"))};
         rig.playback->setManifest(manifest);
-        QVERIFY(rig.playback->currentVariant());
-        QCOMPARE(rig.playback->currentVariant()->quality, QStringLiteral("hd"));
+        QCOMPARE(rig.playback->currentVariant().has_value(), found);
+        if (found) QCOMPARE(rig.playback->currentVariant()->quality, QStringLiteral("hd"));
     }
 
     void startProbeReportsColdThenWarm() {

@@ -1,10 +1,12 @@
 // Episode advance and watch history on real libmpv (no audio device) against
 // the service emulator: an episode played to its end hands over to the next
 // one, and the progress posts reach the service; an item whose manifest
-// answer is malformed plays its own source. The controller's timers run on a
-// fake scheduler, so the 10 s heartbeat takes no real time.
+// answer is malformed plays its own source; a queue step plays what the warm
+// window's batch answered. The controller's timers run on a fake scheduler,
+// so the 10 s heartbeat takes no real time.
 #include "core/history/watch_history.h"
 #include "core/network/api_client.h"
+#include "core/network/api_config.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/coordinators/series_navigation.h"
 #include "core/playback/data/remote_playback_service.h"
@@ -109,7 +111,13 @@ private slots:
     void initTestCase() {
         std::setlocale(LC_NUMERIC, "C");
         QString error;
-        QVERIFY2(m_emulator.start(&error), qPrintable(error));
+        QVERIFY2(m_emulator.start({.tls = true}, &error), qPrintable(error));
+        // The app's own API client, pointed at this emulator before anything
+        // builds it; the app's playback service over it, as start-up installs it.
+        QVERIFY2(ApiConfig::applyRemoteBaseUrl(m_emulator.tlsBaseUrl(), QStringLiteral("v1")),
+                 qPrintable(m_emulator.tlsBaseUrl()));
+        initAppPlaybackRepository();
+        QVERIFY(installedPlaybackService());
     }
     void cleanup() { clearLiveSeriesForTests(); }
 
@@ -169,6 +177,90 @@ private slots:
         QVERIFY2(arrived, qPrintable(log.join(QStringLiteral(", "))));
         QCOMPARE(playback.currentItem().id(), QStringLiteral("short-1"));
         QCOMPARE(history.loadAll(QStringLiteral("p1")).size(), 2);
+    }
+
+    // A step to the next item loads the stream the warm window's batch
+    // answered for it, without asking for its manifest again; an entry whose
+    // addresses expired, or a batch that failed, leaves the step to fetch the
+    // manifest. The controller as start-up builds it (its default
+    // dependencies over the installed playback service, signed out); only
+    // what plays and what times it are the test's.
+    void stepPlaysTheWarmEntry_data() {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<int>("fetchesOnStep");
+        QTest::newRow("answered") << QStringLiteral("answered") << 0;
+        QTest::newRow("expired") << QStringLiteral("expired") << 1;
+        QTest::newRow("failed") << QStringLiteral("failed") << 1;
+    }
+    void stepPlaysTheWarmEntry() {
+        QFETCH(QString, batch);
+        QFETCH(int, fetchesOnStep);
+        FakeClock clock;
+        FakeScheduler scheduler{clock};
+        hook("DELETE", QStringLiteral("/_test/playback"));
+        const auto freezeEmulatorClock = [&] {
+            Json frozen = Json::object();
+            frozen["now"] = json::formatDateTime(clock.now());
+            hook("PUT", QStringLiteral("/_test/playback/clock"), frozen);
+        };
+        freezeEmulatorClock();
+        if (batch == QLatin1String("failed")) {
+            hook("PUT", QStringLiteral("/_test/playback/failures"),
+                 Json{{"id", "short-1"}, {"count", 1}, {"status", 500}, {"code", "INTERNAL_ERROR"}});
+        }
+        // Two films; their own addresses are stand-ins the manifests replace.
+        const auto film = [](const QString &id) {
+            return MediaItem(id, id, QString(), MediaKind::Movie, 1,
+                             {.source = MediaSource(std::nullopt, QUrl(QStringLiteral("https://unused.example/x.mp4")), 10s)});
+        };
+        PlaybackController::Dependencies deps = PlaybackController::defaultDependencies();
+        QVERIFY(deps.service);
+        MpvEngine::Options options;
+        options.audioOutput = QStringLiteral("null");
+        deps.engine = std::make_unique<MpvEngine>(options);
+        deps.initialQueue = {film(QStringLiteral("m2"))};
+        deps.clock = &clock;
+        deps.scheduler = &scheduler;
+        PlaybackController playback(std::move(deps));
+
+        fireAndForget(playback.play(film(QStringLiteral("m2"))), QStringLiteral("test play: "));
+        QVERIFY2(QTest::qWaitFor([&] { return playback.isPlaying() && playback.position() > 200ms; }, kWaitMs),
+                 qPrintable(playback.errorMessage().value_or(QStringLiteral("not playing"))));
+        playback.addToQueue(film(QStringLiteral("short-1")));
+        // The window resolves 500 ms after the last change of the queue.
+        scheduler.advance(500ms);
+        WarmWindowCoordinator *window = playback.warmWindow();
+        QVERIFY(window);
+        const QString batchRequest = QStringLiteral("POST media/playback-batch");
+        QVERIFY2(QTest::qWaitFor([&] { return requestLog().contains(batchRequest) && !window->isResolving(); }, kWaitMs),
+                 qPrintable(requestLog().join(QStringLiteral(", "))));
+        QCOMPARE(window->entryFor(QStringLiteral("short-1")).has_value(), batch != QLatin1String("failed"));
+        if (batch == QLatin1String("expired")) {
+            // short-1's addresses are signed for 240 s.
+            clock.shiftWall(241s);
+            freezeEmulatorClock();
+            QVERIFY(!window->entryFor(QStringLiteral("short-1")));
+        }
+        const std::optional<WarmEntry> warm = window->entryFor(QStringLiteral("short-1"));
+
+        playback.next();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return playback.loadedItemId() == QStringLiteral("short-1") && playback.isPlaying() &&
+                                playback.position() > 200ms;
+                     },
+                     kWaitMs),
+                 qPrintable(playback.errorMessage().value_or(QStringLiteral("short-1 does not play"))));
+        QVERIFY(!playback.errorMessage());
+        QCOMPARE(requestLog().count(QStringLiteral("GET media/short-1/playback")), fetchesOnStep);
+        // The film plays a stream of its manifest, known as the current variant.
+        QVERIFY(playback.resolvedManifest());
+        QVERIFY(playback.currentVariant());
+        QCOMPARE(playback.currentItem().source()->videoUrl(), std::optional(playback.currentVariant()->url));
+        if (warm) {
+            QCOMPARE(playback.resolvedManifest(), warm->manifest);
+            QCOMPARE(playback.currentItem().source()->videoUrl(), warm->source.videoUrl());
+        }
     }
 
     // A manifest that is not JSON, or whose "variants" is a text, is no
