@@ -188,6 +188,9 @@ private slots:
         demoProfileRepository().reset();
         appActiveProfileCache().reset();
         appActiveProfileCache().setGuestTest([] { return false; });
+        // Each case starts with nobody signed in, whatever sign-in source an
+        // earlier one left behind.
+        identityChange().changeAccount(std::nullopt);
         activeProfileId().setValue(QStringLiteral("p1"));
         m_asked.clear();
         m_methodAnswer = QVariant();
