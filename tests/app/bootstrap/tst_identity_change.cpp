@@ -20,6 +20,7 @@
 #include "features/home/remote_home_repository.h"
 #include "features/library/favorites.h"
 #include "features/library/playlists.h"
+#include "features/profiles/maturity.h"
 #include "features/profiles/profile.h"
 #include "features/profiles/profile_pin.h"
 #include "features/profiles/session_follow.h"
@@ -70,13 +71,16 @@ Json hook(const QByteArray &verb, const QString &path, const Json &body = nullpt
 }
 
 // (path, profile) of every request the emulator logged at `log`; with
-// `bearer`, only those with (true) or without (false) a token.
-QList<QPair<QString, QString>> logged(const QString &log, std::optional<bool> bearer = std::nullopt) {
+// `bearer`, only those with (true) or without (false) a token; with `user`,
+// only those with that account's token.
+QList<QPair<QString, QString>> logged(const QString &log, std::optional<bool> bearer = std::nullopt,
+                                      const QString &user = QString()) {
     QList<QPair<QString, QString>> out;
     const Json all = hook("GET", log);
     if (!all.contains("data")) return out;
     for (const Json &entry : all["data"]) {
         if (bearer && entry.value("authorized", false) != *bearer) continue;
+        if (!user.isEmpty() && QString::fromStdString(entry.value("user", std::string())) != user) continue;
         out.append({QString::fromStdString(entry.value("path", std::string())),
                     QString::fromStdString(entry.value("profile", std::string()))});
     }
@@ -305,8 +309,9 @@ private slots:
             for (const auto &[email, password] : {std::pair{kOther, kOtherPassword}, std::pair{kMember, kMemberPassword}}) {
                 const QString leaving = activeProfileId().value();
                 const QString leavingUser = *chrome::sessionPort().userId();
+                // What the one who leaves asked for itself has been answered.
+                QVERIFY(QTest::qWaitFor([] { return !appActiveProfileCache().lookupInFlight(); }, test::kRealWaitMs));
                 const qsizetype authBefore = logged(QStringLiteral("/_test/auth/requests")).size();
-                const qsizetype profilesBefore = logged(QStringLiteral("/_test/profiles/requests")).size();
                 QVERIFY(signIn(email, password));
                 const QString user = *chrome::sessionPort().userId();
                 QVERIFY(user != leavingUser);
@@ -322,7 +327,8 @@ private slots:
                 QVERIFY2(!likes.contains(QStringLiteral("member-like")), qPrintable(likes.join(", ")));
                 QVERIFY2(!savedQueue(user) || savedQueue(user)->currentId != QLatin1String("sg4"),
                          "the queue of the one who left was copied");
-                const auto profiles = logged(QStringLiteral("/_test/profiles/requests")).mid(profilesBefore);
+                // Every request with the new token.
+                const auto profiles = logged(QStringLiteral("/_test/profiles/requests"), std::nullopt, user);
                 QVERIFY(!profiles.isEmpty());
                 for (const auto &[path, profile] : profiles)
                     QVERIFY2(profile != leaving, qPrintable(path + " carried " + profile));
