@@ -10,7 +10,8 @@
 // A missing or mistyped field answers 422 VALIDATION_ERROR.
 //
 // Test hooks, not part of the service's API:
-//   GET    /api/v1/_test/profiles/requests  {"data":[{"method","path","profile"}]}
+//   GET    /api/v1/_test/profiles/requests  {"data":[{"method","path","profile","user"}]},
+//          "user" the id of the account whose token the request carried
 //   PUT    /api/v1/_test/profiles/failures  {"path" (e.g. "/profiles"),"count",
 //          "status","code","body","retry_after","delay_ms"}: the next requests
 //          at or below that path answer so ("body" is sent as it is, so a list
@@ -82,7 +83,8 @@ QHttpServerResponse serviceError(int status, const char *code, const char *messa
 void record(const QHttpServerRequest &request, const char *method) {
     state().requests.push_back(Json{{"method", method},
                                     {"path", request.url().path().toStdString()},
-                                    {"profile", headerValue(request, "X-Viewing-Profile-Id").toStdString()}});
+                                    {"profile", headerValue(request, "X-Viewing-Profile-Id").toStdString()},
+                                    {"user", bearerUserId(request).value_or(QString()).toStdString()}});
     if (state().requests.size() > 1000) state().requests.removeFirst();
 }
 

@@ -19,6 +19,7 @@
 #include "core/navigation/router.h"
 #include "core/network/active_profile.h"
 #include "core/network/api_client.h"
+#include "core/network/identity_change.h"
 #include "core/network/secure_store.h"
 #include "core/notifications/chrome_toasts.h"
 #include "core/notifications/push_client.h"
@@ -193,12 +194,12 @@ WiringSteps appWiringSteps(WiringOptions options) {
     add(1, "glass kit", nothing); // drawn by our own kit, nothing to load
     add(2, "date formatting", nothing); // QLocale and QCalendar carry their data
     add(3, "authentication", []() -> QCoro::Task<> {
+        // The restored session is a change of identity like any other: where
+        // it starts is known before it is restored. Signed stream addresses
+        // are dropped at every change by the playback service itself.
+        installStartingProfiles(appPreferences());
         co_await initAppAuthRepository(appPreferences(), std::make_shared<KeychainSecureStore>());
         chrome::installSessionPort(new AuthSessionPort(demoAuthController(), QCoreApplication::instance()));
-        // Signed stream addresses belong to the account that asked for them.
-        QObject::connect(&chrome::sessionPort(), &chrome::SessionPort::changed, QCoreApplication::instance(), [] {
-            if (PlaybackService *service = demoPlayback().playbackService()) service->invalidateManifests();
-        });
     });
     add(4, "push start", []() -> QCoro::Task<> {
         if (chrome::sessionPort().hasSession())
@@ -371,6 +372,9 @@ WiringSteps appWiringSteps(WiringOptions options) {
         demoPlayback().wireHistory(state->watchHistory.get(), activeProfileId().value());
         QueueStore queue(*state->preferences);
         co_await demoPlayback().restoreQueue(queue, activeProfileId().value());
+        // From here on what plays, its saved queue and its history follow
+        // every change of identity.
+        followIdentityChanges(demoPlayback(), identityChange(), state->watchHistory.get());
     });
     add(35, "related queue", []() -> QCoro::Task<> {
         if (RemoteRelatedRepository *related = appRelatedRepository()) {
@@ -383,11 +387,9 @@ WiringSteps appWiringSteps(WiringOptions options) {
     // The identity is synced once the switched profile's verdict is known,
     // so analytics never hears of a profile kind the cache has not seen.
     add(36, "profile switches", [state]() -> QCoro::Task<> {
-        QObject::connect(&activeProfileId(), &ActiveProfileId::valueChanged, QCoreApplication::instance(), [state] {
-            demoPlayback().wireHistory(state->watchHistory.get(), activeProfileId().value());
-        });
         followProfileSwitches(appCache(), activeProfileId());
-        QObject::connect(&activeProfileId(), &ActiveProfileId::valueChanged, QCoreApplication::instance(), [state] {
+        identityChange().hold(IdentityChange::Step::Enter, QCoreApplication::instance(), [state](const IdentityMove &move) {
+            if (move.toProfile == move.fromProfile) return;
             refreshProfileMaturity([state] {
                 state->syncIdentity();
                 fireAndForget(closePlayersBlockedForProfile(), QStringLiteral("[profiles] switch: "));

@@ -1,13 +1,18 @@
 #include "core/network/active_profile.h"
 
+#include "core/network/identity_change.h"
+
 #include <QQmlEngine>
 
 namespace vel {
 
 void ActiveProfileId::setValue(const QString &id) {
     if (id == m_value) return;
-    m_value = id;
-    emit valueChanged(m_value);
+    identityChange().switchProfile(id);
+}
+
+void ActiveProfileId::announce(const QString &previous) {
+    if (previous != m_value) emit valueChanged(m_value);
 }
 
 namespace {

@@ -28,7 +28,8 @@ public:
     QString sentValue() const { return isUnlisted(m_value) ? QString() : m_value; }
 
     QString value() const { return m_value; }
-    // Notifies only when the id actually changes.
+    // A switch of profile: runs as every change of identity does (see
+    // IdentityChange), which notifies only when the id actually changes.
     void setValue(const QString &id);
 
     static ActiveProfileId *create(QQmlEngine *, QJSEngine *);
@@ -38,7 +39,12 @@ signals:
 
 private:
     friend ActiveProfileId &activeProfileId();
+    friend class IdentityChange;
     ActiveProfileId() = default;
+    // The change of identity's own steps: the id moves, and is announced once
+    // the holders have taken it.
+    void assign(const QString &id) { m_value = id; }
+    void announce(const QString &previous);
     QString m_value = QString::fromLatin1(kInitialId);
 };
 

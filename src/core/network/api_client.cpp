@@ -225,6 +225,8 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
     const QString requestId = makeRequestId();
     const QString profile =
         profileId ? *profileId : (auth && m_viewingProfileId ? m_viewingProfileId() : QString());
+    const std::optional<quint64> identity =
+        auth && m_identityGeneration ? std::optional(m_identityGeneration()) : std::nullopt;
     const int attempts = method == "GET" ? kMaxGetAttempts : 1;
     // However a write ends (answered, refused, lost), the reads in flight
     // from before its end stop being shared.
@@ -238,11 +240,11 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
     const WriteEnd writeEnd{method == "GET" ? nullptr : this, self};
 
     for (int i = 0;; ++i) {
-        const bool last = i + 1 >= attempts;
+        bool last = i + 1 >= attempts;
         std::optional<Answer> answer;
         std::optional<NetworkException> failure;
         try {
-            answer = co_await attempt(method, path, auth, body, profile, requestId, limits, false);
+            answer = co_await attempt(method, path, auth, body, profile, requestId, limits, false, identity);
         } catch (const BrokenAnswerException &) {
             // The same request would bring the same answer: final at once.
             lastFailedId() = requestId;
@@ -251,6 +253,8 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
             failure = e;
         }
         if (!self) throw clientClosed();
+        // Nothing is asked again for an identity that has left.
+        if (identity && m_identityGeneration() != *identity) last = true;
 
         std::optional<Millis> wait;
         QString reason;
@@ -292,7 +296,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
 
 QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString path, bool auth, std::optional<Json> body,
                                                   QString profileId, QString requestId, Limits limits,
-                                                  bool refreshed) {
+                                                  bool refreshed, std::optional<quint64> identity) {
     const LifeWatch self = m_life.watch();
     std::optional<QString> token;
     if (auth && m_accessToken) {
@@ -300,6 +304,9 @@ QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString pat
         if (!self) throw clientClosed();
         if (provided && !provided->isEmpty()) token = std::move(provided);
     }
+    // The token is the identity's now in use; the request is of the one that left.
+    if (identity && m_identityGeneration && m_identityGeneration() != *identity)
+        throw NetworkException(QStringLiteral("the identity that asked has changed"));
     Answer answer = co_await exchange(method, path, auth, token, body, profileId, requestId, limits);
     if (!self) throw clientClosed();
     if (answer.status != 401 || !auth) co_return answer;
@@ -309,7 +316,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString pat
         if (!self) throw clientClosed();
         if (outcome == RefreshOutcome::Unavailable) throw NetworkException(QStringLiteral("session refresh unavailable"));
         if (outcome == RefreshOutcome::Refreshed) {
-            Answer again = co_await attempt(method, path, auth, body, profileId, requestId, limits, true);
+            Answer again = co_await attempt(method, path, auth, body, profileId, requestId, limits, true, identity);
             if (!self) throw clientClosed();
             co_return again;
         }

@@ -65,6 +65,10 @@ public:
     void setTimeSource(Clock &clock, Scheduler &scheduler);
     // TLS settings for every request (the local build trusts the emulator's CA).
     void setSslConfiguration(const QSslConfiguration &config) { m_ssl = config; }
+    // A number raised by every change of who uses the app: a request asked
+    // for under one number is never sent with the token of a later one, whose
+    // profile id it does not carry.
+    void setIdentityGeneration(std::function<quint64()> generation) { m_identityGeneration = std::move(generation); }
 
     // Paths begin with "/" and may carry a query; they are appended to the base
     // address as they are, so ids must be encoded with encodePathSegment().
@@ -116,7 +120,7 @@ private:
     QCoro::Task<Json> send(QByteArray method, QString path, bool auth, std::optional<Json> body,
                            std::optional<QString> profileId, Limits limits);
     QCoro::Task<Answer> attempt(QByteArray method, QString path, bool auth, std::optional<Json> body, QString profileId,
-                                QString requestId, Limits limits, bool refreshed);
+                                QString requestId, Limits limits, bool refreshed, std::optional<quint64> identity);
     QCoro::Task<Answer> exchange(QByteArray method, QString path, bool auth, std::optional<QString> token,
                                  std::optional<Json> body, QString profileId, QString requestId, Limits limits);
     Millis jitteredDelay(int attempt);
@@ -142,6 +146,7 @@ private:
     std::function<void()> m_onUnauthorized;
     SessionScopeFn m_sessionScope;
     ProfileIdFn m_viewingProfileId;
+    std::function<quint64()> m_identityGeneration;
     std::shared_ptr<RefreshGate> m_refreshGate;
     QHash<QString, SharedGet> m_inFlightGets;
     // Writes (every method but GET) ended so far, answered or failed.

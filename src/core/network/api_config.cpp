@@ -5,6 +5,7 @@
 #include "core/network/api_client.h"
 #include "core/network/service_ca_bundle.h"
 #include "core/network/active_profile.h"
+#include "core/network/identity_change.h"
 
 #include <QSslCertificate>
 
@@ -99,6 +100,7 @@ ApiClient &appApiClient() {
             },
             [] { return activeProfileId().sentValue(); });
         c->useRefreshGate(appAccessTokenProvider().refreshGate());
+        c->setIdentityGeneration([] { return identityChange().generation(); });
         c->setSslConfiguration(serviceSslConfiguration());
         return c;
     }();

@@ -10,6 +10,7 @@ target_sources(velcore PRIVATE
   core/network/api_config.h core/network/api_config.cpp
   core/network/service_ca_bundle.h core/network/service_ca_bundle.cpp
   core/network/active_profile.h core/network/active_profile.cpp
+  core/network/identity_change.h core/network/identity_change.cpp
   core/storage/app_kv_store.h core/storage/app_kv_store.cpp
 )
 # The generated QML type registration includes headers by file name.

@@ -88,12 +88,14 @@ QCoro::Task<bool> AuthController::runFlow(Flow flow, QString a, QString b, QStri
     const QString fallbackKey = flow == Flow::Login ? QStringLiteral("auth.error.loginFailed")
                                                     : QStringLiteral("auth.error.registerFailed");
     begin();
-    const QString guestProfile = activeProfileId().value();
+    QString guestProfile;
     std::exception_ptr failure;
     try {
+        co_await endSessionInPlace();
+        if (!self) co_return false;
+        guestProfile = activeProfileId().value();
         // One co_await per statement: GCC 12 miscompiles co_await inside a conditional expression.
         std::optional<Session> session;
-        if (!self) co_return false;
         if (flow == Flow::Login) session = co_await m_repository.login(a.trimmed(), b);
         else session = co_await m_repository.registerAccount(a.trimmed(), b.trimmed(), c);
         if (!self) co_return false;
@@ -124,15 +126,26 @@ QCoro::Task<bool> AuthController::runFlow(Flow flow, QString a, QString b, QStri
     co_return !failure;
 }
 
+QCoro::Task<> AuthController::endSessionInPlace() {
+    // A sign-in over another account's session ends that session first, on
+    // the service too, as a sign-out does: only the guest's own data is ever
+    // carried into the account that comes.
+    if (!m_repository.currentSession()) co_return;
+    co_await m_repository.logout(false);
+}
+
 QCoro::Task<bool> AuthController::signInWithSocial() {
     const QPointer<AuthController> self(this);
     if (m_busy) co_return false;
     m_socialInProgress = true;
     begin();
-    const QString guestProfile = activeProfileId().value();
+    QString guestProfile;
     bool signedIn = false;
     std::exception_ptr failure;
     try {
+        co_await endSessionInPlace();
+        if (!self) co_return false;
+        guestProfile = activeProfileId().value();
         std::optional<Session> session = co_await m_repository.signInWithSocial();
         if (!self) co_return false;
         if (session) {

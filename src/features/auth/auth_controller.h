@@ -110,6 +110,7 @@ signals:
 private:
     enum class Flow { Login, Register };
     QCoro::Task<bool> runFlow(Flow flow, QString a, QString b, QString c);
+    QCoro::Task<> endSessionInPlace();
     QCoro::Task<> postAuth(Session session, QString guestProfile, AuthTelemetry telemetry);
     QCoro::Task<> migrateLocalData(QString fromProfile, QString toProfile);
     void begin();

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
 #include "core/network/device_identity.h"
+#include "core/network/identity_change.h"
 #include "core/network/token_store.h"
 #include "core/utils/text_hash.h"
 #include "core/playback/data/playback_service.h"
@@ -37,7 +38,8 @@ Session DemoAuthRepository::demoSession(const QString &email, std::optional<QStr
 }
 
 void DemoAuthRepository::setSession(std::optional<Session> session) {
-    m_session = std::move(session);
+    const std::optional<QString> account = session ? std::optional(session->userId) : std::nullopt;
+    identityChange().changeAccount(account, [this, session = std::move(session)] { m_session = session; });
     publish(m_session ? AuthEvent::Authenticated : AuthEvent::Unauthenticated);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/network/access_token_provider.h"
 #include "core/network/api_client.h"
+#include "core/network/identity_change.h"
 #include "core/utils/async.h"
 #include "core/utils/logging.h"
 
@@ -39,6 +40,16 @@ void RemoteAuthRepository::publishToProvider() {
     else m_provider.clear();
 }
 
+void RemoteAuthRepository::adopt(std::optional<Session> session) {
+    // Whoever comes is the app's identity before any request carries its
+    // token; a refreshed token of the same account changes nobody.
+    const std::optional<QString> account = session ? std::optional(session->userId) : std::nullopt;
+    identityChange().changeAccount(account, [this, session = std::move(session)] {
+        m_session = session;
+        publishToProvider();
+    });
+}
+
 QCoro::Task<> RemoteAuthRepository::setSession(Json answer, SignInMethod method, bool restoreOnFailure) {
     const LifeWatch alive = m_life.watch();
     if (!answer.is_object()) throw JsonError(JsonError::Kind::WrongType, "session", "session is not an object");
@@ -48,10 +59,9 @@ QCoro::Task<> RemoteAuthRepository::setSession(Json answer, SignInMethod method,
     const std::string aheadKey(kServerClockAheadKey);
     if (const std::optional<Millis> ahead = m_client.serverClockAhead()) answer[aheadKey] = ahead->count();
     else answer.erase(aheadKey);
-    Session next = sessionFromJson(answer);
-    std::optional<Session> previous = m_session;
-    m_session = std::move(next);
-    publishToProvider();
+    const Session next = sessionFromJson(answer);
+    const std::optional<Session> previous = m_session;
+    adopt(next);
     std::exception_ptr failure;
     try {
         co_await m_tokens->writeSessionJson(answer);
@@ -61,10 +71,7 @@ QCoro::Task<> RemoteAuthRepository::setSession(Json answer, SignInMethod method,
     }
     if (failure) {
         // A sign-in that cannot be kept leaves the previous session in place.
-        if (restoreOnFailure) {
-            m_session = previous;
-            publishToProvider();
-        }
+        if (restoreOnFailure) adopt(previous);
         std::rethrow_exception(failure);
     }
     publish(AuthEvent::Authenticated);
@@ -73,8 +80,7 @@ QCoro::Task<> RemoteAuthRepository::setSession(Json answer, SignInMethod method,
 QCoro::Task<> RemoteAuthRepository::clearSession() {
     const LifeWatch alive = m_life.watch();
     ++m_epoch;
-    m_session.reset();
-    m_provider.clear();
+    adopt(std::nullopt);
     co_await m_tokens->clear();
     if (!alive) co_return;
     publish(AuthEvent::Unauthenticated);
@@ -85,18 +91,17 @@ QCoro::Task<> RemoteAuthRepository::restore() {
     const std::optional<Json> stored = co_await m_tokens->readSessionJson();
     if (!alive) co_return;
     if (!stored) co_return;
-    bool readable = true;
+    std::optional<Session> restored;
     try {
-        m_session = sessionFromJson(*stored);
+        restored = sessionFromJson(*stored);
     } catch (const JsonError &) {
-        readable = false;
     }
-    if (!readable) {
+    if (!restored) {
         printWithPrefix(kRemotePrefix, QStringLiteral("stored session is unreadable; removing it"));
         co_await m_tokens->clear();
         co_return;
     }
-    publishToProvider();
+    adopt(restored);
     publish(AuthEvent::Authenticated);
 }
 
@@ -227,8 +232,7 @@ void RemoteAuthRepository::updateSession(SessionChange change) {
     if (!m_session) return;
     Session next = change(*m_session);
     if (next.signInMethod == SignInMethod::Unknown) next.signInMethod = m_session->signInMethod;
-    m_session = next;
-    publishToProvider();
+    adopt(next);
     fireAndForget(m_tokens->writeSessionJson(sessionToJson(next)), kRemotePrefix + QStringLiteral("session write failed: "));
     publish(AuthEvent::Authenticated);
 }

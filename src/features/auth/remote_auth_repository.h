@@ -56,6 +56,8 @@ private:
     QCoro::Task<> setSession(Json answer, SignInMethod method, bool restoreOnFailure);
     QCoro::Task<> clearSession();
     void publishToProvider();
+    // The session in force from now on, through the change of identity.
+    void adopt(std::optional<Session> session);
 
     ApiClient &m_client;
     std::shared_ptr<TokenStore> m_tokens;

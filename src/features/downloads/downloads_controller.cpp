@@ -12,6 +12,7 @@
 #include "core/navigation/router.h"
 #include "core/notifications/chrome_toasts.h"
 #include "core/network/active_profile.h"
+#include "core/network/identity_change.h"
 #include "core/playback/queue/offline_playback.h"
 #include "core/sync/connectivity.h"
 #include "core/sync/offline_catalog.h"
@@ -116,7 +117,15 @@ DownloadsController::DownloadsController(QObject *parent)
                                .offlineItems = [] { return cachedOfflineItems(appCache(), viewingScopeKey()); },
                                .watchProgress = loadWatchProgress,
                                .texts = [] () -> const AppLocalizations & { return currentLocalizations(); }},
-                          parent) {}
+                          parent) {
+    // What was watched and what is kept for offline belong to whoever uses
+    // the app: a sign-in on this page shows the new identity's at once.
+    identityChange().hold(IdentityChange::Step::Enter, this, [this](const IdentityMove &move) {
+        m_offline = cachedOfflineItems(appCache(), viewingScopeKeyOf(move.toAccount, move.toProfile));
+        m_watchProgress = loadWatchProgress();
+        rebuild();
+    });
+}
 
 DownloadsController::DownloadsController(Deps deps, QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_store(*m_deps.store), m_entries(this) {

@@ -14,8 +14,11 @@ bool isSignedIn() {
 }
 
 QString viewingScopeKey() {
-    const auto user = isSignedIn() ? currentUserId() : std::nullopt;
-    return user.value_or(QStringLiteral("guest")) + QLatin1Char(':') + activeProfileId().value();
+    return viewingScopeKeyOf(isSignedIn() ? currentUserId() : std::nullopt, activeProfileId().value());
+}
+
+QString viewingScopeKeyOf(const std::optional<QString> &user, const QString &profileId) {
+    return user.value_or(QStringLiteral("guest")) + QLatin1Char(':') + profileId;
 }
 
 bool isMatureContent(const MediaItem &item) {

@@ -17,6 +17,8 @@ namespace vel {
 
 // "guest" or the user id, ":", the active profile id.
 QString viewingScopeKey();
+// The same key for `user` (none: the guest) on `profileId`.
+QString viewingScopeKeyOf(const std::optional<QString> &user, const QString &profileId);
 // The user id of the current session; none for a guest.
 std::optional<QString> currentUserId();
 bool isSignedIn();

@@ -3,6 +3,7 @@
 #include "core/bootstrap/app_preferences.h"
 #include "core/focus/section_focus_registry.h"
 #include "core/network/active_profile.h"
+#include "core/network/identity_change.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/pending_play.h"
 #include "core/storage/preferences_store.h"
@@ -10,6 +11,12 @@
 #include "features/auth/auth_repository.h"
 #include "features/profiles/maturity.h"
 #include "features/profiles/profile.h"
+#include "features/profiles/profile_pin.h"
+#include "features/library/favorites.h"
+#include "features/library/library_store.h"
+#include "features/library/playlists.h"
+#include "features/library/watchlist.h"
+#include "core/playback/queue/queue_store.h"
 
 #include <QPointer>
 
@@ -59,6 +66,26 @@ QString profileUntilListed(const PreferencesStore &preferences, const QString &u
     return lastUsedProfile(preferences, userId).value_or(ActiveProfileId::unlistedIdFor(userId));
 }
 
+// What an account made here while its profiles could not be listed (its
+// likes, list, playlists, history and queue under its private id) becomes the
+// listed profile's it settles on; the private keys go. What that profile
+// already holds here wins over a raw record of the same kind.
+void moveUnlistedMade(PreferencesStore &preferences, const QString &from, const QString &to) {
+    for (const QString &prefix : {FavoritesService::kKeyPrefix, WatchlistService::kKeyPrefix}) {
+        ProfileIdList list(&preferences, prefix);
+        for (const QString &id : list.ids(from)) list.add(to, id);
+    }
+    for (const QString &prefix : {FavoritesService::kKeyPrefix, WatchlistService::kKeyPrefix,
+                                  PlaylistService::kKeyPrefix, QStringLiteral("playlist_remote_ids."),
+                                  QStringLiteral("history."), QueueStore::keyFor(QString())}) {
+        const std::optional<QString> made = preferences.getString(prefix + from);
+        if (made && !preferences.contains(prefix + to) && prefix != FavoritesService::kKeyPrefix &&
+            prefix != WatchlistService::kKeyPrefix)
+            preferences.setString(prefix + to, *made);
+        preferences.remove(prefix + from);
+    }
+}
+
 // Puts the account on one of its listed profiles: the one it last used here
 // while that is still its own, else `inUse` (the one in use when the account
 // came) when it is its own, else its first. An empty listing leaves the id as
@@ -71,9 +98,23 @@ void settleOnListedProfile(const QList<Profile> &list, const QString &userId, co
     if (owns(guestProfileId(preferences))) giveUpGuestId(preferences);
     if (list.isEmpty()) return;
     const std::optional<QString> last = lastUsedProfile(preferences, userId);
-    if (last && owns(*last)) active.setValue(*last);
-    else if (owns(inUse)) active.setValue(inUse);
-    else if (!owns(active.value())) active.setValue(list.first().id);
+    QString target = active.value();
+    if (last && owns(*last)) target = *last;
+    else if (owns(inUse)) target = inUse;
+    else if (!owns(target)) target = list.first().id;
+    // A profile the account was on here that the service lists no more counts
+    // as restricted: it is left for an unrestricted one only through the exit
+    // PIN, which nobody gives at a start. Until someone does, the account is on
+    // a restricted profile of its own, else stays behind the lock where it is.
+    const QString from = active.value();
+    if (!ActiveProfileId::isUnlisted(from) && hasProfileSwitchPin() &&
+        switchCrossesProfileLock(from, std::optional(list), target)) {
+        const auto restricted =
+            std::find_if(list.begin(), list.end(), [](const Profile &p) { return isRestrictedProfile(p); });
+        target = restricted != list.end() ? restricted->id : from;
+    }
+    if (from == ActiveProfileId::unlistedIdFor(userId) && target != from) moveUnlistedMade(preferences, from, target);
+    active.setValue(target);
     rememberProfile(preferences, userId, active.value());
 }
 
@@ -100,8 +141,9 @@ QCoro::Task<> adoptAccountProfile(ProfileRepository *profiles, QPointer<ActivePr
         listed = false;
     }
     if (!active || !preferences || state->generation != generation) co_return;
-    if (!listed) giveUpGuestId(*preferences);
-    else if (state->account) settleOnListedProfile(list, *state->account, inUse, *active, *preferences);
+    // Unlisted, the account works on an id of its own: the guest's stays the
+    // guest's.
+    if (listed && state->account) settleOnListedProfile(list, *state->account, inUse, *active, *preferences);
     if (settled) settled();
 }
 
@@ -166,47 +208,53 @@ QMetaObject::Connection rememberAccountProfiles(AuthRepository &auth, Preference
     });
 }
 
-QMetaObject::Connection followSignedInAccount(SessionFollowDeps deps) {
+void installStartingProfiles(PreferencesStore &preferences) {
+    const QPointer<PreferencesStore> store(&preferences);
+    identityChange().setStartingProfile([store](const IdentityMove &move) -> QString {
+        if (!store) return move.fromProfile;
+        if (!move.toAccount) {
+            // The account leaving from the guest's id has left its data there.
+            if (move.fromAccount && move.fromProfile == guestProfileId(*store)) giveUpGuestId(*store);
+            return guestProfileId(*store);
+        }
+        return profileUntilListed(*store, *move.toAccount);
+    });
+}
+
+QObject *followSignedInAccount(SessionFollowDeps deps) {
     AuthRepository &auth = deps.auth ? *deps.auth : appAuthRepository();
     if (!deps.profiles) deps.profiles = &appProfileRepository();
     if (!deps.active) deps.active = &activeProfileId();
-    if (!deps.playback) deps.playback = &demoPlayback();
     if (!deps.preferences) deps.preferences = &appPreferences();
-    const auto accountOf = [&auth]() -> std::optional<QString> {
-        const auto session = auth.currentSession();
-        return session ? std::optional(session->userId) : std::nullopt;
-    };
+    installStartingProfiles(*deps.preferences);
     auto state = std::make_shared<FollowState>();
-    state->account = accountOf();
+    if (const auto session = auth.currentSession()) state->account = session->userId;
     // A session restored on the guest's id has written its data there.
     if (state->account && deps.active->value() == guestProfileId(*deps.preferences))
         giveUpGuestId(*deps.preferences);
-    return QObject::connect(&auth, &AuthRepository::authState, &auth, [deps, accountOf, state](AuthEvent) {
-        const std::optional<QString> now = accountOf();
-        if (now == state->account) return;
-        const bool hadAccount = state->account.has_value();
-        state->account = now;
+    // The players and what they held are closed by the change itself; here the
+    // account's own viewing profile is found once the service lists them.
+    auto *following = new QObject(&auth);
+    identityChange().hold(IdentityChange::Step::Stop, following, [deps](const IdentityMove &move) {
+        // What they showed is unloaded.
+        if (PlayerOverlaySwitch *overlay = deps.overlay ? deps.overlay : installedPlayerOverlay()) overlay->close();
+        // Where an account that leaves left the focus is its own.
+        if (move.accountChanges() && move.fromAccount) SectionFocusRegistry::instance().forget();
+    });
+    identityChange().hold(IdentityChange::Step::Enter, following, [deps, state](const IdentityMove &move) {
+        if (!move.accountChanges()) return;
+        state->account = move.toAccount;
         ++state->generation;
-        if (hadAccount) {
-            // The stream was authorised by the session that just ended, and
-            // where it left the focus is its own.
-            closePlayers(*deps.playback, deps.overlay);
-            SectionFocusRegistry::instance().forget();
-        }
-        if (!now) {
-            // The account leaving from the guest's id has left its data there.
-            if (hadAccount && deps.active->value() == guestProfileId(*deps.preferences))
-                giveUpGuestId(*deps.preferences);
-            deps.active->setValue(guestProfileId(*deps.preferences));
+        if (!move.toAccount) {
             if (deps.settled) deps.settled();
             return;
         }
-        const QString inUse = deps.active->value();
-        deps.active->setValue(profileUntilListed(*deps.preferences, *now));
         fireAndForget(adoptAccountProfile(deps.profiles, QPointer<ActiveProfileId>(deps.active),
-                                          QPointer<PreferencesStore>(deps.preferences), state, inUse, deps.settled),
+                                          QPointer<PreferencesStore>(deps.preferences), state, move.fromProfile,
+                                          deps.settled),
                       kFollowPrefix);
     });
+    return following;
 }
 
 QCoro::Task<> closePlayersBlockedForProfile(PlaybackController *playback, PlayerOverlaySwitch *overlay) {

@@ -53,25 +53,29 @@ SharedFuture<void> startOnOwnProfile(AuthRepository &auth, ProfileRepository &pr
 QMetaObject::Connection rememberAccountProfiles(AuthRepository &auth, PreferencesStore &preferences,
                                                 ActiveProfileId &active);
 
+// Start-up, before the stored session is restored: where each identity
+// starts when its account comes (see IdentityChange): the guest on the
+// guest's id, an account on the one it last used here, else an id of its own.
+void installStartingProfiles(PreferencesStore &preferences);
+
 struct SessionFollowDeps {
     AuthRepository *auth = nullptr;           // null: appAuthRepository()
     ProfileRepository *profiles = nullptr;    // null: appProfileRepository()
     ActiveProfileId *active = nullptr;        // null: activeProfileId()
     PreferencesStore *preferences = nullptr;  // null: appPreferences()
-    PlaybackController *playback = nullptr;   // null: demoPlayback()
     PlayerOverlaySwitch *overlay = nullptr;   // null: the installed one
     // After the viewing profile was settled for a new account (tests).
     std::function<void()> settled;
 };
 
-// Listens to the sign-in source for good (disconnect the answer to stop):
-// whenever the signed-in account changes (a sign-out, another account) the
-// players close; a guest gets the guest's profile id; a signed-in account is
-// at once on the one it last used here (an id of its own when it has none
-// here yet), which a listing that fails leaves it on, then, once the service
-// lists its profiles, on that one while still its own, else the one in use
-// when it came if its own, else its first.
-QMetaObject::Connection followSignedInAccount(SessionFollowDeps deps = {});
+// Registers with every change of identity for as long as the answer lives (a
+// child of the sign-in source; delete it to stop): the players' views close
+// at every change, and an account that comes is on the profile it last used
+// here (an id of its own when it has none here yet), which a listing that
+// fails leaves it on, then, once the service lists its profiles, on that one
+// while still its own, else the one in use when it came if its own, else its
+// first.
+QObject *followSignedInAccount(SessionFollowDeps deps = {});
 
 // After a profile switch, once the restriction cache knows the new profile:
 // closes the players when the item shown may not play on it (the verdict

@@ -20,3 +20,10 @@ set_tests_properties(tst_app_process PROPERTIES RESOURCE_LOCK vel-emulator-ports
 # Downloads listed again from their files alone take their items' titles from
 # the emulator or from the cached details.
 vel_add_test(tst_found_downloads SOURCES app/bootstrap/tst_found_downloads.cpp)
+# Changes of identity as start-up wires them, across restarts of the test
+# program itself, on a private session bus and keyring of its own.
+vel_add_test(tst_identity_change_bin SOURCES app/bootstrap/tst_identity_change.cpp)
+add_dependencies(tst_identity_change_bin velnoria-service-emulator)
+set_tests_properties(tst_identity_change_bin PROPERTIES DISABLED TRUE)
+add_test(NAME tst_identity_change COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-keyring.sh $<TARGET_FILE:tst_identity_change_bin>)
+vel_test_timeout(tst_identity_change 300)

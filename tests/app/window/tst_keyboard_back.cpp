@@ -325,9 +325,9 @@ private slots:
         const auto preferences = PreferencesStore::inMemory();
         SessionFollowDeps deps;
         deps.preferences = preferences.get();
-        const QMetaObject::Connection following = followSignedInAccount(deps);
+        QObject *following = followSignedInAccount(deps);
         const auto unfollow = qScopeGuard([&] {
-            QObject::disconnect(following);
+            delete following;
             activeProfileId().setValue(QString::fromLatin1(ActiveProfileId::kInitialId));
         });
         signIn(QStringLiteral("listener@example.com"), QStringLiteral("listen-pass-1"));

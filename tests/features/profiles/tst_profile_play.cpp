@@ -11,6 +11,7 @@
 #include "core/playback/queue/queue_store.h"
 #include "core/l10n/app_language.h"
 #include "core/network/active_profile.h"
+#include "core/network/identity_change.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/simulated_engine.h"
 #include "core/settings/settings_service.h"
@@ -28,6 +29,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QtTest/QtTest>
 
 using namespace vel;
@@ -70,6 +72,7 @@ struct Rig {
     FakeOverlay overlay;
     std::unique_ptr<PlaybackController> playback;
     QStringList toasts;
+    bool followsIdentity = false;
 
     Rig() {
         PlaybackController::Dependencies deps;
@@ -102,12 +105,13 @@ struct Rig {
     }
     // Follows the signed-in account of `auth` with this rig's players;
     // `settled` counts the changes it has finished with.
-    QMetaObject::Connection follow(AuthRepository *auth, ProfileRepository *profiles, PreferencesStore *preferences,
-                                   int &settled) {
+    // The players follow every change of identity as start-up has them do.
+    QObject *follow(AuthRepository *auth, ProfileRepository *profiles, PreferencesStore *preferences, int &settled) {
+        if (!followsIdentity) followIdentityChanges(*playback, identityChange(), nullptr);
+        followsIdentity = true;
         SessionFollowDeps deps;
         deps.auth = auth;
         deps.profiles = profiles;
-        deps.playback = playback.get();
         deps.overlay = &overlay;
         deps.preferences = preferences;
         deps.settled = [&settled] { ++settled; };
@@ -122,7 +126,8 @@ struct DeviceRun {
     std::unique_ptr<PreferencesStore> prefs;
     test::AuthHarness auth;
     RemoteProfileRepository profiles{auth.client};
-    QList<QMetaObject::Connection> wiring;
+    QPointer<QObject> following;
+    QMetaObject::Connection remembering;
     int settled = 0;
 
     DeviceRun(const test::Emulator &emulator, const QString &file, std::shared_ptr<SecureStore> keyring, Rig &rig)
@@ -139,11 +144,12 @@ struct DeviceRun {
                 return done->done;
             }, test::kRealWaitMs))
             qFatal("the profile listing never ended");
-        wiring << rig.follow(auth.repository.get(), &profiles, prefs.get(), settled)
-               << rememberAccountProfiles(*auth.repository, *prefs, activeProfileId());
+        following = rig.follow(auth.repository.get(), &profiles, prefs.get(), settled);
+        remembering = rememberAccountProfiles(*auth.repository, *prefs, activeProfileId());
     }
     ~DeviceRun() {
-        for (const auto &c : wiring) QObject::disconnect(c);
+        delete following.data();
+        QObject::disconnect(remembering);
         prefs->flush();
     }
     QStringList playlists() const {
@@ -182,6 +188,9 @@ private slots:
         demoProfileRepository().reset();
         appActiveProfileCache().reset();
         appActiveProfileCache().setGuestTest([] { return false; });
+        // Each case starts with nobody signed in, whatever sign-in source an
+        // earlier one left behind.
+        identityChange().changeAccount(std::nullopt);
         activeProfileId().setValue(QStringLiteral("p1"));
         m_asked.clear();
         m_methodAnswer = QVariant();
@@ -308,7 +317,7 @@ private slots:
         activeProfileId().setValue(QStringLiteral("p2"));
         const auto prefs = PreferencesStore::inMemory();
         int settled = 0;
-        const QMetaObject::Connection following = rig.follow(&auth, &demoProfileRepository(), prefs.get(), settled);
+        QPointer<QObject> following = rig.follow(&auth, &demoProfileRepository(), prefs.get(), settled);
         QVERIFY(rig.finish(rig.play({song(QStringLiteral("a")), song(QStringLiteral("b"))})));
         QVERIFY2(playing(rig, QStringLiteral("a")), "the song never played");
         rig.overlay.open_ = true;
@@ -334,7 +343,7 @@ private slots:
         SectionFocusRegistry::instance().forget();
         // The demo accounts share the demo profiles: the one in use stays.
         QCOMPARE(activeProfileId().value(), next.isEmpty() ? QStringLiteral("p1") : QStringLiteral("p2"));
-        QObject::disconnect(following);
+        delete following.data();
     }
 
     // Against the service emulator: the member leaves a local playlist and a
@@ -365,13 +374,13 @@ private slots:
                                             .profileId = activeProfileId().value()}));
 
         int settled = 0;
-        const QMetaObject::Connection following = rig.follow(auth.repository.get(), &profiles, prefs.get(), settled);
+        QPointer<QObject> following = rig.follow(auth.repository.get(), &profiles, prefs.get(), settled);
         test::await(auth.repository->logout(false));
         QVERIFY(QTest::qWaitFor([&] { return settled == 1; }, test::kRealWaitMs));
         test::await(auth.repository->registerAccount(QStringLiteral("Newcomer"), QStringLiteral("new@example.com"),
                                                      QStringLiteral("new-pass-1")));
         QVERIFY2(QTest::qWaitFor([&] { return settled == 2; }, test::kRealWaitMs), "the new account was never followed");
-        QObject::disconnect(following);
+        delete following.data();
 
         const QStringList own = idsOf(test::await(profiles.list()));
         QCOMPARE(own.size(), 3);
@@ -403,8 +412,8 @@ private slots:
         };
 
         int settled = 0;
-        const QMetaObject::Connection following = rig.follow(auth.repository.get(), &profiles, prefs.get(), settled);
-        const auto stopFollowing = qScopeGuard([&] { QObject::disconnect(following); });
+        QPointer<QObject> following = rig.follow(auth.repository.get(), &profiles, prefs.get(), settled);
+        const auto stopFollowing = qScopeGuard([&] { delete following.data(); });
         test::await(auth.repository->login(test::kListenerEmail, test::kListenerPassword));
         QVERIFY2(QTest::qWaitFor([&] { return settled == 1; }, test::kRealWaitMs), "the member was never followed");
         QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
@@ -457,8 +466,8 @@ private slots:
         activeProfileId().setValue(QStringLiteral("p1"));
         startOnGuestProfile(*auth.repository, *prefs, activeProfileId());
         int settled = 0;
-        const QMetaObject::Connection following = rig.follow(auth.repository.get(), &profiles, prefs.get(), settled);
-        const auto stopFollowing = qScopeGuard([&] { QObject::disconnect(following); });
+        QPointer<QObject> following = rig.follow(auth.repository.get(), &profiles, prefs.get(), settled);
+        const auto stopFollowing = qScopeGuard([&] { delete following.data(); });
         if (!visitor.isEmpty()) {
             // Registered once per run of the emulator; a second run signs in.
             try {
@@ -596,8 +605,8 @@ private slots:
             }, test::kRealWaitMs);
         };
         startOnGuestProfile(*auth.repository, *prefs, activeProfileId());
-        QMetaObject::Connection following = rig.follow(auth.repository.get(), &listed, prefs.get(), settled);
-        const auto stopFollowing = qScopeGuard([&] { QObject::disconnect(following); });
+        QPointer<QObject> following = rig.follow(auth.repository.get(), &listed, prefs.get(), settled);
+        const auto stopFollowing = qScopeGuard([&] { delete following.data(); });
         test::await(auth.repository->login(test::kListenerEmail, test::kListenerPassword));
         QVERIFY2(followed(1), "the member was never followed");
         QCOMPARE(activeProfileId().value(), QStringLiteral("p1"));
@@ -607,7 +616,7 @@ private slots:
         const QString guest = activeProfileId().value();
         make(QStringLiteral("Guest's"));
 
-        QObject::disconnect(following);
+        delete following.data();
         following = rig.follow(auth.repository.get(), &unlisted, prefs.get(), settled);
         const Session newcomer = test::await(auth.repository->registerAccount(
             QStringLiteral("Newcomer"), QStringLiteral("new@example.com"), QStringLiteral("new-pass-1")));
@@ -627,7 +636,7 @@ private slots:
         QVERIFY(followed(6));
         QCOMPARE(playlists(), QStringList{QStringLiteral("Guest's")});
 
-        QObject::disconnect(following);
+        delete following.data();
         following = rig.follow(auth.repository.get(), &listed, prefs.get(), settled);
         test::await(auth.repository->login(QStringLiteral("new@example.com"), QStringLiteral("new-pass-1")));
         QVERIFY2(followed(7), "the newcomer was never followed");
@@ -652,8 +661,8 @@ private slots:
             (void)test::waitForOrThrow(auth.login(QStringLiteral("member@example.com"), QStringLiteral("x")));
             test::waitForOrThrow(rig.playback->restoreQueue(QueueStore(*prefs), QStringLiteral("p1")));
             int settled = 0;
-            const QMetaObject::Connection following = rig.follow(&auth, &demoProfileRepository(), prefs.get(), settled);
-            const auto stopFollowing = qScopeGuard([&] { QObject::disconnect(following); });
+            QPointer<QObject> following = rig.follow(&auth, &demoProfileRepository(), prefs.get(), settled);
+            const auto stopFollowing = qScopeGuard([&] { delete following.data(); });
             QVERIFY(rig.finish(rig.play({song(QStringLiteral("a")), song(QStringLiteral("b"))})));
             QVERIFY2(playing(rig, QStringLiteral("a")), "the member's song never played");
             test::waitForOrThrow(auth.logout(false));

@@ -3,6 +3,7 @@
 #include "app_localizations.h"
 #include "core/data/demo_catalog.h"
 #include "core/data/demo_media.h"
+#include "core/network/identity_change.h"
 #include "core/perf/perf_marks.h"
 #include "core/cache/media_item_registry.h"
 #include "core/playback/data/native_decode_capability.h"
@@ -1006,6 +1007,11 @@ void PlaybackController::toggle(bool userInitiated) {
     const bool restored = m_restoredResume && m_restoredResume->itemId == current.id();
     if (!hasPlayableSource(current) && !restored) return;
 
+    // A loaded item plays again only on a profile that may play it.
+    if (!m_isPlaying && isBlocked(current)) {
+        refuseBlockedCurrent();
+        return;
+    }
     m_isPlaying = !m_isPlaying;
     if (m_isPlaying) {
         m_stopRewind.reset();
@@ -1148,10 +1154,55 @@ void PlaybackController::closeSession() {
 void PlaybackController::closeSessionKeepingSaved() {
     _supersedePlayRequest();
     stop(false);
-    m_persistence->detach();
+    // What is saved stays as it was: nothing of an emptied queue goes over it.
+    m_persistence->seal();
+    m_persistence->writeSealed();
+    _unload();
+    m_persistence->reopen();
+}
+
+void PlaybackController::_unload() {
+    m_errors->cancelPendingRetries();
+    m_expiryWatchdog->stop();
+    m_stallTimer.cancel();
+    m_queue.restoreFrom(m_queue.autoQueueEnabled(), MediaItem(), {}, m_queue.repeatMode(), m_queue.shuffleEnabled(), {});
+    m_loadedItemId.reset();
+    m_restoredResume.reset();
+    m_stopRewind.reset();
+    m_subtitlePick.reset();
+    m_resolvedManifest.reset();
+    m_isPlaying = false;
+    m_intent = PlaybackIntent::stopped;
+    _beginLoad(QString());
+    // A source without an address stops the engine and drops what it held.
+    const MediaSource nothing;
+    fireAndForget(m_engine->load(nothing, Micros(0)), QStringLiteral("engine unload failed: "));
     m_engaged = false;
     m_hasStarted.set(false);
     notify();
+}
+
+void PlaybackController::leaveIdentity() {
+    _supersedePlayRequest();
+    stop(false); // the watch history hears of the position, under the profile that leaves
+    m_persistence->seal();
+    _unload();
+}
+
+void PlaybackController::writeLeavingQueue() { m_persistence->writeSealed(); }
+
+void PlaybackController::enterIdentity(const WatchHistoryStore *history, QString profileId) {
+    wireHistory(history, profileId);
+    m_persistence->rescope(std::move(profileId));
+}
+
+void followIdentityChanges(PlaybackController &playback, IdentityChange &change,
+                           const WatchHistoryStore *history) {
+    const QPointer<PlaybackController> alive(&playback);
+    change.hold(IdentityChange::Step::Stop, &playback, [alive](const IdentityMove &) { alive->leaveIdentity(); });
+    change.hold(IdentityChange::Step::Leave, &playback, [alive](const IdentityMove &) { alive->writeLeavingQueue(); });
+    change.hold(IdentityChange::Step::Enter, &playback,
+                [alive, history](const IdentityMove &move) { alive->enterIdentity(history, move.toProfile); });
 }
 
 void PlaybackController::next(bool autoplay) {

@@ -283,10 +283,16 @@ public:
     // `rewind` goes back to the start while the saved position stays.
     Q_INVOKABLE void stop(bool rewind = false);
     Q_INVOKABLE void closeSession();
-    // As closeSession(), for the account that leaves: what it saved stays
-    // (its queue, brought up to date), and nothing more is saved in this run
-    // under the scope the queue was restored from, which is that account's.
+    // Stops and unloads the engine, the item and its addresses; the saved
+    // queue is brought up to date and otherwise stays as it was.
     void closeSessionKeepingSaved();
+    // A change of identity (see IdentityChange), in its steps: what plays
+    // stops and is unloaded, the queue as it stood kept aside; that queue is
+    // written for the identity that leaves; the one that comes gets the
+    // watch history and the queue saves from then on.
+    void leaveIdentity();
+    void writeLeavingQueue();
+    void enterIdentity(const WatchHistoryStore *history, QString profileId);
     // The next item of the queue; `autoplay` when the end of an item caused it.
     void next(bool autoplay);
     Q_INVOKABLE void previous();
@@ -368,6 +374,7 @@ private:
     enum class QueueStep { forward, back };
 
     void notify();
+    void _unload();
     void setErrorMessage(const QString &text, PlaybackErrorCode code);
     void _failLoad();
     void clearError();
@@ -511,6 +518,11 @@ private:
     PlaybackStartProbe m_startProbe;
     PlaybackDefaults::Localizations m_localizations;
 };
+
+class IdentityChange;
+// Registers `playback`'s steps with every change of identity, the watch
+// history kept in `history`.
+void followIdentityChanges(PlaybackController &playback, IdentityChange &change, const WatchHistoryStore *history);
 
 // The process-wide controller, built on first use from playbackDefaults()
 // and never destroyed.

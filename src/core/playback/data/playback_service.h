@@ -78,7 +78,7 @@ public:
 PlaybackService *installedPlaybackService();
 
 // Installs the service over appApiClient() once; later calls do nothing.
-// Every change of the active profile invalidates its manifests. The
+// Every change of identity invalidates its manifests. The
 // authentication data source must call invalidateManifests() on every
 // sign-in, sign-out, refresh or account change.
 void initAppPlaybackRepository();

@@ -2,6 +2,7 @@
 
 #include "core/models/json_fields.h"
 #include "core/network/active_profile.h"
+#include "core/network/identity_change.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
 #include "core/perf/perf_marks.h"
@@ -309,8 +310,9 @@ void initAppPlaybackRepository() {
     auto *service = new RemotePlaybackService(appApiClient(), [] {
         if (const auto &hook = forbiddenHook()) hook();
     });
-    QObject::connect(&activeProfileId(), &ActiveProfileId::valueChanged, service,
-                     [service] { service->invalidateManifests(); });
+    // Signed addresses belong to the identity that asked for them.
+    identityChange().hold(IdentityChange::Step::Stop, service,
+                          [service](const IdentityMove &) { service->invalidateManifests(); });
     installedInstance() = service;
 }
 

@@ -79,7 +79,9 @@ void QueuePersistenceCoordinator::scheduleSave() {
 }
 
 void QueuePersistenceCoordinator::saveNow() {
-    if (m_closed || !m_store) return;
+    // An empty queue (unloaded at a change of identity) never replaces what
+    // its owner saved.
+    if (m_closed || !m_store || m_queue.currentItem().id().isEmpty()) return;
     try {
         m_store->save(m_scope, takeSnapshot());
     } catch (...) {
@@ -99,9 +101,26 @@ void QueuePersistenceCoordinator::clearPersisted() {
     if (m_store) m_store->clear(m_scope);
 }
 
-void QueuePersistenceCoordinator::detach() {
-    if (cancelDebounce()) saveNow();
-    m_store.reset();
+void QueuePersistenceCoordinator::seal() {
+    if (cancelDebounce() && !m_closed && m_store) m_sealed = takeSnapshot();
+    m_closed = true;
+}
+
+void QueuePersistenceCoordinator::writeSealed() {
+    const std::optional<QueueSnapshot> sealed = std::exchange(m_sealed, std::nullopt);
+    if (!sealed || !m_store || sealed->currentId.isEmpty()) return;
+    try {
+        m_store->save(m_scope, *sealed);
+    } catch (...) {
+        printWithPrefix(kSavePrefix, describeException(std::current_exception()));
+    }
+}
+
+void QueuePersistenceCoordinator::rescope(QString scope) {
+    m_timer.cancel();
+    m_sealed.reset();
+    m_scope = std::move(scope);
+    m_closed = false;
 }
 
 void QueuePersistenceCoordinator::flushForQuit() {

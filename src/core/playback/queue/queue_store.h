@@ -1,5 +1,5 @@
 #pragma once
-// One queue snapshot per scope (the profile active at start-up) in the
+// One queue snapshot per scope (the viewing profile that played it) in the
 // preferences, and the coordinator that turns the controller's many small
 // changes into at most one write every 2 seconds.
 
@@ -74,9 +74,13 @@ public:
     void reopen() { m_closed = false; }
     // Stops saving until reopen() and removes the scope's snapshot.
     void clearPersisted();
-    // Writes a pending save, then saves nothing more in this run: what is
-    // stored under the scope stays as its owner left it.
-    void detach();
+    // A change of identity: a pending save is taken now, as the queue stands,
+    // and nothing more is saved until rescope() or reopen().
+    void seal();
+    // Writes what seal() took, under the scope in force (the one that leaves).
+    void writeSealed();
+    // Saves go to `scope` from now on.
+    void rescope(QString scope);
     // For application quit: writes a pending save at once and commits the
     // preferences synchronously, so the last change is not lost with the
     // event loop. Save failures are printed, never thrown.
@@ -98,6 +102,7 @@ private:
     QString m_scope;
     TimerHandle m_timer;
     bool m_closed = false;
+    std::optional<QueueSnapshot> m_sealed;
 };
 
 } // namespace vel

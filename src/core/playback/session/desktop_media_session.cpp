@@ -60,7 +60,8 @@ void DesktopMediaSession::sync() {
     if (m_sentItemId == item.id() && m_sentPlaying == playing) return;
     if (m_sentItemId != item.id()) {
         m_sentItemId = item.id();
-        m_gateway->updateMetadata({item.title(), item.subtitle(), item.albumName().value_or(QString()), artworkUri(item)});
+        if (item.id().isEmpty()) m_gateway->clearMetadata();
+        else m_gateway->updateMetadata({item.title(), item.subtitle(), item.albumName().value_or(QString()), artworkUri(item)});
     }
     m_sentPlaying = playing;
     m_gateway->updatePlaybackState(

@@ -43,6 +43,8 @@ public:
     virtual bool isUnavailable() const = 0;
     // Never fail: platform errors are swallowed.
     virtual void updateMetadata(const DesktopMediaMetadata &metadata) = 0;
+    // Nothing is loaded: the session offers nothing to play.
+    virtual void clearMetadata() = 0;
     virtual void updatePlaybackState(const DesktopMediaPlaybackState &state) = 0;
 
 signals:

@@ -174,6 +174,12 @@ void MprisDesktopMediaSessionGateway::updateMetadata(const DesktopMediaMetadata 
     emitPlayerChanged({{QStringLiteral("Metadata"), metadataMap()}});
 }
 
+void MprisDesktopMediaSessionGateway::clearMetadata() {
+    if (!ensureRegistered()) return;
+    m_metadata.reset();
+    emitPlayerChanged({{QStringLiteral("Metadata"), metadataMap()}, {QStringLiteral("PlaybackStatus"), playbackStatus()}});
+}
+
 void MprisDesktopMediaSessionGateway::updatePlaybackState(const DesktopMediaPlaybackState &state) {
     if (!ensureRegistered()) return;
     const bool lengthChanged = state.duration != m_state.duration;

@@ -31,6 +31,7 @@ public:
 
     bool isUnavailable() const override { return m_unavailable; }
     void updateMetadata(const DesktopMediaMetadata &metadata) override;
+    void clearMetadata() override;
     void updatePlaybackState(const DesktopMediaPlaybackState &state) override;
 
     // The position MPRIS readers ask for at any moment; without it, the

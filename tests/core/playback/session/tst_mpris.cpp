@@ -4,6 +4,8 @@
 
 #include "core/playback/session/desktop_media_session.h"
 #include "core/playback/session/mpris_gateway.h"
+#include "core/network/active_profile.h"
+#include "core/network/identity_change.h"
 #include "support/test_env.h"
 #include "support/wait.h"
 
@@ -104,6 +106,80 @@ private slots:
         callAndWait(QDBusMessage::createMethodCall(service, kPath, kPlayer, QStringLiteral("Previous")));
         rig.settle();
         QCOMPARE(rig.current(), QStringLiteral("sg1"));
+    }
+
+    // A sign-out, another account, a switch of profile: the item, its
+    // address and the engine are unloaded, and the desktop's Play (or the
+    // play key) finds nothing to resume; nor does the next change bring the
+    // one who left's item back.
+    void aChangeOfIdentityLeavesNothingToResume_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("sign-out") << "sign-out";
+        QTest::newRow("another account") << "account";
+        QTest::newRow("profile switch") << "profile";
+    }
+    void aChangeOfIdentityLeavesNothingToResume() {
+        QFETCH(QString, change);
+        identityChange().changeAccount(QStringLiteral("u100"));
+        activeProfileId().setValue(QStringLiteral("p1"));
+        test::SessionRig rig({test::SessionRig::sample("sg1"), test::SessionRig::sample("sg2")});
+        followIdentityChanges(*rig.playback, identityChange(), nullptr);
+        MprisDesktopMediaSessionGateway gateway({QStringLiteral("velnoriaidentity"), QStringLiteral("Velnoria")});
+        DesktopMediaSession session(*rig.playback, &gateway);
+        const QString service = gateway.busName();
+        rig.start(test::SessionRig::sample("sg1"));
+        callAndWait(QDBusMessage::createMethodCall(service, kPath, kPlayer, QStringLiteral("PlayPause")));
+        rig.settle();
+        QCOMPARE(busProperty(service, kPlayer, "PlaybackStatus").toString(), QStringLiteral("Paused"));
+
+        if (change == QLatin1String("sign-out")) identityChange().changeAccount(std::nullopt);
+        else if (change == QLatin1String("account")) identityChange().changeAccount(QStringLiteral("u200"));
+        else activeProfileId().setValue(QStringLiteral("p3"));
+        rig.settle();
+        QCOMPARE(rig.current(), QString());
+        QCOMPARE(rig.playback->duration(), Micros(0));
+        QVERIFY(!rig.playback->loadedItemId());
+        QCOMPARE(busProperty(service, kPlayer, "PlaybackStatus").toString(), QStringLiteral("Stopped"));
+        QVERIFY2(!metadata(service).contains("xesam:title"), "the one who left's title is still offered");
+        QCOMPARE(busProperty(service, kPlayer, "CanPlay").toBool(), false);
+        for (const char *press : {"PlayPause", "Play"}) {
+            callAndWait(QDBusMessage::createMethodCall(service, kPath, kPlayer, QString::fromLatin1(press)));
+            rig.settle();
+            QVERIFY2(!rig.playback->isPlaying(), press);
+        }
+        // Back to the one who left: its item is not loaded again by itself.
+        if (change == QLatin1String("profile")) activeProfileId().setValue(QStringLiteral("p1"));
+        else identityChange().changeAccount(QStringLiteral("u100"));
+        rig.settle();
+        QCOMPARE(busProperty(service, kPlayer, "PlaybackStatus").toString(), QStringLiteral("Stopped"));
+        QVERIFY(!rig.playback->isPlaying());
+        identityChange().changeAccount(std::nullopt);
+    }
+
+    // A loaded item the profile in use may not play: the desktop's Play asks
+    // the profile's verdict, as every play does, and stays paused.
+    void playOfALoadedItemAsksTheProfile() {
+        bool blocked = false;
+        test::SessionRig rig({test::SessionRig::sample("sg1")}, [&blocked](const MediaItem &) { return blocked; });
+        MprisDesktopMediaSessionGateway gateway({QStringLiteral("velnoriagate"), QStringLiteral("Velnoria")});
+        DesktopMediaSession session(*rig.playback, &gateway);
+        const QString service = gateway.busName();
+        rig.start(test::SessionRig::sample("sg1"));
+        QVERIFY(rig.playback->isPlaying());
+        callAndWait(QDBusMessage::createMethodCall(service, kPath, kPlayer, QStringLiteral("Pause")));
+        rig.settle();
+        blocked = true;
+        for (const char *press : {"PlayPause", "Play"}) {
+            callAndWait(QDBusMessage::createMethodCall(service, kPath, kPlayer, QString::fromLatin1(press)));
+            rig.settle();
+            QVERIFY2(!rig.playback->isPlaying(), press);
+            QCOMPARE(busProperty(service, kPlayer, "PlaybackStatus").toString(), QStringLiteral("Paused"));
+        }
+        QVERIFY(rig.playback->errorMessage().has_value());
+        blocked = false;
+        callAndWait(QDBusMessage::createMethodCall(service, kPath, kPlayer, QStringLiteral("Play")));
+        rig.settle();
+        QVERIFY(rig.playback->isPlaying());
     }
 
     void fullMetadataOverTheBus() {

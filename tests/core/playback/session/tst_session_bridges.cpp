@@ -31,6 +31,7 @@ public:
     QList<DesktopMediaPlaybackState> states;
     bool isUnavailable() const override { return unavailable; }
     void updateMetadata(const DesktopMediaMetadata &m) override { metadata << m; }
+    void clearMetadata() override { metadata << DesktopMediaMetadata{}; }
     void updatePlaybackState(const DesktopMediaPlaybackState &s) override { states << s; }
     void press(DesktopMediaControlAction action) { emit controlAction(action); }
 };
