@@ -135,6 +135,9 @@ void TestSecretScrub::scrubTimeFollowsLength_data() {
     QTest::newRow("marks") << QStringLiteral("[redacted]") << none << kLong;
     QTest::newRow("marks as values") << QStringLiteral("pin=[redacted]") << none << kLong;
     QTest::newRow("marks in elements in a cookie") << QStringLiteral("<pin><Cookie:[redacted]") << none << kLong;
+    QTest::newRow("cookie headers inside tags") << QStringLiteral("<pin><a Cookie: x") << none << kLong;
+    QTest::newRow("credentials with marks in elements") << QStringLiteral("<pin><a>Digest [redacted]") << none << kLong;
+    QTest::newRow("URLs glued to tokens in values") << QStringLiteral("pin=eyJa.b.https://h/?q& ") << none << kLong;
 }
 
 // Scrubbing takes time in proportion to the line, whatever it holds: a
