@@ -1198,6 +1198,10 @@ private:
     // Whether a credential's scheme at `i` has a mark for its credential
     // ("Digest [redacted]", where a Digest list took "pin=[redacted]" in).
     bool scrubbedCredentialAt(qsizetype i) const {
+        // Every place between an element's tags is asked: most start no
+        // scheme's name.
+        const QChar c = at(i);
+        if (!(c == u'b' || c == u'B' || c == u'd' || c == u'D')) return false;
         for (const std::u16string_view scheme : {u"bearer", u"basic", u"digest"}) {
             if (!startsWith(m_text, i, scheme, Qt::CaseInsensitive)) continue;
             qsizetype credential = i + qsizetype(scheme.size());
