@@ -49,8 +49,7 @@ int run(int &argc, char **argv) {
     // about as long as setting up the application, so both go at once.
     vel::prefetchPlatformAppearance();
     vel::GuardedApplication app(argc, argv);
-    // Whatever start-up prints from here on is scrubbed, and its critical
-    // messages are reported.
+    // Critical messages are reported from here on.
     vel::installFrameworkErrorHook();
     QGuiApplication::setApplicationName(QStringLiteral("Velnoria"));
     QGuiApplication::setOrganizationName(QStringLiteral("Velnoria"));
@@ -218,6 +217,9 @@ int run(int &argc, char **argv) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // Every line the process prints is scrubbed, the toolkit's own while the
+    // application is being set up included.
+    vel::installConsoleScrubber();
     vel::appReadyTracker().markLaunch();
     vel::installTerminateHandler();
     return vel::runGuarded([&] { return run(argc, argv); });

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -45,6 +46,9 @@ void recordFatal(std::exception_ptr error, const QString &stack) {
 }
 
 QtMessageHandler previousHandler = nullptr;
+// Whether critical messages go to the crash reporter: once the application
+// exists. A message may come from any thread.
+std::atomic<bool> reportingCritical{false};
 
 // The write end is used by the signal handler only; the read end by the
 // event loop only.
@@ -73,7 +77,7 @@ void frameworkMessage(QtMsgType type, const QMessageLogContext &context, const Q
     // address keeps no secret and floods nothing.
     const QString scrubbed = shortenedForConsole(scrubClientErrorText(message));
     if (previousHandler) previousHandler(type, context, scrubbed);
-    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    if ((type != QtCriticalMsg && type != QtFatalMsg) || !reportingCritical.load()) return;
     FrameworkErrorReport report{QStringLiteral("QtCriticalMsg"), scrubbed, std::nullopt};
     fireAndForget(crashReporter().recordFrameworkError(report), QStringLiteral("crash report failed: "));
 }
@@ -100,12 +104,17 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event) {
     }
 }
 
-void installFrameworkErrorHook() {
+void installConsoleScrubber() {
     static const bool installed = [] {
         previousHandler = qInstallMessageHandler(frameworkMessage);
         return true;
     }();
     (void)installed;
+}
+
+void installFrameworkErrorHook() {
+    installConsoleScrubber();
+    reportingCritical = true;
 }
 
 void reportQmlErrorsOf(QQmlEngine *engine) {

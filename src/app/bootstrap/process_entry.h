@@ -32,9 +32,13 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// Every console message is scrubbed of secrets before its default output;
-// critical and fatal messages are then reported. Right after the toolkit
-// exists, so nothing start-up prints escapes it; a second call does nothing.
+// Every console message is scrubbed of secrets before its default output.
+// First thing in the process, before the application object exists, so the
+// lines the toolkit prints while it starts are scrubbed too; a second call
+// does nothing.
+void installConsoleScrubber();
+// Critical and fatal messages are then also reported (as framework errors):
+// once the application exists. Installs the scrubber if it is not yet.
 void installFrameworkErrorHook();
 // Every QML error of `engine` is reported as a framework error.
 void reportQmlErrorsOf(QQmlEngine *engine);

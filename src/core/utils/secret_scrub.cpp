@@ -22,7 +22,7 @@ constexpr std::u16string_view kSecretNames[] = {
     u"pass", u"pwd", u"pin", u"newpin", u"oldpin", u"currentpin", u"pincode", u"passcode", u"otp", u"totp",
     u"otpcode", u"mfacode", u"code", u"authcode", u"authorizationcode", u"verificationcode", u"resetcode",
     u"smscode", u"sig", u"key", u"auth", u"authorization", u"proxyauthorization", u"verifier", u"codeverifier",
-    u"jwt", u"sid", u"devicecode", u"usercode", u"linkcode",
+    u"jwt", u"sid", u"devicecode", u"usercode", u"linkcode", u"onetimecode",
 };
 constexpr std::u16string_view kSecretSuffixes[] = {
     u"token",     u"password",  u"passwd",     u"passphrase", u"secret",     u"apikey",      u"privatekey",
@@ -436,6 +436,8 @@ bool isUnicodeEscapeAt(QStringView text, qsizetype at) {
 // escape (also encoded twice), a backslash or an escape it starts ("\n"),
 // a "%" that starts no escape ("100%password").
 bool startsName(QStringView text, qsizetype at, qsizetype boundary) {
+    // Callers ask just past a word too: a line may end there.
+    if (at < 0 || at >= text.size()) return false;
     const QChar c = text[at];
     if (!isNameChar(c) && c != u'\\') return false;
     const QChar before = charAt(text, at - 1);
@@ -479,6 +481,8 @@ qsizetype secondWordEnd(QStringView text, qsizetype at) {
 // whose opening quote is missing or closed the value before it
 // ("pin":1pin":"x").
 std::optional<Named> namedAt(QStringView text, qsizetype at, qsizetype boundary) {
+    // Asked where a token or a tag ends, which may be the end of the line.
+    if (at < 0 || at >= text.size()) return std::nullopt;
     const QChar c = text[at];
     if (isQuote(c)) {
         const qsizetype first = nameEnd(text, at + 1);
@@ -656,7 +660,7 @@ private:
         // ("pin: https://h/?a=1&b=…").
         if (kind != Run::url && kind != Run::line) {
             for (qsizetype k = from + 1; k + 3 <= end; ++k) {
-                if (const qsizetype host = urlHostAt(m_text, k); host > 0) {
+                if (const qsizetype host = urlHostFrom(k); host > 0) {
                     qsizetype urlEnd = host + urlRun(m_text, host);
                     // An escaped quote glued to more of the value ends it no
                     // sooner there.
@@ -769,7 +773,7 @@ private:
     // along ("pin: https://h/?a=1&b=…"); elsewhere, URLs are cut once the
     // line is read.
     std::optional<Value> urlQueryAt(qsizetype i, qsizetype valueEnd) const {
-        const qsizetype host = urlHostAt(m_text, i);
+        const qsizetype host = urlHostFrom(i);
         if (host == 0) return std::nullopt;
         const qsizetype end = runEnd(Run::url, host);
         // The first "?" or "#" after the host; one found before for an
@@ -818,6 +822,13 @@ private:
     }
 
     bool isTokenAt(qsizetype i) const { return std::binary_search(m_tokens.begin(), m_tokens.end(), i); }
+
+    // Where the host starts of a URL whose "://" is at `i`, or 0: also after
+    // a token whose last part took the scheme along ("eyJ….https://h/?…").
+    qsizetype urlHostFrom(qsizetype i) const {
+        if (const qsizetype host = urlHostAt(m_text, i)) return host;
+        return at(i) == u':' && startsWith(m_text, i + 1, u"//") && isTokenAt(i - 1) ? i + 3 : 0;
+    }
 
     static Value markAt(qsizetype start, qsizetype length) { return Value{start, start + length, QString()}; }
 
@@ -937,7 +948,7 @@ private:
     // before it, but for where a value ended): "Bearer", "Basic" or "Digest"
     // in any letter case, and its credential.
     std::optional<Value> schemeAt(qsizetype i) const {
-        const QChar c = m_text[i];
+        const QChar c = at(i);
         if (!(c == u'b' || c == u'B' || c == u'd' || c == u'D')) return std::nullopt;
         if (!schemeStandsAlone(m_text, i) && i != m_boundary) return std::nullopt;
         if (startsWith(m_text, i, u"bearer", Qt::CaseInsensitive)) return bearer(i + 6);
@@ -1161,13 +1172,15 @@ private:
             if (!closing) {
                 const auto tag = tagAt(i);
                 if (tag && tag->second) return std::nullopt;
-                // Nor does it hold what starts no tag but a secret name whose
-                // value went already ("<Cookie:[redacted]"): reading the
-                // element again keeps what reading it first kept.
-                if (!tag && scrubbedValueAt(i + 1)) return std::nullopt;
             }
             qsizetype close = i + 1;
             while (close < m_text.size() && m_text[close] != u'>' && m_text[close] != u'<') ++close;
+            // Nor does it hold a secret name whose value went already inside
+            // a tag, or after a "<" that starts none ("<Cookie:[redacted]",
+            // "<a Cookie: [redacted]"): the value took along the secret
+            // element that made this one an envelope, and reading the
+            // element again keeps what reading it first kept.
+            if (holdsScrubbedValue(i + 1, close)) return std::nullopt;
             if (closing) --depth;
             else if (isLetter(charAt(m_text, i + 1)) && charAt(m_text, close - 1) != u'/') ++depth;
             i = charAt(m_text, close) == u'>' ? close + 1 : close;
@@ -1182,13 +1195,32 @@ private:
         return value && (value->replacement.isEmpty() || isMark(m_text.mid(value->start, value->end - value->start)));
     }
 
+    // Whether a credential's scheme at `i` has a mark for its credential
+    // ("Digest [redacted]", where a Digest list took "pin=[redacted]" in).
+    bool scrubbedCredentialAt(qsizetype i) const {
+        // Every place between an element's tags is asked: most start no
+        // scheme's name.
+        const QChar c = at(i);
+        if (!(c == u'b' || c == u'B' || c == u'd' || c == u'D')) return false;
+        for (const std::u16string_view scheme : {u"bearer", u"basic", u"digest"}) {
+            if (!startsWith(m_text, i, scheme, Qt::CaseInsensitive)) continue;
+            qsizetype credential = i + qsizetype(scheme.size());
+            while (isSpace(at(credential))) ++credential;
+            if (marksAt(m_text, credential) == 0) return false;
+            const auto value = schemeAt(i);
+            return value && value->replacement.isEmpty();
+        }
+        return false;
+    }
+
     // Whether the text [from, to) between an element's tags holds a secret
-    // name whose value went already ("<a>Cookie: [redacted]"): the element
-    // held a secret of its own when it was read first, and it is an
-    // envelope.
+    // name or a credential whose value went already ("<a>Cookie:
+    // [redacted]"): the element held a secret of its own when it was read
+    // first, and it is an envelope.
     bool holdsScrubbedValue(qsizetype from, qsizetype to) const {
         for (qsizetype p = from; p < to; ++p) {
             if ((isQuote(m_text[p]) || startsName(m_text, p, from)) && scrubbedValueAt(p)) return true;
+            if (scrubbedCredentialAt(p)) return true;
         }
         return false;
     }

@@ -215,9 +215,10 @@ private slots:
         QCOMPARE(app.process().exitCode(), 0);
     }
 
-    // What the program prints while it starts, before its window exists, is
-    // scrubbed as every later line is: here the toolkit's complaint about a
-    // runtime folder whose name holds a token.
+    // What the program prints while it starts, before its window exists and
+    // while the toolkit itself is being set up, is scrubbed as every later
+    // line is: here the toolkit's complaint about a runtime folder whose
+    // name holds a token.
     void anEarlyLineKeepsNoSecret() {
         QTemporaryDir root(test::tempRoot() + QStringLiteral("/early-XXXXXX"));
         QVERIFY(root.isValid());
@@ -233,6 +234,9 @@ private slots:
         QVERIFY(app.start(QStringLiteral("/")));
         QVERIFY2(app.waitToSay("vel.first_frame"), "the program did not draw its first frame");
         QVERIFY2(app.saidSoFar("rt-token=[redacted]"), "the single-instance check's line was printed as it was");
+        // The toolkit complains once more while the application object is
+        // set up, before any of the program's own lines.
+        QVERIFY2(!app.saidSoFar("eyJhbGciOiJIUzI1NiJ9"), "a line printed while starting kept the token");
         QVERIFY2(app.endWith(SIGTERM) >= 0, "the program was still running after the request to end it");
     }
 

@@ -10,11 +10,32 @@
 #include <QtTest/QtTest>
 
 #include <algorithm>
+#include <memory>
 
 #include <time.h>
 
 using namespace vel;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A text in a heap buffer of exactly its length, read in place: a read one
+// past its end is one past the buffer, which the sanitizer build reports (a
+// string of its own has a terminator there to hide it).
+class ExactCopy {
+public:
+    explicit ExactCopy(QStringView text) : m_size(text.size()), m_buffer(new char16_t[size_t(text.size())]) {
+        std::copy(text.utf16(), text.utf16() + text.size(), m_buffer.get());
+    }
+    // Valid while this copy lives.
+    QString text() const { return QString::fromRawData(reinterpret_cast<const QChar *>(m_buffer.get()), m_size); }
+
+private:
+    qsizetype m_size;
+    std::unique_ptr<char16_t[]> m_buffer;
+};
+
+} // namespace
 
 class TestSecretScrub : public QObject {
     Q_OBJECT
@@ -28,6 +49,7 @@ private slots:
     void wholeWordShapes_data();
     void wholeWordShapes();
     void wholeWordLinesLeakNothing();
+    void everyPrefixIsReadWithinItsEnd();
     void consoleLinesAreShortened();
 };
 
@@ -113,6 +135,9 @@ void TestSecretScrub::scrubTimeFollowsLength_data() {
     QTest::newRow("marks") << QStringLiteral("[redacted]") << none << kLong;
     QTest::newRow("marks as values") << QStringLiteral("pin=[redacted]") << none << kLong;
     QTest::newRow("marks in elements in a cookie") << QStringLiteral("<pin><Cookie:[redacted]") << none << kLong;
+    QTest::newRow("cookie headers inside tags") << QStringLiteral("<pin><a Cookie: x") << none << kLong;
+    QTest::newRow("credentials with marks in elements") << QStringLiteral("<pin><a>Digest [redacted]") << none << kLong;
+    QTest::newRow("URLs glued to tokens in values") << QStringLiteral("pin=eyJa.b.https://h/?q& ") << none << kLong;
 }
 
 // Scrubbing takes time in proportion to the line, whatever it holds: a
@@ -336,6 +361,34 @@ void TestSecretScrub::wholeWordShapes_data() {
     QTest::newRow("linkCode") << "linkCode: Zq7Wx9Kp42ab" << "linkCode: [redacted]" << "Zq7Wx9Kp42ab";
     QTest::newRow("user code in two words") << "Enter user code: WDJBMJHT" << "Enter user code: [redacted]"
                                             << "WDJBMJHT";
+    // A one-time code, written as one name.
+    QTest::newRow("one_time_code") << "one_time_code=482913&x=1" << "one_time_code=[redacted]&x=1" << "482913";
+    QTest::newRow("oneTimeCode") << "{\"oneTimeCode\":\"482913\"}" << "{\"oneTimeCode\":\"[redacted]\"}" << "482913";
+    QTest::newRow("one-time-code element") << "<one-time-code>482913</one-time-code>"
+                                           << "<one-time-code>[redacted]</one-time-code>" << "482913";
+    // A line that ends where a rule looks one past what it read: after an
+    // unsecured token's trailing dot (its signature is empty), after a "<"
+    // that starts no tag.
+    QTest::newRow("unsecured token at the end") << "[auth] id_token eyJhbGciOiJub25lIn0.eyJzdWIiOiIxIn0."
+                                                << "[auth] id_token [redacted]" << "eyJzdWIiOiIxIn0";
+    QTest::newRow("\"<\" at the end of an element") << "<pin><a<" << "<pin>[redacted]" << none;
+    // A secret element that a value took along made the element before it
+    // an envelope; the value's mark, inside a tag, or a credential's, keeps
+    // it one when the line is scrubbed again.
+    QTest::newRow("cookie header inside a tag") << "\"<pin><e Cookie: sid=x<pin>\"" << "\"<pin><e Cookie: [redacted]"
+                                                << none;
+    QTest::newRow("cookies after a token inside a tag")
+        << "\"<pin><o\tCookie: eyJa.eyJb.c; lb=Zq7Wx9Kp42ab<pin>\"" << "\"<pin><o\tCookie: [redacted]" << "Zq7Wx9Kp42ab";
+    QTest::newRow("cookie header inside a closing tag")
+        << "<pin><a></a Cookie: sid=x<pin>" << "<pin><a></a Cookie: [redacted]" << none;
+    QTest::newRow("Digest list that took a mark in") << "\"<pin><a>Digest n=pin=[redacted]\""
+                                                     << "\"<pin><a>Digest [redacted]\"" << none;
+    // A value that begins with a token whose last part took a URL's scheme
+    // goes on to the URL's end, its query whole.
+    QTest::newRow("URL glued to a token in a value") << "\"pin=eyJa.b.https://h/p?q=1&state=Qx7abc9\""
+                                                     << "\"pin=[redacted]\"" << "Qx7abc9";
+    QTest::newRow("URL glued to a token in a header") << "token: eyJa.eyJb.cftp://h/p?q=1&state=Qx7abc9 ok"
+                                                      << "token: [redacted] ok" << "Qx7abc9";
 }
 
 // The lines a fuzzer put together from whole words let a secret through or
@@ -344,7 +397,8 @@ void TestSecretScrub::wholeWordShapes() {
     QFETCH(QString, text);
     QFETCH(QString, scrubbed);
     QFETCH(QString, secret);
-    const QString out = scrubClientErrorText(text);
+    const ExactCopy exact(text);
+    const QString out = scrubClientErrorText(exact.text());
     QCOMPARE(out, scrubbed);
     if (!secret.isEmpty()) QVERIFY2(!out.contains(secret), qPrintable(out));
     QCOMPARE(scrubClientErrorText(out), out);
@@ -490,6 +544,23 @@ void TestSecretScrub::wholeWordLinesLeakNothing() {
         const QString again = scrubClientErrorText(out);
         QVERIFY2(again == out,
                  qPrintable(planted.line + QStringLiteral(" -> ") + out + QStringLiteral(" -> ") + again));
+    }
+}
+
+// Every prefix of a line of whole words, in a buffer of exactly its length:
+// wherever a line ends (after a token's dot, inside a tag, a name or an
+// escape), nothing past its end is read, and the scrubbed prefix scrubs to
+// itself. Run in the sanitizer build, a read past the end fails.
+void TestSecretScrub::everyPrefixIsReadWithinItsEnd() {
+    QRandomGenerator random(20261219);
+    for (int round = 0; round < 2000; ++round) {
+        const QString line = wholeWordLine(random).line;
+        for (qsizetype n = 0; n <= line.size(); ++n) {
+            const ExactCopy prefix(QStringView(line).left(n));
+            const QString out = scrubClientErrorText(prefix.text());
+            const QString again = scrubClientErrorText(out);
+            QVERIFY2(again == out, qPrintable(prefix.text() + QStringLiteral(" -> ") + out + QStringLiteral(" -> ") + again));
+        }
     }
 }
 
