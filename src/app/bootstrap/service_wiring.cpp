@@ -192,12 +192,16 @@ WiringSteps appWiringSteps(WiringOptions options) {
 
     add(1, "glass kit", nothing); // drawn by our own kit, nothing to load
     add(2, "date formatting", nothing); // QLocale and QCalendar carry their data
-    add(3, "authentication", []() -> QCoro::Task<> {
-        co_await initAppAuthRepository(appPreferences(), std::make_shared<KeychainSecureStore>());
+    add(3, "authentication", [secureStore = options.secureStore]() -> QCoro::Task<> {
+        co_await initAppAuthRepository(appPreferences(),
+                                       secureStore ? secureStore : std::make_shared<KeychainSecureStore>());
         chrome::installSessionPort(new AuthSessionPort(demoAuthController(), QCoreApplication::instance()));
         // Signed stream addresses belong to the account that asked for them.
+        // The service itself, not the controller: a restored session is told
+        // of before the service is installed, and nothing here may build the
+        // controller that early.
         QObject::connect(&chrome::sessionPort(), &chrome::SessionPort::changed, QCoreApplication::instance(), [] {
-            if (PlaybackService *service = demoPlayback().playbackService()) service->invalidateManifests();
+            if (PlaybackService *service = installedPlaybackService()) service->invalidateManifests();
         });
     });
     add(4, "push start", []() -> QCoro::Task<> {

@@ -20,3 +20,7 @@ set_tests_properties(tst_app_process PROPERTIES RESOURCE_LOCK vel-emulator-ports
 # Downloads listed again from their files alone take their items' titles from
 # the emulator or from the cached details.
 vel_add_test(tst_found_downloads SOURCES app/bootstrap/tst_found_downloads.cpp)
+# A member's start: a stored session restored by the app's own start-up over
+# the emulator, then playback through the service.
+vel_add_test(tst_member_start SOURCES app/bootstrap/tst_member_start.cpp TIMEOUT 180)
+add_dependencies(tst_member_start velnoria-service-emulator)
