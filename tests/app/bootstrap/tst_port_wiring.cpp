@@ -392,8 +392,15 @@ private slots:
         deps.clock = &m_clock;
         deps.scheduler = &scheduler;
         PlaybackController playback(std::move(deps));
-        // The check has to ask for the profile: its answer comes on a later turn.
-        demoProfileRepository().reset();
+        // The check has to ask the service for the profile, so its answer
+        // comes after the page could be left.
+        HomeApi api(m_emulator);
+        api.accessToken = sampleAccessToken(m_emulator);
+        installRemoteProfileRepository(std::make_unique<RemoteProfileRepository>(api.client));
+        const auto uninstall = qScopeGuard([] {
+            installRemoteProfileRepository(nullptr);
+            appActiveProfileCache().reset();
+        });
         appActiveProfileCache().reset();
         appActiveProfileCache().setGuestTest([] { return false; });
         activeProfileId().setValue(QStringLiteral("p1"));

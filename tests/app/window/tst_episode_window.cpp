@@ -16,6 +16,7 @@
 #include "support/wait.h"
 
 #include <QQuickItem>
+#include <QSslConfiguration>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
@@ -39,6 +40,9 @@ private slots:
         // this emulator before anything builds them.
         QVERIFY2(ApiConfig::applyRemoteBaseUrl(m_emulator.tlsBaseUrl(), QStringLiteral("v1")),
                  qPrintable(m_emulator.tlsBaseUrl()));
+        // The covers come from there too, fetched outside the API client
+        // with what the process trusts, as the app sets it.
+        QSslConfiguration::setDefaultConfiguration(emulatorSslConfiguration());
         waitForOrThrow(initAppSearchResultsRepository());
         initAppPlaybackRepository();
         QVERIFY2(openMemberWindow(false), "the app window did not open, show, take the keys and draw");
@@ -52,25 +56,28 @@ private slots:
         QVERIFY2(warningsReport().isEmpty(), qPrintable(warningsReport()));
     }
 
-    // The podcasts tab's results for "Episode 2" start with the first sample
-    // podcast's second episode.
+    // The podcasts tab's results for "Episode 2" are the sample podcasts'
+    // second episodes: the first card's plays, and no page opens.
     void anEpisodeCardPlaysWhereItIs_data() { WindowKeys::addLanguageRows(false); }
     void anEpisodeCardPlaysWhereItIs() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        const QString episodeId = QStringLiteral("pc1-ep2");
         QVERIFY(m_keys.start(language, size, QStringLiteral("/explore?tab=podcasts&q=Episode%202")));
-        const QString results = appRouter().location();
         QVERIFY2(waitFor([this] { return item(QStringLiteral("explore-results-grid")) != nullptr; }), where());
         QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return named(f, "explore-results-grid") != nullptr; }), where());
         QVERIFY(settle());
+        const auto asked = [] {
+            const auto pending = demoPlayback().phase().pendingItem();
+            return pending ? *pending : demoPlayback().currentItem();
+        };
         key(Qt::Key_Return);
-        QVERIFY2(waitFor([&] {
-                     const auto pending = demoPlayback().phase().pendingItem();
-                     return (pending && pending->id() == episodeId) || demoPlayback().currentItem().id() == episodeId;
-                 }),
-                 "Return on the episode's card played nothing");
-        QCOMPARE(appRouter().location(), results);
+        QVERIFY2(waitFor([&] { return asked().isPodcastEpisode(); }),
+                 qPrintable(QStringLiteral("Return on the episode's card played %1; %2")
+                                .arg(asked().id(), QString::fromUtf8(where()))));
+        const QString episodeId = asked().id();
+        QVERIFY2(episodeId.endsWith(QLatin1String("-ep2")), qPrintable(episodeId));
+        QCOMPARE(appRouter().path(), QStringLiteral("/explore"));
+        QCOMPARE(appRouter().queryValue(QStringLiteral("q")), QStringLiteral("Episode 2"));
         const std::optional<MediaItem> known = mediaItemRegistry().lookup(episodeId);
         QVERIFY2(known, "the opened episode is not in the item registry");
         QCOMPARE(known->title(), QStringLiteral("Episode 2"));
