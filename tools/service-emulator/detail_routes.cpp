@@ -295,10 +295,9 @@ std::optional<Json> podcastAnswer(const QHttpServerRequest &request, const QStri
     if (podcast->description()) j["description"] = str(*podcast->description());
     j["artwork_url"] = coverUrlOf(request, *podcast);
     Json episodes = Json::array();
-    for (int i = 1; i <= 3; ++i) {
-        Json e{{"id", str(id) + "-ep" + std::to_string(i)}, {"title", "Episode " + std::to_string(i)},
-               {"duration_ms", durationMs(*podcast)}};
-        if (auto url = streamUrl(request, *podcast)) e["stream_url"] = *url;
+    for (const MediaItem &episode : samplePodcastEpisodes(*podcast)) {
+        Json e{{"id", str(episode.id())}, {"title", str(episode.title())}, {"duration_ms", durationMs(episode)}};
+        if (auto url = streamUrl(request, episode)) e["stream_url"] = *url;
         episodes.push_back(std::move(e));
     }
     j["recent_episodes"] = std::move(episodes);
@@ -378,6 +377,20 @@ void answer(const QHttpServerRequest &request, QHttpServerResponder &responder, 
 }
 
 } // namespace
+
+QList<MediaItem> samplePodcastEpisodes(const MediaItem &podcast) {
+    QList<MediaItem> out;
+    for (int i = 1; i <= 3; ++i) {
+        MediaItem::Extras extras;
+        extras.source = podcast.source();
+        extras.genre = podcast.genre();
+        extras.isPodcastEpisode = true;
+        out.push_back(MediaItem(podcast.id() + QStringLiteral("-ep") + QString::number(i),
+                                QStringLiteral("Episode ") + QString::number(i), podcast.title(), MediaKind::Podcast,
+                                podcast.artSeed() + i, std::move(extras)));
+    }
+    return out;
+}
 
 bool serveUnroutedDetailRequest(const QHttpServerRequest &request, QHttpServerResponder &responder) {
     if (request.method() != QHttpServerRequest::Method::Get) return false;

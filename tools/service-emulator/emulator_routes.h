@@ -5,6 +5,7 @@
 // group must remember between requests belongs in the shared context, never in
 // a lambda of one server, or the two listeners would disagree.
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -15,6 +16,9 @@ class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponder;
 
+namespace vel {
+class MediaItem;
+}
 namespace vel::signing {
 class SigningKey;
 }
@@ -51,6 +55,10 @@ bool serveUnroutedHomeExploreRequest(const QHttpServerRequest &request, QHttpSer
 // ids arrive as one encoded segment
 void registerDetailRoutes(QHttpServer &server, EmulatorContext &context);
 bool serveUnroutedDetailRequest(const QHttpServerRequest &request, QHttpServerResponder &responder);
+// The recent episodes of a sample podcast, as its detail lists them and the
+// search finds them: "<podcast id>-ep1" to "-ep3", titled "Episode N", each
+// playing the podcast's own sample audio (detail_routes.cpp).
+QList<MediaItem> samplePodcastEpisodes(const MediaItem &podcast);
 // GET /m1/config.json … /m12/config.json and their test hooks (config_routes.cpp)
 void registerConfigRoutes(QHttpServer &server, EmulatorContext &context);
 // POST /api/v1/client-errors and its test hooks (client_error_routes.cpp)

@@ -5,7 +5,10 @@
 //                                           (series); any other bucket 404
 //   GET /api/v1/search                      one page: items (with "you_source" on the
 //                                           "you" tab), total, page, page_size,
-//                                           meta.available_sorts
+//                                           meta.available_sorts; on the podcasts
+//                                           tab also the sample podcasts' episodes
+//                                           ("kind": "podcast_episode") whose title
+//                                           holds the query
 //   GET /api/v1/search/facets?tab=          the facets of a tab
 //   GET /api/v1/search/suggest?q=&limit=    suggestions
 //   GET /api/v1/explore/rails               rails in all four layouts
@@ -152,6 +155,21 @@ std::optional<Json> bucket(const QHttpServerRequest &request, const QString &nam
     return Json{{"items", contentItems(request, exploreItems(kind, QString()).mid(0, 10))}};
 }
 
+// Episodes are no catalog items: the sample podcasts' recent episodes are
+// found by their own titles, on the first page of the podcasts tab, after
+// whatever the catalog gave.
+QList<MediaItem> foundEpisodes(const ExploreResultsFilter &filter, int page) {
+    QList<MediaItem> out;
+    const QString q = filter.q.trimmed();
+    if (filter.tab != QLatin1String("podcasts") || q.isEmpty() || page != 1) return out;
+    for (const MediaItem &podcast : allCatalogItems()) {
+        if (podcast.kind() != MediaKind::Podcast) continue;
+        for (const MediaItem &episode : samplePodcastEpisodes(podcast))
+            if (episode.title().contains(q, Qt::CaseInsensitive)) out.push_back(episode);
+    }
+    return out;
+}
+
 Json search(const QHttpServerRequest &request) {
     const QUrlQuery query(request.url());
     // The service's query is the location's plus page and page_size.
@@ -170,10 +188,12 @@ Json search(const QHttpServerRequest &request) {
             j["you_source"] = source->toStdString();
         items.push_back(std::move(j));
     }
+    const QList<MediaItem> episodes = foundEpisodes(filter, page);
+    for (const MediaItem &episode : episodes) items.push_back(contentItem(request, episode));
     Json sorts = Json::array();
     for (const QString &s : result.availableSorts) sorts.push_back(s.toStdString());
     return Json{{"items", std::move(items)},
-                {"total", result.total},
+                {"total", result.total + int(episodes.size())},
                 {"page", result.page},
                 {"page_size", result.pageSize},
                 {"meta", {{"available_sorts", std::move(sorts)}}}};

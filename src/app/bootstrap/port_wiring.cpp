@@ -1,5 +1,8 @@
 #include "app/bootstrap/port_wiring.h"
 
+#include "core/cache/media_item_registry.h"
+#include "core/navigation/navigation.h"
+#include "core/navigation/router.h"
 #include "core/playback/control/pending_play.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/session/player_overlay_controller.h"
@@ -97,7 +100,9 @@ ProfilePlayGate profileGatedDetailPlay(PlaybackController *playback, SettingsSer
         profile.playback = playback;
         profile.settings = settings;
         profile.pendingPlay = std::move(options.pendingPlay);
-        return playGatedForProfile({}, std::move(items), std::move(profile));
+        PlayGateContext context;
+        context.isMounted = std::move(options.shown);
+        return playGatedForProfile(std::move(context), std::move(items), std::move(profile));
     };
 }
 
@@ -111,6 +116,18 @@ void installServicePorts() {
         PlaybackController &playback = demoPlayback();
         return PendingPlay::begin(playback, installedPlayerOverlay(), tapped,
                                   opensPlayerOnTap(tapped, playback, demoSettings()));
+    };
+    // Opening an item from any card or row: the registry keeps what the card
+    // knew of it (a fuller record met earlier stays), and an episode plays
+    // through the profile's gate on behalf of the page it was opened from.
+    NavigationHooks &navigation = navigationHooks();
+    navigation.registerItem = [](const MediaItem &item) {
+        if (!mediaItemRegistry().lookup(item.id())) mediaItemRegistry().registerItem(item);
+    };
+    navigation.playPodcastEpisode = [](const MediaItem &episode) {
+        PlayGateContext context;
+        context.isMounted = shownPageCheck(appRouter());
+        fireAndForget(playGatedForProfile(std::move(context), {episode}), QStringLiteral("[navigation] episode play: "));
     };
     telegramPort().canSendViaTelegram = [](const MediaItem &item) { return canSendViaTelegram(item); };
     telegramPort().sendViaTelegram = [](const MediaItem &item) { TelegramSend::instance().send(item); };

@@ -193,12 +193,13 @@ WiringSteps appWiringSteps(WiringOptions options) {
 
     add(1, "glass kit", nothing); // drawn by our own kit, nothing to load
     add(2, "date formatting", nothing); // QLocale and QCalendar carry their data
-    add(3, "authentication", []() -> QCoro::Task<> {
+    add(3, "authentication", [secureStore = options.secureStore]() -> QCoro::Task<> {
         // The restored session is a change of identity like any other: where
         // it starts is known before it is restored. Signed stream addresses
         // are dropped at every change by the playback service itself.
         installStartingProfiles(appPreferences());
-        co_await initAppAuthRepository(appPreferences(), std::make_shared<KeychainSecureStore>());
+        co_await initAppAuthRepository(appPreferences(),
+                                       secureStore ? secureStore : std::make_shared<KeychainSecureStore>());
         chrome::installSessionPort(new AuthSessionPort(demoAuthController(), QCoreApplication::instance()));
     });
     add(4, "push start", []() -> QCoro::Task<> {

@@ -10,10 +10,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace vel {
 
 struct AnalyticsIdentitySnapshot;
+class SecureStore;
 class Scheduler;
 
 struct WiringStep {
@@ -40,6 +42,8 @@ struct WiringOptions {
     Scheduler *scheduler = nullptr;
     // Where the analytics identity goes; empty: the app's AnalyticsIdentity.
     std::function<void(const AnalyticsIdentitySnapshot &)> syncIdentity;
+    // Where the session is kept between runs; null: the desktop's keyring.
+    std::shared_ptr<SecureStore> secureStore;
 };
 
 // The application's steps.

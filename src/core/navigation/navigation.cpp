@@ -5,6 +5,7 @@
 #include "core/navigation/scroll_state.h"
 #include "core/utils/logging.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 
 #include <array>
@@ -121,6 +122,13 @@ QString mediaDetailLocationFor(MediaKind kind, const QString &id) {
 
 QString mediaDetailLocation(const MediaItem &item) { return mediaDetailLocationFor(item.kind(), item.id()); }
 
+std::function<bool()> shownPageCheck(Router &router, const QObject *owner) {
+    const QPointer<const QObject> guard(owner);
+    return [&router, guard, watched = owner != nullptr, key = router.pageKey()] {
+        return (!watched || guard) && router.pageKey() == key;
+    };
+}
+
 NavigationHooks &navigationHooks() {
     static NavigationHooks hooks;
     return hooks;
@@ -128,6 +136,10 @@ NavigationHooks &navigationHooks() {
 
 void openMediaItem(Router &router, const MediaItem &item, HistoryService &history, const NavigationHooks &hooks) {
     Q_UNUSED(history);
+    openMediaItem(item, [&router](const QString &location) { router.go(location); }, hooks);
+}
+
+void openMediaItem(const MediaItem &item, const std::function<void(const QString &)> &go, const NavigationHooks &hooks) {
     if (hooks.registerItem) hooks.registerItem(item);
     if (item.isPodcastEpisode()) {
         if (hooks.playPodcastEpisode) {
@@ -137,7 +149,7 @@ void openMediaItem(Router &router, const MediaItem &item, HistoryService &histor
         }
         return;
     }
-    router.go(mediaDetailLocation(item));
+    go(mediaDetailLocation(item));
 }
 
 Navigation *Navigation::create(QQmlEngine *, QJSEngine *) {

@@ -53,6 +53,14 @@ bool appSystemBack(Router &router, HistoryService &history);
 QString mediaDetailLocationFor(MediaKind kind, const QString &id);
 QString mediaDetailLocation(const MediaItem &item);
 
+// Whether the page shown now is still shown when asked later: false once the
+// router shows another page, and, given `owner` (the page's own state), once
+// that is gone. A page left goes on a later turn of the event loop and an
+// answer may come first, so its state being alive alone does not say it is
+// still shown. For work a page starts that must end with the page (a play
+// waiting for the profile check, a prompt, a toast).
+std::function<bool()> shownPageCheck(Router &router, const QObject *owner = nullptr);
+
 // What opening an item needs from services that sit above navigation.
 struct NavigationHooks {
     // Records the item in the item registry when its id is not there yet.
@@ -65,6 +73,9 @@ NavigationHooks &navigationHooks();
 // Registers the item; a podcast episode then plays, anything else opens its
 // detail page.
 void openMediaItem(Router &router, const MediaItem &item, HistoryService &history,
+                   const NavigationHooks &hooks = navigationHooks());
+// The same for a page that navigates through a function of its own.
+void openMediaItem(const MediaItem &item, const std::function<void(const QString &location)> &go,
                    const NavigationHooks &hooks = navigationHooks());
 
 // A platform's history entry for an open modal; this platform keeps none.

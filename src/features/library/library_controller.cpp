@@ -293,7 +293,7 @@ void LibraryController::openContinueEntry(int row) {
     std::optional<std::int64_t> start;
     if (e.targetId == e.id && item->source())
         start = resumeStartSeconds(e.progress, item->source()->duration());
-    playLibraryItem(*item, start);
+    playLibraryItem(*item, start, this);
 }
 
 bool LibraryController::allSongs() const {

@@ -19,6 +19,7 @@
 #include "features/library/library_controller.h"
 #include "features/library/library_store.h"
 #include "features/library/watchlist.h"
+#include "features/profiles/profile_play.h"
 
 #include <QQmlEngine>
 
@@ -33,11 +34,14 @@ std::optional<std::int64_t> resumeStartSeconds(std::optional<double> progress,
     return std::llround(*progress * double(whole));
 }
 
-void playLibraryItem(const MediaItem &item, std::optional<std::int64_t> startSeconds) {
-    PlayGateOptions options;
+void playLibraryItem(const MediaItem &item, std::optional<std::int64_t> startSeconds, const QObject *screen) {
+    ProfilePlayOptions options;
     options.advisories = item.advisories();
     if (startSeconds) options.startAt = Micros(*startSeconds * 1000000);
-    fireAndForget(playGated({}, QList<MediaItem>{item}, options), QStringLiteral("[library] play: "));
+    PlayGateContext context;
+    context.isMounted = shownPageCheck(appRouter(), screen);
+    fireAndForget(playGatedForProfile(std::move(context), QList<MediaItem>{item}, std::move(options)),
+                  QStringLiteral("[library] play: "));
 }
 
 int libraryCategoryColumns(double width) {
@@ -169,7 +173,7 @@ void LibraryHubState::resumeEntry(int index) {
     if (index < 0 || index >= m_continue.size()) return;
     const auto &[item, progress] = m_continue.at(index);
     const auto duration = item.source() ? std::optional(item.source()->duration()) : std::nullopt;
-    playLibraryItem(item, resumeStartSeconds(progress, duration));
+    playLibraryItem(item, resumeStartSeconds(progress, duration), this);
 }
 
 void LibraryHubState::openMyListItem(int index) {
@@ -298,9 +302,11 @@ void PlaylistDetailState::play(bool shuffle) {
     for (const MediaItem &item : shownItems())
         if (item.kind() == MediaKind::Song || item.kind() == MediaKind::Podcast) items.push_back(item);
     if (items.isEmpty()) return;
-    PlayGateOptions options;
+    ProfilePlayOptions options;
     options.shuffle = shuffle;
-    fireAndForget(playGated({}, items, options), QStringLiteral("[library] play: "));
+    PlayGateContext context;
+    context.isMounted = shownPageCheck(appRouter(), this);
+    fireAndForget(playGatedForProfile(std::move(context), items, std::move(options)), QStringLiteral("[library] play: "));
 }
 
 void PlaylistDetailState::openItem(int index) {

@@ -27,8 +27,10 @@ namespace vel {
 // rounded to the nearest second; none without a duration or a progress.
 std::optional<std::int64_t> resumeStartSeconds(std::optional<double> progress,
                                                std::optional<std::chrono::microseconds> duration);
-// Plays the one item through the profile gate, from `startSeconds` when given.
-void playLibraryItem(const MediaItem &item, std::optional<std::int64_t> startSeconds);
+// Plays the one item through the profile gate, from `startSeconds` when given,
+// for `screen` (the page's state): a play still waiting when that page is no
+// longer shown is given up.
+void playLibraryItem(const MediaItem &item, std::optional<std::int64_t> startSeconds, const QObject *screen);
 
 // Columns of the hub's category list for a window width: 3, 2 or 1.
 int libraryCategoryColumns(double width);

@@ -27,3 +27,7 @@ add_dependencies(tst_identity_change_bin velnoria-service-emulator)
 set_tests_properties(tst_identity_change_bin PROPERTIES DISABLED TRUE)
 add_test(NAME tst_identity_change COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-keyring.sh $<TARGET_FILE:tst_identity_change_bin>)
 vel_test_timeout(tst_identity_change 300)
+# A member's start: a stored session restored by the app's own start-up over
+# the emulator, then playback through the service.
+vel_add_test(tst_member_start SOURCES app/bootstrap/tst_member_start.cpp TIMEOUT 180)
+add_dependencies(tst_member_start velnoria-service-emulator)

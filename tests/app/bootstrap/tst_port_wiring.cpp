@@ -21,6 +21,7 @@
 #include "features/home/viewing_scope.h"
 #include "features/profiles/profile.h"
 #include "features/details/track/track_detail_screen_state.h"
+#include "core/navigation/router.h"
 #include "features/library/favorites.h"
 #include "features/library/library_save.h"
 #include "features/library/library_store.h"
@@ -368,6 +369,76 @@ private slots:
         QCOMPARE(toasts.first().first().toString(), QStringLiteral("Not available on this profile"));
         QVERIFY2(asked.isEmpty(), "no method sheet for a blocked item");
         QCOMPARE(playback.phaseKind(), PlaybackPhaseKind::idle);
+    }
+
+    // A song played from its page through the gate start-up installs: the
+    // page left while the profile check is still out plays nothing and the
+    // request is given up; the page still shown plays it.
+    void aPlayOfAPageLeftDuringTheCheckIsGivenUp_data() {
+        QTest::addColumn<bool>("left");
+        QTest::newRow("page left") << true;
+        QTest::newRow("page still shown") << false;
+    }
+    void aPlayOfAPageLeftDuringTheCheckIsGivenUp() {
+        QFETCH(bool, left);
+        FakeScheduler scheduler{m_clock};
+        FakePlaybackService service;
+        SettingsService settings{[] { return QLocale::English; }};
+        PlaybackController::Dependencies deps;
+        deps.engine = std::make_unique<SimulatedEngine>(scheduler);
+        deps.service = &service;
+        deps.settings = &settings;
+        deps.offlinePlayback = [](MediaItem) -> QCoro::Task<std::optional<OfflinePlayableSource>> { co_return std::nullopt; };
+        deps.clock = &m_clock;
+        deps.scheduler = &scheduler;
+        PlaybackController playback(std::move(deps));
+        // The check has to ask the service for the profile, so its answer
+        // comes after the page could be left.
+        HomeApi api(m_emulator);
+        api.accessToken = sampleAccessToken(m_emulator);
+        installRemoteProfileRepository(std::make_unique<RemoteProfileRepository>(api.client));
+        const auto uninstall = qScopeGuard([] {
+            installRemoteProfileRepository(nullptr);
+            appActiveProfileCache().reset();
+        });
+        appActiveProfileCache().reset();
+        appActiveProfileCache().setGuestTest([] { return false; });
+        activeProfileId().setValue(QStringLiteral("p1"));
+        const ProfilePlayGate before = profilePlayGate();
+        profilePlayGate() = profileGatedDetailPlay(&playback, &settings);
+        const auto restore = qScopeGuard([&] {
+            profilePlayGate() = before;
+            appRouter().go(QStringLiteral("/"));
+        });
+
+        FakeDetailRepository repo;
+        MediaItem::Extras extras;
+        extras.source = MediaSource(QUrl(QStringLiteral("https://own.example/t1.m4a")), std::nullopt, 200s);
+        repo.track = TrackBundle(MediaItem(QStringLiteral("t1"), QStringLiteral("T"), QStringLiteral("A"),
+                                           MediaKind::Song, 1, extras),
+                                 {}, {}, {});
+        appRouter().go(QStringLiteral("/track/t1"));
+        TrackDetailScreenState page;
+        page.setRepository(&repo);
+        page.setRouteId(QStringLiteral("t1"));
+        QVERIFY(QTest::qWaitFor([&] { return page.playable(); }, kRealWaitMs));
+        page.play(false);
+        QCOMPARE(playback.phaseKind(), PlaybackPhaseKind::requested);
+        if (left) appRouter().go(QStringLiteral("/"));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     scheduler.runDue();
+                     return playback.phaseKind() != PlaybackPhaseKind::requested &&
+                            playback.phaseKind() != PlaybackPhaseKind::preparing;
+                 }, kRealWaitMs),
+                 "the play never settled");
+        if (left) {
+            QCOMPARE(playback.phaseKind(), PlaybackPhaseKind::idle);
+            QVERIFY(!playback.isPlaying());
+            QVERIFY(playback.currentItem().id() != QLatin1String("t1"));
+        } else {
+            QVERIFY(playback.isPlaying());
+            QCOMPARE(playback.currentItem().id(), QStringLiteral("t1"));
+        }
     }
 
     // Kaveh Sun scored "Saffron Road" and "Harbour Lights" (violence) and "Ten

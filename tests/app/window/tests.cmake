@@ -77,3 +77,8 @@ vel_add_test(tst_gate_window QUICK XVFB SOURCES app/window/tst_gate_window.cpp T
 # over the emulator's manifests: the dot, a page left during the lookup, the
 # player's download; in both languages.
 vel_add_test(tst_keyboard_downloads QUICK XVFB SOURCES app/window/tst_keyboard_downloads.cpp TIMEOUT 300)
+
+# A podcast episode opened from a search card by keys on the real root
+# window, over the emulator, plays where any other card opens a page; in
+# both languages.
+vel_add_test(tst_episode_window QUICK XVFB SOURCES app/window/tst_episode_window.cpp TIMEOUT 300)

@@ -7,7 +7,13 @@
 
 #include "app/app_fonts.h"
 #include "app/bootstrap/port_wiring.h"
+#include "core/bootstrap/app_preferences.h"
+#include "core/history/watch_history.h"
 #include "core/l10n/app_language.h"
+#include "core/network/active_profile.h"
+#include "core/settings/settings_service.h"
+#include "core/storage/preferences_store.h"
+#include "features/profiles/profile_prompts.h"
 #include "core/models/media_item.h"
 #include "core/navigation/router.h"
 #include "core/playback/control/playback_controller.h"
@@ -21,6 +27,8 @@
 #include "support/wait.h"
 
 #include <QQuickItem>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
@@ -88,6 +96,58 @@ private slots:
         QVERIFY2(waitFor([] { return demoPlayback().currentItem().kind() == MediaKind::Song; }),
                  "Play on the album's card played nothing");
         LibraryController::setLikesLoaderForNewControllers({});
+    }
+
+    // With "Ask every time" a film resumed from Continue Watching, on the
+    // hub and on its own section, first asks how to play it: the "Play with"
+    // sheet opens and the built-in player plays nothing; Escape leaves
+    // nothing playing.
+    void continueWatchingAsksThePlayMethod_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("list");
+        for (const char *language : {"en", "fa"}) {
+            QTest::addRow("%s, hub", language) << language << QSize(1280, 800) << "/library" << "library-hub-continue";
+            QTest::addRow("%s, section", language) << language << QSize(1280, 800) << "/library/continue-watching"
+                                                   << "library-section-list";
+        }
+    }
+    void continueWatchingAsksThePlayMethod() {
+        using namespace std::chrono_literals;
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, location);
+        QFETCH(QString, list);
+        QVERIFY(signIn());
+        const QString profile = activeProfileId().value();
+        const WatchHistoryStore history(appPreferences());
+        const auto forget = qScopeGuard([&] {
+            appPreferences().remove(WatchHistoryStore::recordKey(profile));
+            demoSettings().setPlayMethod(PlayMethod::builtIn);
+        });
+        waitForOrThrow(history.recordProgress({.duration = 240000ms, .kind = MediaKind::Movie,
+                                               .mediaId = QStringLiteral("mv1"), .position = 60000ms,
+                                               .profileId = profile}));
+        demoSettings().setPlayMethod(PlayMethod::askEveryTime);
+        QSignalSpy asked(&profilePrompts(), &ProfilePrompts::playMethodRequested);
+        QVERIFY(start(language, size, location));
+        const QByteArray name = list.toLatin1();
+        QVERIFY2(waitFor([&] { return item(list) != nullptr; }), where());
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *f) { return named(f, name.constData()) != nullptr && f != item(list); }),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([&] { return asked.size() == 1 || demoPlayback().isPlaying(); }), where());
+        QVERIFY2(asked.size() == 1, "the film played without asking how");
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("app-sheet")) != nullptr; }), where());
+        QVERIFY(!demoPlayback().isPlaying());
+        QVERIFY(!demoPlayerOverlay().isOpen());
+        m_keys.keepScreenshot(QStringLiteral("continue-watching-play-with"));
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-sheet")) && !demoPlayback().phase().pendingItem(); }),
+                 where());
+        QVERIFY(!demoPlayback().isPlaying());
+        QVERIFY(!demoPlayerOverlay().isOpen());
     }
 
     // "Download all" by keys sends the dot to the Downloads button.

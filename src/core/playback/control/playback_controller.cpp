@@ -58,7 +58,7 @@ PlaybackController::Dependencies PlaybackController::defaultDependencies() {
     const PlaybackDefaults &d = playbackDefaults();
     Dependencies deps;
     deps.engine = d.defaultEngine();
-    deps.service = installedPlaybackService();
+    deps.serviceSlot = [] { return installedPlaybackService(); };
     deps.settings = &demoSettings();
     deps.maturityCheck = d.maturityCheck;
     deps.catalogById = d.catalogById;
@@ -71,7 +71,9 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
       m_scheduler(deps.scheduler ? *deps.scheduler : systemScheduler()),
       m_queue(deps.initialQueue.isEmpty() ? sampleContinueWatching() : deps.initialQueue),
       m_engine(deps.engine ? std::move(deps.engine) : playbackDefaults().defaultEngine()), m_commands(m_scheduler),
-      m_service(deps.service), m_settings(deps.settings ? deps.settings : &demoSettings()),
+      m_service(deps.serviceSlot ? std::move(deps.serviceSlot)
+                                     : std::function<PlaybackService *()>([service = deps.service] { return service; })),
+      m_settings(deps.settings ? deps.settings : &demoSettings()),
       m_maturityCheck(deps.maturityCheck ? std::move(deps.maturityCheck)
                                          : MaturityCheck([](const MediaItem &) { return false; })),
       m_catalogById(deps.catalogById ? std::move(deps.catalogById)
@@ -110,7 +112,7 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
     PlaybackErrorCoordinator::Hooks errorHooks;
     errorHooks.engine = m_engine.get();
     errorHooks.currentItemId = [this] { return m_queue.currentItem().id(); };
-    errorHooks.isManifestBacked = [this] { return m_service && m_resolvedManifest; };
+    errorHooks.isManifestBacked = [this] { return playbackService() && m_resolvedManifest; };
     errorHooks.reResolve = [this] { return m_manifest->retryManifestBackedPlayback(); };
     errorHooks.reload = [this] { return _reloadForRetry(); };
     errorHooks.latestLoad = [this] { return _latestLoad(); };
@@ -138,7 +140,7 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
     ManifestResolutionCoordinator::Hooks hooks;
     hooks.engine = m_engine.get();
     hooks.quality = [this] { return streamingQuality(); };
-    hooks.service = [this] { return m_service; };
+    hooks.service = [this] { return playbackService(); };
     hooks.offlinePlayback = m_offlinePlayback;
     hooks.currentItem = [this] { return m_queue.currentItem(); };
     hooks.position = [this] { return position(); };
@@ -578,13 +580,13 @@ QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros
     // A new start replaces whatever a waiting retry would reload.
     m_errors->cancelPendingRetries();
 
-    if (m_engaged || !m_service) m_queue.jumpTo(item);
+    if (m_engaged || !playbackService()) m_queue.jumpTo(item);
     else m_queue.resetTo(item);
     m_isPlaying = true;
 
     bool failed = false;
     try {
-        if (!m_service || startOnEmbedded) co_await _loadCurrent(startAt);
+        if (!playbackService() || startOnEmbedded) co_await _loadCurrent(startAt);
         else co_await m_manifest->resolveAndLoad(item, startAt, manifestResolved, manifest);
         if (!self) co_return;
     } catch (...) {
@@ -610,7 +612,7 @@ QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros
         _logPlayStart();
         _armExpiryWatchdogIfNeeded();
         _onPlaybackRunning();
-        if (startOnEmbedded && m_service)
+        if (startOnEmbedded && playbackService())
             fireAndForget(m_manifest->upgradeFromManifest(current), QStringLiteral("manifest upgrade failed: "));
     }
     notify();
@@ -724,7 +726,7 @@ QCoro::Task<> PlaybackController::_loadRestoredItem() {
         co_return;
     }
     const Micros start = m_restoredResume ? m_restoredResume->position : Micros(0);
-    if (m_service) {
+    if (playbackService()) {
         co_await m_manifest->resolveAndLoad(m_queue.currentItem(), start);
         co_return;
     }
@@ -753,9 +755,9 @@ QCoro::Task<> PlaybackController::_loadAfterAdvance(MediaItem previous) {
 
     bool failed = false;
     try {
-        if (!moved || !m_service) {
+        if (!moved || !playbackService()) {
             const bool restored = m_restoredResume && m_restoredResume->itemId == current.id();
-            if (!m_service || restored) co_await _loadMockAwareCurrent();
+            if (!playbackService() || restored) co_await _loadMockAwareCurrent();
             else co_await _loadCurrent(Micros(0));
             if (!self) co_return;
         } else {
@@ -930,11 +932,11 @@ QCoro::Task<> PlaybackController::_swapToReSignedManifest(PlaybackManifestPtr ma
 
 QCoro::Task<PlaybackManifestPtr> PlaybackController::_reResolveCurrentManifestForWatchdog() {
     const QPointer<PlaybackController> self(this);
-    if (!m_service) co_return PlaybackManifestPtr();
+    if (!playbackService()) co_return PlaybackManifestPtr();
     PlaybackManifestPtr fresh;
     std::exception_ptr failure;
     try {
-        fresh = co_await m_service->manifest(m_queue.currentItem().id(), true);
+        fresh = co_await playbackService()->manifest(m_queue.currentItem().id(), true);
         if (!self) co_return PlaybackManifestPtr{};
     } catch (...) {
         failure = std::current_exception();
@@ -1024,7 +1026,7 @@ void PlaybackController::toggle(bool userInitiated) {
         _markPlaybackStarted();
         if (restored) {
             fireAndForget(_continueRestored(std::nullopt), QStringLiteral("restored item load failed: "));
-        } else if (m_service && m_resolvedManifest && m_resolvedManifest->isStale(m_clock.now())) {
+        } else if (playbackService() && m_resolvedManifest && m_resolvedManifest->isStale(m_clock.now())) {
             fireAndForget(_refreshStaleAndArm(), QStringLiteral("stale manifest refresh failed: "));
         } else {
             playEngine();
@@ -1269,10 +1271,10 @@ void PlaybackController::_maybeAutoQueue() {
 }
 
 WarmWindowCoordinator *PlaybackController::warmWindow() {
-    if (!m_service) return nullptr;
+    if (!playbackService()) return nullptr;
     if (!m_warmWindow) {
         m_warmWindow = std::make_unique<WarmWindowCoordinator>(
-            *m_service,
+            *playbackService(),
             WarmWindowCoordinator::Hooks{
                 .offlineDecision = [](const MediaItem &item) { return createOfflinePlayback().resolveNow(item); },
                 .streamingQuality = [this] { return streamingQuality(); },
@@ -1530,7 +1532,7 @@ QCoro::Task<> PlaybackController::_reloadForRetry() {
 
 QCoro::Task<> PlaybackController::_reloadAtForRecovery(MediaItem item, Micros at) {
     const QPointer<PlaybackController> self(this);
-    if (m_service) {
+    if (playbackService()) {
         co_await m_manifest->resolveAndLoad(item, at);
         if (!self) co_return;
     } else {

@@ -116,6 +116,11 @@ public:
     struct Dependencies {
         std::unique_ptr<PlaybackEngine> engine;
         PlaybackService *service = nullptr; // none: built-in catalog mode
+        // Read at each use in place of `service` when set: the process-wide
+        // controller takes whatever start-up has installed by then, so
+        // whoever touches it first (a listener, a page, the media session)
+        // cannot leave it without the service for the rest of the run.
+        std::function<PlaybackService *()> serviceSlot;
         SettingsService *settings = nullptr;
         MaturityCheck maturityCheck;
         PlaybackDefaults::CatalogById catalogById;
@@ -215,7 +220,7 @@ public:
     const PlaybackQueue &queue() const { return m_queue; }
     const MediaItem &currentItem() const { return m_queue.currentItem(); }
     PlaybackEngine &engine() const { return *m_engine; }
-    PlaybackService *playbackService() const { return m_service; }
+    PlaybackService *playbackService() const { return m_service(); }
     bool isPlaying() const { return m_isPlaying; }
     PlaybackIntent intent() const { return m_intent; }
     std::optional<PlaybackPauseReason> pauseReason() const { return m_pauseReason; }
@@ -460,7 +465,7 @@ private:
     PlaybackQueue m_queue;
     std::unique_ptr<PlaybackEngine> m_engine;
     PlaybackCommandQueue m_commands;
-    PlaybackService *m_service;
+    std::function<PlaybackService *()> m_service;
     SettingsService *m_settings;
     MaturityCheck m_maturityCheck;
     PlaybackDefaults::CatalogById m_catalogById;

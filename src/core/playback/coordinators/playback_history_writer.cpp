@@ -13,7 +13,12 @@ bool isMusic(const MediaItem &item) {
 } // namespace
 
 PlaybackHistoryWriter::PlaybackHistoryWriter(PlaybackService *service, Hooks hooks, Scheduler &scheduler)
-    : m_service(service), m_hooks(std::move(hooks)), m_scheduler(scheduler) {}
+    : PlaybackHistoryWriter(std::function<PlaybackService *()>([service] { return service; }), std::move(hooks),
+                            scheduler) {}
+
+PlaybackHistoryWriter::PlaybackHistoryWriter(std::function<PlaybackService *()> service, Hooks hooks,
+                                             Scheduler &scheduler)
+    : m_service(std::move(service)), m_hooks(std::move(hooks)), m_scheduler(scheduler) {}
 
 PlaybackHistoryWriter::~PlaybackHistoryWriter() {
     m_life.end();
@@ -29,8 +34,8 @@ void PlaybackHistoryWriter::persist(const MediaItem &item) {
     if (isMusic(item) || !item.source()) return;
     const Micros position = m_hooks.position();
     const Micros duration = m_hooks.duration();
-    if (m_service) {
-        fireAndForget(m_service->postProgress(item.id(), position, duration), QStringLiteral("progress post: "));
+    if (PlaybackService *service = m_service()) {
+        fireAndForget(service->postProgress(item.id(), position, duration), QStringLiteral("progress post: "));
     }
     if (m_store && m_profileId) {
         WatchHistoryStore::Progress progress{.duration = duration,
@@ -72,7 +77,8 @@ void PlaybackHistoryWriter::recordNow(const MediaItem &item) {
 void PlaybackHistoryWriter::maybeSyncView(const MediaItem &item) {
     if (!item.source() || item.id() == m_lastViewedId) return;
     m_lastViewedId = item.id();
-    if (m_service) fireAndForget(m_service->postView(item.id()), QStringLiteral("view post: "));
+    if (PlaybackService *service = m_service())
+        fireAndForget(service->postView(item.id()), QStringLiteral("view post: "));
 }
 
 } // namespace vel

@@ -31,6 +31,10 @@ public:
 
     // `service` may be null: then nothing is posted.
     PlaybackHistoryWriter(PlaybackService *service, Hooks hooks, Scheduler &scheduler = systemScheduler());
+    // The service read at each report, for an owner whose service may be
+    // installed after it was built.
+    PlaybackHistoryWriter(std::function<PlaybackService *()> service, Hooks hooks,
+                          Scheduler &scheduler = systemScheduler());
     ~PlaybackHistoryWriter();
     PlaybackHistoryWriter(const PlaybackHistoryWriter &) = delete;
     PlaybackHistoryWriter &operator=(const PlaybackHistoryWriter &) = delete;
@@ -48,7 +52,7 @@ private:
     void persist(const MediaItem &item);
     void tick();
 
-    PlaybackService *m_service;
+    std::function<PlaybackService *()> m_service;
     Hooks m_hooks;
     Scheduler &m_scheduler;
     const WatchHistoryStore *m_store = nullptr;

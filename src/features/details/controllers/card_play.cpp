@@ -23,11 +23,12 @@ int &playSerial() {
     return serial;
 }
 
-void play(QList<MediaItem> items, int startIndex) {
+void play(QList<MediaItem> items, int startIndex, std::function<bool()> shown) {
     noteDetailPlay();
     DetailPlayOptions options;
     options.startIndex = startIndex;
-    startGatedPlay(std::move(items), options);
+    options.shown = std::move(shown);
+    startGatedPlay(std::move(items), std::move(options));
 }
 
 using Fetch = std::function<QCoro::Task<QList<MediaItem>>()>;
@@ -59,6 +60,7 @@ QCoro::Task<> fetchThenPlay(CardPlayContext context, MediaItem tapped, Fetch fet
     }
     DetailPlayOptions options;
     options.pendingPlay = std::move(pending);
+    options.shown = context.isMounted;
     startGatedPlay(std::move(items), std::move(options));
 }
 
@@ -104,7 +106,7 @@ std::optional<CardPlay> cardPlayAction(QList<MediaItem> items, int index, CardPl
     const MediaItem tapped = items.at(index);
     if (tapped.kind() == MediaKind::Album) return mediaPlayAction(std::move(items), index, std::move(context));
     if (tapped.kind() != MediaKind::Song) return std::nullopt;
-    return [items, index] {
+    return [items, index, shown = context.isMounted] {
         QList<MediaItem> songs;
         int start = 0;
         for (int i = 0; i < items.size(); ++i) {
@@ -112,7 +114,7 @@ std::optional<CardPlay> cardPlayAction(QList<MediaItem> items, int index, CardPl
             if (i == index) start = static_cast<int>(songs.size());
             songs.push_back(items.at(i));
         }
-        play(songs, start);
+        play(songs, start, shown);
     };
 }
 
@@ -122,7 +124,7 @@ std::optional<CardPlay> previewPlayAction(QList<MediaItem> items, int index, Car
     switch (tapped.kind()) {
     case MediaKind::Song:
     case MediaKind::Album: return cardPlayAction(std::move(items), index, std::move(context));
-    case MediaKind::Movie: return [tapped] { play({tapped}, 0); };
+    case MediaKind::Movie: return [tapped, shown = context.isMounted] { play({tapped}, 0, shown); };
     default: return std::nullopt;
     }
 }
@@ -145,7 +147,7 @@ std::optional<CardPlay> mediaPlayAction(QList<MediaItem> items, int index, CardP
     switch (tapped.kind()) {
     case MediaKind::Song: return cardPlayAction(std::move(items), index, std::move(context));
     case MediaKind::Movie:
-    case MediaKind::Podcast: return [tapped] { play({tapped}, 0); };
+    case MediaKind::Podcast: return [tapped, shown = context.isMounted] { play({tapped}, 0, shown); };
     case MediaKind::Album:
         return [tapped, context] {
             DetailRepository *repo = &sourceOf(context);

@@ -16,7 +16,9 @@ ProfilePlayGate &profilePlayGate() {
         gateOptions.shuffle = options.shuffle;
         gateOptions.isTrailer = options.isTrailer;
         gateOptions.pendingPlay = std::move(options.pendingPlay);
-        return playGated({}, std::move(items), std::move(gateOptions));
+        PlayGateContext context;
+        context.isMounted = std::move(options.shown);
+        return playGated(std::move(context), std::move(items), std::move(gateOptions));
     };
     return gate;
 }

@@ -37,6 +37,10 @@ struct DetailPlayOptions {
     bool isTrailer = false;
     // The request a card opened while it fetched what to play.
     std::optional<PendingPlay> pendingPlay;
+    // Whether the page that asked is still shown; once it is not, a play
+    // still waiting for the profile check or a prompt is given up. Unset:
+    // always shown.
+    std::function<bool()> shown;
 };
 
 // Every play of a detail page goes through here; the task ends once the

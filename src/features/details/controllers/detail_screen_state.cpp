@@ -256,11 +256,7 @@ QCoro::Task<> DetailScreenState::writeToggle(bool value) {
 }
 
 std::function<bool()> DetailScreenState::shownWhileAlive() const {
-    // A page left goes on a later turn of the event loop, and an answer may
-    // come first: the router showing another page says it was left.
-    return [guard = m_life.watch(), key = appRouter().pageKey()] {
-        return guard.alive() && appRouter().pageKey() == key;
-    };
+    return [guard = m_life.watch(), shown = shownPageCheck(appRouter())] { return guard.alive() && shown(); };
 }
 
 void DetailScreenState::download(bool forceMethodChoice) {
@@ -286,13 +282,7 @@ void DetailScreenState::runMenuEntry(const QString &id) {
 
 void DetailScreenState::openItem(const QVariant &value) {
     if (value.metaType() != QMetaType::fromType<MediaItem>()) return;
-    const MediaItem item = value.value<MediaItem>();
-    if (m_go) {
-        mediaItemRegistry().registerItem(item);
-        m_go(mediaDetailLocation(item));
-        return;
-    }
-    vel::openMediaItem(appRouter(), item, appHistory());
+    vel::openMediaItem(value.value<MediaItem>(), [this](const QString &location) { go(location); });
 }
 
 void DetailScreenState::playFromList(const QVariantList &values, int index) {
@@ -324,12 +314,14 @@ void DetailScreenState::toast(const QString &text, chrome::ChromeToasts::Kind ki
 void DetailScreenState::runPlay(QList<MediaItem> items, DetailPlayOptions options) const {
     if (items.isEmpty()) return;
     noteDetailPlay();
+    if (!options.shown) options.shown = shownWhileAlive();
     startGatedPlay(std::move(items), std::move(options));
 }
 
 QCoro::Task<> DetailScreenState::playAndWait(QList<MediaItem> items, DetailPlayOptions options) const {
     if (items.isEmpty()) co_return;
     noteDetailPlay();
+    if (!options.shown) options.shown = shownWhileAlive();
     if (auto &gate = profilePlayGate()) co_await gate(std::move(items), std::move(options));
 }
 

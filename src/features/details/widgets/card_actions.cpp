@@ -40,7 +40,8 @@ std::optional<CardPlay> playAction(PlayFactory factory, const QVariantList &valu
     const auto items = itemsOf(values);
     if (!items) return std::nullopt;
     CardPlayContext context;
-    context.isMounted = mountedWhile(card);
+    // A play waiting for the profile check ends with the card's page.
+    if (card) context.isMounted = shownPageCheck(appRouter(), card);
     return factory(*items, index, std::move(context));
 }
 
