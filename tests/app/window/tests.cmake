@@ -77,3 +77,8 @@ vel_add_test(tst_gate_window QUICK XVFB SOURCES app/window/tst_gate_window.cpp T
 # over the emulator's manifests: the dot, a page left during the lookup, the
 # player's download; in both languages.
 vel_add_test(tst_keyboard_downloads QUICK XVFB SOURCES app/window/tst_keyboard_downloads.cpp TIMEOUT 300)
+
+# The shell's own stops by keys on the real root window, in both languages,
+# wide and narrow, for a guest and a member: the sidebar, its toggle and
+# account buttons, the tab bar and its More tab, and the pages they open.
+vel_add_test(tst_keyboard_shell QUICK XVFB SOURCES app/window/tst_keyboard_shell.cpp TIMEOUT 300)

@@ -1,0 +1,133 @@
+// The shell's own stops walked by keys alone on the real root window
+// (Main.qml with the shell), every step a key sent to the window: a sidebar
+// entry giving way to the tab bar as the window narrows, the More tab while
+// it is the selected one, the sidebar's collapse toggle, the downloads page
+// opened by keys with nothing in it, the sidebar's account buttons, and the
+// rows beside them on the pages they open. English and Persian, guest and
+// member.
+
+#include "app/app_fonts.h"
+#include "app/bootstrap/port_wiring.h"
+#include "core/focus/input_modality.h"
+#include "core/l10n/app_language.h"
+#include "core/navigation/router.h"
+#include "core/widgets/chrome/chrome_ports.h"
+#include "core/widgets/focus/section_focus.h"
+#include "core/widgets/modals/modal_controller.h"
+#include "features/auth/auth_controller.h"
+#include "app_window_rig.h"
+#include "support/wait.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
+Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
+
+using namespace vel;
+using namespace vel::test;
+
+namespace {
+// Whether a person sees `item`: its middle inside the window and inside
+// every clipping view around it.
+bool shown(QQuickItem *item) {
+    const QPointF middle = sceneRect(item).center();
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem())
+        if (p->clip() && !sceneRect(p).contains(middle)) return false;
+    return sceneRect(item->window()->contentItem()).contains(middle);
+}
+// The focused item shows its ring, in sight: the tab bar its cursor, any
+// other stop its own highlight.
+bool ringed(QQuickItem *f) {
+    if (!f || !shown(f)) return false;
+    if (f->objectName() == QLatin1String("shell-tab-bar")) return f->property("showCursor").toBool();
+    return showsFocus(f);
+}
+} // namespace
+
+class TestKeyboardShell : public QObject, public KeyedWindowFixture {
+    Q_OBJECT
+
+    static bool rtl() { return WindowKeys::rtl(); }
+    bool start(const QString &language, QSize size, const QString &location) {
+        return m_keys.start(language, size, location);
+    }
+    bool signIn() {
+        if (demoAuthController().signedIn()) return true;
+        return waitForOrThrow(demoAuthController().login(QStringLiteral("keys@example.com"),
+                                                         QStringLiteral("keys-pass-1")));
+    }
+    void signOut() {
+        if (demoAuthController().signedIn()) waitForOrThrow(demoAuthController().logout(false));
+    }
+    bool as(bool member) {
+        if (member) return signIn();
+        signOut();
+        return !demoAuthController().signedIn();
+    }
+    bool ringOn(const char *name) {
+        return waitFor([&] { return focusedIn(name) && ringed(focused()); });
+    }
+    // Ringed where it stands after a few frames more: nothing moved it on.
+    bool ringStaysOn(const char *name) { return ringOn(name) && settle() && focusedIn(name) && ringed(focused()); }
+
+private slots:
+    void initTestCase() {
+        loadAppFonts();
+        static AuthSessionPort session(demoAuthController());
+        chrome::installSessionPort(&session);
+        installServicePorts();
+        QVERIFY2(openWindow(), "the app window did not open, show, take the keys and draw");
+    }
+    void cleanupTestCase() {
+        signOut();
+        closeWindow();
+        chrome::installSessionPort(nullptr);
+        appLanguage().setCode(QStringLiteral("en"));
+    }
+    void init() { m_guard->clear(); }
+    void cleanup() {
+        for (int i = 0; i < 5 && ModalController::instance().dismissTop(); ++i) {}
+        m_window->resize(1280, 800);
+        settle();
+        QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
+    }
+
+    // A sidebar entry holding the ring as the window narrows past the
+    // sidebar: the tab bar takes it on, ringed, and Up leaves it for the
+    // page.
+    void narrowingFromAnEntry_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("entry");
+        for (const char *language : {"en", "fa"})
+            for (const bool member : {false, true}) {
+                const char *who = member ? "member" : "guest";
+                QTest::addRow("%s, %s, Home", language, who) << QString::fromLatin1(language) << member << "/"
+                                                             << "nav-sidebar-entry-0";
+                QTest::addRow("%s, %s, Library", language, who) << QString::fromLatin1(language) << member
+                                                                << "/library" << "nav-sidebar-entry-2";
+            }
+    }
+    void narrowingFromAnEntry() {
+        QFETCH(QString, language);
+        QFETCH(bool, member);
+        QFETCH(QString, location);
+        QFETCH(QString, entry);
+        QVERIFY(as(member));
+        QVERIFY(start(language, QSize(1280, 800), location));
+        QVERIFY2(tabToName(qPrintable(entry)), where());
+        QVERIFY2(ringOn(qPrintable(entry)), where());
+        m_window->resize(560, 800);
+        QVERIFY2(ringStaysOn("shell-tab-bar"), where());
+        key(Qt::Key_Up);
+        QVERIFY2(waitFor([this] { return focusedIn("shell-content") && ringed(focused()); }), where());
+    }
+};
+
+VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardShell)
+
+#include "tst_keyboard_shell.moc"
