@@ -306,6 +306,8 @@ FocusScope {
                     anchors.fill: parent
                     count: 5
                     selectedIndex: ctl.selectedTabIndex
+                    // More opens its sheet whatever is selected.
+                    actionIndex: 4
                     enabled: !ctl.tabBarMinimized
                     onSelect: (index) => ctl.selectTab(index)
                     onActiveFocusChanged: if (activeFocus && InputModality.isKeyDriven) ctl.tabBarHighlighted()

@@ -126,6 +126,46 @@ private slots:
         key(Qt::Key_Up);
         QVERIFY2(waitFor([this] { return focusedIn("shell-content") && ringed(focused()); }), where());
     }
+
+    // The More tab while it is the selected one (Settings, a film opened
+    // from Downloads): Return on it still opens its sheet. The Home tab
+    // while selected still does nothing.
+    void moreTabOpensWhileSelected_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("walk");
+        for (const char *language : {"en", "fa"}) {
+            QTest::addRow("%s, Settings", language) << QString::fromLatin1(language) << QStringList{"/settings"};
+            QTest::addRow("%s, a film from Downloads", language)
+                << QString::fromLatin1(language) << QStringList{"/downloads", "/movie/mv1"};
+        }
+    }
+    void moreTabOpensWhileSelected() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, walk);
+        QVERIFY(start(language, QSize(560, 800), QStringLiteral("/")));
+        for (const QString &location : std::as_const(walk)) {
+            appRouter().go(location);
+            QVERIFY(settle());
+        }
+        QQuickItem *bar = item(QStringLiteral("shell-tab-bar"));
+        QVERIFY(bar);
+        QCOMPARE(bar->property("selectedIndex").toInt(), 4);
+        QVERIFY2(tabToName("shell-tab-bar"), where());
+        QVERIFY2(ringOn("shell-tab-bar"), where());
+        QCOMPARE(bar->property("cursor").toInt(), 4);
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focusedIn("app-sheet") && item(QStringLiteral("more-settings")); }), where());
+        QVERIFY(ModalController::instance().dismissTop());
+        QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-sheet")); }), where());
+
+        // Home, selected: Return there stays put.
+        QVERIFY(start(language, QSize(560, 800), QStringLiteral("/")));
+        QVERIFY2(tabToName("shell-tab-bar"), where());
+        QCOMPARE(bar->property("cursor").toInt(), 0);
+        key(Qt::Key_Return);
+        QVERIFY(settle());
+        QVERIFY2(appRouter().location() == QLatin1String("/") && !item(QStringLiteral("app-sheet")), where());
+    }
 };
 
 VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardShell)
