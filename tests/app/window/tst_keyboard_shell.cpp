@@ -166,6 +166,34 @@ private slots:
         QVERIFY(settle());
         QVERIFY2(appRouter().location() == QLatin1String("/") && !item(QStringLiteral("app-sheet")), where());
     }
+
+    // The sidebar's toggle by Return: the sidebar collapses and expands
+    // again, the toggle keeping its ring through both.
+    void toggleKeepsItsRing_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("member");
+        for (const char *language : {"en", "fa"})
+            for (const bool member : {false, true})
+                QTest::addRow("%s, %s", language, member ? "member" : "guest") << QString::fromLatin1(language) << member;
+    }
+    void toggleKeepsItsRing() {
+        QFETCH(QString, language);
+        QFETCH(bool, member);
+        QVERIFY(as(member));
+        QVERIFY(start(language, QSize(1280, 800), QStringLiteral("/library")));
+        QQuickItem *sidebar = item(QStringLiteral("shell-sidebar"));
+        QVERIFY(sidebar);
+        QVERIFY2(tabToName("nav-sidebar-toggle"), where());
+        QVERIFY2(ringOn("nav-sidebar-toggle"), where());
+        for (const bool expanded : {false, true}) {
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([&] { return sidebar->property("labels").toBool() == expanded; }), where());
+            QVERIFY2(ringStaysOn("nav-sidebar-toggle"), where());
+        }
+        // On to the entries, the one last focused there.
+        key(Qt::Key_Down);
+        QVERIFY2(ringOn("nav-sidebar"), where());
+    }
 };
 
 VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardShell)
