@@ -240,6 +240,40 @@ private slots:
         key(narrow ? Qt::Key_Down : (rtl() ? Qt::Key_Right : Qt::Key_Left));
         QVERIFY2(ringOn(narrow ? "shell-tab-bar" : "shell-sidebar"), where());
     }
+
+    // Side by side in the member's sidebar card: the arrow toward Settings
+    // reaches it from Profile, and the other arrow comes back, in the
+    // reading direction of the language.
+    void accountLinksStepAcross_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("fa") << "fa";
+    }
+    void accountLinksStepAcross() {
+        QFETCH(QString, language);
+        QVERIFY(as(true));
+        QVERIFY(start(language, QSize(1280, 800), QStringLiteral("/library")));
+        QVERIFY2(tabToName("account-card-profile"), where());
+        key(rtl() ? Qt::Key_Left : Qt::Key_Right);
+        QVERIFY2(ringStaysOn("account-card-settings"), where());
+        key(rtl() ? Qt::Key_Right : Qt::Key_Left);
+        QVERIFY2(ringStaysOn("account-card-profile"), where());
+    }
+
+    // The library's categories in three columns: the arrow across goes from
+    // Continue Watching (the last row of the middle column) to Downloaded
+    // (the one row of the last) and back to the same row of the middle column.
+    void libraryColumnsReadAcross_data() { accountLinksStepAcross_data(); }
+    void libraryColumnsReadAcross() {
+        QFETCH(QString, language);
+        QVERIFY(as(true));
+        QVERIFY(start(language, QSize(1280, 800), QStringLiteral("/library")));
+        QVERIFY2(tabToName("library-category-continue-watching"), where());
+        key(rtl() ? Qt::Key_Left : Qt::Key_Right);
+        QVERIFY2(ringStaysOn("library-category-downloaded"), where());
+        key(rtl() ? Qt::Key_Right : Qt::Key_Left);
+        QVERIFY2(ringStaysOn("library-category-artists"), where());
+    }
 };
 
 VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardShell)
