@@ -95,6 +95,53 @@ private slots:
         QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
     }
 
+    // First, while nothing was opened that the page would keep for offline
+    // browsing. The downloads page with nothing in it, opened by keys (the floating
+    // button wide, the More sheet narrow): the ring shows on the page at
+    // once, and an arrow moves it on (toward the sidebar wide, down to the
+    // tab bar narrow).
+    void emptyDownloadsShowTheRing_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("member");
+        for (const char *language : {"en", "fa"})
+            for (const QSize size : {QSize(1280, 800), QSize(560, 800)})
+                for (const bool member : {false, true})
+                    QTest::addRow("%s, %d, %s", language, size.width(), member ? "member" : "guest")
+                        << QString::fromLatin1(language) << size << member;
+    }
+    void emptyDownloadsShowTheRing() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, member);
+        QVERIFY(as(member));
+        QVERIFY(start(language, size, QStringLiteral("/library")));
+        const bool narrow = size.width() < 600;
+        if (narrow) {
+            QVERIFY2(tabToName("shell-tab-bar"), where());
+            QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return f->property("cursor").toInt() == 4; },
+                                       rtl() ? Qt::Key_Left : Qt::Key_Right),
+                     where());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
+            QVERIFY(settle());
+            QVERIFY2(tabToName("more-downloads"), where());
+        } else {
+            QVERIFY2(tabToName("app-shell-downloads-fab-slot"), where());
+        }
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/downloads"); }), where());
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("downloads-empty")) != nullptr; }), where());
+        // Narrow, the sheet gives the focus back to the tab bar it came from.
+        QVERIFY2(ringStaysOn(narrow ? "shell-tab-bar" : "shell-content"), where());
+        if (narrow) {
+            key(Qt::Key_Up);
+            QVERIFY2(ringOn("shell-content"), where());
+        }
+        key(narrow ? Qt::Key_Down : (rtl() ? Qt::Key_Right : Qt::Key_Left));
+        QVERIFY2(ringOn(narrow ? "shell-tab-bar" : "shell-sidebar"), where());
+    }
+
     // A sidebar entry holding the ring as the window narrows past the
     // sidebar: the tab bar takes it on, ringed, and Up leaves it for the
     // page.
@@ -193,52 +240,6 @@ private slots:
         // On to the entries, the one last focused there.
         key(Qt::Key_Down);
         QVERIFY2(ringOn("nav-sidebar"), where());
-    }
-
-    // The downloads page with nothing in it, opened by keys (the floating
-    // button wide, the More sheet narrow): the ring shows on the page at
-    // once, and an arrow moves it on (toward the sidebar wide, down to the
-    // tab bar narrow).
-    void emptyDownloadsShowTheRing_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("member");
-        for (const char *language : {"en", "fa"})
-            for (const QSize size : {QSize(1280, 800), QSize(560, 800)})
-                for (const bool member : {false, true})
-                    QTest::addRow("%s, %d, %s", language, size.width(), member ? "member" : "guest")
-                        << QString::fromLatin1(language) << size << member;
-    }
-    void emptyDownloadsShowTheRing() {
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        QFETCH(bool, member);
-        QVERIFY(as(member));
-        QVERIFY(start(language, size, QStringLiteral("/library")));
-        const bool narrow = size.width() < 600;
-        if (narrow) {
-            QVERIFY2(tabToName("shell-tab-bar"), where());
-            QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return f->property("cursor").toInt() == 4; },
-                                       rtl() ? Qt::Key_Left : Qt::Key_Right),
-                     where());
-            key(Qt::Key_Return);
-            QVERIFY2(waitFor([this] { return focusedIn("app-sheet"); }), where());
-            QVERIFY(settle());
-            QVERIFY2(tabToName("more-downloads"), where());
-        } else {
-            QVERIFY2(tabToName("app-shell-downloads-fab-slot"), where());
-        }
-        key(Qt::Key_Return);
-        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/downloads"); }), where());
-        QVERIFY2(waitFor([this] { return item(QStringLiteral("downloads-empty")) != nullptr; }), where());
-        // Narrow, the sheet gives the focus back to the tab bar it came from.
-        QVERIFY2(ringStaysOn(narrow ? "shell-tab-bar" : "shell-content"), where());
-        if (narrow) {
-            key(Qt::Key_Up);
-            QVERIFY2(ringOn("shell-content"), where());
-        }
-        key(narrow ? Qt::Key_Down : (rtl() ? Qt::Key_Right : Qt::Key_Left));
-        QVERIFY2(ringOn(narrow ? "shell-tab-bar" : "shell-sidebar"), where());
     }
 
     // Side by side in the member's sidebar card: the arrow toward Settings
