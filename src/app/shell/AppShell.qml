@@ -326,6 +326,8 @@ FocusScope {
                     anchors.fill: parent
                     count: 5
                     selectedIndex: ctl.selectedTabIndex
+                    // More opens its sheet whatever is selected.
+                    actionIndex: 4
                     enabled: !ctl.tabBarMinimized
                     onSelect: (index) => ctl.selectTab(index)
                     onActiveFocusChanged: if (activeFocus && InputModality.isKeyDriven) ctl.tabBarHighlighted()

@@ -5,6 +5,11 @@ import Velnoria.Core
 // The downloads page as its route builds it: its own controller, made and
 // disposed with the page, and the location's "from" as given.
 DownloadsScreen {
+    // With nothing downloaded the page takes the focus its route's loader
+    // holds: its back button is its one stop, and a key user opening it sees
+    // the ring there at once. With rows, the focus is left to the row the
+    // page comes back to.
+    focus: ctl.showsEmptyPage
     from: Router.queryValue("from")
     ctl: DownloadsController {}
 }

@@ -118,7 +118,12 @@ SessionBuilder {
             }
             Row {
                 width: parent.width
+                // Side by side: the arrows step between the two before the
+                // one toward the page leaves the sidebar (mirrored with the
+                // layout).
                 AppIconButton {
+                    id: profileLink
+                    KeyNavigation.right: settingsLink
                     objectName: "account-card-profile"
                     color: card.linkColor
                     width: parent.width / 2
@@ -128,6 +133,8 @@ SessionBuilder {
                     onPressed: card.hub.openHub()
                 }
                 AppIconButton {
+                    id: settingsLink
+                    KeyNavigation.left: profileLink
                     objectName: "account-card-settings"
                     color: card.linkColor
                     width: parent.width / 2

@@ -25,6 +25,14 @@ SectionFocusScope {
     readonly property int rowsPerGroup: Math.ceil(categories.length / columns)
 
     sectionId: "library-hub:categories"
+
+    // The cell of the column beside `column` (the next one when `forward`)
+    // at `row`, or the last of a shorter column; null at the outer columns.
+    function cellBeside(column, row, forward) {
+        const group = groupRepeater.itemAt(column + (forward ? 1 : -1))
+        if (!group || group.cells.count === 0) return null
+        return group.cells.itemAt(Math.min(row, group.cells.count - 1))
+    }
     height: groups.height
 
     Row {
@@ -32,6 +40,7 @@ SectionFocusScope {
         width: list.width
         spacing: 16
         Repeater {
+            id: groupRepeater
             model: list.columns
             Rectangle {
                 id: group
@@ -41,10 +50,12 @@ SectionFocusScope {
                 height: column.height
                 radius: 12
                 color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06)
+                readonly property alias cells: cellRepeater
                 Column {
                     id: column
                     width: parent.width
                     Repeater {
+                        id: cellRepeater
                         model: group.members
                         SectionFocusItem {
                             id: cell
@@ -57,6 +68,19 @@ SectionFocusScope {
                             width: column.width
                             height: 48
                             onActivated: list.selected(modelData.id)
+                            // Left and right go to the column beside, at the
+                            // same row or, in a shorter column, its last: the
+                            // columns are one list read across.
+                            Keys.onPressed: (event) => {
+                                if (event.modifiers !== Qt.NoModifier
+                                        || (event.key !== Qt.Key_Left && event.key !== Qt.Key_Right))
+                                    return
+                                const next = list.cellBeside(group.index, cell.index,
+                                                             (event.key === Qt.Key_Right) !== cell.LayoutMirroring.enabled)
+                                if (!next) return
+                                next.forceActiveFocus()
+                                event.accepted = true
+                            }
                             Rectangle {
                                 visible: cell.index > 0
                                 x: cell.LayoutMirroring.enabled ? 0 : 56

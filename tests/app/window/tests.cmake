@@ -82,3 +82,8 @@ vel_add_test(tst_keyboard_downloads QUICK XVFB SOURCES app/window/tst_keyboard_d
 # window, over the emulator, plays where any other card opens a page; in
 # both languages.
 vel_add_test(tst_episode_window QUICK XVFB SOURCES app/window/tst_episode_window.cpp TIMEOUT 300)
+
+# The shell's own stops by keys on the real root window, in both languages,
+# wide and narrow, for a guest and a member: the sidebar, its toggle and
+# account buttons, the tab bar and its More tab, and the pages they open.
+vel_add_test(tst_keyboard_shell QUICK XVFB SOURCES app/window/tst_keyboard_shell.cpp TIMEOUT 300)

@@ -38,7 +38,10 @@ SectionFocusItem {
         if (!holdsFocus) return
         const leaving = labels ? button : row
         Qt.callLater(() => {
-            if (!entry.holdsFocus) return
+            // The whole rail gone (the window narrowed to the tab bar): the
+            // shell hands the focus on, and the entry must not take it back
+            // onto a control no one sees.
+            if (!entry.holdsFocus || !entry.control.visible) return
             const provisional = ProvisionalFocus.filled && ProvisionalFocus.item === leaving
             entry.control.forceActiveFocus()
             if (provisional) ProvisionalFocus.markProvisional(entry.control)

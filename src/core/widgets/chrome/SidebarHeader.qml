@@ -16,13 +16,33 @@ Item {
     Component {
         id: toggleButton
         ChromeIconButton {
-            objectName: "nav-sidebar-toggle"
+            // Only the one shown goes by the toggle's name.
+            objectName: visible ? "nav-sidebar-toggle" : "nav-sidebar-toggle-hidden"
             icon: "sidebar"
             mirrored: header.sidebar.rightToLeft
             color: Qt.rgba(header.onSurface.r, header.onSurface.g, header.onSurface.b, header.m.sidebarToggleAlpha)
             label: header.sidebar.labels ? header.sidebar.collapseLabel : header.sidebar.expandLabel
             onTapped: header.sidebar.toggle()
+            onActiveFocusChanged: header.noteToggleFocus(this)
         }
+    }
+
+    // The toggle is one stop drawn in two places: in the title row with
+    // labels, alone without. Pressed by key it swaps places as the rail's
+    // width passes the label threshold, and the focus goes with it rather
+    // than falling back to the sidebar, where no ring shows.
+    property bool toggleHeld: false
+    function noteToggleFocus(button) {
+        if (button.activeFocus) toggleHeld = true
+        else if (button.visible) toggleHeld = false
+    }
+    readonly property Item shownToggle: sidebar.labels ? wideToggle.item : narrowToggle.item
+    onShownToggleChanged: {
+        if (!toggleHeld) return
+        Qt.callLater(() => {
+            const toggle = header.shownToggle
+            if (header.toggleHeld && toggle && toggle.visible) toggle.forceActiveFocus()
+        })
     }
 
     Column {
@@ -64,10 +84,12 @@ Item {
             Loader {
                 id: wideToggle
                 anchors.verticalCenter: parent.verticalCenter
-                active: header.sidebar.toggleAvailable && header.sidebar.labels
+                active: header.sidebar.toggleAvailable
+                visible: header.sidebar.labels
+                enabled: visible
                 sourceComponent: toggleButton
-                width: active && item ? item.implicitWidth : 0
-                height: active && item ? item.implicitHeight : 0
+                width: visible && item ? item.implicitWidth : 0
+                height: visible && item ? item.implicitHeight : 0
             }
         }
         Item { width: 1; height: header.m.sidebarSubtitleGap }
@@ -89,8 +111,11 @@ Item {
     }
 
     Loader {
+        id: narrowToggle
         anchors.centerIn: parent
-        active: !header.sidebar.labels && header.sidebar.toggleAvailable
+        active: header.sidebar.toggleAvailable
+        visible: !header.sidebar.labels
+        enabled: visible
         sourceComponent: toggleButton
     }
     KitIcon {

@@ -13,6 +13,9 @@ Item {
 
     property int selectedIndex: 0
     property int count: 1
+    // A tab that opens something (a sheet) rather than going somewhere:
+    // Enter on it acts also while it is the selected one. -1 for none.
+    property int actionIndex: -1
     property Component builder: null
     property string semanticLabel: ""
     default property alias content: holder.data
@@ -31,6 +34,7 @@ Item {
         id: state
         selectedIndex: bar.selectedIndex
         count: bar.count
+        actionIndex: bar.actionIndex
         hasFocus: bar.activeFocus
         highlighted: bar.activeFocus && InputModality.isKeyDriven
         onSelectRequested: (index) => bar.select(index)

@@ -281,7 +281,7 @@ void DpadTabBarState::setHasFocus(bool on) {
 }
 
 bool DpadTabBarState::handleKey(int key, bool rightToLeft, bool autoRepeat) {
-    const TabBarKeyResult result = tabBarKey(m_cursor, m_count, m_selected, key, rightToLeft, autoRepeat);
+    const TabBarKeyResult result = tabBarKey(m_cursor, m_count, m_selected, key, rightToLeft, autoRepeat, m_actionIndex);
     setCursor(result.cursor);
     if (result.select) emit selectRequested(*result.select);
     return result.handled;

@@ -204,6 +204,9 @@ class DpadTabBarState : public QObject {
     // The bar has focus and the user drives with keys.
     Q_PROPERTY(bool highlighted READ highlighted WRITE setHighlighted NOTIFY highlightedChanged)
     Q_PROPERTY(bool hasFocus READ hasFocus WRITE setHasFocus NOTIFY hasFocusChanged)
+    // The tab that opens something rather than going somewhere: selected
+    // again while it is the selected one. -1 for none.
+    Q_PROPERTY(int actionIndex MEMBER m_actionIndex NOTIFY actionIndexChanged)
 public:
     explicit DpadTabBarState(QObject *parent = nullptr) : QObject(parent) {}
 
@@ -227,6 +230,7 @@ signals:
     void cursorChanged();
     void highlightedChanged();
     void hasFocusChanged();
+    void actionIndexChanged();
     void selectRequested(int index);
 
 private:
@@ -236,6 +240,7 @@ private:
     int m_cursor = 0;
     bool m_highlighted = false;
     bool m_hasFocus = false;
+    int m_actionIndex = -1;
 };
 
 // The snap memory and release rule of one rail.

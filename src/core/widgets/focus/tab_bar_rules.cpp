@@ -6,7 +6,8 @@
 
 namespace vel {
 
-TabBarKeyResult tabBarKey(int cursor, int count, int selectedIndex, int key, bool rightToLeft, bool autoRepeat) {
+TabBarKeyResult tabBarKey(int cursor, int count, int selectedIndex, int key, bool rightToLeft, bool autoRepeat,
+                          int actionIndex) {
     TabBarKeyResult out;
     out.cursor = cursor;
     const int step = readingStepForArrow(key, rightToLeft);
@@ -18,7 +19,7 @@ TabBarKeyResult tabBarKey(int cursor, int count, int selectedIndex, int key, boo
     // Game pad A selects nothing here: no key event for it reaches a Qt 6.4 application on Linux.
     if (autoRepeat || !isDpadActivateKey(key)) return out;
     out.handled = true;
-    if (cursor != selectedIndex) out.select = cursor;
+    if (cursor != selectedIndex || cursor == actionIndex) out.select = cursor;
     return out;
 }
 

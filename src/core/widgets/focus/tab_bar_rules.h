@@ -15,8 +15,11 @@ struct TabBarKeyResult {
     std::optional<int> select;  // the tab to select, when one is
 };
 
-// One key press (autoRepeat for a held key) reaching the bar.
-TabBarKeyResult tabBarKey(int cursor, int count, int selectedIndex, int key, bool rightToLeft, bool autoRepeat);
+// One key press (autoRepeat for a held key) reaching the bar. The selected
+// tab is not selected again, except `actionIndex`: a tab that opens
+// something (a sheet) rather than going somewhere acts whatever is selected.
+TabBarKeyResult tabBarKey(int cursor, int count, int selectedIndex, int key, bool rightToLeft, bool autoRepeat,
+                          int actionIndex = -1);
 
 // The cursor after the bar is given new values: it follows a changed
 // selection and never points past the last tab.

@@ -231,6 +231,13 @@ private slots:
         QCOMPARE(r.select.value_or(-1), select);
     }
 
+    // A tab that opens a sheet acts also while selected; held, it acts once.
+    void tabBarActionTab() {
+        QCOMPARE(tabBarKey(1, 3, 1, Qt::Key_Return, false, false, 1).select.value_or(-1), 1);
+        QVERIFY(!tabBarKey(1, 3, 1, Qt::Key_Return, false, true, 1).select);
+        QVERIFY(!tabBarKey(0, 3, 0, Qt::Key_Return, false, false, 1).select);
+    }
+
     void tabBarGeometry() {
         QCOMPARE(tabCursorSlotFromLeft(0, 3, true), 2);
         QCOMPARE(tabCursorSlotFromLeft(0, 3, false), 0);
