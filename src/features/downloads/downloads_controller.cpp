@@ -252,10 +252,16 @@ bool DownloadsController::isWifiBlocked(const DownloadItem &item) const {
     return onWifi.has_value() && !*onWifi;
 }
 
-std::optional<MediaItem> DownloadsController::resolveMediaItem(const QString &mediaId) const {
-    if (auto found = resolveHistoryItem(mediaId)) return found;
-    for (const auto &item : m_offline) {
-        if (item.id() == mediaId) return item;
+std::optional<MediaItem> DownloadsController::resolveMediaItem(const DownloadItem &item) const {
+    // The device's downloads are listed for everyone; what they are is known
+    // to those who opened them, and a row opens for them alone.
+    const auto held = [this](const QString &id) {
+        return std::any_of(m_offline.cbegin(), m_offline.cend(), [&](const MediaItem &known) { return known.id() == id; });
+    };
+    if (!held(item.mediaId) && !(item.seriesId && held(*item.seriesId))) return std::nullopt;
+    if (auto found = resolveHistoryItem(item.mediaId)) return found;
+    for (const auto &known : m_offline) {
+        if (known.id() == item.mediaId) return known;
     }
     return std::nullopt;
 }
@@ -401,7 +407,7 @@ void DownloadsController::toggleGroup(const QString &key) {
 void DownloadsController::openItem(const QString &id) {
     const DownloadItemPtr item = m_store.item(id);
     if (!item || item->status != DownloadItemStatus::done) return;
-    if (const auto media = resolveMediaItem(item->mediaId)) openMediaItem(appRouter(), *media, appHistory());
+    if (const auto media = resolveMediaItem(*item)) openMediaItem(appRouter(), *media, appHistory());
 }
 
 void DownloadsController::openOffline(const QString &mediaId) {

@@ -124,7 +124,9 @@ public:
     QList<AlbumDownloadGroup> visibleAlbumGroups() const;
     std::optional<double> watchProgressFor(const QString &mediaId) const;
     bool isWifiBlocked(const DownloadItem &item) const;
-    std::optional<MediaItem> resolveMediaItem(const QString &mediaId) const;
+    // What a row opens: only for the person whose offline list (the viewing
+    // scope's cache) holds the item, or the series or podcast it is of.
+    std::optional<MediaItem> resolveMediaItem(const DownloadItem &item) const;
     bool passes(const DownloadItem &item) const;
 
     std::optional<DownloadItemStatus> statusFilter() const { return m_statusFilter; }

@@ -4,7 +4,8 @@
 // them as available offline, a finished song's row opens its page, which
 // plays the file, and the film in Continue Watching plays on from where it
 // was left, pauses on Space and stays on the rail; once the member signs out,
-// none of what the member opened is offered. English and Persian.
+// none of what the member opened is offered, and the member's download rows
+// open nothing. English and Persian.
 
 #include "core/bootstrap/app_preferences.h"
 #include "core/cache/app_cache.h"
@@ -249,6 +250,10 @@ private slots:
         for (const char *title : {"offline-sg1", "offline-mv1", "offline-sr1"})
             QVERIFY2(!item(QString::fromLatin1(title)), title);
         QVERIFY(item(QStringLiteral("download-row-mv1")));
+        // The song's row opens nothing for them: what it is, they never opened.
+        key(Qt::Key_Return);
+        settle();
+        QCOMPARE(appRouter().path(), QStringLiteral("/downloads"));
     }
 };
 
