@@ -5,7 +5,7 @@
 // an expected size fails its size check where the file differs; the child
 // prints "failed check ID" once it failed for good (twice: the second
 // fetch is the one retry).
-//   store_child STATE_DIR [--no-downloads-folder] ID[:EXPECTED_BYTES]=URL...
+//   store_child STATE_DIR [--no-downloads-folder] ID[@EXPECTED_BYTES]=URL...
 // The task folders lie under STATE_DIR/docs, the downloads folder is
 // STATE_DIR/Downloads.
 
@@ -54,7 +54,7 @@ int main(int argc, char **argv) {
     for (const QString &arg : args) {
         const qsizetype at = arg.indexOf(QLatin1Char('='));
         if (at <= 0) return 2;
-        const QStringList head = arg.left(at).split(QLatin1Char(':'));
+        const QStringList head = arg.left(at).split(QLatin1Char('@'));
         wanted.append({head.first(), arg.mid(at + 1)});
         if (head.size() == 2) expected.insert(head.first(), head.last().toLongLong());
     }

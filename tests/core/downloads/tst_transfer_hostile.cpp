@@ -2360,7 +2360,7 @@ private slots:
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_child"),
-                    {state.path(), QStringLiteral("s1:%1=%2").arg(whole.size()).arg(urlShort), QStringLiteral("s2=") + urlGood});
+                    {state.path(), QStringLiteral("s1@%1=%2").arg(whole.size()).arg(urlShort), QStringLiteral("s2=") + urlGood});
         QVERIFY(child.waitForStarted());
         const auto killChild = qScopeGuard([&] {
             if (child.state() == QProcess::NotRunning) return;
