@@ -114,6 +114,7 @@ DownloadsController::DownloadsController(QObject *parent)
     : DownloadsController(Deps{.store = &downloadStore(),
                                .wifiProbe = [] { return networkTypeSignal().onWifi(); },
                                .offlineItems = [] { return cachedOfflineItems(appCache(), viewingScopeKey()); },
+                               .deviceOfflineItems = [] { return cachedOfflineItems(appCache()); },
                                .watchProgress = loadWatchProgress,
                                .texts = [] () -> const AppLocalizations & { return currentLocalizations(); }},
                           parent) {}
@@ -252,17 +253,15 @@ bool DownloadsController::isWifiBlocked(const DownloadItem &item) const {
     return onWifi.has_value() && !*onWifi;
 }
 
-std::optional<MediaItem> DownloadsController::resolveMediaItem(const DownloadItem &item) const {
-    // The device's downloads are listed for everyone; what they are is known
-    // to those who opened them, and a row opens for them alone.
-    const auto held = [this](const QString &id) {
-        return std::any_of(m_offline.cbegin(), m_offline.cend(), [&](const MediaItem &known) { return known.id() == id; });
+std::optional<MediaItem> DownloadsController::resolveMediaItem(const QString &mediaId) const {
+    if (auto found = resolveHistoryItem(mediaId)) return found;
+    const auto first = [&mediaId](const QList<MediaItem> &items) -> std::optional<MediaItem> {
+        for (const auto &known : items)
+            if (known.id() == mediaId) return known;
+        return std::nullopt;
     };
-    if (!held(item.mediaId) && !(item.seriesId && held(*item.seriesId))) return std::nullopt;
-    if (auto found = resolveHistoryItem(item.mediaId)) return found;
-    for (const auto &known : m_offline) {
-        if (known.id() == item.mediaId) return known;
-    }
+    if (auto found = first(m_offline)) return found;
+    if (m_deps.deviceOfflineItems) return first(m_deps.deviceOfflineItems());
     return std::nullopt;
 }
 
@@ -407,7 +406,7 @@ void DownloadsController::toggleGroup(const QString &key) {
 void DownloadsController::openItem(const QString &id) {
     const DownloadItemPtr item = m_store.item(id);
     if (!item || item->status != DownloadItemStatus::done) return;
-    if (const auto media = resolveMediaItem(*item)) openMediaItem(appRouter(), *media, appHistory());
+    if (const auto media = resolveMediaItem(item->mediaId)) openMediaItem(appRouter(), *media, appHistory());
 }
 
 void DownloadsController::openOffline(const QString &mediaId) {
