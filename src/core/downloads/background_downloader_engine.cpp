@@ -157,6 +157,15 @@ QCoro::Task<> BackgroundDownloaderEngine::updateMetaData(QString taskId, QString
     }
 }
 
+QCoro::Task<> BackgroundDownloaderEngine::rejectFile(QString taskId, QString metaData) {
+    const LifeWatch alive = m_life.watch();
+    try {
+        (void)co_await m_component.rejectFile(taskId, metaData);
+        if (!alive) co_return;
+    } catch (...) {
+    }
+}
+
 QCoro::Task<std::optional<QString>> BackgroundDownloaderEngine::moveToSharedStorage(QString taskId,
                                                                                     QString subdirectory) {
     const LifeWatch alive = m_life.watch();

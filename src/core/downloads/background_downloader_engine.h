@@ -52,6 +52,7 @@ public:
     QCoro::Task<std::optional<std::int64_t>> statFile(QString taskId) override;
     QCoro::Task<QString> transportFor(QString taskId) override;
     QCoro::Task<> updateMetaData(QString taskId, QString metaData) override;
+    QCoro::Task<> rejectFile(QString taskId, QString metaData) override;
     QCoro::Task<std::optional<QString>> moveToSharedStorage(QString taskId, QString subdirectory) override;
     QCoro::Task<RestoredDownloads> restoredItems() override;
     QCoro::Task<std::optional<QString>> fileSha256(QString taskId) override;

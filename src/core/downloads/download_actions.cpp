@@ -29,12 +29,11 @@ QCoro::Task<bool> resolveAndEnqueueDownload(DownloadStore &store, MediaItem item
                                      .episodeNumber = placement.episodeNumber};
     const QString id = item.id();
     // A record that is queued, running, paused or done already stands for
-    // this item: resolving it again would replace it.
+    // this item: resolving it again would replace it. The press is refused,
+    // and says so: nothing was queued, nothing is shown flying to the
+    // downloads.
     const DownloadItem placeholder = mediaItemToDownloadItem(item, placed);
-    if (!store.markResolving(placeholder) && !failedItsSizeCheck(store, placeholder.id)) {
-        if (onVisible) onVisible();
-        co_return true;
-    }
+    if (!store.markResolving(placeholder) && !failedItsSizeCheck(store, placeholder.id)) co_return false;
     if (onVisible) onVisible();
     const QPointer<DownloadStore> alive(&store);
     try {

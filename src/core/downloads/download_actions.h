@@ -26,7 +26,8 @@ struct DownloadPlacement {
 
 // Shows the item resolving, runs `onVisible`, resolves its source and queues
 // it (an empty address leaves it failed with "no download url"); true when an
-// address was found.
+// address was found. False at once, without `onVisible`, where a record that
+// is queued, running, paused or done already stands for the item.
 QCoro::Task<bool> resolveAndEnqueueDownload(DownloadStore &store, MediaItem item, StreamQuality quality,
                                             PlaybackService *service, SettingsService &settings,
                                             DownloadPlacement placement = {}, std::function<void()> onVisible = {});

@@ -95,6 +95,12 @@ public:
     // Lower-case hex SHA-256 of the task's finished file, for an item that
     // carries a checksum; nothing when the engine cannot tell.
     virtual QCoro::Task<std::optional<QString>> fileSha256(QString) { co_return std::nullopt; }
+    // The task's finished file failed the size or digest check: its record
+    // keeps `metaData` and no longer counts as finished, and nothing takes
+    // the file for a finished download (a start, the move into the
+    // downloads folder) until a new submission finishes. An engine that
+    // keeps no such state only writes the metadata.
+    virtual QCoro::Task<> rejectFile(QString taskId, QString metaData) { co_await updateMetaData(taskId, metaData); }
     // Whether the engine can change what it holds (cancel a task, delete a
     // file and its record): false over a data folder that cannot be written,
     // whose downloads are only listed and played.

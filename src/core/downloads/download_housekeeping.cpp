@@ -71,12 +71,21 @@ QCoro::Task<> IntegrityRetryCoordinator::verify(QString id) {
     }
     const QString transport = co_await m_engine.transportFor(id);
     if (!alive) co_return;
-    const DownloadItemPtr again = m_hooks.item(id);
+    const DownloadItem::Changes failed{.status = DownloadItemStatus::integrityFailed,
+                                       .error = integrityErrorText(result),
+                                       .measuredBytes = *measured,
+                                       .transport = transport};
+    DownloadItemPtr again = m_hooks.item(id);
     if (!again) co_return;
-    m_hooks.put(again->copyWith({.status = DownloadItemStatus::integrityFailed,
-                                 .error = integrityErrorText(result),
-                                 .measuredBytes = *measured,
-                                 .transport = transport}));
+    // The record and the file say so before anyone is told: from here on a
+    // kill, a lost journal or the next start never offers the file as
+    // downloaded, nor moves it beside the person's finished ones.
+    const QString metaData = again->copyWith(failed).metaDataText();
+    co_await m_engine.rejectFile(id, metaData);
+    if (!alive) co_return;
+    again = m_hooks.item(id);
+    if (!again) co_return;
+    m_hooks.put(again->copyWith(failed));
     m_hooks.publish();
     if (m_attempts.value(id) < 1) {
         m_attempts[id] += 1;

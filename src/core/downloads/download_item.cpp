@@ -230,7 +230,10 @@ DownloadItem DownloadItem::fromMetaData(QString id, QString mediaId, const std::
     item.nextRetryAt = readTime(inner, "nextRetryAt");
     item.requiresWiFi = json::optional<bool>(inner, "requiresWiFi").value_or(false);
     item.status = status;
-    if (status == DownloadItemStatus::done && json::optional<bool>(inner, "integrityFailed").value_or(false)) {
+    // The record of a file that failed its check is failed (finished, from
+    // an earlier version).
+    if ((status == DownloadItemStatus::done || status == DownloadItemStatus::failed) &&
+        json::optional<bool>(inner, "integrityFailed").value_or(false)) {
         item.status = DownloadItemStatus::integrityFailed;
         item.measuredBytes = json::optional<std::int64_t>(inner, "measuredBytes");
     }

@@ -247,7 +247,10 @@ QCoro::Task<> FlatDirectoryMigration::run(QList<DownloadItemPtr> items, Download
     // the files are still being moved.
     const LifeWatch alive = mover.watch();
     for (const auto &item : items) {
-        if (!item || !item->filePath || !liesInFlatFolder(*item->filePath)) continue;
+        // Only a finished download moves: a file that failed its check stays
+        // out of the person's folders until a new download of it finishes.
+        if (!item || item->status != DownloadItemStatus::done || !item->filePath || !liesInFlatFolder(*item->filePath))
+            continue;
         co_await mover.moveIfNeeded(*item);
         if (!alive) co_return;
     }

@@ -186,8 +186,10 @@ QCoro::Task<> DownloadResubmitCoordinator::resubmit(QString id) {
     if (const auto current = m_hooks.item(id)) {
         m_hooks.put(current->copyWith({.status = DownloadItemStatus::queued}));
         m_hooks.publish();
+        // A move in the queue: the record the resubmission writes keeps the
+        // new place too, or a restart would put the item back where it was.
         if (current->priority != m_requests[id].priority) {
-            m_requests[id] = m_requests[id].copyWith({.priority = current->priority});
+            m_requests[id] = m_requests[id].copyWith({.metaData = submittedMetaData(*current), .priority = current->priority});
         }
     }
     const EngineDownloadRequest request = m_requests.value(id);
@@ -296,7 +298,9 @@ QCoro::Task<> DownloadResubmitCoordinator::refreshAfterAuthError(QString id) {
         const DownloadItemPtr now = m_hooks.item(id);
         const auto old = request(id);
         if (!now || !old) co_return;
-        remember(id, old->copyWith({.url = *url, .priority = now->priority}));
+        // The item's priority, with the metadata that keeps it, comes in
+        // with the resubmission.
+        remember(id, old->copyWith({.url = *url}));
         co_await resubmit(id);
     } catch (...) {
         if (alive) markFailed(id);

@@ -382,6 +382,10 @@ QCoro::Task<> DownloadStore::restore() {
         if (m_items.contains(value.id)) continue;
         put(value);
         added = true;
+        // A record an earlier version kept finished beside its verdict: its
+        // file loses the finished mark too.
+        if (value.status == DownloadItemStatus::integrityFailed && m_engine.canWrite())
+            fireAndForget(m_engine.rejectFile(value.id, value.metaDataText()), QStringLiteral("download verdict write failed: "));
     }
     for (const auto &child : restored.pendingSubtitleChildren) m_subtitles->registerRestored(child);
     if (added) emitSnapshot();
@@ -469,7 +473,6 @@ QCoro::Task<> DownloadStore::afterCompletion(QString id) {
     co_await m_integrity->verify(id);
     if (!self) co_return;
     const DownloadItemPtr current = item(id);
-    if (current && current->status == DownloadItemStatus::integrityFailed) persistMetaData(*current);
     if (current && current->status == DownloadItemStatus::done) co_await m_mover->moveIfNeeded(*current);
 }
 

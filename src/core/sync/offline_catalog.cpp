@@ -17,22 +17,31 @@ std::optional<MediaItem> mainItem(const std::any &value) {
     if (const auto *v = std::any_cast<MediaItem>(&value)) return *v;
     return std::nullopt;
 }
-} // namespace
 
-QList<MediaItem> cachedOfflineItems(AppCache &cache, const QString &scope) {
+// Null `scope`: every scope's.
+QList<MediaItem> collect(AppCache &cache, const QString *scope) {
     QList<MediaItem> out;
     QSet<QString> seen;
-    const QString prefix = scope + QLatin1Char('|');
+    const QString prefix = scope ? *scope + QLatin1Char('|') : QString();
     for (const auto &[key, entry] : cache.details().entries()) {
         // A key without a scope comes from the sample source, which keeps
         // none and so is anyone's.
-        if (!key.startsWith(prefix) && key.contains(QLatin1Char('|'))) continue;
+        if (scope && !key.startsWith(prefix) && key.contains(QLatin1Char('|'))) continue;
         auto item = mainItem(entry.value);
         if (!item || seen.contains(item->id())) continue;
         seen.insert(item->id());
         out.push_back(std::move(*item));
     }
     return out;
+}
+} // namespace
+
+QList<MediaItem> cachedOfflineItems(AppCache &cache, const QString &scope) {
+    return collect(cache, &scope);
+}
+
+QList<MediaItem> cachedOfflineItems(AppCache &cache) {
+    return collect(cache, nullptr);
 }
 
 } // namespace vel

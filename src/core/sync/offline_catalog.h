@@ -16,5 +16,8 @@ class AppCache;
 // song, album, series, podcast or artist, a film itself; least recently used
 // first, each id once. Cached lists of related items add nothing.
 QList<MediaItem> cachedOfflineItems(AppCache &cache, const QString &scope);
+// The same over every scope's entries: what the device holds, whoever opened
+// it. For what belongs to the device alike, such as its downloads.
+QList<MediaItem> cachedOfflineItems(AppCache &cache);
 
 } // namespace vel

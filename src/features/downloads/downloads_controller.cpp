@@ -115,6 +115,7 @@ DownloadsController::DownloadsController(QObject *parent)
     : DownloadsController(Deps{.store = &downloadStore(),
                                .wifiProbe = [] { return networkTypeSignal().onWifi(); },
                                .offlineItems = [] { return cachedOfflineItems(appCache(), viewingScopeKey()); },
+                               .deviceOfflineItems = [] { return cachedOfflineItems(appCache()); },
                                .watchProgress = loadWatchProgress,
                                .texts = [] () -> const AppLocalizations & { return currentLocalizations(); }},
                           parent) {
@@ -263,9 +264,13 @@ bool DownloadsController::isWifiBlocked(const DownloadItem &item) const {
 
 std::optional<MediaItem> DownloadsController::resolveMediaItem(const QString &mediaId) const {
     if (auto found = resolveHistoryItem(mediaId)) return found;
-    for (const auto &item : m_offline) {
-        if (item.id() == mediaId) return item;
-    }
+    const auto first = [&mediaId](const QList<MediaItem> &items) -> std::optional<MediaItem> {
+        for (const auto &known : items)
+            if (known.id() == mediaId) return known;
+        return std::nullopt;
+    };
+    if (auto found = first(m_offline)) return found;
+    if (m_deps.deviceOfflineItems) return first(m_deps.deviceOfflineItems());
     return std::nullopt;
 }
 

@@ -96,7 +96,12 @@ public:
         // True on Wi-Fi or Ethernet, false on another known network, nothing
         // while unknown.
         std::function<std::optional<bool>()> wifiProbe;
+        // What the viewing scope opened and the cache holds: the page's
+        // Available offline section.
         std::function<QList<MediaItem>()> offlineItems;
+        // What the cache holds for every scope; read when a row opens, since
+        // the device's downloads open for whoever uses it. None when empty.
+        std::function<QList<MediaItem>()> deviceOfflineItems;
         std::function<QHash<QString, double>()> watchProgress;
         std::function<const AppLocalizations &()> texts;
         // Where exports go; empty: the user's downloads folder.
@@ -124,6 +129,8 @@ public:
     QList<AlbumDownloadGroup> visibleAlbumGroups() const;
     std::optional<double> watchProgressFor(const QString &mediaId) const;
     bool isWifiBlocked(const DownloadItem &item) const;
+    // What a row opens: the item known to this run, else the viewing scope's
+    // cached one, else any scope's.
     std::optional<MediaItem> resolveMediaItem(const QString &mediaId) const;
     bool passes(const DownloadItem &item) const;
 

@@ -4,7 +4,8 @@
 // them as available offline, a finished song's row opens its page, which
 // plays the file, and the film in Continue Watching plays on from where it
 // was left, pauses on Space and stays on the rail; once the member signs out,
-// none of what the member opened is offered. English and Persian.
+// none of what the member opened is offered, yet the device's download rows
+// still open their items. English and Persian.
 
 #include "core/bootstrap/app_preferences.h"
 #include "core/cache/app_cache.h"
@@ -17,6 +18,7 @@
 #include "core/utils/json.h"
 #include "features/details/data/detail_repository.h"
 #include "features/details/data/remote_detail_repository.h"
+#include "features/support/home_emulator.h"
 #include "features/profiles/maturity.h"
 #include "features/profiles/profile.h"
 #include "member_window_fixture.h"
@@ -62,6 +64,13 @@ DownloadItem finished(const QString &id, const QString &title, MediaKind kind, c
     return item;
 }
 
+// Songs the app's own catalog lacks: the service sent them once, to the
+// member, and only the member's cached details say what they are. One per
+// language, since opening one makes it known to the rest of the run.
+QString unlistedSong(const QString &language) {
+    return language == QLatin1String("fa") ? QStringLiteral("sg-unlisted-2") : QStringLiteral("sg-unlisted-1");
+}
+
 } // namespace
 
 class TestOfflineWindow : public QObject, public MemberWindowFixture {
@@ -96,11 +105,23 @@ class TestOfflineWindow : public QObject, public MemberWindowFixture {
     void seeOnlineThenRestartOffline() {
         PersistentCacheStore mirror(appPreferences());
         mirror.attach(appCache());
+        HomeHooks hooks(m_emulator);
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("fa")}) {
+            const QString id = unlistedSong(language);
+            QVERIFY2(!resolveHistoryItem(id), qPrintable(id));
+            const Json song{{"id", id.toStdString()}, {"title", "Harbour Lights " + language.toStdString()},
+                            {"subtitle", "Tidewater"}, {"duration_ms", 220000},
+                            {"stream_url", (m_emulator.baseUrl() + QStringLiteral("/media/song1.m4a")).toStdString()}};
+            hooks.send("PUT", QStringLiteral("/_test/details/failures"),
+                       Json{{"path", "/media/" + id.toStdString()}, {"status", 200},
+                            {"body", json::dump(song)}});
+            (void)waitForOrThrow(detailRepository().fetchTrackBundle(id));
+        }
         (void)waitForOrThrow(detailRepository().fetchTrackBundle(QStringLiteral("sg1")));
         (void)waitForOrThrow(detailRepository().fetchMovie(QStringLiteral("mv1")));
         const SeriesBundle series = waitForOrThrow(detailRepository().fetchSeriesBundle(QStringLiteral("sr1")));
         (void)waitForOrThrow(detailRepository().fetchVideoRelated(series.series()));
-        QVERIFY(QTest::qWaitFor([&] { return mirror.manifest().size() >= 4; }, kRealWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return mirror.manifest().size() >= 6; }, kRealWaitMs));
         QTest::qWait(50); // the manifest is written after the entries
         const qint64 hourAgo = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
         for (const auto &[bucket, key] : mirror.manifest()) {
@@ -127,6 +148,10 @@ private slots:
                                             QStringLiteral("song1.m4a")),
                                    finished(QStringLiteral("mv1"), QStringLiteral("Midnight Circuit"), MediaKind::Movie,
                                             QStringLiteral("film.mp4")),
+                                   finished(unlistedSong(QStringLiteral("en")), QStringLiteral("Harbour Lights"),
+                                            MediaKind::Song, QStringLiteral("song1.m4a")),
+                                   finished(unlistedSong(QStringLiteral("fa")), QStringLiteral("Harbour Lights"),
+                                            MediaKind::Song, QStringLiteral("song1.m4a")),
                                    finished(QStringLiteral("sr1-s1e1"), QStringLiteral("Pilot"), MediaKind::Series,
                                             QStringLiteral("film.mp4"))};
         DownloadItem &episode = m_engine.restored.items.last();
@@ -236,19 +261,27 @@ private slots:
 
     // Once the member has signed out, the next person's downloads page lists
     // the device's downloads, reached by keys, and none of the titles the
-    // member opened as available offline. Last: it ends the member's session.
+    // member opened as available offline; Return on a download the app knows
+    // only from the member's cached details still opens its page, since the
+    // downloads are the device's. Last: it ends the member's session.
     void theNextPersonSeesNoneOfTheMembersTitles_data() { WindowKeys::addLanguageRows(false); }
     void theNextPersonSeesNoneOfTheMembersTitles() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
+        const QString song = unlistedSong(language);
         signOut();
         QVERIFY(m_keys.start(language, size, QStringLiteral("/downloads")));
-        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("download-row-sg1"); }),
-                 where());
+        const QString row = QStringLiteral("download-row-") + song;
+        QVERIFY2(m_keys.tabTo([&row](QQuickItem *f) { return f->objectName() == row; }), where());
         m_keys.keepScreenshot(QStringLiteral("offline-downloads-after-sign-out"));
-        for (const char *title : {"offline-sg1", "offline-mv1", "offline-sr1"})
-            QVERIFY2(!item(QString::fromLatin1(title)), title);
+        for (const QString &id : {QStringLiteral("sg1"), QStringLiteral("mv1"), QStringLiteral("sr1"), song})
+            QVERIFY2(!item(QStringLiteral("offline-") + id), qPrintable(id));
         QVERIFY(item(QStringLiteral("download-row-mv1")));
+        QVERIFY(item(QStringLiteral("download-row-sg1")));
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([&song] { return appRouter().path() == QStringLiteral("/track/") + song; }),
+                 qPrintable(QStringLiteral("Return left the page at %1; %2").arg(appRouter().path(), m_keys.where())));
+        m_keys.keepScreenshot(QStringLiteral("offline-unlisted-song-after-sign-out"));
     }
 };
 

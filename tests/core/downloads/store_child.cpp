@@ -1,8 +1,11 @@
 // A process that downloads songs through the download store over the real
 // transfer component, as the app does, and then waits to be killed. It prints
 // "finished ID" once an item is done (and, with a downloads folder, filed into
-// its category folder), and "all finished" once every item is.
-//   store_child STATE_DIR [--no-downloads-folder] ID=URL...
+// its category folder), and "all finished" once every item is. An item given
+// an expected size fails its size check where the file differs; the child
+// prints "failed check ID" once it failed for good (twice: the second
+// fetch is the one retry).
+//   store_child STATE_DIR [--no-downloads-folder] ID[@EXPECTED_BYTES]=URL...
 // The task folders lie under STATE_DIR/docs, the downloads folder is
 // STATE_DIR/Downloads.
 
@@ -14,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QSet>
 
 #include <QCoro/QCoroTask>
@@ -46,13 +50,28 @@ int main(int argc, char **argv) {
     engine.setBackfill([&restoration] { return restoration.backfillCompletedFilePaths(); });
 
     QList<std::pair<QString, QString>> wanted;
+    QHash<QString, qint64> expected;
     for (const QString &arg : args) {
         const qsizetype at = arg.indexOf(QLatin1Char('='));
         if (at <= 0) return 2;
-        wanted.append({arg.left(at), arg.mid(at + 1)});
+        const QStringList head = arg.left(at).split(QLatin1Char('@'));
+        wanted.append({head.first(), arg.mid(at + 1)});
+        if (head.size() == 2) expected.insert(head.first(), head.last().toLongLong());
     }
     QSet<QString> told;
-    QObject::connect(&store, &DownloadStore::snapshots, &app, [&](const DownloadSnapshot &) {
+    QHash<QString, int> failedChecks;
+    QHash<QString, DownloadItemStatus> last;
+    QObject::connect(&store, &DownloadStore::snapshots, &app, [&](const DownloadSnapshot &snapshot) {
+        // Each state as it was published: a failure is followed at once by
+        // its retry.
+        for (const DownloadItemPtr &item : snapshot) {
+            if (item->status == last.value(item->id, DownloadItemStatus::resolving)) continue;
+            last.insert(item->id, item->status);
+            if (item->status == DownloadItemStatus::integrityFailed && ++failedChecks[item->id] == 2) {
+                std::printf("failed check %s\n", qPrintable(item->id));
+                std::fflush(stdout);
+            }
+        }
         for (const auto &[id, url] : wanted) {
             const DownloadItemPtr item = store.item(id);
             const bool filed = item && item->status == DownloadItemStatus::done && item->filePath &&
@@ -71,6 +90,7 @@ int main(int argc, char **argv) {
             item.id = item.mediaId = id;
             item.title = QStringLiteral("Song ") + id;
             item.kind = MediaKind::Song;
+            item.expectedBytes = expected.value(id);
             co_await store.enqueue(item, false, {}, url);
         }
     };

@@ -298,6 +298,7 @@ private slots:
             DownloadItem item;
             item.id = item.mediaId = id;
             item.kind = MediaKind::Song;
+            item.status = DownloadItemStatus::done;
             item.filePath = QStringLiteral("/x/vel_downloads/") + id + QStringLiteral(".mp3");
             items.append(std::make_shared<const DownloadItem>(item));
         }

@@ -1,6 +1,7 @@
 // The download store over a fake engine and a fake clock: queueing, engine
 // events, retries, address refresh, the size check, the cap and the sweep.
 #include "core/downloads/download_housekeeping.h"
+#include "core/downloads/download_restoration.h"
 #include "core/downloads/download_store.h"
 #include "core/settings/settings_service.h"
 #include "core/storage/preferences_store.h"
@@ -218,6 +219,35 @@ private slots:
         test::waitForOrThrow(rig.store.cancel(QStringLiteral("x")));
         rig.engine.sendStatus(QStringLiteral("x"), EngineTaskStatus::canceled);
         QCOMPARE(rig.item("x")->status, DownloadItemStatus::canceled);
+    }
+
+    // A move in the queue holds after a restart: the record each later
+    // submission writes (the one right after the move, or one after a
+    // refreshed address of a download moved while running) carries the new
+    // priority, as the restore reads it.
+    void movedPriorityIsKeptByTheRecord_data() {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("moved while queued") << false;
+        QTest::newRow("moved while running, address refreshed") << true;
+    }
+    void movedPriorityIsKeptByTheRecord() {
+        QFETCH(bool, running);
+        Rig rig;
+        rig.enqueue(make(QStringLiteral("x")));
+        if (running) rig.engine.sendStatus(QStringLiteral("x"), EngineTaskStatus::running);
+        test::waitForOrThrow(rig.store.reorder(QStringLiteral("x"), 9));
+        if (running) {
+            rig.engine.sendStatus(QStringLiteral("x"), EngineTaskStatus::failed, 403);
+            QTRY_COMPARE(rig.engine.enqueued.size(), 2);
+        }
+        QCOMPARE(rig.engine.enqueued.size(), 2);
+        const EngineDownloadRequest &last = rig.engine.enqueued.last();
+        QCOMPARE(last.priority, 9);
+        const DownloadItem restored = DownloadItem::fromMetaData(QStringLiteral("x"), QStringLiteral("x"),
+                                                                 decodeTaskMetaData(last.metaData.value_or(QString())),
+                                                                 DownloadItemStatus::queued, 0, 0, std::nullopt);
+        QCOMPARE(restored.priority, 9);
+        QCOMPARE(rig.item("x")->priority, 9);
     }
 
     void timedRetries() {

@@ -550,8 +550,10 @@ private slots:
                                                                  StreamQuality::hd, service, rig.settings)),
                      2);
         } else {
-            QVERIFY(test::waitForOrThrow(
-                resolveAndEnqueueDownload(rig.store, film(id), StreamQuality::hd, service, rig.settings, {})));
+            // A press the store refuses says so: nothing was queued.
+            QCOMPARE(test::waitForOrThrow(
+                         resolveAndEnqueueDownload(rig.store, film(id), StreamQuality::hd, service, rig.settings, {})),
+                     startsAgain);
         }
         const auto tasksOf = [&](const QString &of) {
             return std::count_if(rig.engine.enqueued.begin() + tasks, rig.engine.enqueued.end(),
@@ -562,16 +564,19 @@ private slots:
         if (batch) QCOMPARE(tasksOf(QStringLiteral("mv2")), 1);
     }
 
-    // An item already queued is not resolved or queued again; a batch counts
-    // it as started, and one without a file is withdrawn.
+    // An item already queued is not resolved or queued again: a press on it
+    // answers that nothing was queued and shows nothing flying; a batch
+    // counts it as started, and one without a file is withdrawn.
     void queuedItemsAreNotStartedTwice() {
         Rig rig;
         QVERIFY(test::waitForOrThrow(resolveAndEnqueueDownload(rig.store, film(QStringLiteral("mv1")),
                                                                StreamQuality::hd, service, rig.settings, {})));
         const qsizetype tasks = rig.engine.enqueued.size();
         QVERIFY(tasks >= 1);
-        QVERIFY(test::waitForOrThrow(resolveAndEnqueueDownload(rig.store, film(QStringLiteral("mv1")),
-                                                               StreamQuality::hd, service, rig.settings, {})));
+        int shown = 0;
+        QVERIFY(!test::waitForOrThrow(resolveAndEnqueueDownload(rig.store, film(QStringLiteral("mv1")), StreamQuality::hd,
+                                                                service, rig.settings, {}, [&] { ++shown; })));
+        QCOMPARE(shown, 0);
         const QList<MediaItem> items{film(QStringLiteral("mv1")), film(QStringLiteral("short-1"))};
         const int started = test::waitForOrThrow(
             resolveAndEnqueueBatch(rig.store, items, std::nullopt, built, StreamQuality::hd, service, rig.settings));

@@ -39,6 +39,8 @@
 #include <QtTest/QtTest>
 
 #include <cctype>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -54,6 +56,70 @@ using namespace vel;
 using namespace std::chrono_literals;
 
 namespace {
+
+// While set, every statx of this process answers as a file system that keeps
+// no birth time does: where no such disk can be mounted.
+std::atomic<bool> g_withholdBirthTimes{false};
+
+} // namespace
+
+extern "C" int statx(int dirfd, const char *path, int flags, unsigned int mask, struct statx *out) noexcept {
+    using Real = int (*)(int, const char *, int, unsigned int, struct statx *);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "statx"));
+    const int result = real(dirfd, path, flags, mask, out);
+    if (result == 0 && g_withholdBirthTimes.load()) {
+        out->stx_mask &= ~unsigned(STATX_BTIME);
+        out->stx_btime = {};
+    }
+    return result;
+}
+
+namespace {
+
+// A disk of the kind older systems made (ext3 with 128-byte inodes, which
+// keep no birth time), loop-mounted in a mount namespace of the test's own.
+struct DiskWithoutBirthTimes {
+    QTemporaryDir image;
+    QByteArray where;
+    // Empty once mounted; otherwise why it cannot be done here.
+    QString make() {
+        if (::geteuid() != 0) return QStringLiteral("a loop mount needs root");
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QStringLiteral("no private mount namespace here");
+        const QString disk = image.filePath(QStringLiteral("disk.img"));
+        const QString folder = image.filePath(QStringLiteral("disk"));
+        {
+            QFile file(disk);
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(64 * 1024 * 1024)) return QStringLiteral("no room for a disk image");
+        }
+        QDir().mkpath(folder);
+        auto run = [](const QString &program, const QStringList &arguments) {
+            QProcess process;
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            process.start(program, arguments);
+            return process.waitForFinished(test::kRealWaitMs) && process.exitStatus() == QProcess::NormalExit &&
+                   process.exitCode() == 0;
+        };
+        if (!run(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-j"),
+                                               QStringLiteral("-I"), QStringLiteral("128"), disk}))
+            return QStringLiteral("mkfs.ext2 cannot make an ext3 image here");
+        if (!run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), disk, folder}))
+            return QStringLiteral("the machine refuses a loop mount");
+        where = QFile::encodeName(folder);
+        const QByteArray probe = where + "/probe";
+        const int fd = ::open(probe.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        struct statx sx {};
+        const bool birth = fd >= 0 && ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME);
+        if (fd >= 0) ::close(fd);
+        ::unlink(probe.constData());
+        if (birth) return QStringLiteral("this ext3 image keeps birth times after all");
+        return {};
+    }
+    QString path() const { return QFile::decodeName(where); }
+    ~DiskWithoutBirthTimes() {
+        if (!where.isEmpty()) ::umount2(where.constData(), MNT_DETACH);
+    }
+};
 
 QByteArray randomBytes(qint64 size, quint32 seed) {
     QRandomGenerator gen(seed);
@@ -2263,6 +2329,190 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
         QCOMPARE(*run.store.item(QStringLiteral("s1"))->filePath, filed);
         QCOMPARE(readFile(filed), one);
+    }
+
+    // A song whose file failed its size check twice (the first failure's
+    // one retry met the same short file), in a run killed at once: however
+    // the next starts find the task database (as left, or its journal lost),
+    // the song is never listed as downloaded and its file is never moved
+    // into the person's downloads folder beside the finished songs. Fetched
+    // again whole, it is a download like any other.
+    void failedFileIsNeverOfferedAsFinished_data() {
+        QTest::addColumn<bool>("journalLost");
+        QTest::addColumn<bool>("readOnly"); // the data folder, at the first start after
+        QTest::newRow("journal kept") << false << false;
+        QTest::newRow("journal lost") << true << false;
+        QTest::newRow("journal kept, read-only") << false << true;
+        QTest::newRow("journal lost, read-only") << true << true;
+    }
+    void failedFileIsNeverOfferedAsFinished() {
+        QFETCH(bool, journalLost);
+        QFETCH(bool, readOnly);
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray shortSong = randomBytes(28'000, 93);
+        const QByteArray whole = randomBytes(30'000, 94);
+        const QByteArray good = randomBytes(20'000, 95);
+        const QString urlShort = origin.add(QStringLiteral("short.mp3"), shortSong);
+        const QString urlWhole = origin.add(QStringLiteral("whole.mp3"), whole);
+        const QString urlGood = origin.add(QStringLiteral("good.mp3"), good);
+        QTemporaryDir state;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_child"),
+                    {state.path(), QStringLiteral("s1@%1=%2").arg(whole.size()).arg(urlShort), QStringLiteral("s2=") + urlGood});
+        QVERIFY(child.waitForStarted());
+        const auto killChild = qScopeGuard([&] {
+            if (child.state() == QProcess::NotRunning) return;
+            ::kill(pid_t(child.processId()), SIGKILL);
+            child.waitForFinished();
+        });
+        QByteArray said;
+        QVERIFY2(QTest::qWaitFor([&] {
+            said += child.readAllStandardOutput();
+            return (said.contains("failed check s1\n") && said.contains("finished s2\n")) ||
+                   child.state() == QProcess::NotRunning;
+        }, test::kRealWaitMs), said.constData());
+        QVERIFY2(said.contains("failed check s1\n") && said.contains("finished s2\n"), said.constData());
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        const QString docs = state.filePath(QStringLiteral("docs"));
+        const QString db = docs + QStringLiteral("/vel_transfers.sqlite");
+        if (journalLost) {
+            QVERIFY(QFileInfo(db + QStringLiteral("-wal")).size() > 0);
+            QVERIFY(QFile::remove(db + QStringLiteral("-wal")));
+            QFile::remove(db + QStringLiteral("-shm"));
+        }
+        const QString music = state.filePath(QStringLiteral("Downloads/Music"));
+        const QString taskFolder = docs + QStringLiteral("/vel_downloads");
+        const QStringList goodOnly{QStringLiteral("s2.mp3")};
+        for (int start = 0; start < 2; ++start) {
+            test::UnwritableFolder unwritable;
+            if (readOnly && start == 0) {
+                if (const QString why = unwritable.make(docs); !why.isEmpty()) QSKIP(qPrintable(why));
+            }
+            StoreRun run(state.path());
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s2")), test::kRealWaitMs);
+            const std::optional<DownloadItemStatus> status = run.status(QStringLiteral("s1"));
+            QVERIFY2(status != DownloadItemStatus::done, "listed as downloaded");
+            if (!journalLost) QCOMPARE(status, std::optional(DownloadItemStatus::integrityFailed));
+            installDownloadStore(&run.store);
+            const auto uninstall = qScopeGuard([] { installDownloadStore(nullptr); });
+            TrackDetailScreenState page;
+            QVERIFY(page.downloadStateOf(QStringLiteral("s1")) != QLatin1String("done"));
+            // The start's move out of the task folder is asked for once the
+            // backfill is over; a call to the component after it is answered
+            // once the move is done.
+            QTRY_VERIFY_WITH_TIMEOUT(!run.engine.backfillRunning(), test::kRealWaitMs);
+            (void)test::waitForOrThrow(run.component.recordForId(QStringLiteral("s1")));
+            QCOMPARE(QDir(music).entryList(QDir::Files), goodOnly);
+        }
+        QCOMPARE(readFile(taskFolder + QStringLiteral("/s1.mp3")), shortSong);
+        if (readOnly) return;
+        // Downloaded again, whole: in its place, and filed.
+        {
+            StoreRun run(state.path());
+            DownloadItem item = song(QStringLiteral("s1"), QStringLiteral("One"));
+            item.expectedBytes = whole.size();
+            test::waitForOrThrow(run.store.enqueue(item, false, {}, urlWhole));
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")), test::kRealWaitMs);
+            QCOMPARE(*run.store.item(QStringLiteral("s1"))->filePath, music + QStringLiteral("/s1.mp3"));
+            QCOMPARE(readFile(music + QStringLiteral("/s1.mp3")), whole);
+        }
+        QVERIFY(QDir(taskFolder).entryList(QDir::Files).isEmpty());
+        StoreRun again(state.path());
+        QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(again, QStringLiteral("s1")), test::kRealWaitMs);
+    }
+
+    // A file found without a record is taken for a download only when its
+    // placement proves it is the very file placed: its inode and its birth
+    // time. A backup put back where a deleted download lay gets the freed
+    // inode on a disk that keeps no birth time; a mark of before marks said
+    // which file they were given to proves nothing, under the download's
+    // name or a move's numbered one. None of them is listed, so Delete never
+    // reaches them, and a download whose record went with a journal is not
+    // taken either where nothing can prove it is the same file.
+    void foundFileNeedsItsPlacement_data() {
+        QTest::addColumn<QString>("disk");     // "loop": no birth times; "withheld": statx gives none; else as it is
+        QTest::addColumn<bool>("oldMark");     // the mark has no placement
+        QTest::addColumn<QString>("copyName"); // put there with `cp -a`, the download deleted; none: the journal lost
+        QTest::newRow("backup put back, disk without birth times") << "loop" << false << "s1.mp3";
+        QTest::newRow("backup put back, birth time withheld") << "withheld" << false << "s1.mp3";
+        QTest::newRow("journal lost, disk without birth times") << "loop" << false << "";
+        QTest::newRow("journal lost, birth time withheld") << "withheld" << false << "";
+        QTest::newRow("old mark, backup put back") << "" << true << "s1.mp3";
+        QTest::newRow("old mark, copy named as a move names") << "" << true << "s1 (1).mp3";
+        QTest::newRow("old mark, journal lost") << "" << true << "";
+    }
+    void foundFileNeedsItsPlacement() {
+        QFETCH(QString, disk);
+        QFETCH(bool, oldMark);
+        QFETCH(QString, copyName);
+        DiskWithoutBirthTimes volume;
+        if (disk == QLatin1String("loop")) {
+            if (const QString why = volume.make(); !why.isEmpty())
+                QSKIP(qPrintable(QStringLiteral("no disk without birth times here (%1); the rows with the birth time withheld "
+                                                "test the same")
+                                     .arg(why)));
+        }
+        g_withholdBirthTimes = disk == QLatin1String("withheld");
+        const auto restore = qScopeGuard([] { g_withholdBirthTimes = false; });
+        Origin origin;
+        QVERIFY(origin.start());
+        const QByteArray one = randomBytes(30'000, 87);
+        const QByteArray two = randomBytes(20'000, 88);
+        const QString urlOne = origin.add(QStringLiteral("one.mp3"), one);
+        const QString urlTwo = origin.add(QStringLiteral("two.mp3"), two);
+        QTemporaryDir state(volume.where.isEmpty() ? QDir::tempPath() + QStringLiteral("/vel-XXXXXX")
+                                                   : volume.path() + QStringLiteral("/vel-XXXXXX"));
+        QVERIFY(state.isValid());
+        const QString filed = state.filePath(QStringLiteral("Downloads/Music/s1.mp3"));
+        const QString copy = copyName.isEmpty() ? filed : state.filePath(QStringLiteral("Downloads/Music/") + copyName);
+        {
+            StoreRun run(state.path());
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s1"), QStringLiteral("One")), false, {}, urlOne));
+            test::waitForOrThrow(run.store.enqueue(song(QStringLiteral("s2"), QStringLiteral("Two")), false, {}, urlTwo));
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s1")) && filedInMusic(run, QStringLiteral("s2")),
+                                     test::kRealWaitMs);
+            QCOMPARE(*run.store.item(QStringLiteral("s1"))->filePath, filed);
+            if (!transfer::finishedMark(filed)) QSKIP("this file system keeps no extended attributes");
+            const QByteArray name = QFile::encodeName(filed);
+            if (oldMark) QCOMPARE(::lremovexattr(name.constData(), "user.velnoria.placed"), 0);
+            if (!copyName.isEmpty()) {
+                const QString backup = state.filePath(QStringLiteral("backup.mp3"));
+                QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), filed, backup}), 0);
+                struct stat placed {};
+                QCOMPARE(::stat(name.constData(), &placed), 0);
+                test::waitForOrThrow(run.store.del(QStringLiteral("s1")));
+                QVERIFY(!QFileInfo::exists(filed));
+                QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), backup, copy}), 0);
+                struct stat after {};
+                QCOMPARE(::stat(QFile::encodeName(copy).constData(), &after), 0);
+                // The number the deleted file had, as the file system gives
+                // it again where it does (ext3 does): the placement holds.
+                if (!oldMark && after.st_ino != placed.st_ino) {
+                    char value[4096];
+                    const ssize_t size = ::lgetxattr(QFile::encodeName(copy).constData(), "user.velnoria.placed", value, sizeof value);
+                    QVERIFY(size > 0);
+                    QByteArray held(value, size);
+                    const qsizetype end = held.indexOf(' ');
+                    const qsizetype colon = held.indexOf(':');
+                    held.replace(0, colon >= 0 && colon < end ? colon : end, QByteArray::number(qulonglong(after.st_ino)));
+                    QCOMPARE(::lsetxattr(QFile::encodeName(copy).constData(), "user.velnoria.placed", held.constData(),
+                                         size_t(held.size()), 0),
+                             0);
+                }
+            }
+        }
+        if (copyName.isEmpty())
+            runSql(state.filePath(QStringLiteral("docs/vel_transfers.sqlite")), {QStringLiteral("DELETE FROM tasks WHERE task_id = 's1'")});
+        for (int start = 0; start < 2; ++start) {
+            StoreRun run(state.path());
+            QTRY_VERIFY_WITH_TIMEOUT(filedInMusic(run, QStringLiteral("s2")), test::kRealWaitMs);
+            QCOMPARE(run.store.items().size(), 1);
+            QVERIFY(!run.store.item(QStringLiteral("s1")));
+        }
+        QCOMPARE(readFile(copy), one);
     }
 
     // A download killed mid-way whose record was only in the lost journal

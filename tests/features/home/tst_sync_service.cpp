@@ -280,6 +280,10 @@ void TestSyncService::offlineItems() {
     // The sample source keeps its entries without a scope: anyone's.
     details.put(s("movie:mv5"), std::any(item("mv5", MediaKind::Movie)));
     QCOMPARE(idsOf(cachedOfflineItems(*m_cache, s("u8:p1"))), QStringList({s("mv9"), s("mv5")}));
+    // What the device holds, whoever opened it: every scope's, each id once.
+    details.put(s("u8:p1|track:sg1"), std::any(TrackBundle(item("sg1", MediaKind::Song), {}, {}, {})));
+    QCOMPARE(idsOf(cachedOfflineItems(*m_cache)), QStringList({s("sg1"), s("mv1"), s("sr1"), s("pc1"), s("ar1"), s("al1"),
+                                                               s("mv9"), s("mv8"), s("mv7"), s("mv6"), s("mv5")}));
 }
 
 VEL_TEST_MAIN_CORE(TestSyncService)

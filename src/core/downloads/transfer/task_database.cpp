@@ -601,8 +601,10 @@ void TransferWorker::cleanUp(int maxAgeDays, int maxRecords) {
         const bool old = rank >= maxRecords || created < oldest;
         ++rank;
         if (!old) continue;
-        const bool prunable = status == TransferStatus::failed || status == TransferStatus::canceled ||
-                              status == TransferStatus::notFound || (status == TransferStatus::complete && fileGone());
+        // A failed record may still name a finished file that failed the
+        // app's check: the record is how it is deleted or fetched again.
+        const bool prunable = status == TransferStatus::canceled || status == TransferStatus::notFound ||
+                              ((status == TransferStatus::complete || status == TransferStatus::failed) && fileGone());
         if (prunable) doomed.append(id);
     }
     for (const auto &id : doomed) {

@@ -126,8 +126,13 @@ QString TransferWorker::uniqueFilename(const TransferTask &task, const std::opti
     // the folders already has, is never shared, so no transfer writes into
     // another item's file. The task's own earlier files do not count.
     auto own = [&](const QString &name) {
-        return previous && previous->record.task.directory == task.directory &&
-               previous->record.task.filename.compare(name, Qt::CaseInsensitive) == 0;
+        if (previous && previous->record.task.directory == task.directory &&
+            previous->record.task.filename.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+        // The task's file that failed the app's check, its record lost with
+        // a journal: the new file takes its place.
+        const auto failed = transfer::failedMark(finalPath(task.directory, name));
+        return failed && failed->taskId == task.taskId;
     };
     auto taken = [&](const QString &name) {
         QSqlQuery q(m_db);
@@ -169,6 +174,24 @@ std::optional<QString> TransferWorker::fileSha256(const QString &taskId) {
     const QString hex = QString::fromLatin1(digest.toHex());
     exec(QStringLiteral("UPDATE tasks SET sha256 = ? WHERE task_id = ?"), {hex, taskId});
     return hex;
+}
+
+bool TransferWorker::rejectFile(const QString &taskId, const QString &metaData) {
+    const auto row = readRow(taskId);
+    // Failed already: a record an earlier version left finished, or a crash
+    // between the record and the mark, gets the mark all the same.
+    if (!row || (row->record.status != TransferStatus::complete && row->record.status != TransferStatus::failed)) return false;
+    const QString file = row->record.filePath.value_or(finalPath(row->record.task.directory, row->record.task.filename));
+    if (row->record.status == TransferStatus::complete) {
+        // Nothing of it is resumed: a new submission fetches the file afresh.
+        if (!exec(QStringLiteral("UPDATE tasks SET status = ?, meta = ?, durable = 0, unsignalled = 0 WHERE task_id = ?"),
+                  {int(TransferStatus::failed), metaData.isNull() ? QStringLiteral("") : metaData, taskId}))
+            return false;
+        m_unwritten.remove(taskId);
+    }
+    if (QFileInfo(file).isFile() && ownsFile(file, row->record.task))
+        transfer::setFailedMark(file, {taskId, row->sequence, row->record.task.filename});
+    return true;
 }
 
 std::optional<QString> TransferWorker::moveToSharedStorage(const QString &taskId, const QString &subdirectory) {

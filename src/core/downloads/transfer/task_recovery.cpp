@@ -64,6 +64,11 @@ int TransferWorker::salvageRecords(const QString &aside, QSet<QString> &claimed)
                     if (!transfer::isSafeName(task.filename) || !transfer::isSafeRelativeFolder(task.directory)) continue;
                     const auto path = resolveStoredPath(text("file_path"), task);
                     if (!path || !QFileInfo(*path).isFile()) continue;
+                    // A file that failed the app's check comes back failed,
+                    // for the person to retry or delete.
+                    const auto failed = transfer::failedMark(*path);
+                    const TransferStatus status =
+                        failed && failed->taskId == task.taskId ? TransferStatus::failed : TransferStatus::complete;
                     const QString canonical = QFileInfo(*path).canonicalFilePath();
                     if (claimed.contains(canonical) || readRow(task.taskId)) continue;
                     const QString sha = text("sha256");
@@ -72,7 +77,7 @@ int TransferWorker::salvageRecords(const QString &aside, QSet<QString> &claimed)
                                        " retries, status, progress, expected, http_status, created_us, seq, file_path, sha256)"
                                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 3, ?, 1, ?, NULL, ?, ?, ?, ?)"),
                         {task.taskId, task.group, task.url, task.filename, task.directory, task.metaData, task.priority,
-                         task.requiresWiFi, int(TransferStatus::complete), qlonglong(QFileInfo(*path).size()),
+                         task.requiresWiFi, int(status), qlonglong(QFileInfo(*path).size()),
                          number("created_us", transfer::nowMicros()), qlonglong(++m_sequence + transfer::nowMicros()), storedPath(*path),
                          QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(sha).hasMatch() ? sha : QString()});
                     if (!ok) continue;
@@ -101,6 +106,7 @@ int TransferWorker::takeInFoundFiles() {
     };
     QHash<QString, Named> records;   // by task id
     QHash<QString, QString> namedBy; // a path a record names, to its task id
+    QStringList failedFiles;         // finished records whose file failed the app's check
     {
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
@@ -121,14 +127,24 @@ int TransferWorker::takeInFoundFiles() {
             // Downloads finished before files were marked get their mark
             // while their record still names them, and a mark that does not
             // say it was given to this very file (given before marks said
-            // so, or the profile was copied here) says so again.
+            // so, or the profile was copied here) says so again. A file that
+            // failed the app's check keeps its record failed: the journal
+            // that said so may be what was lost.
             if (!m_readOnly && named.status == TransferStatus::complete && file) {
-                const auto mark = transfer::finishedMark(*file);
-                if (!mark || (mark->taskId == id && !transfer::isMarkedFile(*file, *mark, true)))
+                if (const auto failed = transfer::failedMark(*file); failed && failed->taskId == id) {
+                    failedFiles.append(id);
+                } else if (const auto mark = transfer::finishedMark(*file);
+                           !mark || (mark->taskId == id && !transfer::isPlacedHere(*file, *mark, true))) {
                     transfer::setFinishedMark(*file, {id, named.sequence, named.task.filename});
+                }
             }
             records.insert(id, std::move(named));
         }
+    }
+    for (const QString &id : std::as_const(failedFiles)) {
+        if (exec(QStringLiteral("UPDATE tasks SET status = ?, durable = 0, unsignalled = 0 WHERE task_id = ?"),
+                 {int(TransferStatus::failed), id}))
+            records[id].status = TransferStatus::failed;
     }
     // Where the component's files lie: its task folder, which is its own,
     // and the category folders of the downloads folder, which are the

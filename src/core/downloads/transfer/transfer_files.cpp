@@ -98,6 +98,8 @@ constexpr const char *kMarkAttribute = "user.velnoria.download";
 // Which file the mark was given to, in an attribute of its own: the mark's
 // own value stays as earlier versions read it.
 constexpr const char *kPlacedAttribute = "user.velnoria.placed";
+// Set on a finished file that failed the app's check, in place of the mark.
+constexpr const char *kFailedAttribute = "user.velnoria.failed";
 // Far below what any file system that keeps such attributes allows for one.
 constexpr qsizetype kMarkLimit = 2048;
 
@@ -194,6 +196,9 @@ void clearFinishedMark(const QString &path) {
 
 std::optional<FinishedMark> finishedMark(const QString &path) {
     const QByteArray name = QFile::encodeName(path);
+    // A file that failed its check is no finished download, whatever mark
+    // a crash between the two writes left on it.
+    if (::lgetxattr(name.constData(), kFailedAttribute, nullptr, 0) >= 0) return std::nullopt;
     const auto mark = headAndText(kMarkAttribute, name);
     const auto sequence = mark ? number(mark->first) : std::nullopt;
     if (!sequence || *sequence > qulonglong(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
@@ -219,30 +224,35 @@ bool isNumberedName(const QString &name, const QString &filename) {
     return m.hasMatch() && name == numberedName(filename, m.captured(1).toInt());
 }
 
-bool isMarkedFile(const QString &path, const FinishedMark &mark, bool moved) {
-    const auto at = mark.taskId.isEmpty() ? std::nullopt : placementOf(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW);
-    if (!at) return false;
+bool isPlacedHere(const QString &path, const FinishedMark &mark, bool moved) {
+    if (mark.taskId.isEmpty() || !mark.inode || mark.filename.isEmpty()) return false;
+    const auto at = placementOf(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW);
+    if (!at || *mark.inode != at->inode || mark.birth != at->birth) return false;
     const QString name = QFileInfo(path).fileName();
-    if (mark.inode) {
-        // A placement of before it held the birth time holds the inode alone.
-        return *mark.inode == at->inode && (!mark.birth || mark.birth == at->birth) && !mark.filename.isEmpty() &&
-               (name == mark.filename || (moved && isNumberedName(name, mark.filename)));
-    }
-    // The name a task's file is given is its id, with the extension of its
-    // address unless the id ends in one.
-    static const QRegularExpression extension(QStringLiteral("^[A-Za-z0-9]{1,6}$"));
-    auto givenFor = [&](const QString &candidate) {
-        const QFileInfo file(candidate);
-        return candidate == mark.taskId ||
-               (file.completeBaseName() == mark.taskId && extension.match(file.suffix()).hasMatch());
-    };
-    if (givenFor(name)) return true;
-    if (!moved) return false;
-    static const QRegularExpression number(QStringLiteral(" \\(\\d{1,6}\\)$"));
-    const QFileInfo file(name);
-    const QString unnumbered = QString(file.completeBaseName()).remove(number) +
-                               (file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix());
-    return unnumbered != name && isNumberedName(name, unnumbered) && givenFor(unnumbered);
+    return name == mark.filename || (moved && isNumberedName(name, mark.filename));
+}
+
+bool isMarkedFile(const QString &path, const FinishedMark &mark, bool moved) {
+    return mark.birth && isPlacedHere(path, mark, moved);
+}
+
+bool setFailedMark(const QString &path, const FinishedMark &mark) {
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray value = markValue(mark);
+    if (mark.taskId.isEmpty() || value.size() > kMarkLimit) return false;
+    // The failure first: a crash before the mark is gone leaves a file that
+    // reads as failed all the same.
+    if (::lsetxattr(name.constData(), kFailedAttribute, value.constData(), size_t(value.size()), 0) != 0) return false;
+    ::lremovexattr(name.constData(), kPlacedAttribute);
+    ::lremovexattr(name.constData(), kMarkAttribute);
+    return true;
+}
+
+std::optional<FinishedMark> failedMark(const QString &path) {
+    const auto failed = headAndText(kFailedAttribute, QFile::encodeName(path));
+    const auto sequence = failed ? number(failed->first) : std::nullopt;
+    if (!sequence || *sequence > qulonglong(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return FinishedMark{QString::fromUtf8(failed->second), std::int64_t(*sequence)};
 }
 
 // A write refused for want of room: the disk, the user's quota, or a limit on

@@ -59,10 +59,23 @@ void clearFinishedMark(const QString &path);
 // The mark of the file at `path` (never through a link); nothing without one.
 std::optional<FinishedMark> finishedMark(const QString &path);
 // The mark was given to this very file, under this name or a name a move
-// gives it: not to a file it was copied from. A mark of before marks said
-// which file they were given to counts for the file whose name is the id
-// (with an extension, or a move's number where `moved`).
+// gives it: not to a file it was copied from. Only a placement proves that,
+// and only with the birth time: a deleted file's inode goes to the next file
+// made, and a copy put back under the download's name may get it. So a mark
+// without a placement (given before marks said which file they were given
+// to) and a file on a file system that keeps no birth time never count.
 bool isMarkedFile(const QString &path, const FinishedMark &mark, bool moved);
+// The mark's placement is the one the file has now, under this name or a
+// name a move gives it: marking the file again would write what it holds.
+bool isPlacedHere(const QString &path, const FinishedMark &mark, bool moved);
+
+// A finished file that failed the app's check of its size or digest: it
+// loses its finished mark, so no start takes it for a download, and says
+// which task's file failed (the sequence of the submission that wrote it),
+// so a start whose record was left behind by a lost journal still knows.
+// A new file of the task (a retry) never has it.
+bool setFailedMark(const QString &path, const FinishedMark &mark);
+std::optional<FinishedMark> failedMark(const QString &path);
 
 bool isDiskFull(int error);
 // Why nothing could be made at `path`: a folder on the way there that

@@ -195,6 +195,14 @@ QCoro::Task<> TransferService::updateMetaData(QString taskId, QString metaData) 
     auto awaiter = onWorker<bool>(std::move(call));
     (void)co_await awaiter;
 }
+QCoro::Task<bool> TransferService::rejectFile(QString taskId, QString metaData) {
+    std::function<bool(TransferWorker &)> call = [=](TransferWorker &w) {
+        return !w.readOnly() && w.rejectFile(taskId, metaData);
+    };
+    auto awaiter = onWorker<bool>(std::move(call));
+    const bool out = co_await awaiter;
+    co_return out;
+}
 QCoro::Task<std::optional<QString>> TransferService::moveToSharedStorage(QString taskId, QString subdirectory) {
     std::function<std::optional<QString>(TransferWorker &)> call = [=](TransferWorker &w) {
         return w.readOnly() ? std::nullopt : w.moveToSharedStorage(taskId, subdirectory);

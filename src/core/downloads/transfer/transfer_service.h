@@ -138,6 +138,11 @@ public:
     // Removes the record, its partial file and its finished file.
     QCoro::Task<> deleteRecord(QString taskId);
     QCoro::Task<> updateMetaData(QString taskId, QString metaData);
+    // The finished file failed the app's check: the record turns failed with
+    // `metaData` and keeps the file, which loses its finished mark, so no
+    // start lists it as finished or moves it, until a new submission of the
+    // task finishes. Nothing is signalled. False without a finished record.
+    QCoro::Task<bool> rejectFile(QString taskId, QString metaData);
     // Moves the finished file into `subdirectory` of the downloads folder and
     // records its new path; the path, or nothing.
     QCoro::Task<std::optional<QString>> moveToSharedStorage(QString taskId, QString subdirectory);

@@ -48,6 +48,7 @@ public:
     bool resume(const QString &taskId);
     void deleteRecord(const QString &taskId);
     void updateMetaData(const QString &taskId, const QString &metaData);
+    bool rejectFile(const QString &taskId, const QString &metaData);
     std::optional<QString> moveToSharedStorage(const QString &taskId, const QString &subdirectory);
     bool isActive(const QString &taskId) const;
     std::optional<QString> fileSha256(const QString &taskId);

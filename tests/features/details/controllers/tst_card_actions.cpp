@@ -146,6 +146,21 @@ private slots:
         QVERIFY(rig.toasts.isEmpty());
     }
 
+    // A second press on a song already queued is refused: nothing queued
+    // again, no dot flies, and the card says it did not download.
+    void aSecondPressOnAQueuedSongFliesNoDot() {
+        Rig rig;
+        auto action = cardDownloadAction(item(QStringLiteral("song-1"), MediaKind::Song), rig.context(service));
+        (*action)();
+        QVERIFY2(QTest::qWaitFor([&] { return rig.fired == 1 && !rig.engine.enqueued.isEmpty(); }, test::kRealWaitMs),
+                 "the first press queued nothing");
+        (*action)();
+        QVERIFY2(QTest::qWaitFor([&] { return !rig.toasts.isEmpty(); }, test::kRealWaitMs), "the second press said nothing");
+        QCOMPARE(rig.fired, 1);
+        QCOMPARE(rig.engine.enqueued.size(), 1);
+        QCOMPARE(rig.store.item(QStringLiteral("song-1"))->status, DownloadItemStatus::queued);
+    }
+
     // An album card queues every track with a file in one batch of the
     // album, over the sample source answering without delay.
     void anAlbumQueuesItsTracks() {
