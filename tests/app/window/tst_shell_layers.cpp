@@ -221,6 +221,7 @@ private slots:
         for (QQuickItem *child : m_window->contentItem()->childItems())
             if (child->property("target").canConvert<QPointF>() && child->property("origin").isValid()) bulb = child;
         QVERIFY(bulb);
+        keepScreenshot(QStringLiteral("download-bulb"));
         const QPointF target = bulb->property("target").toPointF();
         QVERIFY2(QLineF(target, centre).length() < 0.5,
                  qPrintable(QStringLiteral("the bulb flies to %1,%2, the button's centre is %3,%4")
