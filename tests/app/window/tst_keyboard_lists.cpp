@@ -157,7 +157,10 @@ private slots:
         QFETCH(QString, language);
         QVERIFY2(playFrom(language, QSize(1280, 800), QStringLiteral("/album/al1")), where());
         QVERIFY2(openSheet("player-bar-up-next", QStringLiteral("up-next-sheet")), where());
-        const QString text = demoPlayback().upcomingQueue().value(0).title();
+        // The row focused (the one left there by an earlier walk, or the first).
+        QString text;
+        for (const MediaItem &upcoming : demoPlayback().upcomingQueue())
+            if (upcoming.id() == rowKey()) text = upcoming.title();
         QQuickItem *title = nullptr;
         for (QQuickItem *t : focused()->findChildren<QQuickItem *>())
             if (t->inherits("QQuickText") && t->property("text").toString() == text) title = t;
