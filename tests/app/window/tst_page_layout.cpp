@@ -360,6 +360,60 @@ private slots:
         QCOMPARE(sceneRect(emptyView).top(), sceneRect(block).top());
     }
 
+    // Home's rails, the window narrowed under them, start at the leading
+    // edge of the narrow page, before any card takes the focus: the first
+    // card stands one page padding in from the rail's leading side.
+    void homeRailsFollowANarrowedWindow_data() { WindowKeys::addLanguageRows(false); }
+    void homeRailsFollowANarrowedWindow() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/")));
+        const bool rtl = language == QLatin1String("fa");
+        const auto rails = [this] {
+            QList<QQuickItem *> found;
+            const std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+                if (!i->isVisible()) return;
+                if (i->objectName() == QLatin1String("railList")) found.append(i);
+                for (QQuickItem *c : i->childItems()) walk(c);
+            };
+            walk(m_window->contentItem());
+            return found;
+        };
+        // Where the first card stands from the rail's leading side, less the
+        // padding the rail keeps there; every rail shown, described.
+        const auto misplaced = [&] {
+            QString out;
+            for (QQuickItem *list : rails()) {
+                QQuickItem *rail = list->parentItem();
+                QQuickItem *card = nullptr;
+                QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card), Q_ARG(int, 0));
+                if (!card || !rail) continue;
+                const QRectF r = sceneRect(list);
+                const QRectF c = sceneRect(card);
+                const qreal from = rtl ? r.right() - c.right() : c.left() - r.left();
+                const qreal padding = rail->property(rtl ? "rightPadding" : "leftPadding").toReal();
+                if (qAbs(from - padding) > 0.5)
+                    out += QStringLiteral("rail %1: first card %2 from the leading side, not %3 (cx %4 ox %5 cw %6 w %7 lm %8 rm %9); ")
+                               .arg(rail->property("railId").toString()).arg(from).arg(padding)
+                               .arg(list->property("contentX").toReal()).arg(list->property("originX").toReal())
+                               .arg(list->property("contentWidth").toReal()).arg(list->width())
+                               .arg(list->property("leftMargin").toReal()).arg(list->property("rightMargin").toReal());
+            }
+            return out;
+        };
+        QVERIFY2(waitFor([&] { return rails().size() >= 2; }), "Home showed no rails");
+        QVERIFY(settle());
+        QVERIFY2(misplaced().isEmpty(), qPrintable(misplaced()));
+        m_window->resize(560, size.height());
+        QVERIFY(waitFor([&] { return m_window->contentItem()->width() == 560; }));
+        QVERIFY(settle());
+        const QString wrong = misplaced();
+        m_keys.keepScreenshot(QStringLiteral("home-narrowed"));
+        m_window->resize(size);
+        QVERIFY(settle());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
     // Related items in a film's side column are titled on one line.
     void relatedTitlesOnOneLine_data() { WindowKeys::addLanguageRows(false); }
     void relatedTitlesOnOneLine() {
