@@ -414,6 +414,63 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
+    // What a person sees of the focused item's ring on Explore, Tab by Tab
+    // from the page's start: the first result card and the facet bar's chip
+    // and "Clear all", each whole inside every view that clips it.
+    void exploreRingsAreWhole_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("stop");
+        for (const char *language : {"en", "fa"})
+            for (const QSize size : {QSize(560, 900), QSize(1280, 800)}) {
+                const QByteArray row = QByteArray(language) + ", " + QByteArray::number(size.width());
+                QTest::addRow("%s, first result", row.constData())
+                    << language << size << "/explore?tab=movies&q=a" << "explore-results-grid";
+                QTest::addRow("%s, facet chip", row.constData())
+                    << language << size << "/explore?tab=movies&q=a&f_genre=drama" << "explore-facet-";
+                QTest::addRow("%s, clear all", row.constData())
+                    << language << size << "/explore?tab=movies&q=a&f_genre=drama" << "explore-facet-clear";
+            }
+    }
+    void exploreRingsAreWhole() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, location);
+        QFETCH(QString, stop);
+        QVERIFY(start(language, size, location));
+        // "explore-facet-" alone names the first facet chip.
+        const auto reached = [&](QQuickItem *f) {
+            return ancestor(f, [&](QQuickItem *p) {
+                       const QString n = p->objectName();
+                       return stop == QLatin1String("explore-facet-")
+                                  ? n.startsWith(stop) && n != QLatin1String("explore-facet-clear") &&
+                                        n != QLatin1String("explore-facet-bar-row")
+                                  : n == stop;
+                   }) != nullptr;
+        };
+        QVERIFY2(m_keys.tabTo(reached), m_keys.whereText());
+        QVERIFY(settle());
+        QQuickItem *f = m_keys.focused();
+        QVERIFY2(showsFocus(f), m_keys.whereText());
+        // The ring: the item's own edge, or the frame drawn outside it.
+        QRectF ring = sceneRect(f);
+        const std::function<void(QQuickItem *)> frames = [&](QQuickItem *i) {
+            if (i->objectName() == QLatin1String("focusFrame") && i->isVisible()) ring |= sceneRect(i);
+            for (QQuickItem *c : i->childItems()) frames(c);
+        };
+        frames(f);
+        m_keys.keepScreenshot(QStringLiteral("explore-ring-") + QString(stop).remove(QStringLiteral("explore-")));
+        for (QQuickItem *p = f->parentItem(); p; p = p->parentItem())
+            if (p->clip())
+                QVERIFY2(sceneRect(p).adjusted(-0.5, -0.5, 0.5, 0.5).contains(ring),
+                         qPrintable(QStringLiteral("the ring at %1,%2 %3x%4 is cut by %5 at %6,%7 %8x%9")
+                                        .arg(ring.x()).arg(ring.y()).arg(ring.width()).arg(ring.height())
+                                        .arg(QString::fromLatin1(p->metaObject()->className()))
+                                        .arg(sceneRect(p).x()).arg(sceneRect(p).y())
+                                        .arg(sceneRect(p).width()).arg(sceneRect(p).height())));
+    }
+
     // Related items in a film's side column are titled on one line.
     void relatedTitlesOnOneLine_data() { WindowKeys::addLanguageRows(false); }
     void relatedTitlesOnOneLine() {
