@@ -471,6 +471,50 @@ private slots:
                                         .arg(sceneRect(p).width()).arg(sceneRect(p).height())));
     }
 
+    // Each label of Explore's tab row is drawn inside its segment's pill,
+    // the Persian ones with a zero-width non-joiner ("پادکست‌ها") too.
+    void exploreTabLabelsInsideTheirPills_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *language : {"en", "fa"})
+            for (const int width : {560, 720, 1280})
+                QTest::addRow("%s, %d", language, width) << language << QSize(width, 800);
+    }
+    void exploreTabLabelsInsideTheirPills() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/explore?tab=podcasts&q=a")));
+        QQuickItem *row = nullptr;
+        QVERIFY(waitFor([&] { return (row = item(QStringLiteral("explore-tab-row"))) != nullptr; }));
+        QVERIFY(settle());
+        int segments = 0;
+        QString out;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+            if (i->objectName().startsWith(QLatin1String("segment-"))) {
+                ++segments;
+                // The selected segment's pill: 3 inside the segment.
+                const QRectF pill = sceneRect(i).adjusted(3, 3, -3, -3);
+                const std::function<void(QQuickItem *)> texts = [&](QQuickItem *t) {
+                    if (t->inherits("QQuickText") && t->isVisible()) {
+                        const qreal drawn = t->property("contentWidth").toReal();
+                        const QRectF r = sceneRect(t);
+                        const qreal left = r.center().x() - drawn / 2;
+                        if (left < pill.left() - 0.5 || left + drawn > pill.right() + 0.5 || drawn > r.width() + 0.5)
+                            out += QStringLiteral("\"%1\" drawn %2 wide in a box %3 wide, a pill %4 wide; ")
+                                       .arg(t->property("text").toString()).arg(drawn).arg(r.width()).arg(pill.width());
+                    }
+                    for (QQuickItem *c : t->childItems()) texts(c);
+                };
+                texts(i);
+            }
+            for (QQuickItem *c : i->childItems()) walk(c);
+        };
+        walk(row);
+        m_keys.keepScreenshot(QStringLiteral("explore-tab-row"));
+        QVERIFY(segments >= 7);
+        QVERIFY2(out.isEmpty(), qPrintable(out));
+    }
+
     // Related items in a film's side column are titled on one line.
     void relatedTitlesOnOneLine_data() { WindowKeys::addLanguageRows(false); }
     void relatedTitlesOnOneLine() {
