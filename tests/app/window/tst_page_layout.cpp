@@ -427,6 +427,8 @@ private slots:
                 const QByteArray row = QByteArray(language) + ", " + QByteArray::number(size.width());
                 QTest::addRow("%s, first result", row.constData())
                     << language << size << "/explore?tab=movies&q=a" << "explore-results-grid";
+                QTest::addRow("%s, first podcast", row.constData())
+                    << language << size << "/explore?tab=podcasts&q=a" << "explore-results-grid";
                 QTest::addRow("%s, facet chip", row.constData())
                     << language << size << "/explore?tab=movies&q=a&f_genre=drama" << "explore-facet-";
                 QTest::addRow("%s, clear all", row.constData())
@@ -461,6 +463,15 @@ private slots:
         };
         frames(f);
         m_keys.keepScreenshot(QStringLiteral("explore-ring-") + QString(stop).remove(QStringLiteral("explore-")));
+        // The ring holds all the item shows: its title and every line under it.
+        const std::function<void(QQuickItem *)> texts = [&](QQuickItem *t) {
+            if (!t->isVisible()) return;
+            if (t->inherits("QQuickText") && !t->property("text").toString().isEmpty())
+                QVERIFY2(ring.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(t)),
+                         qPrintable(QStringLiteral("\"%1\" stands outside the ring").arg(t->property("text").toString())));
+            for (QQuickItem *c : t->childItems()) texts(c);
+        };
+        texts(f);
         for (QQuickItem *p = f->parentItem(); p; p = p->parentItem())
             if (p->clip())
                 QVERIFY2(sceneRect(p).adjusted(-0.5, -0.5, 0.5, 0.5).contains(ring),
