@@ -22,8 +22,11 @@ Item {
             id: explore
             anchors.fill: parent
         }
-        ModalHost {}
+        ModalHost { id: host }
     }
+    // Lays a line out as a Text does (by its own first strong letter), and
+    // tells where each of its characters stands.
+    TextInput { id: probe; visible: false }
 
     TestCase {
         name: "ExploreFilters"
@@ -127,6 +130,34 @@ Item {
             keyClick(Qt.Key_Return)
             tryCompare(explore.screenState, "layout", 0)
         }
+        // The year under the slider reads in the slider's order: its low end
+        // stands on the side of the low handle, in Persian on the right.
+        function test_yearReadsAlongItsSlider_data() {
+            return [{ tag: "en", language: "en" }, { tag: "fa", language: "fa" }]
+        }
+        function test_yearReadsAlongItsSlider(data) {
+            testLanguage.set(data.language)
+            openSheet()
+            let slider = null
+            tryVerify(() => (slider = findChild(host, "explore-year-slider")) !== null && slider.width > 0, 3000)
+            const low = slider.from
+            const high = slider.to - 1
+            verify(low < high)
+            slider.moved(low, high)
+            const value = findChild(host, "explore-year-value")
+            tryVerify(() => value.text.indexOf(String(high)) >= 0, 3000, value.text)
+            probe.font = value.font
+            probe.text = value.text
+            const lowX = probe.positionToRectangle(value.text.indexOf(String(low))).x
+            const highX = probe.positionToRectangle(value.text.indexOf(String(high))).x
+            const range = findChild(slider, "range-slider")
+            tryVerify(() => range.first.value === low && range.second.value === high)
+            const lowHandleX = range.first.handle.mapToItem(scene, 0, 0).x
+            const highHandleX = range.second.handle.mapToItem(scene, 0, 0).x
+            compare(lowHandleX < highHandleX, data.language === "en")
+            compare(lowX < highX, lowHandleX < highHandleX, value.text)
+        }
+
         function test_layout_english() { switchLayoutByKeys() }
         function test_layout_persian() {
             testLanguage.set("fa")

@@ -38,6 +38,18 @@ Item {
             actionLabel: "Browse"
             actionEnabled: true
         }
+        StatePanel {
+            id: compactLongAction
+            y: 300
+            width: 500
+            height: 300
+            variant: KitEnums.StatePanelVariant.compact
+            icon: "tune"
+            title: "Nothing"
+            message: "Nothing at all."
+            actionLabel: "Retry"
+            actionEnabled: true
+        }
         AsyncView {
             id: view
             y: 300
@@ -73,6 +85,22 @@ Item {
             compare(action.width, 160)
             mouseClick(action)
             compare(actionSpy.count, 1)
+        }
+
+        // A compact panel's action is 96 wide at the least and widens for a
+        // label that would not fit, drawing it at its full size.
+        function test_compactActionFitsItsLabel_data() {
+            return [{ tag: "Persian retry", label: "تلاش مجدد", widened: true },
+                     { tag: "Persian", label: "پاک کردن فیلترها", widened: true },
+                     { tag: "English", label: "Clear filters", widened: true }]
+        }
+        function test_compactActionFitsItsLabel(data) {
+            compactLongAction.actionLabel = data.label
+            const action = findChild(compactLongAction, "stateAction")
+            waitForRendering(action)
+            compare(action.width > 96, data.widened)
+            compare(findChild(action, "buttonContent").scale, 1)
+            verify(action.width <= compactLongAction.width)
         }
 
         function test_asyncBranches() {

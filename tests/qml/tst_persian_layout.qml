@@ -31,6 +31,17 @@ Item {
         MetaLine { width: 600; parts: ["2021", "Drama"] }
     }
     Component {
+        id: miniComponent
+        GlassMiniPlayer {
+            width: 600
+            item: ({ id: "lt1", title: "Harbour Lights", subtitle: "Night Drive", kind: "song", artSeed: 3 })
+        }
+    }
+    Component {
+        id: shimmerComponent
+        DetailShimmer { width: 500; height: 500; heroShape: "poster"; rows: 1; seed: testDetail.item("mv2") }
+    }
+    Component {
         id: pageComponent
         DownloadsScreen { anchors.fill: parent; inShell: false }
     }
@@ -40,6 +51,15 @@ Item {
         if (item.objectName === name && item.visible) return item
         for (let i = 0; i < item.children.length; ++i) {
             const found = find(item.children[i], name)
+            if (found) return found
+        }
+        return null
+    }
+    function textOf(item, text) {
+        if (!item) return null
+        if (item.text === text && item.contentWidth !== undefined && item.visible) return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = textOf(item.children[i], text)
             if (found) return found
         }
         return null
@@ -77,6 +97,35 @@ Item {
             const left = line.mapToItem(meta, 0, 0).x
             if (data.fromRight) fuzzyCompare(left + line.width, meta.width, 0.5)
             else fuzzyCompare(left, 0, 0.5)
+        }
+
+        // A Latin title and subtitle in the mini player stand where the
+        // reader starts, beside the artwork.
+        function test_miniPlayerLatinTitleStandsAtTheStart_data() {
+            return [{ tag: "en", language: "en", align: Text.AlignLeft }, { tag: "fa", language: "fa", align: Text.AlignRight }]
+        }
+        function test_miniPlayerLatinTitleStandsAtTheStart(data) {
+            testLanguage.set(data.language)
+            const mini = createTemporaryObject(miniComponent, holder)
+            waitForRendering(mini)
+            const title = scene.textOf(mini, "Harbour Lights")
+            const subtitle = scene.textOf(mini, "Night Drive")
+            verify(title.contentWidth > 0 && title.contentWidth < title.width)
+            compare(title.effectiveHorizontalAlignment, data.align)
+            compare(subtitle.effectiveHorizontalAlignment, data.align)
+        }
+
+        // A film's page while it loads shows its card's line with the year
+        // in the language's digits, as the loaded header does.
+        function test_loadingFilmLineInTheLanguagesDigits_data() {
+            return [{ tag: "en", language: "en", line: "Drama · 2021" }, { tag: "fa", language: "fa", line: "Drama · ۲۰۲۱" }]
+        }
+        function test_loadingFilmLineInTheLanguagesDigits(data) {
+            testLanguage.set(data.language)
+            const shimmer = createTemporaryObject(shimmerComponent, holder)
+            const line = scene.find(shimmer, "hero-subtitle")
+            verify(line !== null)
+            compare(line.text.replace(/[\u2066-\u2069\u200e\u200f]/g, ""), data.line)
         }
 
         function test_downloadProgressFillsFromTheStart_data() {

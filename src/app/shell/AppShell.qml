@@ -82,11 +82,15 @@ FocusScope {
     Binding { target: FormFactorScope; property: "overscanBleedEnabled"; value: playerLayer.visible }
     Binding { target: AppShellScope; property: "controller"; value: ctl }
     Binding { target: AppShellScope; property: "belowPage"; value: ctl.pageClearance }
+    // Bound to the button's place, which a mapped point alone would not
+    // follow: the button rises over the mini player and stands on the left
+    // in Persian, and the bulb flies to where it stands now.
     Binding {
         target: AppShellScope
         property: "downloadsFabPosition"
         value: downloadsButton.visible
-               ? downloadsButton.mapToItem(null, downloadsButton.width / 2, downloadsButton.height / 2) : null
+               ? shell.mapToItem(null, downloadsButton.x + downloadsButton.width / 2,
+                                 downloadsButton.y + downloadsButton.height / 2) : null
     }
     Component.onDestruction: {
         AppShellScope.isInShell = false

@@ -174,15 +174,24 @@ RoutePageFrame {
             visible: page.screenState.tabShowsFacets && page.screenState.facetChips.length > 0
             width: parent.width
             height: visible ? 40 : 0
+            // The row clips a little outside the bar: "Clear all" is a tap
+            // target high, taller than the bar, and every entry's focus ring
+            // stands outside it.
             Flickable {
+                id: facetFlick
+                readonly property real ring: FocusKit.metrics.frameInset
                 anchors.fill: parent
-                contentWidth: facetRow.width
+                anchors.margins: -ring
+                contentWidth: facetRow.width + 2 * ring
+                contentHeight: height
                 flickableDirection: Flickable.HorizontalFlick
                 clip: true
                 Row {
                     id: facetRow
                     // A Flickable's content is not mirrored: start at the leading edge.
-                    x: LayoutMirroring.enabled ? Math.max(0, parent.parent.width - width) : 0
+                    x: LayoutMirroring.enabled ? Math.max(facetFlick.ring, facetFlick.width - width - facetFlick.ring)
+                                               : facetFlick.ring
+                    y: facetFlick.ring
                     objectName: "explore-facet-bar-row"
                     spacing: 8
                     Repeater {
@@ -300,179 +309,196 @@ RoutePageFrame {
 
     Component {
         id: resultsBody
-        Flickable {
-            id: flick
-            contentWidth: width
-            // The last row scrolls clear of what the shell floats over the page.
-            contentHeight: resultsColumn.height + AppShellScope.bottomInset
-            // Draggable also when the results fit: it can be pulled.
-            flickableDirection: Flickable.VerticalFlick
-            boundsBehavior: Flickable.DragAndOvershootBounds
-            clip: true
-            onContentYChanged: page.bodyMoved(flick)
-            // Every tab and page keeps its own offset.
-            ScrollMemory {
-                flickable: flick
-                location: page.scrollLocation
-                key: "explore-results-" + page.tab + "-p" + page.screenState.page
-            }
-            // Pulling past the top asks again; the indicator stays 400 ms.
-            PullToRefresh {
-                z: 2
-                width: flick.width
-                // In the gap the pull opens above the content.
-                y: -height
-                flickable: flick
-                refreshing: settle.running
-                onRefresh: {
-                    page.screenState.retry()
-                    settle.restart()
-                }
-                Timer { id: settle; interval: 400 }
-            }
-            Column {
-                id: resultsColumn
-                width: flick.width
-                spacing: 24
-                readonly property cardGridLayout grid: Theme.cardGrid(width - 2 * page.padding)
-                // The "you" tab: recency chips over the items by source bucket.
-                SectionFocusScope {
-                    visible: page.screenState.youTab
-                    sectionId: "explore-results:you-recency"
-                    width: parent.width
-                    height: visible ? 40 : 0
-                    Flickable {
-                        id: recencyFlick
-                        anchors.fill: parent
-                        contentWidth: recencyRow.width + 2 * page.padding
-                        flickableDirection: Flickable.HorizontalFlick
-                        boundsBehavior: Flickable.StopAtBounds
-                        Row {
-                            id: recencyRow
-                            // A Flickable's content is not mirrored: start at the leading edge.
-                            x: LayoutMirroring.enabled ? Math.max(page.padding, recencyFlick.width - width - page.padding) : page.padding
-                            spacing: 8
-                            Repeater {
-                                model: page.screenState.youTab ? page.screenState.recencyChips : []
-                                delegate: SectionFocusItem {
-                                    required property var modelData
-                                    itemKey: modelData.key
-                                    AppChip {
-                                        objectName: "explore-recency-" + modelData.key
-                                        label: modelData.label
-                                        selected: modelData.selected
-                                        onPressed: page.screenState.tapRecency(modelData.key)
+        Item {
+            id: results
+            // The first row's focus ring stands above the rows: while the
+            // results are not scrolled the clip reaches into the gap over
+            // them to show it whole; scrolled, it ends at the edge line.
+            Item {
+                id: clipper
+                objectName: "explore-results-clip"
+                y: page.bodyScrolled ? 0 : -FocusKit.metrics.frameInset
+                width: results.width
+                height: results.height - y
+                clip: true
+                Flickable {
+                    id: flick
+                    y: -clipper.y
+                    width: results.width
+                    height: results.height
+                    contentWidth: width
+                    // The last row scrolls clear of what the shell floats over the page.
+                    contentHeight: resultsColumn.height + AppShellScope.bottomInset
+                    // Draggable also when the results fit: it can be pulled.
+                    flickableDirection: Flickable.VerticalFlick
+                    boundsBehavior: Flickable.DragAndOvershootBounds
+                    clip: false
+                    onContentYChanged: page.bodyMoved(flick)
+                    // Every tab and page keeps its own offset.
+                    ScrollMemory {
+                        flickable: flick
+                        location: page.scrollLocation
+                        key: "explore-results-" + page.tab + "-p" + page.screenState.page
+                    }
+                    // Pulling past the top asks again; the indicator stays 400 ms.
+                    PullToRefresh {
+                        z: 2
+                        width: flick.width
+                        // In the gap the pull opens above the content.
+                        y: -height
+                        flickable: flick
+                        refreshing: settle.running
+                        onRefresh: {
+                            page.screenState.retry()
+                            settle.restart()
+                        }
+                        Timer { id: settle; interval: 400 }
+                    }
+                    Column {
+                        id: resultsColumn
+                        width: flick.width
+                        spacing: 24
+                        readonly property cardGridLayout grid: Theme.cardGrid(width - 2 * page.padding)
+                        // The "you" tab: recency chips over the items by source bucket.
+                        SectionFocusScope {
+                            visible: page.screenState.youTab
+                            sectionId: "explore-results:you-recency"
+                            width: parent.width
+                            height: visible ? 40 : 0
+                            Flickable {
+                                id: recencyFlick
+                                anchors.fill: parent
+                                contentWidth: recencyRow.width + 2 * page.padding
+                                flickableDirection: Flickable.HorizontalFlick
+                                boundsBehavior: Flickable.StopAtBounds
+                                Row {
+                                    id: recencyRow
+                                    // A Flickable's content is not mirrored: start at the leading edge.
+                                    x: LayoutMirroring.enabled ? Math.max(page.padding, recencyFlick.width - width - page.padding) : page.padding
+                                    spacing: 8
+                                    Repeater {
+                                        model: page.screenState.youTab ? page.screenState.recencyChips : []
+                                        delegate: SectionFocusItem {
+                                            required property var modelData
+                                            itemKey: modelData.key
+                                            AppChip {
+                                                objectName: "explore-recency-" + modelData.key
+                                                label: modelData.label
+                                                selected: modelData.selected
+                                                onPressed: page.screenState.tapRecency(modelData.key)
+                                            }
+                                        }
                                     }
                                 }
                             }
                         }
-                    }
-                }
-                Repeater {
-                    model: page.screenState.youTab ? page.screenState.youBuckets : []
-                    delegate: Loader {
-                        required property var modelData
-                        width: resultsColumn.width
-                        readonly property var bucket: modelData
-                        sourceComponent: page.screenState.layout === 1 ? bucketList : bucketRail
-                    }
-                }
-                ArtistAvatarGrid {
-                    visible: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab === "artists"
-                    x: page.padding
-                    width: parent.width - 2 * page.padding
-                    height: visible ? implicitHeight : 0
-                    items: visible ? page.screenState.items : []
-                    onOpen: (i) => page.screenState.openItem(i)
-                }
-                // As wide as the layout's grid, centred; the cards fill it
-                // from its start, so a short last row (or a single result)
-                // begins where the rows above begin.
-                // One focus section per tab; each cell is known by its item,
-                // so focus comes back to the card it left.
-                SectionFocusScope {
-                    id: gridSection
-                    readonly property bool shown: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab !== "artists"
-                    visible: shown
-                    sectionId: "explore-results:" + page.tab
-                    width: resultsColumn.grid.width
-                    height: visible ? resultsGrid.height : 0
-                    x: (parent.width - width) / 2
-                    Grid {
-                        id: resultsGrid
-                        objectName: "explore-results-grid"
-                        width: parent.width
-                        columns: Math.max(1, resultsColumn.grid.columns)
-                        columnSpacing: 20
-                        rowSpacing: 24
                         Repeater {
-                            model: gridSection.shown ? page.screenState.items : []
-                            delegate: SectionFocusItem {
+                            model: page.screenState.youTab ? page.screenState.youBuckets : []
+                            delegate: Loader {
                                 required property var modelData
-                                required property int index
-                                itemKey: modelData.id
-                                GlassMediaCard {
-                                    id: resultCard
-                                    width: resultsColumn.grid.cardWidth
-                                    item: modelData
-                                    shape: page.screenState.itemShape
-                                    playEnabled: CardActions.hasMediaPlay(page.screenState.items, index)
-                                    quickDownloadEnabled: page.screenState.gridShowsQuickDownload && CardActions.hasDownload(modelData)
-                                    previewEnabled: true
-                                    onTapped: page.screenState.openItem(index)
-                                    onPlayRequested: CardActions.mediaPlay(page.screenState.items, index, resultCard)
-                                    onQuickDownloadRequested: CardActions.download(modelData, resultCard)
-                                    onPreviewRequested: MediaPreviewSheet.showMediaPreview(resultCard, page.screenState.items, index)
+                                width: resultsColumn.width
+                                readonly property var bucket: modelData
+                                sourceComponent: page.screenState.layout === 1 ? bucketList : bucketRail
+                            }
+                        }
+                        ArtistAvatarGrid {
+                            visible: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab === "artists"
+                            x: page.padding
+                            width: parent.width - 2 * page.padding
+                            height: visible ? implicitHeight : 0
+                            items: visible ? page.screenState.items : []
+                            onOpen: (i) => page.screenState.openItem(i)
+                        }
+                        // As wide as the layout's grid, centred; the cards fill it
+                        // from its start, so a short last row (or a single result)
+                        // begins where the rows above begin.
+                        // One focus section per tab; each cell is known by its item,
+                        // so focus comes back to the card it left.
+                        SectionFocusScope {
+                            id: gridSection
+                            readonly property bool shown: !page.screenState.youTab && page.screenState.layout !== 1 && page.tab !== "artists"
+                            visible: shown
+                            sectionId: "explore-results:" + page.tab
+                            width: resultsColumn.grid.width
+                            height: visible ? resultsGrid.height : 0
+                            x: (parent.width - width) / 2
+                            Grid {
+                                id: resultsGrid
+                                objectName: "explore-results-grid"
+                                width: parent.width
+                                columns: Math.max(1, resultsColumn.grid.columns)
+                                columnSpacing: 20
+                                rowSpacing: 24
+                                Repeater {
+                                    model: gridSection.shown ? page.screenState.items : []
+                                    delegate: SectionFocusItem {
+                                        required property var modelData
+                                        required property int index
+                                        itemKey: modelData.id
+                                        GlassMediaCard {
+                                            id: resultCard
+                                            width: resultsColumn.grid.cardWidth
+                                            item: modelData
+                                            shape: page.screenState.itemShape
+                                            playEnabled: CardActions.hasMediaPlay(page.screenState.items, index)
+                                            quickDownloadEnabled: page.screenState.gridShowsQuickDownload && CardActions.hasDownload(modelData)
+                                            previewEnabled: true
+                                            onTapped: page.screenState.openItem(index)
+                                            onPlayRequested: CardActions.mediaPlay(page.screenState.items, index, resultCard)
+                                            onQuickDownloadRequested: CardActions.download(modelData, resultCard)
+                                            onPreviewRequested: MediaPreviewSheet.showMediaPreview(resultCard, page.screenState.items, index)
+                                        }
+                                    }
                                 }
                             }
                         }
-                    }
-                }
-                SectionFocusScope {
-                    visible: !page.screenState.youTab && page.screenState.layout === 1
-                    sectionId: "explore-results:" + page.tab
-                    x: page.padding
-                    width: parent.width - 2 * page.padding
-                    height: visible ? rowsColumn.height : 0
-                    Column {
-                        id: rowsColumn
-                        objectName: "explore-results-rows"
-                        width: parent.width
-                        spacing: 4
-                        Repeater {
-                            model: !page.screenState.youTab && page.screenState.layout === 1 ? page.screenState.items : []
-                            delegate: SectionFocusItem {
-                                required property var modelData
-                                required property int index
-                                itemKey: modelData.id
-                                width: rowsColumn.width
-                                height: 64
-                                ExploreSongRow {
-                                    id: resultRow
-                                    width: parent.width
-                                    height: 64
-                                    item: modelData
-                                    durationText: page.screenState.durationText(index)
-                                    playShown: CardActions.hasMediaPlay(page.screenState.items, index)
-                                    quickDownloadShown: page.screenState.rowShowsQuickDownload(index)
-                                    onTap: page.screenState.openItem(index)
-                                    onPlay: CardActions.mediaPlay(page.screenState.items, index, resultRow)
-                                    onQuickDownload: CardActions.download(modelData, resultRow)
-                                    onPreview: MediaPreviewSheet.showMediaPreview(resultRow, page.screenState.items, index)
+                        SectionFocusScope {
+                            visible: !page.screenState.youTab && page.screenState.layout === 1
+                            sectionId: "explore-results:" + page.tab
+                            x: page.padding
+                            width: parent.width - 2 * page.padding
+                            height: visible ? rowsColumn.height : 0
+                            Column {
+                                id: rowsColumn
+                                objectName: "explore-results-rows"
+                                width: parent.width
+                                spacing: 4
+                                Repeater {
+                                    model: !page.screenState.youTab && page.screenState.layout === 1 ? page.screenState.items : []
+                                    delegate: SectionFocusItem {
+                                        required property var modelData
+                                        required property int index
+                                        itemKey: modelData.id
+                                        width: rowsColumn.width
+                                        height: 64
+                                        ExploreSongRow {
+                                            id: resultRow
+                                            width: parent.width
+                                            height: 64
+                                            item: modelData
+                                            durationText: page.screenState.durationText(index)
+                                            playShown: CardActions.hasMediaPlay(page.screenState.items, index)
+                                            quickDownloadShown: page.screenState.rowShowsQuickDownload(index)
+                                            onTap: page.screenState.openItem(index)
+                                            onPlay: CardActions.mediaPlay(page.screenState.items, index, resultRow)
+                                            onQuickDownload: CardActions.download(modelData, resultRow)
+                                            onPreview: MediaPreviewSheet.showMediaPreview(resultRow, page.screenState.items, index)
+                                        }
+                                    }
                                 }
                             }
                         }
+                        ExplorePager {
+                            width: parent.width
+                            current: page.screenState.page
+                            count: page.screenState.pageCount
+                            windowWidth: page.width
+                            rules: page.screenState
+                            onPageRequested: (n) => page.screenState.goToPage(n)
+                        }
+                        Item { width: 1; height: 24 + Platform.safeAreaBottom }
                     }
                 }
-                ExplorePager {
-                    width: parent.width
-                    current: page.screenState.page
-                    count: page.screenState.pageCount
-                    windowWidth: page.width
-                    rules: page.screenState
-                    onPageRequested: (n) => page.screenState.goToPage(n)
-                }
-                Item { width: 1; height: 24 + Platform.safeAreaBottom }
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "core/format/localized.h"
 
 #include "app_localizations.h"
+#include "core/format/bidi.h"
 #include "core/format/copy_tables.h"
 #include "core/l10n/app_language.h"
 #include "core/l10n/l10n_support.h"
@@ -90,6 +91,13 @@ std::pair<double, double> initialEnds(std::optional<double> lo, std::optional<do
 namespace {
 
 using namespace filter_sheet;
+
+// "low - high" over a slider's two ends, in ASCII digits. Digits and a dash
+// alone would read left to right in Persian too, against the mirrored slider
+// whose low end stands on the right: the line takes the language's direction.
+QString spanAlongSlider(const QString &low, const QString &high, const AppLocalizations &t) {
+    return joinIsolated({low, high}, QStringLiteral(" - "), t.localeName());
+}
 
 QString sectionLabel(const QString &key) {
     const AppLocalizations &t = currentLocalizations();
@@ -291,8 +299,8 @@ QVariantList ExploreFilterSheetState::sections() const {
             s[QStringLiteral("any")] = any;
             s[QStringLiteral("valueText")] =
                 any ? t.exploreFilterAnyYear()
-                    : QString::number(std::lround(*m_yearLow)) + QStringLiteral(" - ") +
-                          QString::number(std::lround(*m_yearHigh));
+                    : spanAlongSlider(QString::number(std::lround(*m_yearLow)),
+                                      QString::number(std::lround(*m_yearHigh)), t);
             s[QStringLiteral("lowLabel")] = QString::number(std::lround(*m_yearLow));
             s[QStringLiteral("highLabel")] = QString::number(std::lround(*m_yearHigh));
         } else if (facet.control == QLatin1String("range")) {
@@ -304,8 +312,8 @@ QVariantList ExploreFilterSheetState::sections() const {
             for (int v = range.min; v <= range.max; ++v) ticks << QString::number(v);
             s[QStringLiteral("kind")] = QStringLiteral("rating");
             s[QStringLiteral("title")] = any ? t.exploreFilterRatingAny()
-                                             : formatRating(*m_ratingLow) + QStringLiteral(" - ") +
-                                                   formatRating(*m_ratingHigh);
+                                             : spanAlongSlider(formatRating(*m_ratingLow),
+                                                               formatRating(*m_ratingHigh), t);
             s[QStringLiteral("min")] = range.min;
             s[QStringLiteral("max")] = range.max;
             s[QStringLiteral("low")] = *m_ratingLow;

@@ -146,6 +146,39 @@ private slots:
         QVERIFY2(rowKey() == left && showsFocus(), where());
     }
 
+    // Up Next's rows, Latin titles in a Persian layout too, stand where the
+    // reader starts: at the right in Persian, beside where focus comes in.
+    void upNextTitlesStandAtTheStart_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Persian") << "fa";
+    }
+    void upNextTitlesStandAtTheStart() {
+        QFETCH(QString, language);
+        QVERIFY2(playFrom(language, QSize(1280, 800), QStringLiteral("/album/al1")), where());
+        QVERIFY2(openSheet("player-bar-up-next", QStringLiteral("up-next-sheet")), where());
+        // The row focused (the one left there by an earlier walk, or the first).
+        QString text;
+        for (const MediaItem &upcoming : demoPlayback().upcomingQueue())
+            if (upcoming.id() == rowKey()) text = upcoming.title();
+        QQuickItem *title = nullptr;
+        for (QQuickItem *t : focused()->findChildren<QQuickItem *>())
+            if (t->inherits("QQuickText") && t->property("text").toString() == text) title = t;
+        QVERIFY2(title, qPrintable(text));
+        QVERIFY2(!text.isEmpty() && text.front().script() == QChar::Script_Latin, qPrintable(text));
+        const QRectF row = sceneRect(focused());
+        const QRectF line = sceneRect(title);
+        // The words, not only the box, sit at the start of the row.
+        const qreal painted = title->property("contentWidth").toReal();
+        QVERIFY2(painted > 0 && painted < line.width(), qPrintable(text));
+        const bool rtl = language == QLatin1String("fa");
+        const qreal wordsLeft = rtl ? line.right() - painted : line.left();
+        const qreal startGap = rtl ? row.right() - (wordsLeft + painted) : wordsLeft - row.left();
+        QVERIFY2(startGap < 40, qPrintable(QStringLiteral("\"%1\" stands %2 from the row's start").arg(text).arg(startGap)));
+        QCOMPARE(title->property("effectiveHorizontalAlignment").toInt(), int(rtl ? Qt::AlignRight : Qt::AlignLeft));
+        m_keys.keepScreenshot(QStringLiteral("up-next-titles"));
+    }
+
     // The sleep timer from the audio player's menu by keys: the sheet opens
     // on the ticked row, Down and Enter start that timer and close it;
     // opened again it is on that row, Down stops on the last row, and a

@@ -360,6 +360,172 @@ private slots:
         QCOMPARE(sceneRect(emptyView).top(), sceneRect(block).top());
     }
 
+    // Home's rails, the window narrowed under them, start at the leading
+    // edge of the narrow page, before any card takes the focus: the first
+    // card stands one page padding in from the rail's leading side.
+    void homeRailsFollowANarrowedWindow_data() { WindowKeys::addLanguageRows(false); }
+    void homeRailsFollowANarrowedWindow() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/")));
+        const bool rtl = language == QLatin1String("fa");
+        const auto rails = [this] {
+            QList<QQuickItem *> found;
+            const std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+                if (!i->isVisible()) return;
+                if (i->objectName() == QLatin1String("railList")) found.append(i);
+                for (QQuickItem *c : i->childItems()) walk(c);
+            };
+            walk(m_window->contentItem());
+            return found;
+        };
+        // Where the first card stands from the rail's leading side, less the
+        // padding the rail keeps there; every rail shown, described.
+        const auto misplaced = [&] {
+            QString out;
+            for (QQuickItem *list : rails()) {
+                QQuickItem *rail = list->parentItem();
+                QQuickItem *card = nullptr;
+                QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card), Q_ARG(int, 0));
+                if (!card || !rail) continue;
+                const QRectF r = sceneRect(list);
+                const QRectF c = sceneRect(card);
+                const qreal from = rtl ? r.right() - c.right() : c.left() - r.left();
+                const qreal padding = rail->property(rtl ? "rightPadding" : "leftPadding").toReal();
+                if (qAbs(from - padding) > 0.5)
+                    out += QStringLiteral("rail %1: first card %2 from the leading side, not %3 (cx %4 ox %5 cw %6 w %7 lm %8 rm %9); ")
+                               .arg(rail->property("railId").toString()).arg(from).arg(padding)
+                               .arg(list->property("contentX").toReal()).arg(list->property("originX").toReal())
+                               .arg(list->property("contentWidth").toReal()).arg(list->width())
+                               .arg(list->property("leftMargin").toReal()).arg(list->property("rightMargin").toReal());
+            }
+            return out;
+        };
+        QVERIFY2(waitFor([&] { return rails().size() >= 2; }), "Home showed no rails");
+        QVERIFY(settle());
+        QVERIFY2(misplaced().isEmpty(), qPrintable(misplaced()));
+        m_window->resize(560, size.height());
+        QVERIFY(waitFor([&] { return m_window->contentItem()->width() == 560; }));
+        QVERIFY(settle());
+        const QString wrong = misplaced();
+        m_keys.keepScreenshot(QStringLiteral("home-narrowed"));
+        m_window->resize(size);
+        QVERIFY(settle());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // What a person sees of the focused item's ring on Explore, Tab by Tab
+    // from the page's start: the first result card and the facet bar's chip
+    // and "Clear all", each whole inside every view that clips it.
+    void exploreRingsAreWhole_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("stop");
+        for (const char *language : {"en", "fa"})
+            for (const QSize size : {QSize(560, 900), QSize(1280, 800)}) {
+                const QByteArray row = QByteArray(language) + ", " + QByteArray::number(size.width());
+                QTest::addRow("%s, first result", row.constData())
+                    << language << size << "/explore?tab=movies&q=a" << "explore-results-grid";
+                QTest::addRow("%s, first podcast", row.constData())
+                    << language << size << "/explore?tab=podcasts&q=a" << "explore-results-grid";
+                QTest::addRow("%s, facet chip", row.constData())
+                    << language << size << "/explore?tab=movies&q=a&f_genre=drama" << "explore-facet-";
+                QTest::addRow("%s, clear all", row.constData())
+                    << language << size << "/explore?tab=movies&q=a&f_genre=drama" << "explore-facet-clear";
+            }
+    }
+    void exploreRingsAreWhole() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, location);
+        QFETCH(QString, stop);
+        QVERIFY(start(language, size, location));
+        // "explore-facet-" alone names the first facet chip.
+        const auto reached = [&](QQuickItem *f) {
+            return ancestor(f, [&](QQuickItem *p) {
+                       const QString n = p->objectName();
+                       return stop == QLatin1String("explore-facet-")
+                                  ? n.startsWith(stop) && n != QLatin1String("explore-facet-clear") &&
+                                        n != QLatin1String("explore-facet-bar-row")
+                                  : n == stop;
+                   }) != nullptr;
+        };
+        QVERIFY2(m_keys.tabTo(reached), m_keys.whereText());
+        QVERIFY(settle());
+        QQuickItem *f = m_keys.focused();
+        QVERIFY2(showsFocus(f), m_keys.whereText());
+        // The ring: the item's own edge, or the frame drawn outside it.
+        QRectF ring = sceneRect(f);
+        const std::function<void(QQuickItem *)> frames = [&](QQuickItem *i) {
+            if (i->objectName() == QLatin1String("focusFrame") && i->isVisible()) ring |= sceneRect(i);
+            for (QQuickItem *c : i->childItems()) frames(c);
+        };
+        frames(f);
+        m_keys.keepScreenshot(QStringLiteral("explore-ring-") + QString(stop).remove(QStringLiteral("explore-")));
+        // The ring holds all the item shows: its title and every line under it.
+        const std::function<void(QQuickItem *)> texts = [&](QQuickItem *t) {
+            if (!t->isVisible()) return;
+            if (t->inherits("QQuickText") && !t->property("text").toString().isEmpty())
+                QVERIFY2(ring.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(t)),
+                         qPrintable(QStringLiteral("\"%1\" stands outside the ring").arg(t->property("text").toString())));
+            for (QQuickItem *c : t->childItems()) texts(c);
+        };
+        texts(f);
+        for (QQuickItem *p = f->parentItem(); p; p = p->parentItem())
+            if (p->clip())
+                QVERIFY2(sceneRect(p).adjusted(-0.5, -0.5, 0.5, 0.5).contains(ring),
+                         qPrintable(QStringLiteral("the ring at %1,%2 %3x%4 is cut by %5 at %6,%7 %8x%9")
+                                        .arg(ring.x()).arg(ring.y()).arg(ring.width()).arg(ring.height())
+                                        .arg(QString::fromLatin1(p->metaObject()->className()))
+                                        .arg(sceneRect(p).x()).arg(sceneRect(p).y())
+                                        .arg(sceneRect(p).width()).arg(sceneRect(p).height())));
+    }
+
+    // Each label of Explore's tab row is drawn inside its segment's pill,
+    // the Persian ones with a zero-width non-joiner ("پادکست‌ها") too.
+    void exploreTabLabelsInsideTheirPills_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *language : {"en", "fa"})
+            for (const int width : {560, 720, 1280})
+                QTest::addRow("%s, %d", language, width) << language << QSize(width, 800);
+    }
+    void exploreTabLabelsInsideTheirPills() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/explore?tab=podcasts&q=a")));
+        QQuickItem *row = nullptr;
+        QVERIFY(waitFor([&] { return (row = item(QStringLiteral("explore-tab-row"))) != nullptr; }));
+        QVERIFY(settle());
+        int segments = 0;
+        QString out;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+            if (i->objectName().startsWith(QLatin1String("segment-"))) {
+                ++segments;
+                // The selected segment's pill: 3 inside the segment.
+                const QRectF pill = sceneRect(i).adjusted(3, 3, -3, -3);
+                const std::function<void(QQuickItem *)> texts = [&](QQuickItem *t) {
+                    if (t->inherits("QQuickText") && t->isVisible()) {
+                        const qreal drawn = t->property("contentWidth").toReal();
+                        const QRectF r = sceneRect(t);
+                        const qreal left = r.center().x() - drawn / 2;
+                        if (left < pill.left() - 0.5 || left + drawn > pill.right() + 0.5 || drawn > r.width() + 0.5)
+                            out += QStringLiteral("\"%1\" drawn %2 wide in a box %3 wide, a pill %4 wide; ")
+                                       .arg(t->property("text").toString()).arg(drawn).arg(r.width()).arg(pill.width());
+                    }
+                    for (QQuickItem *c : t->childItems()) texts(c);
+                };
+                texts(i);
+            }
+            for (QQuickItem *c : i->childItems()) walk(c);
+        };
+        walk(row);
+        m_keys.keepScreenshot(QStringLiteral("explore-tab-row"));
+        QVERIFY(segments >= 7);
+        QVERIFY2(out.isEmpty(), qPrintable(out));
+    }
+
     // Related items in a film's side column are titled on one line.
     void relatedTitlesOnOneLine_data() { WindowKeys::addLanguageRows(false); }
     void relatedTitlesOnOneLine() {

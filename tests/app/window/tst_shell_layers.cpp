@@ -14,6 +14,7 @@
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/control/playback_defaults.h"
 #include "core/playback/session/player_overlay_controller.h"
+#include "core/widgets/download_bulb_notification/download_bulb.h"
 #include "app_window_rig.h"
 #include "support/qml_warning_guard.h"
 #include "support/test_env.h"
@@ -197,6 +198,35 @@ private slots:
         key(Qt::Key_Return);
         QVERIFY2(waitFor([] { return demoPlayerOverlay().isOpen(); }), "a film's play button did not open the player");
         QVERIFY(settle());
+        demoPlayback().closeSession();
+    }
+
+    // A download's bulb flies to where the Downloads button stands now: with
+    // a mini player below it the button stands higher, on the left in
+    // Persian.
+    void downloadBulbEndsOnTheDownloadsButton_data() { cases(); }
+    void downloadBulbEndsOnTheDownloadsButton() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(start(language, size, QStringLiteral("/track/sg5")));
+        QVERIFY2(playFromPage(), where());
+        QQuickItem *button = shownNamed(m_window, "app-shell-downloads-fab-slot");
+        QVERIFY(button);
+        // Past the button's rise over the mini player.
+        QVERIFY(waitForFrames(m_window, 24));
+        const QPointF centre = sceneRect(button).center();
+        DownloadBulb::instance().fireInWindow(m_window, QPointF(size.width() / 2.0, 100));
+        QCOMPARE(DownloadBulb::instance().flying(), 1);
+        QQuickItem *bulb = nullptr;
+        for (QQuickItem *child : m_window->contentItem()->childItems())
+            if (child->property("target").canConvert<QPointF>() && child->property("origin").isValid()) bulb = child;
+        QVERIFY(bulb);
+        keepScreenshot(QStringLiteral("download-bulb"));
+        const QPointF target = bulb->property("target").toPointF();
+        QVERIFY2(QLineF(target, centre).length() < 0.5,
+                 qPrintable(QStringLiteral("the bulb flies to %1,%2, the button's centre is %3,%4")
+                                .arg(target.x()).arg(target.y()).arg(centre.x()).arg(centre.y())));
+        QVERIFY(waitFor([] { return DownloadBulb::instance().flying() == 0; }));
         demoPlayback().closeSession();
     }
 

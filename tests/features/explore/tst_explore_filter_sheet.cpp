@@ -220,9 +220,9 @@ private slots:
                      rangeFacet(QStringLiteral("rating"), QStringLiteral("range"), 5, 9)});
         ExploreFilterSheetState &s = sheet.open(
             QStringLiteral("/explore?tab=movies&f_year=2005-1999&f_rating_min=9.5&f_rating_max=6"));
-        QCOMPARE(sheet.section(QStringLiteral("year")).value(QStringLiteral("valueText")).toString(),
+        QCOMPARE(plainText(sheet.section(QStringLiteral("year")).value(QStringLiteral("valueText")).toString()),
                  QStringLiteral("1999 - 2005"));
-        QCOMPARE(sheet.section(QStringLiteral("rating")).value(QStringLiteral("title")).toString(),
+        QCOMPARE(plainText(sheet.section(QStringLiteral("rating")).value(QStringLiteral("title")).toString()),
                  QStringLiteral("6 - 9"));
         QCOMPARE(s.draft().fYear, QStringLiteral("2005-1999"));
         QCOMPARE(s.draft().fRatingMin, QStringLiteral("9.5"));
@@ -261,7 +261,7 @@ private slots:
                             rating.value(QStringLiteral("highLabel")).toString(),
                             sheet.section(QStringLiteral("genre")).value(QStringLiteral("countText")).toString()};
         written << rating.value(QStringLiteral("ticks")).toStringList();
-        QCOMPARE(written.at(0), QStringLiteral("1999 - 2005"));
+        QCOMPARE(plainText(written.at(0)), QStringLiteral("1999 - 2005"));
         QCOMPARE(written.at(4), QStringLiteral("6.5"));
         QVERIFY2(written.at(6).contains(QLatin1Char('2')), qPrintable(written.at(6)));
         for (const QString &text : written)

@@ -9,6 +9,9 @@
 #include "core/playback/data/native_decode_capability.h"
 #include "core/playback/decode/decode_stats.h"
 #include "core/playback/mpv_engine.h"
+#include "core/playback/coordinators/series_navigation.h"
+#include "core/l10n/app_language.h"
+#include "core/l10n/l10n_support.h"
 #include "core/playback/playback_error.h"
 #include "core/downloads/download_store.h"
 #include "core/playback/data/playback_service.h"
@@ -270,6 +273,8 @@ PlaybackController::PlaybackController(Dependencies deps, QObject *parent)
     fireAndForget(m_struggleStore->ensureLoaded(), QStringLiteral("decode struggle list load failed: "));
 
     connect(m_settings, &SettingsService::changed, this, [this] { emit changed(); });
+    // The held items are shown in the language of now (below).
+    connect(&appLanguage(), &AppLanguage::codeChanged, this, [this] { emit changed(); });
 }
 
 PlaybackController::~PlaybackController() {
@@ -1627,22 +1632,28 @@ void PlaybackController::undoDecodeStepDown() {
 // ---------------------------------------------------------------------------
 // QML
 
-QVariant PlaybackController::qmlPendingItem() const {
-    const auto item = phase().pendingItem();
-    return item ? QVariant::fromValue(*item) : QVariant();
+// What the views show of a held item: an episode's title in the language of
+// now, not of the moment it was queued.
+static QVariant playbackItemAsShownNow(const MediaItem &item) {
+    return QVariant::fromValue(episodeItemInLanguage(item, currentLocalizations()));
 }
 
-QVariant PlaybackController::qmlCurrentItem() const { return QVariant::fromValue(m_queue.currentItem()); }
+QVariant PlaybackController::qmlPendingItem() const {
+    const auto item = phase().pendingItem();
+    return item ? playbackItemAsShownNow(*item) : QVariant();
+}
+
+QVariant PlaybackController::qmlCurrentItem() const { return playbackItemAsShownNow(m_queue.currentItem()); }
 
 QVariantList PlaybackController::qmlUpcomingQueue() const {
     QVariantList list;
-    for (const MediaItem &item : m_queue.upcoming()) list.push_back(QVariant::fromValue(item));
+    for (const MediaItem &item : m_queue.upcoming()) list.push_back(playbackItemAsShownNow(item));
     return list;
 }
 
 QVariantList PlaybackController::qmlHistoryQueue() const {
     QVariantList list;
-    for (const MediaItem &item : m_queue.history()) list.push_back(QVariant::fromValue(item));
+    for (const MediaItem &item : m_queue.history()) list.push_back(playbackItemAsShownNow(item));
     return list;
 }
 

@@ -126,6 +126,24 @@ MediaItem episodeMediaItem(const SeriesDetail &series, const Episode &episode, c
     return MediaItem(episode.id(), title, episode.title(), MediaKind::Series, show->artSeed(), extras);
 }
 
+MediaItem episodeItemInLanguage(const MediaItem &item, const AppLocalizations &texts) {
+    if (item.kind() != MediaKind::Series) return item;
+    const auto at = locateEpisode(item.id());
+    if (!at) return item;
+    // What the held item may differ in from a freshly made one: its resolved
+    // source, and the series' art a season's queue puts on each episode.
+    const auto asHeld = [&](const AppLocalizations &language) {
+        return episodeMediaItem(at->series, at->episode(), language)
+            .copyWith({.source = item.source(), .artworkUrl = item.artworkUrl(), .backdropUrl = item.backdropUrl()});
+    };
+    MediaItem now = asHeld(texts);
+    if (item == now) return item;
+    static const AppLocalizationsEn english;
+    static const AppLocalizationsFa persian;
+    if (item == asHeld(english) || item == asHeld(persian)) return now;
+    return item;
+}
+
 bool inEpisodeEndWindow(Micros duration, Micros position) {
     if (duration <= Micros(0)) return false;
     const Micros window = std::min(Micros(duration.count() / 5), Micros(std::chrono::seconds(180)));

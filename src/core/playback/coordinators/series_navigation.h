@@ -46,6 +46,12 @@ QStringList seriesEpisodeIdsInOrder(const SeriesDetail &series);
 std::optional<MediaItem> seriesCatalogItem(const SeriesDetail &series);
 MediaItem episodeMediaItem(const SeriesDetail &series, const Episode &episode);
 MediaItem episodeMediaItem(const SeriesDetail &series, const Episode &episode, const AppLocalizations &texts);
+// An episode's item as `texts` titles it: the queue title an item was made
+// with is worded in the language of that moment, and an item held since (the
+// queue, the playing item) would keep that wording after a switch. Any other
+// item, and an episode titled otherwise (a download's own title), comes back
+// as it is.
+MediaItem episodeItemInLanguage(const MediaItem &item, const AppLocalizations &texts);
 
 bool inEpisodeEndWindow(Micros duration, Micros position);
 bool isInIntroWindow(const Episode &episode, Micros position);

@@ -42,6 +42,8 @@ Item {
                                                                         Theme.accent, darkContext)
     readonly property string accessibleLabel: semanticLabel !== "" ? semanticLabel : label
     readonly property bool focusHighlight: activeFocus && InputModality.isKeyDriven
+    // The width at which the content is drawn at its full size.
+    readonly property real naturalWidth: content.width + 2 * KitMetrics.button.contentPadding
 
     implicitWidth: expand && parent ? parent.width : Theme.buttonWidth
     implicitHeight: KitMetrics.buttonHeight(size, baseHeight, textScale)

@@ -39,9 +39,12 @@ SectionFocusScope {
             event.accepted = SectionFocus.stepAlong(list, event.key)
     }
 
+    // Never below the leading edge: a mirrored list the window narrows is
+    // left by the view past its start, which must not be kept as a place.
     function offset() {
-        return FocusKit.railOffset(list.contentX, list.originX - list.leftMargin,
-                                   list.originX + list.contentWidth + list.rightMargin - list.width, rightToLeft)
+        const raw = FocusKit.railOffset(list.contentX, list.originX - list.leftMargin,
+                                        list.originX + list.contentWidth + list.rightMargin - list.width, rightToLeft)
+        return Math.max(0, Math.min(raw, maxOffset()))
     }
     function maxOffset() {
         return Math.max(0, list.contentWidth + list.leftMargin + list.rightMargin - list.width)
@@ -58,18 +61,19 @@ SectionFocusScope {
     }
     function restoreOffset() {
         const saved = FocusKit.savedRailOffset(scrollBucket, railId)
-        if (saved !== undefined) setOffset(Math.min(saved, maxOffset()))
+        if (saved !== undefined) setOffset(Math.max(0, Math.min(saved, maxOffset())))
         restored = true
     }
 
-    // A change of padding (a window resized across a breakpoint) must keep
-    // the rail where the user left it, measured from its leading edge, not
-    // leave it shifted by the difference.
+    // A change of padding (a window resized across a breakpoint) or of width
+    // (a mirrored list keeps its content where it stood from the right, not
+    // from its leading edge) must keep the rail where the user left it,
+    // measured from its leading edge, not leave it shifted by the difference.
     property real anchoredOffset: 0
     property bool reanchoring: false
     function reanchor() {
         reanchoring = true
-        setOffset(Math.min(anchoredOffset, maxOffset()))
+        setOffset(Math.max(0, Math.min(anchoredOffset, maxOffset())))
         reanchoring = false
     }
     // A timer of the rail's own, unlike Qt.callLater, never calls into a rail
@@ -82,6 +86,7 @@ SectionFocusScope {
     Timer { id: snapLater; interval: 0; onTriggered: rail.snapAfterRelease() }
     onLeftPaddingChanged: reanchorLater.restart()
     onRightPaddingChanged: reanchorLater.restart()
+    onWidthChanged: reanchorLater.restart()
     Connections {
         target: list
         function onContentXChanged() {

@@ -34,7 +34,7 @@ Item {
         // width follows the width this sets.
         readonly property real naturalWidth: Math.max(panel.metrics.iconSize, Math.ceil(titleMetrics.advanceWidth),
                                                       Math.ceil(messageMetrics.advanceWidth),
-                                                      panel.showAction ? panel.metrics.actionWidth : 0)
+                                                      panel.showAction ? actionButton.width : 0)
         TextMetrics { id: titleMetrics; font: titleText.font; text: panel.title }
         TextMetrics { id: messageMetrics; font: messageText.font; text: panel.message }
         width: Math.max(0, Math.min(naturalWidth, panel.width - 2 * panel.metrics.outerPaddingH
@@ -80,12 +80,17 @@ Item {
             }
             Item { width: 1; height: KitMetrics.panel.actionGap; visible: panel.showAction }
             AppRetryButton {
+                id: actionButton
                 objectName: "stateAction"
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: panel.showAction
                 retryLabel: panel.actionLabel
                 icon: panel.actionIcon
-                width: panel.metrics.actionWidth
+                // The variant's width, wider for a label that would not fit
+                // it (a Persian one) than to draw that label shrunk.
+                width: Math.min(Math.max(panel.metrics.actionWidth, naturalWidth),
+                                Math.max(panel.metrics.actionWidth, panel.width - 2 * panel.metrics.outerPaddingH
+                                         - 2 * panel.metrics.innerPadding))
                 onPressed: panel.action()
             }
         }

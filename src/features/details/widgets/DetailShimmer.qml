@@ -82,7 +82,9 @@ Item {
             visible: shown
             x: 24
             width: parent.width - 48
-            text: shown ? shimmer.seed.subtitle : ""
+            // The seed's line as its card shows it: a film's year in the
+            // language's digits, as the loaded header has it.
+            text: shown ? FocusKit.displaySubtitle(shimmer.seed.subtitle, shimmer.seed.kind, L10n.localeName) : ""
         }
         ShimmerPlaceholder {
             visible: !(shimmer.hasSeed && (shimmer.seed.subtitle || "") !== "")

@@ -80,8 +80,10 @@ Column {
                     anchors.leftMargin: 16
                     anchors.verticalCenter: tile.verticalCenter
                     width: tile.width - 32 - removeButton.width
-                    KitText { width: parent.width; text: row.modelData.title; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1 }
-                    KitText { width: parent.width; text: FocusKit.displaySubtitle(row.modelData.subtitle || "", row.modelData.kind, L10n.localeName); textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1; opacity: 0.6 }
+                    // Set, not left to the text: a Latin title in Persian
+                    // would otherwise stand at the left.
+                    KitText { objectName: "up-next-title"; width: parent.width; horizontalAlignment: Text.AlignLeft; text: row.modelData.title; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1 }
+                    KitText { width: parent.width; horizontalAlignment: Text.AlignLeft; text: FocusKit.displaySubtitle(row.modelData.subtitle || "", row.modelData.kind, L10n.localeName); textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1; opacity: 0.6 }
                 }
                 MouseArea { anchors.fill: parent; onClicked: row.play() }
                 AppIconButton {

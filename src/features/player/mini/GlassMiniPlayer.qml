@@ -95,8 +95,12 @@ FocusScope {
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1.8
+            // Set, not left to the text: a Latin title in Persian would
+            // otherwise stand at the left, away from the artwork.
             KitText {
+                objectName: "glass-mini-player-title"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: mini.item ? mini.item.title : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -110,6 +114,7 @@ FocusScope {
                 objectName: "glass-mini-player-subtitle"
                 readonly property bool failed: mini.errorMessage !== ""
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: failed ? mini.errorMessage : mini.subtitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

@@ -1,7 +1,9 @@
 // The coordinators as the controller drives them: watch history and its
 // heartbeat, what happens when an episode ends, debounced seeks and the sleep
 // timer, on the simulated engine and a fake clock.
+#include "core/cache/media_item_registry.h"
 #include "core/history/watch_history.h"
+#include "core/l10n/app_language.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/coordinators/series_navigation.h"
 #include "core/playback/simulated_engine.h"
@@ -10,6 +12,7 @@
 #include "core/utils/async.h"
 #include "fake_playback_service.h"
 #include "support/fake_clock.h"
+#include "support/plain_text.h"
 #include "support/test_env.h"
 
 #include <QSignalSpy>
@@ -155,6 +158,38 @@ private slots:
         QCOMPARE(rig.playback->isPlaying(), playingAfter);
         if (!playingAfter) QCOMPARE(rig.playback->phaseKind(), PlaybackPhaseKind::paused);
         else QVERIFY(rig.playback->position() < 2s);
+    }
+
+    // The mini player and Up Next read the playing item and the queue: an
+    // episode queued in English reads in Persian once the language switches,
+    // and the views hear of it.
+    void heldEpisodeTitlesFollowTheLanguage() {
+        appLanguage().setCode(QStringLiteral("en"));
+        mediaItemRegistry().registerItem(MediaItem(QStringLiteral("wiring-series"), QStringLiteral("Harbour"),
+                                                   QString(), MediaKind::Series, 7));
+        const SeriesDetail series = twoEpisodeSeries();
+        registerLiveSeries(series);
+        const MediaItem first = episodeMediaItem(series, series.seasons().at(0).episodes().at(0));
+        const MediaItem second = episodeMediaItem(series, series.seasons().at(0).episodes().at(1));
+        QCOMPARE(test::plainText(first.title()), QStringLiteral("Harbour — S1E1"));
+        Rig rig({first, second}, false);
+        const auto shownTitle = [&](const char *property) {
+            return rig.playback->property(property).value<MediaItem>().title();
+        };
+        QCOMPARE(test::plainText(shownTitle("currentItem")), QStringLiteral("Harbour — S1E1"));
+
+        QSignalSpy changed(rig.playback.get(), &PlaybackController::changed);
+        appLanguage().setCode(QStringLiteral("fa"));
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(test::plainText(shownTitle("currentItem")), QStringLiteral("Harbour — فصل ۱ قسمت ۱"));
+        const QVariantList upcoming = rig.playback->property("upcomingQueue").toList();
+        QCOMPARE(upcoming.size(), 1);
+        QCOMPARE(test::plainText(upcoming.first().value<MediaItem>().title()), QStringLiteral("Harbour — فصل ۱ قسمت ۲"));
+        // What plays is the item queued: only what is shown changed.
+        QCOMPARE(rig.playback->currentItem(), first);
+
+        appLanguage().setCode(QStringLiteral("en"));
+        QCOMPARE(test::plainText(shownTitle("currentItem")), QStringLiteral("Harbour — S1E1"));
     }
 
     void episodeStepsBothWays() {

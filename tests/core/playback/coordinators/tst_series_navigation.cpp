@@ -106,6 +106,51 @@ private slots:
         QCOMPARE(test::plainText(episodeMediaItem(series, e, AppLocalizationsFa()).title()), QStringLiteral("Harbour — فصل ۱ قسمت ۲"));
     }
 
+    // A held episode item is shown in the language of now; what its maker
+    // did not title with the queue title stays as it is.
+    void episodeItemInLanguage_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("madeIn");
+        QTest::addColumn<QString>("titledOtherwise");
+        QTest::addColumn<QString>("shownIn");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("English, shown in Persian") << "tsh-e2" << "en" << "" << "fa" << "Harbour — فصل ۱ قسمت ۲";
+        QTest::newRow("Persian, shown in English") << "tsh-e2" << "fa" << "" << "en" << "Harbour — S1E2";
+        QTest::newRow("Persian, shown in Persian") << "tsh-e2" << "fa" << "" << "fa" << "Harbour — فصل ۱ قسمت ۲";
+        QTest::newRow("a download's own title") << "tsh-e2" << "en" << "E2 — Title tsh-e2" << "fa"
+                                                << "E2 — Title tsh-e2";
+        QTest::newRow("no catalog entry") << "tsx-e2" << "en" << "" << "fa" << "Title tsx-e2";
+    }
+    void episodeItemInLanguage() {
+        QFETCH(QString, id);
+        QFETCH(QString, madeIn);
+        QFETCH(QString, titledOtherwise);
+        QFETCH(QString, shownIn);
+        QFETCH(QString, shown);
+        mediaItemRegistry().registerItem(
+            MediaItem(QStringLiteral("tsh"), QStringLiteral("Harbour"), QString(), MediaKind::Series, 77));
+        registerLiveSeries(gappedSeries(QStringLiteral("tsh")));
+        const auto at = locateEpisode(id);
+        QVERIFY(at);
+        const AppLocalizationsEn en;
+        const AppLocalizationsFa fa;
+        MediaItem item = episodeMediaItem(at->series, at->episode(), madeIn == QLatin1String("fa")
+                                                                         ? static_cast<const AppLocalizations &>(fa)
+                                                                         : en);
+        if (!titledOtherwise.isEmpty())
+            item = MediaItem(item.id(), titledOtherwise, item.subtitle(), item.kind(), item.artSeed(),
+                             {.source = item.source()});
+        const MediaItem now = vel::episodeItemInLanguage(
+            item, shownIn == QLatin1String("fa") ? static_cast<const AppLocalizations &>(fa) : en);
+        QCOMPARE(test::plainText(now.title()), shown);
+        QCOMPARE(now.id(), item.id());
+        QCOMPARE(now.subtitle(), item.subtitle());
+        QCOMPARE(now.source(), item.source());
+        // A film keeps its title whatever the language.
+        const MediaItem film(id, QStringLiteral("Harbour — S1E2"), QString(), MediaKind::Movie, 1);
+        QCOMPARE(vel::episodeItemInLanguage(film, fa), film);
+    }
+
     void endWindow_data() {
         QTest::addColumn<qint64>("durationS");
         QTest::addColumn<qint64>("positionS");
