@@ -1187,6 +1187,8 @@ void PlaybackController::leaveIdentity() {
     stop(false); // the watch history hears of the position, under the profile that leaves
     m_persistence->seal();
     _unload();
+    // Ready streams of the next items were signed for the one who leaves.
+    if (m_warmWindow) m_warmWindow->clear();
 }
 
 void PlaybackController::writeLeavingQueue() { m_persistence->writeSealed(); }
