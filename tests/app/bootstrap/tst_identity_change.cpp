@@ -379,6 +379,11 @@ private slots:
             QCOMPARE(unlisted, ActiveProfileId::unlistedIdFor(*chrome::sessionPort().userId()));
             demoPlaylistService().create(QStringLiteral("Made unlisted"));
             FavoritesService(&appPreferences()).add(unlisted, QStringLiteral("liked-unlisted"));
+            QVERIFY(play({QStringLiteral("sg1"), QStringLiteral("sg2")}));
+            QCOMPARE(demoPlayback().persistence().scope(), unlisted);
+            // Pending from the moment it plays, while its stream still loads.
+            QVERIFY2(demoPlayback().persistence().hasPendingSave() || savedQueue(unlisted),
+                     "nothing of the queue played unlisted is to be saved");
 
         } else if (phase == QLatin1String("the newcomer finds them on its profile")) {
             QVERIFY(chrome::sessionPort().hasSession());
@@ -393,6 +398,11 @@ private slots:
                 QCOMPARE(FavoritesService(&appPreferences()).ids(profile), QStringList{QStringLiteral("liked-unlisted")});
                 QCOMPARE(appPreferences().keysWithPrefix(QStringLiteral("playlists.unlisted:")), QStringList());
                 QCOMPARE(appPreferences().keysWithPrefix(QStringLiteral("favorites.unlisted:")), QStringList());
+                QCOMPARE(appPreferences().keysWithPrefix(QStringLiteral("queue.unlisted:")), QStringList());
+                if (round == 0) {
+                    QVERIFY2(savedQueue(profile), "the queue played unlisted did not follow");
+                    QCOMPARE(savedQueue(profile)->currentId, QStringLiteral("sg1"));
+                }
                 signOut();
                 QVERIFY(playlistNames(activeProfileId().value()).isEmpty());
                 QVERIFY(await(demoAuthController().login(QStringLiteral("offline@example.com"), QStringLiteral("offline-pass-1"))));

@@ -581,6 +581,9 @@ QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros
     if (m_engaged || !m_service) m_queue.jumpTo(item);
     else m_queue.resetTo(item);
     m_isPlaying = true;
+    // The queue is what plays from now on, not once it has loaded: a change of
+    // identity meanwhile writes it for the one who asked for it.
+    scheduleSave();
 
     bool failed = false;
     try {
