@@ -87,6 +87,21 @@ QList<QPair<QString, QString>> logged(const QString &log, std::optional<bool> be
     return out;
 }
 
+// As the home page does: the feed again whenever the session changes.
+void refetchHomeOnSessionChange() {
+    QObject::connect(&chrome::sessionPort(), &chrome::SessionPort::changed, qApp, [] {
+        if (RemoteHomeRepository *home = appHomeRepository()) {
+            auto quiet = [](RemoteHomeRepository *r) -> QCoro::Task<> {
+                try {
+                    (void)co_await r->fetchHomeFeed(true);
+                } catch (...) {
+                }
+            };
+            fireAndForget(quiet(home), QStringLiteral("home: "));
+        }
+    });
+}
+
 template<typename T>
 T await(QCoro::Task<T> task) {
     return test::waitForOrThrow(std::move(task));
@@ -226,6 +241,14 @@ private slots:
     void theFirstRequestsOfAnIdentityAreItsOwn() {
         QVERIFY(run("member leaves p1 to the member"));
         QVERIFY(run("requests around sign-ins and sign-outs"));
+    }
+
+    // A session the service ended (its refresh answered 401) is left as a
+    // sign-out is: the player unloads, the member's queue is written for it,
+    // and the first request without a token carries the guest's id.
+    void aSessionTheServiceEndedIsLeftAsASignOut() {
+        QVERIFY(run("member leaves p1 to the member"));
+        QVERIFY(run("the service ends the member's session"));
     }
 
     // One run of the program for the cases above; alone it does nothing.
@@ -379,6 +402,11 @@ private slots:
             QCOMPARE(unlisted, ActiveProfileId::unlistedIdFor(*chrome::sessionPort().userId()));
             demoPlaylistService().create(QStringLiteral("Made unlisted"));
             FavoritesService(&appPreferences()).add(unlisted, QStringLiteral("liked-unlisted"));
+            QVERIFY(play({QStringLiteral("sg1"), QStringLiteral("sg2")}));
+            QCOMPARE(demoPlayback().persistence().scope(), unlisted);
+            // Pending from the moment it plays, while its stream still loads.
+            QVERIFY2(demoPlayback().persistence().hasPendingSave() || savedQueue(unlisted),
+                     "nothing of the queue played unlisted is to be saved");
 
         } else if (phase == QLatin1String("the newcomer finds them on its profile")) {
             QVERIFY(chrome::sessionPort().hasSession());
@@ -393,6 +421,11 @@ private slots:
                 QCOMPARE(FavoritesService(&appPreferences()).ids(profile), QStringList{QStringLiteral("liked-unlisted")});
                 QCOMPARE(appPreferences().keysWithPrefix(QStringLiteral("playlists.unlisted:")), QStringList());
                 QCOMPARE(appPreferences().keysWithPrefix(QStringLiteral("favorites.unlisted:")), QStringList());
+                QCOMPARE(appPreferences().keysWithPrefix(QStringLiteral("queue.unlisted:")), QStringList());
+                if (round == 0) {
+                    QVERIFY2(savedQueue(profile), "the queue played unlisted did not follow");
+                    QCOMPARE(savedQueue(profile)->currentId, QStringLiteral("sg1"));
+                }
                 signOut();
                 QVERIFY(playlistNames(activeProfileId().value()).isEmpty());
                 QVERIFY(await(demoAuthController().login(QStringLiteral("offline@example.com"), QStringLiteral("offline-pass-1"))));
@@ -412,18 +445,7 @@ private slots:
             signOut();
         } else if (phase == QLatin1String("requests around sign-ins and sign-outs")) {
             const QString guest = activeProfileId().value();
-            // As the home page does: the feed again whenever the session changes.
-            QObject::connect(&chrome::sessionPort(), &chrome::SessionPort::changed, qApp, [] {
-                if (RemoteHomeRepository *home = appHomeRepository()) {
-                    auto quiet = [](RemoteHomeRepository *r) -> QCoro::Task<> {
-                        try {
-                            (void)co_await r->fetchHomeFeed(true);
-                        } catch (...) {
-                        }
-                    };
-                    fireAndForget(quiet(home), QStringLiteral("home: "));
-                }
-            });
+            refetchHomeOnSessionChange();
             for (int round = 0; round < 3; ++round) {
                 hook("DELETE", QStringLiteral("/_test/home"));
                 hook("DELETE", QStringLiteral("/_test/profiles"));
@@ -441,6 +463,32 @@ private slots:
                 for (const auto &[path, profile] : logged(QStringLiteral("/_test/home/requests"), false))
                     QVERIFY2(profile != QLatin1String("p1"), qPrintable(path + " of the guest carried the member's id"));
             }
+        } else if (phase == QLatin1String("the service ends the member's session")) {
+            const QString guest = activeProfileId().value();
+            refetchHomeOnSessionChange();
+            QVERIFY(signIn(kMember, kMemberPassword));
+            QVERIFY(play({QStringLiteral("sg1"), QStringLiteral("sg2")}));
+            hook("DELETE", QStringLiteral("/_test/home"));
+            // The service forgets every token: the next request answers 401, and
+            // so does the refresh ("INVALID_REFRESH_TOKEN").
+            hook("DELETE", QStringLiteral("/_test/auth"));
+            try {
+                (void)await(appProfileRepository().list());
+            } catch (...) {
+            }
+            QVERIFY2(QTest::qWaitFor([] { return !chrome::sessionPort().hasSession(); }, test::kRealWaitMs),
+                     "the ended session was kept");
+            QCOMPARE(activeProfileId().value(), guest);
+            QCOMPARE(demoPlayback().currentItem().id(), QString());
+            QVERIFY(!demoPlayback().loadedItemId());
+            QCOMPARE(mediaStatus(), QStringLiteral("Stopped"));
+            QVERIFY2(savedQueue(QStringLiteral("p1")), "the member's pending save was lost");
+            QCOMPARE(savedQueue(QStringLiteral("p1"))->currentId, QStringLiteral("sg1"));
+            QVERIFY(!savedQueue(guest) || savedQueue(guest)->currentId != QLatin1String("sg1"));
+            QVERIFY(QTest::qWaitFor([] { return !logged(QStringLiteral("/_test/home/requests"), false).isEmpty(); },
+                                    test::kRealWaitMs));
+            const auto tokenless = logged(QStringLiteral("/_test/home/requests"), false);
+            QCOMPARE(tokenless.first().second, guest);
         } else {
             QFAIL(qPrintable("no such run: " + phase));
         }

@@ -588,6 +588,9 @@ QCoro::Task<> PlaybackController::_playCore(MediaItem item, std::optional<Micros
     if (m_engaged || !playbackService()) m_queue.jumpTo(item);
     else m_queue.resetTo(item);
     m_isPlaying = true;
+    // The queue is what plays from now on, not once it has loaded: a change of
+    // identity meanwhile writes it for the one who asked for it.
+    scheduleSave();
 
     bool failed = false;
     try {
@@ -1194,6 +1197,8 @@ void PlaybackController::leaveIdentity() {
     stop(false); // the watch history hears of the position, under the profile that leaves
     m_persistence->seal();
     _unload();
+    // Ready streams of the next items were signed for the one who leaves.
+    if (m_warmWindow) m_warmWindow->clear();
 }
 
 void PlaybackController::writeLeavingQueue() { m_persistence->writeSealed(); }

@@ -44,6 +44,14 @@ std::optional<WarmEntry> WarmWindowCoordinator::entryFor(const QString &itemId) 
     return *it;
 }
 
+void WarmWindowCoordinator::clear() {
+    m_life.renew();
+    m_debounce.cancel();
+    m_pending.reset();
+    m_inFlight = false;
+    m_entries.clear();
+}
+
 void WarmWindowCoordinator::kickOff(QList<MediaItem> request) {
     if (m_inFlight) {
         m_pending = std::move(request);

@@ -58,6 +58,9 @@ public:
     void refresh(const QList<MediaItem> &upcoming, const std::optional<MediaItem> &previous,
                  const std::optional<MediaItem> &current);
     std::optional<WarmEntry> entryFor(const QString &itemId) const;
+    // Drops every entry and the work under way: their addresses were signed
+    // for the one who asked, and a batch answering later is not kept.
+    void clear();
 
     bool isResolving() const { return m_inFlight; }
     int entryCount() const { return static_cast<int>(m_entries.size()); }

@@ -7,6 +7,7 @@
 #include "core/history/watch_history.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
+#include "core/network/identity_change.h"
 #include "core/playback/control/playback_controller.h"
 #include "core/playback/coordinators/series_navigation.h"
 #include "core/playback/data/remote_playback_service.h"
@@ -261,6 +262,52 @@ private slots:
             QCOMPARE(playback.resolvedManifest(), warm->manifest);
             QCOMPARE(playback.currentItem().source()->videoUrl(), warm->source.videoUrl());
         }
+    }
+
+    // The warm window's ready streams were signed for the account that asked
+    // for them: a change of identity leaves none behind, and the item the
+    // next one plays fetches its own manifest.
+    void aChangeOfIdentityDropsTheWarmEntries() {
+        FakeClock clock;
+        FakeScheduler scheduler{clock};
+        hook("DELETE", QStringLiteral("/_test/playback"));
+        Json frozen = Json::object();
+        frozen["now"] = json::formatDateTime(clock.now());
+        hook("PUT", QStringLiteral("/_test/playback/clock"), frozen);
+        const auto film = [](const QString &id) {
+            return MediaItem(id, id, QString(), MediaKind::Movie, 1,
+                             {.source = MediaSource(std::nullopt, QUrl(QStringLiteral("https://unused.example/x.mp4")), 10s)});
+        };
+        PlaybackController::Dependencies deps = PlaybackController::defaultDependencies();
+        MpvEngine::Options options;
+        options.audioOutput = QStringLiteral("null");
+        deps.engine = std::make_unique<MpvEngine>(options);
+        deps.clock = &clock;
+        deps.scheduler = &scheduler;
+        PlaybackController playback(std::move(deps));
+        IdentityChange change;
+        followIdentityChanges(playback, change, nullptr);
+
+        fireAndForget(playback.play(film(QStringLiteral("m2"))), QStringLiteral("test play: "));
+        QVERIFY2(QTest::qWaitFor([&] { return playback.isPlaying(); }, kWaitMs),
+                 qPrintable(playback.errorMessage().value_or(QStringLiteral("not playing"))));
+        playback.addToQueue(film(QStringLiteral("short-1")));
+        scheduler.advance(500ms);
+        WarmWindowCoordinator *window = playback.warmWindow();
+        QVERIFY2(QTest::qWaitFor([&] { return window->entryFor(QStringLiteral("short-1")).has_value(); }, kWaitMs),
+                 qPrintable(requestLog().join(QStringLiteral(", "))));
+
+        change.changeAccount(QStringLiteral("someone-else"));
+        QCOMPARE(window->entryCount(), 0);
+        QVERIFY(!window->entryFor(QStringLiteral("short-1")));
+        QVERIFY(!window->isResolving());
+
+        // The one who comes plays the same item: from a manifest of its own.
+        fireAndForget(playback.play(film(QStringLiteral("short-1"))), QStringLiteral("test play: "));
+        QVERIFY2(QTest::qWaitFor([&] { return playback.loadedItemId() == QStringLiteral("short-1") && playback.isPlaying(); },
+                                 kWaitMs),
+                 qPrintable(playback.errorMessage().value_or(QStringLiteral("short-1 does not play"))));
+        QCOMPARE(requestLog().count(QStringLiteral("GET media/short-1/playback")), 1);
     }
 
     // A manifest that is not JSON, or whose "variants" is a text, is no
