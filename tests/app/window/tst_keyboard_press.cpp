@@ -59,6 +59,16 @@ class TestKeyboardPress : public QObject, public MemberWindowFixture {
         return nullptr;
     }
 
+    // A shown item below `root` whose text is `text`.
+    static QQuickItem *shownText(QQuickItem *root, const QString &text) {
+        if (!root || !root->isVisible() || root->opacity() == 0) return nullptr;
+        if (root->property("text").toString() == text) return root;
+        const auto children = root->childItems();
+        for (QQuickItem *child : children)
+            if (QQuickItem *hit = shownText(child, text)) return hit;
+        return nullptr;
+    }
+
 private slots:
     void initTestCase() {
         // As main() does, before the playback controller is made.
@@ -181,7 +191,9 @@ private slots:
             return;
         }
         QVERIFY2(asked.size() == 1, "the film did not ask how to play");
-        QVERIFY2(waitFor([this] { return item(QStringLiteral("app-sheet")) != nullptr; }), where());
+        const QString playWith = language == QLatin1String("fa") ? QStringLiteral("پخش با") : QStringLiteral("Play with");
+        QVERIFY2(waitFor([&] { return shownText(item(QStringLiteral("app-sheet")), playWith) != nullptr; }), where());
+        QVERIFY(settle());
         m_keys.keepScreenshot(QStringLiteral("continue-watching-play-with"));
         key(Qt::Key_Escape);
         QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-sheet")) && !demoPlayback().phase().pendingItem(); }),
