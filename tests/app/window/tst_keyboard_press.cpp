@@ -1,6 +1,7 @@
 // What a press does on the real root window (Main.qml with the shell), every
 // step a key or a click sent to the window: a card's Play in a library grid
-// plays, pressable rows open on every activate key, a section item and the
+// plays, a film in Continue Watching plays through the profile (the play
+// method is asked, a kids' profile refuses it), pressable rows open on every activate key, a section item and the
 // kit's buttons ignore an activate key pressed with a modifier, an incomplete reset link puts the focus on its one button,
 // and a suggestion picked with the pointer takes the keys out of the search
 // field. English and Persian.
@@ -13,6 +14,8 @@
 #include "core/network/active_profile.h"
 #include "core/settings/settings_service.h"
 #include "core/storage/preferences_store.h"
+#include "features/profiles/maturity.h"
+#include "features/profiles/profile.h"
 #include "features/profiles/profile_prompts.h"
 #include "core/models/media_item.h"
 #include "core/navigation/router.h"
@@ -56,8 +59,20 @@ class TestKeyboardPress : public QObject, public MemberWindowFixture {
         return nullptr;
     }
 
+    // A shown item below `root` whose text is `text`.
+    static QQuickItem *shownText(QQuickItem *root, const QString &text) {
+        if (!root || !root->isVisible() || root->opacity() == 0) return nullptr;
+        if (root->property("text").toString() == text) return root;
+        const auto children = root->childItems();
+        for (QQuickItem *child : children)
+            if (QQuickItem *hit = shownText(child, text)) return hit;
+        return nullptr;
+    }
+
 private slots:
     void initTestCase() {
+        // As main() does, before the playback controller is made.
+        wireProfileMaturityCheck();
         QVERIFY2(openMemberWindow(false), "the app window did not open, show, take the keys and draw");
     }
     void cleanupTestCase() {
@@ -101,47 +116,84 @@ private slots:
     // With "Ask every time" a film resumed from Continue Watching, on the
     // hub and on its own section, first asks how to play it: the "Play with"
     // sheet opens and the built-in player plays nothing; Escape leaves
-    // nothing playing.
-    void continueWatchingAsksThePlayMethod_data() {
+    // nothing playing. Once the profile has been made a kids' one while the
+    // page is shown, the film is refused with "Not available on this
+    // profile" and asks nothing.
+    void continueWatchingPlaysThroughTheProfile_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("madeKids");
         for (const char *language : {"en", "fa"}) {
-            QTest::addRow("%s, hub", language) << language << QSize(1280, 800) << "/library" << "library-hub-continue";
-            QTest::addRow("%s, section", language) << language << QSize(1280, 800) << "/library/continue-watching"
-                                                   << "library-section-list";
+            const QSize size(1280, 800);
+            QTest::addRow("%s, hub", language) << language << size << "/library" << "library-hub-continue" << false;
+            QTest::addRow("%s, section", language) << language << size << "/library/continue-watching"
+                                                   << "library-section-list" << false;
+            QTest::addRow("%s, hub, made kids", language) << language << size << "/library" << "library-hub-continue"
+                                                          << true;
+            QTest::addRow("%s, section, made kids", language) << language << size << "/library/continue-watching"
+                                                              << "library-section-list" << true;
         }
     }
-    void continueWatchingAsksThePlayMethod() {
+    void continueWatchingPlaysThroughTheProfile() {
         using namespace std::chrono_literals;
         QFETCH(QString, language);
         QFETCH(QSize, size);
         QFETCH(QString, location);
         QFETCH(QString, list);
+        QFETCH(bool, madeKids);
         QVERIFY(signIn());
-        const QString profile = activeProfileId().value();
+        // Sara's profile, known to be an adult's: the film (with advisories)
+        // is listed, as the app's start-up filters the pages.
+        const QString before = activeProfileId().value();
+        const QString profile = QStringLiteral("p1");
+        ActiveProfileMaturityCache &cache = appActiveProfileCache();
+        cache.setGuestTest([] { return false; });
+        activeProfileId().setValue(profile);
+        cache.reset();
+        (void)startProfileMaturity(appPreferences());
+        const std::optional<Profile> sara = waitForOrThrow(cache.resolve());
+        QVERIFY(sara && !isRestrictedProfile(*sara));
         const WatchHistoryStore history(appPreferences());
         const auto forget = qScopeGuard([&] {
             appPreferences().remove(WatchHistoryStore::recordKey(profile));
             demoSettings().setPlayMethod(PlayMethod::builtIn);
+            activeProfileId().setValue(before);
+            cache.setGuestTest({});
+            cache.reset();
         });
         waitForOrThrow(history.recordProgress({.duration = 240000ms, .kind = MediaKind::Movie,
                                                .mediaId = QStringLiteral("mv1"), .position = 60000ms,
                                                .profileId = profile}));
         demoSettings().setPlayMethod(PlayMethod::askEveryTime);
         QSignalSpy asked(&profilePrompts(), &ProfilePrompts::playMethodRequested);
+        QSignalSpy toasts(&demoPlayback(), &PlaybackController::toastRequested);
         QVERIFY(start(language, size, location));
         const QByteArray name = list.toLatin1();
         QVERIFY2(waitFor([&] { return item(list) != nullptr; }), where());
         QVERIFY2(m_keys.tabTo([&](QQuickItem *f) { return named(f, name.constData()) != nullptr && f != item(list); }),
                  where());
+        if (madeKids) cache.noteSaved(Profile{profile, sara->name, sara->avatarIndex, QStringLiteral("kids"), true});
         key(Qt::Key_Return);
-        QVERIFY2(waitFor([&] { return asked.size() == 1 || demoPlayback().isPlaying(); }), where());
-        QVERIFY2(asked.size() == 1, "the film played without asking how");
-        QVERIFY2(waitFor([this] { return item(QStringLiteral("app-sheet")) != nullptr; }), where());
+        QVERIFY2(waitFor([&] { return asked.size() > 0 || toasts.size() > 0 || demoPlayback().isPlaying(); }),
+                 where());
         QVERIFY(!demoPlayback().isPlaying());
         QVERIFY(!demoPlayerOverlay().isOpen());
+        if (madeKids) {
+            QCOMPARE(asked.size(), 0);
+            QCOMPARE(toasts.size(), 1);
+            const QString refused = language == QLatin1String("fa") ? QStringLiteral("در این پروفایل در دسترس نیست")
+                                                                    : QStringLiteral("Not available on this profile");
+            QCOMPARE(toasts.constFirst().constFirst().toString(), refused);
+            QVERIFY2(waitFor([] { return !demoPlayback().phase().pendingItem(); }), where());
+            QVERIFY(!demoPlayback().isPlaying());
+            return;
+        }
+        QVERIFY2(asked.size() == 1, "the film did not ask how to play");
+        const QString playWith = language == QLatin1String("fa") ? QStringLiteral("پخش با") : QStringLiteral("Play with");
+        QVERIFY2(waitFor([&] { return shownText(item(QStringLiteral("app-sheet")), playWith) != nullptr; }), where());
+        QVERIFY(settle());
         m_keys.keepScreenshot(QStringLiteral("continue-watching-play-with"));
         key(Qt::Key_Escape);
         QVERIFY2(waitFor([this] { return !item(QStringLiteral("app-sheet")) && !demoPlayback().phase().pendingItem(); }),
