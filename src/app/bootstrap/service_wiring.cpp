@@ -239,6 +239,7 @@ WiringSteps appWiringSteps(WiringOptions options) {
         co_await initAppRecommendationsRepository();
         co_await initAppRelatedRepository();
         co_await installLibrary(); // watch later, follows, favorites and playlists
+        sendWhatMovedFromUnlisted(); // settled on a listed profile before the library was there
         installServicePorts(); // the detail pages' and the PIN row's real services
         initAppPlaybackRepository();
         co_await initAppDeviceRepository();

@@ -18,7 +18,9 @@ void IdentityChange::changeAccount(std::optional<QString> account, std::function
     run(Request{true, std::move(account), QString(), std::move(commit)});
 }
 
-void IdentityChange::switchProfile(QString profileId) { run(Request{false, m_account, std::move(profileId), {}}); }
+void IdentityChange::switchProfile(QString profileId, std::function<void()> commit) {
+    run(Request{false, m_account, std::move(profileId), std::move(commit)});
+}
 
 void IdentityChange::runStep(Step step, const IdentityMove &move) {
     // A holder registered meanwhile waits for the next change.

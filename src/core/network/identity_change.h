@@ -56,8 +56,9 @@ public:
     // The account changes. `commit` puts the new credentials in place; it runs
     // in step 3, beside the move of the id, whether or not the account differs.
     void changeAccount(std::optional<QString> account, std::function<void()> commit = {});
-    // The viewing profile changes within the account.
-    void switchProfile(QString profileId);
+    // The viewing profile changes within the account. `commit` runs in step 3,
+    // once the id has moved.
+    void switchProfile(QString profileId, std::function<void()> commit = {});
 
 private:
     struct Request {

@@ -8,6 +8,7 @@
 #include "core/playback/control/pending_play.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/async.h"
+#include "core/utils/logging.h"
 #include "features/auth/auth_repository.h"
 #include "features/profiles/maturity.h"
 #include "features/profiles/profile.h"
@@ -18,6 +19,7 @@
 #include "features/library/watchlist.h"
 #include "core/playback/queue/queue_store.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -66,24 +68,81 @@ QString profileUntilListed(const PreferencesStore &preferences, const QString &u
     return lastUsedProfile(preferences, userId).value_or(ActiveProfileId::unlistedIdFor(userId));
 }
 
+// What moved from an account's private id to its listed profile, to reach the
+// service as a like or a playlist made there does, with that profile's id.
+// What was sent from the private id went under that id, which the service
+// never lists again.
+struct MovedFromUnlisted {
+    quint64 generation = 0; // of the change that moved it
+    QStringList likes;
+    QList<Playlist> playlists;
+};
+
+std::optional<MovedFromUnlisted> &movedToSend() {
+    static std::optional<MovedFromUnlisted> moved;
+    return moved;
+}
+
+QCoro::Task<> sendMoved(MovedFromUnlisted moved) {
+    // Once the identity changes again, a request would carry another's id.
+    const auto stillOurs = [generation = moved.generation] { return identityChange().generation() == generation; };
+    for (const QString &id : moved.likes) {
+        if (!stillOurs()) co_return;
+        // The local list keeps no kind: read as the save toggle reads one it
+        // was not told.
+        (void)co_await syncFavoriteToggleRemote(FavoriteMediaType::Song, id, true);
+    }
+    RemotePlaylistService *remote = remotePlaylistService();
+    if (!remote) co_return;
+    const LifeWatch alive = remote->life();
+    for (const Playlist &playlist : moved.playlists) {
+        try {
+            if (!stillOurs() || !alive) co_return;
+            const QString remoteId = co_await ensureRemotePlaylistId(remote, playlist);
+            for (const QString &item : playlist.itemIds) {
+                if (!stillOurs() || !alive) co_return;
+                (void)co_await remote->addItem(remoteId, item);
+            }
+        } catch (...) {
+            printWithPrefix(QStringLiteral("[profiles] unlisted playlist: "),
+                            describeException(std::current_exception()));
+        }
+    }
+}
+
 // What an account made here while its profiles could not be listed (its
 // likes, list, playlists, history and queue under its private id) becomes the
 // listed profile's it settles on; the private keys go. What that profile
-// already holds here wins over a raw record of the same kind.
-void moveUnlistedMade(PreferencesStore &preferences, const QString &from, const QString &to) {
+// already holds here wins over a raw record of the same kind. The mirrors the
+// private id recorded are the private id's on the service: they go, so the
+// listed profile makes its own.
+MovedFromUnlisted moveUnlistedMade(PreferencesStore &preferences, const QString &from, const QString &to) {
+    MovedFromUnlisted moved;
     for (const QString &prefix : {FavoritesService::kKeyPrefix, WatchlistService::kKeyPrefix}) {
         ProfileIdList list(&preferences, prefix);
-        for (const QString &id : list.ids(from)) list.add(to, id);
+        for (const QString &id : list.ids(from)) {
+            list.add(to, id);
+            if (prefix == FavoritesService::kKeyPrefix && !FavoritesService::isFollowId(id)) moved.likes << id;
+        }
     }
+    bool playlistsMoved = false;
     for (const QString &prefix : {FavoritesService::kKeyPrefix, WatchlistService::kKeyPrefix,
-                                  PlaylistService::kKeyPrefix, QStringLiteral("playlist_remote_ids."),
-                                  QStringLiteral("history."), QueueStore::keyFor(QString())}) {
+                                  PlaylistService::kKeyPrefix, QStringLiteral("history."), QueueStore::keyFor(QString())}) {
         const std::optional<QString> made = preferences.getString(prefix + from);
         if (made && !preferences.contains(prefix + to) && prefix != FavoritesService::kKeyPrefix &&
-            prefix != WatchlistService::kKeyPrefix)
+            prefix != WatchlistService::kKeyPrefix) {
             preferences.setString(prefix + to, *made);
+            playlistsMoved = playlistsMoved || prefix == PlaylistService::kKeyPrefix;
+        }
         preferences.remove(prefix + from);
     }
+    preferences.remove(QStringLiteral("playlist_remote_ids.") + from);
+    if (playlistsMoved) {
+        PlaylistService reader;
+        reader.hydrate(&preferences, to);
+        moved.playlists = reader.playlists();
+    }
+    return moved;
 }
 
 // Puts the account on one of its listed profiles: the one it last used here
@@ -113,8 +172,21 @@ void settleOnListedProfile(const QList<Profile> &list, const QString &userId, co
             std::find_if(list.begin(), list.end(), [](const Profile &p) { return isRestrictedProfile(p); });
         target = restricted != list.end() ? restricted->id : from;
     }
-    if (from == ActiveProfileId::unlistedIdFor(userId) && target != from) moveUnlistedMade(preferences, from, target);
-    active.setValue(target);
+    if (from == ActiveProfileId::unlistedIdFor(userId) && target != from) {
+        // Moved once the id has, so nothing pending of the private id (the
+        // queue a change writes when it leaves) is written back under it.
+        const QPointer<PreferencesStore> store(&preferences);
+        identityChange().switchProfile(target, [store, from, target] {
+            if (!store) return;
+            MovedFromUnlisted moved = moveUnlistedMade(*store, from, target);
+            moved.generation = identityChange().generation();
+            movedToSend() = std::move(moved);
+            // Sent once the change has run whole.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &sendWhatMovedFromUnlisted, Qt::QueuedConnection);
+        });
+    } else {
+        active.setValue(target);
+    }
     rememberProfile(preferences, userId, active.value());
 }
 
@@ -165,6 +237,16 @@ QCoro::Task<> settleRestoredProfile(QPointer<AuthRepository> auth, ProfileReposi
 }
 
 } // namespace
+
+void sendWhatMovedFromUnlisted() {
+    std::optional<MovedFromUnlisted> &moved = movedToSend();
+    // Until start-up has installed the library's services, which then call this.
+    if (!moved || (!remoteFavoritesService() && !remotePlaylistService())) return;
+    MovedFromUnlisted taken = std::move(*moved);
+    moved.reset();
+    if (taken.generation != identityChange().generation()) return;
+    fireAndForget(sendMoved(std::move(taken)), QStringLiteral("[profiles] unlisted: "));
+}
 
 void closePlayers(PlaybackController &playback, PlayerOverlaySwitch *overlay) {
     playback.closeSessionKeepingSaved();

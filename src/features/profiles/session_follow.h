@@ -58,6 +58,11 @@ QMetaObject::Connection rememberAccountProfiles(AuthRepository &auth, Preference
 // guest's id, an account on the one it last used here, else an id of its own.
 void installStartingProfiles(PreferencesStore &preferences);
 
+// Sends what an account made under its private id and has just moved to its
+// listed profile, as its likes and playlists are sent, once the library's
+// services are installed; start-up calls it again once it has installed them.
+void sendWhatMovedFromUnlisted();
+
 struct SessionFollowDeps {
     AuthRepository *auth = nullptr;           // null: appAuthRepository()
     ProfileRepository *profiles = nullptr;    // null: appProfileRepository()

@@ -415,6 +415,30 @@ private slots:
                                      test::kRealWaitMs),
                      "the account was never put on a listed profile");
             const QString profile = activeProfileId().value();
+            // What moved reaches the service under the listed profile, as a
+            // like and a playlist made there do.
+            const auto sent = [&profile](const QString &path, const char *field, const char *value) {
+                const Json all = hook("GET", QStringLiteral("/_test/library/requests"));
+                if (!all.contains("data")) return false;
+                for (const Json &entry : all["data"])
+                    if (entry.value("method", std::string()) == "POST" &&
+                        QString::fromStdString(entry.value("path", std::string())) == path &&
+                        QString::fromStdString(entry.value("profile", std::string())) == profile &&
+                        entry["body"].is_object() && entry["body"].value(field, std::string()) == value)
+                        return true;
+                return false;
+            };
+            QVERIFY2(QTest::qWaitFor([&] { return sent(QStringLiteral("/api/v1/library"), "ref_id", "liked-unlisted"); },
+                                     test::kRealWaitMs),
+                     "the like made unlisted never reached the service for the listed profile");
+            QVERIFY2(QTest::qWaitFor([&] { return sent(QStringLiteral("/api/v1/playlists"), "name", "Made unlisted"); },
+                                     test::kRealWaitMs),
+                     "the playlist made unlisted never reached the service for the listed profile");
+            QVERIFY(remoteFavoritesService() && remotePlaylistService());
+            QVERIFY(await(remoteFavoritesService()->likedMediaIds()).contains(QStringLiteral("liked-unlisted")));
+            QStringList remoteNames;
+            for (const Playlist &playlist : await(remotePlaylistService()->list())) remoteNames << playlist.name;
+            QCOMPARE(remoteNames, QStringList{QStringLiteral("Made unlisted")});
             for (int round = 0; round < 2; ++round) {
                 QCOMPARE(activeProfileId().value(), profile);
                 QCOMPARE(playlistNames(profile), QStringList{QStringLiteral("Made unlisted")});
