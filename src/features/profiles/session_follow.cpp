@@ -72,12 +72,6 @@ QString profileUntilListed(const PreferencesStore &preferences, const QString &u
 // service as a like or a playlist made there does, with that profile's id.
 // What was sent from the private id went under that id, which the service
 // never lists again.
-struct MovedFromUnlisted {
-    quint64 generation = 0; // of the change that moved it
-    QStringList likes;
-    QList<Playlist> playlists;
-};
-
 std::optional<MovedFromUnlisted> &movedToSend() {
     static std::optional<MovedFromUnlisted> moved;
     return moved;
@@ -110,10 +104,13 @@ QCoro::Task<> sendMoved(MovedFromUnlisted moved) {
     }
 }
 
+} // namespace
+
 // What an account made here while its profiles could not be listed (its
 // likes, list, playlists, history and queue under its private id) becomes the
-// listed profile's it settles on; the private keys go. What that profile
-// already holds here wins over a raw record of the same kind. The mirrors the
+// listed profile's it settles on; the private keys go. Where that profile
+// already holds playlists or history here, the private ones are kept as they
+// are; its own saved queue wins over the private one. The mirrors the
 // private id recorded are the private id's on the service: they go, so the
 // listed profile makes its own.
 MovedFromUnlisted moveUnlistedMade(PreferencesStore &preferences, const QString &from, const QString &to) {
@@ -126,17 +123,24 @@ MovedFromUnlisted moveUnlistedMade(PreferencesStore &preferences, const QString 
         }
     }
     bool playlistsMoved = false;
+    bool playlistsKept = false;
     for (const QString &prefix : {FavoritesService::kKeyPrefix, WatchlistService::kKeyPrefix,
                                   PlaylistService::kKeyPrefix, QStringLiteral("history."), QueueStore::keyFor(QString())}) {
         const std::optional<QString> made = preferences.getString(prefix + from);
-        if (made && !preferences.contains(prefix + to) && prefix != FavoritesService::kKeyPrefix &&
-            prefix != WatchlistService::kKeyPrefix) {
+        const bool merged = prefix == FavoritesService::kKeyPrefix || prefix == WatchlistService::kKeyPrefix;
+        if (made && !merged && preferences.contains(prefix + to) && prefix != QueueStore::keyFor(QString())) {
+            // Playlists and history of both cannot be joined record by record
+            // here: the private ones stay where they are rather than be lost.
+            playlistsKept = playlistsKept || prefix == PlaylistService::kKeyPrefix;
+            continue;
+        }
+        if (made && !merged && !preferences.contains(prefix + to)) {
             preferences.setString(prefix + to, *made);
             playlistsMoved = playlistsMoved || prefix == PlaylistService::kKeyPrefix;
         }
         preferences.remove(prefix + from);
     }
-    preferences.remove(QStringLiteral("playlist_remote_ids.") + from);
+    if (!playlistsKept) preferences.remove(QStringLiteral("playlist_remote_ids.") + from);
     if (playlistsMoved) {
         PlaylistService reader;
         reader.hydrate(&preferences, to);
@@ -144,6 +148,8 @@ MovedFromUnlisted moveUnlistedMade(PreferencesStore &preferences, const QString 
     }
     return moved;
 }
+
+namespace {
 
 // Puts the account on one of its listed profiles: the one it last used here
 // while that is still its own, else `inUse` (the one in use when the account

@@ -6,6 +6,7 @@
 // in, and a guest's to the guest alone, so nobody reads the local playlists,
 // history or likes another left under its profile id.
 
+#include "features/library/playlists.h"
 #include "core/utils/shared_future.h"
 
 #include <QCoro/QCoroTask>
@@ -57,6 +58,15 @@ QMetaObject::Connection rememberAccountProfiles(AuthRepository &auth, Preference
 // starts when its account comes (see IdentityChange): the guest on the
 // guest's id, an account on the one it last used here, else an id of its own.
 void installStartingProfiles(PreferencesStore &preferences);
+
+// What moved from an account's private id to its listed profile: the likes
+// and playlists still to be sent under that profile.
+struct MovedFromUnlisted {
+    quint64 generation = 0; // of the change that moved it
+    QStringList likes;
+    QList<Playlist> playlists;
+};
+MovedFromUnlisted moveUnlistedMade(PreferencesStore &preferences, const QString &from, const QString &to);
 
 // Sends what an account made under its private id and has just moved to its
 // listed profile, as its likes and playlists are sent, once the library's

@@ -488,6 +488,51 @@ private slots:
         QCOMPARE(playlists.playlists().first().name, QStringLiteral("Mine"));
     }
 
+    // What an account made under its private id moves to the profile it
+    // settles on; where that profile already holds playlists or history here,
+    // the private ones are kept, never dropped.
+    void unlistedDataMovesOrStays_data() {
+        QTest::addColumn<bool>("profileHasItsOwn");
+        QTest::newRow("the profile holds nothing here") << false;
+        QTest::newRow("the profile holds its own") << true;
+    }
+    void unlistedDataMovesOrStays() {
+        QFETCH(bool, profileHasItsOwn);
+        const QString from = QStringLiteral("unlisted:u100");
+        const QString to = QStringLiteral("p7");
+        const auto prefs = PreferencesStore::inMemory();
+        {
+            PlaylistService made;
+            made.hydrate(prefs.get(), from);
+            made.create(QStringLiteral("Made unlisted"));
+            prefs->setString(QStringLiteral("history.") + from, QStringLiteral("[]"));
+        }
+        if (profileHasItsOwn) {
+            PlaylistService own;
+            own.hydrate(prefs.get(), to);
+            own.create(QStringLiteral("Its own"));
+            prefs->setString(QStringLiteral("history.") + to, QStringLiteral("[ ]"));
+        }
+        const MovedFromUnlisted moved = moveUnlistedMade(*prefs, from, to);
+        PlaylistService atProfile;
+        atProfile.hydrate(prefs.get(), to);
+        PlaylistService atPrivate;
+        atPrivate.hydrate(prefs.get(), from);
+        QCOMPARE(atProfile.playlists().size(), 1);
+        if (profileHasItsOwn) {
+            QCOMPARE(atProfile.playlists().first().name, QStringLiteral("Its own"));
+            QCOMPARE(atPrivate.playlists().size(), 1);
+            QCOMPARE(atPrivate.playlists().first().name, QStringLiteral("Made unlisted"));
+            QVERIFY(prefs->contains(QStringLiteral("history.") + from));
+            QVERIFY(moved.playlists.isEmpty());
+        } else {
+            QCOMPARE(atProfile.playlists().first().name, QStringLiteral("Made unlisted"));
+            QVERIFY(!prefs->contains(PlaylistService::kKeyPrefix + from));
+            QVERIFY(!prefs->contains(QStringLiteral("history.") + from));
+            QCOMPARE(moved.playlists.size(), 1);
+        }
+    }
+
     // Against an emulator of its own, on one preferences file, each account
     // with its session in the keyring: the member and a newly registered
     // account each make a playlist and a like. Every start signed in as
