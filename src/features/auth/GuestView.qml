@@ -9,9 +9,18 @@ ProfilePage {
     // The information colour of the benefit icons.
     readonly property color infoColor: "#1E88E5"
 
-    // Back on the hub, a key user finds the focus on the button that opened
-    // the page left.
-    Component.onCompleted: if (HistoryService.lastMove === HistoryEnums.Back) SectionFocus.returnToRouteSection(view)
+    // Back on the hub, a key user finds the focus on the stop that opened
+    // the page left. A new visit starts on Sign In, which takes its focus as
+    // it is built, before its section can note it: noted here, so the way
+    // back from Sign In is not to a stop left on an earlier visit.
+    Component.onCompleted: {
+        if (HistoryService.lastMove === HistoryEnums.Back) {
+            SectionFocus.returnToRouteSection(view)
+        } else {
+            SectionFocusRegistry.remember("hub-guest:buttons", "hub-sign-in")
+            SectionFocusRegistry.rememberSection(Router.focusKey, "hub-guest:buttons")
+        }
+    }
 
     Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter

@@ -312,6 +312,10 @@ private slots:
         QVERIFY(connectShown());
         QVERIFY2(tabToName(qPrintable(stop)), where());
         QQuickItem *from = focused();
+        // The list has scrolled the row wholly into sight.
+        QQuickItem *scroll = item(QStringLiteral("settings-scroll"));
+        QVERIFY(scroll);
+        QVERIFY2(waitFor([&] { return sceneRect(scroll).contains(sceneRect(from)); }), where());
         key(WindowKeys::rtl() ? Qt::Key_Right : Qt::Key_Left);
         QVERIFY(settle());
         if (size.width() < 600) QVERIFY2(focused() == from, where());
