@@ -340,12 +340,16 @@ FocusScope {
                         target: InputModality
                         function onChanged() { if (tabBar.activeFocus && InputModality.isKeyDriven) ctl.tabBarHighlighted() }
                     }
-                    // Up enters the page where its focus was left, else at
-                    // its remembered section or first stop: never onto the
-                    // page's bare scope, where no ring shows.
+                    // Up is an arrow like any other: the nearest stop above
+                    // the bar, or the remembered item of the section it
+                    // stands in, whether the page was just opened by the bar
+                    // or left by Down. A page with no stop still takes the
+                    // focus: never onto its bare scope, where no ring shows.
                     Keys.onUpPressed: (event) => {
                         if (dockedMiniPlayer.visible) dockedMiniPlayer.focusPill()
-                        else if (!SectionFocus.enter(content, Router.focusKey, Qt.Key_Up)) content.forceActiveFocus()
+                        else if (!SectionFocus.move(tabBar, Qt.Key_Up, shell)
+                                 && !SectionFocus.enter(content, Router.focusKey, Qt.Key_Up))
+                            content.forceActiveFocus()
                     }
 
                     Row {

@@ -290,6 +290,38 @@ private slots:
         QVERIFY2(focused() == row, where());
     }
 
+    // The arrow toward a row's start, where nothing else stands in its line
+    // (Telegram's Connect, the language row): the focus keeps to the list,
+    // or wide goes on to the sidebar beside it; never up to the page's back
+    // button.
+    void sidewaysStaysOffTheBackButton_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("stop");
+        for (const char *language : {"en", "fa"})
+            for (const QSize size : {QSize(1280, 800), QSize(560, 800)})
+                for (const char *stop : {"telegram-row-connect", "appearance-language"})
+                    QTest::addRow("%s, %d, %s", language, size.width(), stop)
+                        << QString::fromLatin1(language) << size << QString::fromLatin1(stop);
+    }
+    void sidewaysStaysOffTheBackButton() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, stop);
+        QVERIFY(start(language, size, QStringLiteral("/settings")));
+        QVERIFY(connectShown());
+        QVERIFY2(tabToName(qPrintable(stop)), where());
+        QQuickItem *from = focused();
+        // The list has scrolled the row wholly into sight.
+        QQuickItem *scroll = item(QStringLiteral("settings-scroll"));
+        QVERIFY(scroll);
+        QVERIFY2(waitFor([&] { return sceneRect(scroll).contains(sceneRect(from)); }), where());
+        key(WindowKeys::rtl() ? Qt::Key_Right : Qt::Key_Left);
+        QVERIFY(settle());
+        if (size.width() < 600) QVERIFY2(focused() == from, where());
+        else QVERIFY2(waitFor([this] { return focusedIn("nav-sidebar"); }), where());
+    }
+
     // Escape on the Telegram sheet gives the focus back to Connect, which
     // shows it, after the row has looked the link up again.
     void telegramSheetGivesFocusBack_data() { WindowKeys::addLanguageRows(false); }

@@ -275,6 +275,62 @@ private slots:
         key(rtl() ? Qt::Key_Right : Qt::Key_Left);
         QVERIFY2(ringStaysOn("library-category-artists"), where());
     }
+
+    // Up from the tab bar is an arrow like the others: the nearest stop above
+    // the bar (the guest hub's Settings row), whether the page was just
+    // opened from the bar or left by Down, never once the page's top.
+    void tabBarUpTakesTheNearest_data() { accountLinksStepAcross_data(); }
+    void tabBarUpTakesTheNearest() {
+        QFETCH(QString, language);
+        QVERIFY(as(false));
+        QVERIFY(start(language, QSize(560, 800), QStringLiteral("/")));
+        QVERIFY2(tabToName("shell-tab-bar"), where());
+        QVERIFY2(m_keys.pressUntil([](QQuickItem *f) { return f->property("cursor").toInt() == 3; },
+                                   rtl() ? Qt::Key_Left : Qt::Key_Right),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("hub-settings")) != nullptr; }) && settle(), where());
+        QVERIFY2(ringStaysOn("shell-tab-bar"), where());
+        for (int round = 0; round < 2; ++round) {
+            key(Qt::Key_Up);
+            QVERIFY2(ringStaysOn("hub-settings"), where());
+            key(Qt::Key_Down);
+            QVERIFY2(ringStaysOn("shell-tab-bar"), where());
+        }
+    }
+
+    // Back from the page a guest hub's stop opened: the focus is on that
+    // stop again, not on Sign In.
+    void guestHubBackToTheOpener_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("opens");
+        for (const char *language : {"en", "fa"})
+            for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
+                QTest::addRow("%s, %d, Create Account", language, size.width())
+                    << QString::fromLatin1(language) << size << "hub-create-account" << "/register";
+                QTest::addRow("%s, %d, Settings", language, size.width())
+                    << QString::fromLatin1(language) << size << "hub-settings" << "/settings";
+                QTest::addRow("%s, %d, Sign In", language, size.width())
+                    << QString::fromLatin1(language) << size << "hub-sign-in" << "/login";
+            }
+    }
+    void guestHubBackToTheOpener() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, stop);
+        QFETCH(QString, opens);
+        QVERIFY(as(false));
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(waitFor([&] { return item(stop) != nullptr; }) && tabToName(qPrintable(stop)), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([&] { return appRouter().path() == opens; }) && settle(), where());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(ringStaysOn(qPrintable(stop)), where());
+    }
 };
 
 VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardShell)

@@ -556,9 +556,13 @@ bool DpadTraversalItem::inDirection(QQuickItem *origin, TraversalDirection direc
     const QRectF from = sceneRect(origin);
 
     // In line first, scope by scope outwards; then the nearest scope's best
-    // off to the side.
+    // off to the side. A sideways move out of a section looks off to the
+    // side only inside that section: past it, whatever is not in the line
+    // being read (a page's back button far above a row) is no neighbour.
+    const bool locked = originSection && DpadTraversalPolicy::locksSection(direction);
     for (const bool inLineOnly : {true, false}) {
         for (QQuickItem *scope = scopeOf(origin, root); scope;) {
+            if (!inLineOnly && locked && !isAncestorOrSelf(originSection, scope)) break;
             if (QQuickItem *target = chooseIn(scope, origin, originSection, from, direction, inLineOnly)) {
                 focusAndReveal(target);
                 return true;
