@@ -5,7 +5,8 @@
 // plays the file, and the film in Continue Watching plays on from where it
 // was left, pauses on Space and stays on the rail; once the member signs out,
 // none of what the member opened is offered, yet the device's download rows
-// still open their items. English and Persian.
+// still open their items; a sign-in on the downloads page shows the member's
+// own at once. English and Persian.
 
 #include "core/bootstrap/app_preferences.h"
 #include "core/cache/app_cache.h"
@@ -14,6 +15,7 @@
 #include "core/history/watch_history.h"
 #include "core/network/active_profile.h"
 #include "core/network/api_client.h"
+#include "core/network/identity_change.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/json.h"
 #include "features/details/data/detail_repository.h"
@@ -21,6 +23,7 @@
 #include "features/support/home_emulator.h"
 #include "features/profiles/maturity.h"
 #include "features/profiles/profile.h"
+#include "features/profiles/session_follow.h"
 #include "member_window_fixture.h"
 #include "support/emulator.h"
 #include "support/fake_download_engine.h"
@@ -81,6 +84,8 @@ class TestOfflineWindow : public QObject, public MemberWindowFixture {
     FakeDownloadEngine m_engine;
     std::unique_ptr<DownloadStore> m_store;
     std::unique_ptr<WatchHistoryStore> m_history;
+    // Accounts whose viewing profile was settled since the start.
+    int m_settled = 0;
 
     static MediaItem playing() { return demoPlayback().currentItem(); }
     static QString address() {
@@ -96,6 +101,17 @@ class TestOfflineWindow : public QObject, public MemberWindowFixture {
         if (!source) return false;
         const auto address = source->videoUrl() ? source->videoUrl() : source->audioUrl();
         return address && address->isLocalFile();
+    }
+    // Signed in, on the profile the account settles on.
+    bool signInSettled() {
+        if (demoAuthController().signedIn()) return true;
+        const int before = m_settled;
+        return signIn() && waitFor([&] { return m_settled > before; });
+    }
+    // The row's bar of the watched part is shown.
+    bool showsWatched(const char *id) const {
+        QQuickItem *row = item(QStringLiteral("download-row-") + QLatin1String(id));
+        return row && findShown(row, QStringLiteral("download-progress"));
     }
     static double seconds() { return std::chrono::duration<double>(demoPlayback().position()).count(); }
 
@@ -163,7 +179,12 @@ private slots:
         installDownloadStore(m_store.get());
 
         QVERIFY2(openMemberWindow(true), "the app window did not open, show, take the keys and draw");
-        QVERIFY(signIn());
+        // The account is followed from profile to profile as start-up
+        // follows it: the guest has an id of its own.
+        SessionFollowDeps follow;
+        follow.settled = [this] { ++m_settled; };
+        (void)followSignedInAccount(follow);
+        QVERIFY(signInSettled());
         // As the app starts: the pages' list filter over the profile cache,
         // which knows from an earlier run that this profile is not
         // restricted, and cannot look it up now.
@@ -172,6 +193,7 @@ private slots:
                                                   QStringLiteral("adult"), false});
         m_history = std::make_unique<WatchHistoryStore>(appPreferences());
         demoPlayback().wireHistory(m_history.get(), activeProfileId().value());
+        followIdentityChanges(demoPlayback(), identityChange(), m_history.get());
         seeOnlineThenRestartOffline();
     }
     void cleanupTestCase() {
@@ -263,7 +285,7 @@ private slots:
     // the device's downloads, reached by keys, and none of the titles the
     // member opened as available offline; Return on a download the app knows
     // only from the member's cached details still opens its page, since the
-    // downloads are the device's. Last: it ends the member's session.
+    // downloads are the device's.
     void theNextPersonSeesNoneOfTheMembersTitles_data() { WindowKeys::addLanguageRows(false); }
     void theNextPersonSeesNoneOfTheMembersTitles() {
         QFETCH(QString, language);
@@ -282,6 +304,39 @@ private slots:
         QVERIFY2(waitFor([&song] { return appRouter().path() == QStringLiteral("/track/") + song; }),
                  qPrintable(QStringLiteral("Return left the page at %1; %2").arg(appRouter().path(), m_keys.where())));
         m_keys.keepScreenshot(QStringLiteral("offline-unlisted-song-after-sign-out"));
+    }
+
+    // The guest is on the downloads page, where the member signs in: without
+    // the page opened again, Available offline lists what the member kept
+    // and the film's row shows how far the member watched it; signing out
+    // there takes both away again. The guest never sees the member's part.
+    void signingInOnThePageShowsTheMembersOwn_data() { WindowKeys::addLanguageRows(false); }
+    void signingInOnThePageShowsTheMembersOwn() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(signInSettled());
+        waitForOrThrow(m_history->recordProgress({.duration = 240180ms, .kind = MediaKind::Movie,
+                                                  .mediaId = QStringLiteral("mv1"), .position = 60000ms,
+                                                  .profileId = activeProfileId().value()}));
+        signOut();
+        QVERIFY(m_keys.start(language, size, QStringLiteral("/downloads")));
+        QVERIFY2(m_keys.tabTo([](QQuickItem *f) { return f->objectName() == QLatin1String("download-row-mv1"); }),
+                 where());
+        QVERIFY2(!item(QStringLiteral("offline-mv1")), "the guest is offered the member's film");
+        QVERIFY2(!showsWatched("mv1"), "the guest sees how far the member watched the film");
+
+        QVERIFY(signInSettled());
+        const bool members = waitFor([this] {
+            return item(QStringLiteral("offline-mv1")) && item(QStringLiteral("offline-sg1")) && showsWatched("mv1");
+        });
+        m_keys.keepScreenshot(QStringLiteral("offline-downloads-signed-in-on-the-page"));
+        QVERIFY2(members, "the page kept the guest's list after the sign-in");
+        QCOMPARE(appRouter().path(), QStringLiteral("/downloads"));
+
+        signOut();
+        QVERIFY2(waitFor([this] { return !item(QStringLiteral("offline-mv1")) && !showsWatched("mv1"); }),
+                 "the page kept the member's list after the sign-out");
+        QVERIFY(item(QStringLiteral("download-row-mv1")));
     }
 };
 
