@@ -198,8 +198,11 @@ WiringSteps appWiringSteps(WiringOptions options) {
         // it starts is known before it is restored. Signed stream addresses
         // are dropped at every change by the playback service itself.
         installStartingProfiles(appPreferences());
-        co_await initAppAuthRepository(appPreferences(),
-                                       secureStore ? secureStore : std::make_shared<KeychainSecureStore>());
+        // A named local: GCC 12 destroys a temporary of a conditional inside
+        // a co_await twice.
+        std::shared_ptr<SecureStore> store = secureStore;
+        if (!store) store = std::make_shared<KeychainSecureStore>();
+        co_await initAppAuthRepository(appPreferences(), std::move(store));
         chrome::installSessionPort(new AuthSessionPort(demoAuthController(), QCoreApplication::instance()));
     });
     add(4, "push start", []() -> QCoro::Task<> {

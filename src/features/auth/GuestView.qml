@@ -9,19 +9,6 @@ ProfilePage {
     // The information colour of the benefit icons.
     readonly property color infoColor: "#1E88E5"
 
-    // Back on the hub, a key user finds the focus on the stop that opened
-    // the page left. A new visit starts on Sign In, which takes its focus as
-    // it is built, before its section can note it: noted here, so the way
-    // back from Sign In is not to a stop left on an earlier visit.
-    Component.onCompleted: {
-        if (HistoryService.lastMove === HistoryEnums.Back) {
-            SectionFocus.returnToRouteSection(view)
-        } else {
-            SectionFocusRegistry.remember("hub-guest:buttons", "hub-sign-in")
-            SectionFocusRegistry.rememberSection(Router.focusKey, "hub-guest:buttons")
-        }
-    }
-
     Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 64
@@ -43,70 +30,39 @@ ProfilePage {
         GlassRow { objectName: "hub-benefit-sync"; width: parent.width; grouped: true; glyph: "collections"; glyphColor: view.infoColor; text: L10n.hubBenefitSync; trailing: null; activeFocusOnTab: false }
         GlassRow { objectName: "hub-benefit-devices"; width: parent.width; grouped: true; glyph: "laptop"; glyphColor: view.infoColor; text: L10n.hubBenefitDevices; trailing: null; activeFocusOnTab: false }
     }
-    // One section: the way back from the sign-in or sign-up page comes to
-    // the button that opened it, not always to Sign In.
-    SectionFocusScope {
-        sectionId: "hub-guest:buttons"
+    Grid {
+        id: buttons
+        objectName: "hub-guest-buttons"
+        readonly property bool sideBySide: width >= 400
         width: parent.width
-        height: buttons.height
-        focus: true
-        Grid {
-            id: buttons
-            objectName: "hub-guest-buttons"
-            readonly property bool sideBySide: width >= 400
-            width: parent.width
-            columns: sideBySide ? 2 : 1
-            spacing: 12
-            SectionFocusItem {
-                itemKey: "hub-sign-in"
-                focus: true
-                width: buttons.sideBySide ? (buttons.width - 12) / 2 : buttons.width
-                AppButton {
-                    objectName: "hub-sign-in"
-                    focus: true
-                    width: parent.width
-                    size: KitEnums.AppButtonSize.large
-                    style: KitEnums.AppButtonStyle.primary
-                    label: L10n.hubSignIn
-                    onPressed: Navigation.goOrReplace("/login")
-                }
-            }
-            SectionFocusItem {
-                itemKey: "hub-create-account"
-                width: buttons.sideBySide ? (buttons.width - 12) / 2 : buttons.width
-                AppButton {
-                    objectName: "hub-create-account"
-                    width: parent.width
-                    size: KitEnums.AppButtonSize.large
-                    style: KitEnums.AppButtonStyle.secondary
-                    label: L10n.hubCreateAccount
-                    onPressed: Navigation.goOrReplace("/register")
-                }
-            }
+        columns: sideBySide ? 2 : 1
+        spacing: 12
+        AppButton {
+            objectName: "hub-sign-in"
+            focus: true
+            width: buttons.sideBySide ? (buttons.width - 12) / 2 : buttons.width
+            size: KitEnums.AppButtonSize.large
+            style: KitEnums.AppButtonStyle.primary
+            label: L10n.hubSignIn
+            onPressed: Navigation.goOrReplace("/login")
+        }
+        AppButton {
+            objectName: "hub-create-account"
+            width: buttons.sideBySide ? (buttons.width - 12) / 2 : buttons.width
+            size: KitEnums.AppButtonSize.large
+            style: KitEnums.AppButtonStyle.secondary
+            label: L10n.hubCreateAccount
+            onPressed: Navigation.goOrReplace("/register")
         }
     }
     GlassSectionHeader { objectName: "hub-header-app"; width: parent.width; title: L10n.hubApp }
-    // A section of its own, so the way back from the settings comes here
-    // and not to the buttons.
-    SectionFocusScope {
-        sectionId: "hub-guest:app"
-        width: parent.width
-        height: appGroup.height
-        HubRowGroup {
-            id: appGroup
+    HubRowGroup {
+        GlassRow {
             width: parent.width
-            SectionFocusItem {
-                itemKey: "hub-settings"
-                width: parent.width
-                GlassRow {
-                    objectName: "hub-settings"
-                    width: parent.width
-                    grouped: true
-                    glyph: "settings"
-                    text: L10n.hubSettings
-                    onTapped: Navigation.goOrReplace("/settings?from=/auth")
-                }
-            }
+            grouped: true
+            glyph: "settings"
+            text: L10n.hubSettings
+            onTapped: Navigation.goOrReplace("/settings?from=/auth")
         }
     }
 }

@@ -300,37 +300,6 @@ private slots:
         }
     }
 
-    // Back from the page a guest hub's stop opened: the focus is on that
-    // stop again, not on Sign In.
-    void guestHubBackToTheOpener_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("stop");
-        QTest::addColumn<QString>("opens");
-        for (const char *language : {"en", "fa"})
-            for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
-                QTest::addRow("%s, %d, Create Account", language, size.width())
-                    << QString::fromLatin1(language) << size << "hub-create-account" << "/register";
-                QTest::addRow("%s, %d, Settings", language, size.width())
-                    << QString::fromLatin1(language) << size << "hub-settings" << "/settings";
-                QTest::addRow("%s, %d, Sign In", language, size.width())
-                    << QString::fromLatin1(language) << size << "hub-sign-in" << "/login";
-            }
-    }
-    void guestHubBackToTheOpener() {
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        QFETCH(QString, stop);
-        QFETCH(QString, opens);
-        QVERIFY(as(false));
-        QVERIFY(start(language, size, QStringLiteral("/auth")));
-        QVERIFY2(waitFor([&] { return item(stop) != nullptr; }) && tabToName(qPrintable(stop)), where());
-        key(Qt::Key_Return);
-        QVERIFY2(waitFor([&] { return appRouter().path() == opens; }) && settle(), where());
-        key(Qt::Key_Escape);
-        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
-        QVERIFY2(ringStaysOn(qPrintable(stop)), where());
-    }
 };
 
 VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardShell)

@@ -215,7 +215,7 @@ private slots:
                              {.source = MediaSource(std::nullopt, QUrl(QStringLiteral("https://unused.example/x.mp4")), 10s)});
         };
         PlaybackController::Dependencies deps = PlaybackController::defaultDependencies();
-        QVERIFY(deps.service);
+        QVERIFY(deps.serviceSlot && deps.serviceSlot());
         MpvEngine::Options options;
         options.audioOutput = QStringLiteral("null");
         deps.engine = std::make_unique<MpvEngine>(options);
