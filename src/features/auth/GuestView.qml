@@ -58,6 +58,7 @@ ProfilePage {
     GlassSectionHeader { objectName: "hub-header-app"; width: parent.width; title: L10n.hubApp }
     HubRowGroup {
         GlassRow {
+            objectName: "hub-settings"
             width: parent.width
             grouped: true
             glyph: "settings"
