@@ -256,8 +256,10 @@ WiringSteps appWiringSteps(WiringOptions options) {
     // awaited before anything restores what the profile may play.
     add(17, "maturity cache", [state]() -> QCoro::Task<> {
         state->maturityRefresh = startProfileMaturity(*state->preferences);
-        if (qGuiApp) { // none in a process without a window (the wiring's own tests)
-            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, QCoreApplication::instance(),
+        // A process without a window (the wiring's own tests) has a core
+        // application only, which has no such signal.
+        if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QObject::connect(gui, &QGuiApplication::applicationStateChanged, QCoreApplication::instance(),
                              [](Qt::ApplicationState appState) {
                                  if (appState == Qt::ApplicationActive) profileMaturityOnResume();
                              });

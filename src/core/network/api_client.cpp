@@ -310,6 +310,12 @@ QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString pat
     Answer answer = co_await exchange(method, path, auth, token, body, profileId, requestId, limits);
     if (!self) throw clientClosed();
     if (answer.status != 401 || !auth) co_return answer;
+    // A token of one who has left, refused now: neither a refresh nor a
+    // sign-out may touch the session of whoever came since.
+    const auto identityLeft = [this, identity] {
+        return identity && m_identityGeneration && m_identityGeneration() != *identity;
+    };
+    if (identityLeft()) co_return answer;
 
     if (!refreshed && m_refreshGate->hasRefresher()) {
         const RefreshOutcome outcome = co_await m_refreshGate->refreshOnce();
@@ -321,7 +327,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString pat
             co_return again;
         }
     }
-    if (token && m_onUnauthorized) {
+    if (token && m_onUnauthorized && !identityLeft()) {
         try {
             m_onUnauthorized();
         } catch (...) {

@@ -40,6 +40,13 @@ void RemoteAuthRepository::publishToProvider() {
     else m_provider.clear();
 }
 
+Session RemoteAuthRepository::sessionJustSet() const {
+    // Ended again while its tokens were being stored (a sign-out, or the
+    // service refusing it): the sign-in did not stand.
+    if (!m_session) throw NetworkException(QStringLiteral("the session ended while it was being signed in"));
+    return *m_session;
+}
+
 void RemoteAuthRepository::adopt(std::optional<Session> session) {
     // Whoever comes is the app's identity before any request carries its
     // token; a refreshed token of the same account changes nobody.
@@ -112,8 +119,7 @@ QCoro::Task<Session> RemoteAuthRepository::login(QString email, QString password
     if (!alive) throw NetworkException(QStringLiteral("the account service was closed"));
     co_await setSession(std::move(answer), SignInMethod::Password, true);
     if (!alive) throw NetworkException(QStringLiteral("the account service was closed"));
-    Session session = *m_session;
-    co_return session;
+    co_return sessionJustSet();
 }
 
 QCoro::Task<Session> RemoteAuthRepository::registerAccount(QString displayName, QString email, QString password) {
@@ -123,8 +129,7 @@ QCoro::Task<Session> RemoteAuthRepository::registerAccount(QString displayName, 
     if (!alive) throw NetworkException(QStringLiteral("the account service was closed"));
     co_await setSession(std::move(answer), SignInMethod::Password, true);
     if (!alive) throw NetworkException(QStringLiteral("the account service was closed"));
-    Session session = *m_session;
-    co_return session;
+    co_return sessionJustSet();
 }
 
 QCoro::Task<Session> RemoteAuthRepository::completeGoogleSignIn(std::optional<QString> name, QString idToken,
@@ -137,8 +142,7 @@ QCoro::Task<Session> RemoteAuthRepository::completeGoogleSignIn(std::optional<QS
     if (!alive) throw NetworkException(QStringLiteral("the account service was closed"));
     co_await setSession(std::move(answer), SignInMethod::Google, true);
     if (!alive) throw NetworkException(QStringLiteral("the account service was closed"));
-    Session session = *m_session;
-    co_return session;
+    co_return sessionJustSet();
 }
 
 QCoro::Task<std::optional<Session>> RemoteAuthRepository::signInWithSocial() {

@@ -50,6 +50,7 @@ public:
     QCoro::Task<Session> completeGoogleSignIn(std::optional<QString> name, QString idToken, QString nonce);
 
 private:
+    Session sessionJustSet() const;
     Json withDevice(Json body) const;
     // Sets the session from a service answer and stores it. `restoreOnFailure`:
     // a failed store write puts the previous session back before rethrowing.

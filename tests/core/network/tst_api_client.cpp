@@ -71,6 +71,7 @@ private slots:
     void aClientGoneMidRequestReleasesItsCallers();
     void refreshUnavailableIsNetworkFailure();
     void signedOut401DoesNotSignOut();
+    void aLate401OfOneWhoLeftTouchesNoSession();
     void answersAreDecoded_data();
     void answersAreDecoded();
     void errorBodies();
@@ -420,6 +421,40 @@ void TestApiClient::signedOut401DoesNotSignOut() {
     QCOMPARE(h.unauthorized, 0);
     QVERIFY(h.server.requests().first().hasHeader("X-Viewing-Profile-Id"));
     QVERIFY(!h.server.requests().first().hasHeader("Authorization"));
+}
+
+// The leaving account's request, answered 401 once its token is dead and
+// another account has signed in: neither a refresh (of the newcomer's token)
+// nor a sign-out (of the newcomer) follows.
+void TestApiClient::aLate401OfOneWhoLeftTouchesNoSession() {
+    Harness h;
+    h.token = QStringLiteral("leaving");
+    quint64 generation = 1;
+    h.client->setIdentityGeneration([&generation] { return generation; });
+    int refreshes = 0;
+    h.client->setRefresher([&]() -> QCoro::Task<RefreshOutcome> {
+        ++refreshes;
+        co_return RefreshOutcome::Rejected;
+    });
+    h.server.setHandler([&](const RecordedRequest &, int) {
+        // The change of identity happens while the request is on its way.
+        ++generation;
+        h.token = QStringLiteral("newcomer");
+        return ScriptedReply::json(401, "{}");
+    });
+    auto p = launch(h.client->post(QStringLiteral("/media/sg1/view"), std::nullopt, true));
+    QVERIFY(finish(p));
+    QCOMPARE(p->errorAs<ApiException>()->statusCode(), 401);
+    QCOMPARE(refreshes, 0);
+    QCOMPARE(h.unauthorized, 0);
+    QCOMPARE(h.server.count(), 1);
+
+    // The same 401 within one identity still refreshes and then signs out.
+    h.server.setHandler([](const RecordedRequest &, int) { return ScriptedReply::json(401, "{}"); });
+    auto q = launch(h.client->post(QStringLiteral("/media/sg1/view"), std::nullopt, true));
+    QVERIFY(finish(q));
+    QCOMPARE(refreshes, 1);
+    QCOMPARE(h.unauthorized, 1);
 }
 
 void TestApiClient::answersAreDecoded_data() {
