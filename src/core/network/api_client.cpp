@@ -227,6 +227,8 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
         profileId ? *profileId : (auth && m_viewingProfileId ? m_viewingProfileId() : QString());
     const std::optional<quint64> identity =
         auth && m_identityGeneration ? std::optional(m_identityGeneration()) : std::nullopt;
+    const std::optional<quint64> account =
+        auth && m_accountGeneration ? std::optional(m_accountGeneration()) : std::nullopt;
     const int attempts = method == "GET" ? kMaxGetAttempts : 1;
     // However a write ends (answered, refused, lost), the reads in flight
     // from before its end stop being shared.
@@ -244,7 +246,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
         std::optional<Answer> answer;
         std::optional<NetworkException> failure;
         try {
-            answer = co_await attempt(method, path, auth, body, profile, requestId, limits, false, identity);
+            answer = co_await attempt(method, path, auth, body, profile, requestId, limits, false, identity, account);
         } catch (const BrokenAnswerException &) {
             // The same request would bring the same answer: final at once.
             lastFailedId() = requestId;
@@ -296,7 +298,8 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, QString path, bool auth, st
 
 QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString path, bool auth, std::optional<Json> body,
                                                   QString profileId, QString requestId, Limits limits,
-                                                  bool refreshed, std::optional<quint64> identity) {
+                                                  bool refreshed, std::optional<quint64> identity,
+                                                  std::optional<quint64> account) {
     const LifeWatch self = m_life.watch();
     std::optional<QString> token;
     if (auth && m_accessToken) {
@@ -310,24 +313,24 @@ QCoro::Task<ApiClient::Answer> ApiClient::attempt(QByteArray method, QString pat
     Answer answer = co_await exchange(method, path, auth, token, body, profileId, requestId, limits);
     if (!self) throw clientClosed();
     if (answer.status != 401 || !auth) co_return answer;
-    // A token of one who has left, refused now: neither a refresh nor a
-    // sign-out may touch the session of whoever came since.
-    const auto identityLeft = [this, identity] {
-        return identity && m_identityGeneration && m_identityGeneration() != *identity;
+    // The token of an account that has left, refused now: neither a refresh
+    // nor a sign-out may touch the session of whoever came since.
+    const auto accountLeft = [this, account] {
+        return account && m_accountGeneration && m_accountGeneration() != *account;
     };
-    if (identityLeft()) co_return answer;
+    if (accountLeft()) co_return answer;
 
     if (!refreshed && m_refreshGate->hasRefresher()) {
         const RefreshOutcome outcome = co_await m_refreshGate->refreshOnce();
         if (!self) throw clientClosed();
         if (outcome == RefreshOutcome::Unavailable) throw NetworkException(QStringLiteral("session refresh unavailable"));
         if (outcome == RefreshOutcome::Refreshed) {
-            Answer again = co_await attempt(method, path, auth, body, profileId, requestId, limits, true, identity);
+            Answer again = co_await attempt(method, path, auth, body, profileId, requestId, limits, true, identity, account);
             if (!self) throw clientClosed();
             co_return again;
         }
     }
-    if (token && m_onUnauthorized && !identityLeft()) {
+    if (token && m_onUnauthorized && !accountLeft()) {
         try {
             m_onUnauthorized();
         } catch (...) {

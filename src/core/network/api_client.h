@@ -69,6 +69,10 @@ public:
     // for under one number is never sent with the token of a later one, whose
     // profile id it does not carry.
     void setIdentityGeneration(std::function<quint64()> generation) { m_identityGeneration = std::move(generation); }
+    // A number raised only when the account changes: a 401 to the token of
+    // an account that has left says nothing of the one in use, while one
+    // across a profile switch of the same account is still its own.
+    void setAccountGeneration(std::function<quint64()> generation) { m_accountGeneration = std::move(generation); }
 
     // Paths begin with "/" and may carry a query; they are appended to the base
     // address as they are, so ids must be encoded with encodePathSegment().
@@ -120,7 +124,8 @@ private:
     QCoro::Task<Json> send(QByteArray method, QString path, bool auth, std::optional<Json> body,
                            std::optional<QString> profileId, Limits limits);
     QCoro::Task<Answer> attempt(QByteArray method, QString path, bool auth, std::optional<Json> body, QString profileId,
-                                QString requestId, Limits limits, bool refreshed, std::optional<quint64> identity);
+                                QString requestId, Limits limits, bool refreshed, std::optional<quint64> identity,
+                                std::optional<quint64> account);
     QCoro::Task<Answer> exchange(QByteArray method, QString path, bool auth, std::optional<QString> token,
                                  std::optional<Json> body, QString profileId, QString requestId, Limits limits);
     Millis jitteredDelay(int attempt);
@@ -147,6 +152,7 @@ private:
     SessionScopeFn m_sessionScope;
     ProfileIdFn m_viewingProfileId;
     std::function<quint64()> m_identityGeneration;
+    std::function<quint64()> m_accountGeneration;
     std::shared_ptr<RefreshGate> m_refreshGate;
     QHash<QString, SharedGet> m_inFlightGets;
     // Writes (every method but GET) ended so far, answered or failed.

@@ -101,6 +101,7 @@ ApiClient &appApiClient() {
             [] { return activeProfileId().sentValue(); });
         c->useRefreshGate(appAccessTokenProvider().refreshGate());
         c->setIdentityGeneration([] { return identityChange().generation(); });
+        c->setAccountGeneration([] { return identityChange().accountGeneration(); });
         c->setSslConfiguration(serviceSslConfiguration());
         return c;
     }();

@@ -61,6 +61,7 @@ void IdentityChange::run(Request request) {
             runStep(Step::Stop, move);
             runStep(Step::Leave, move);
             ++m_generation;
+            if (move.accountChanges()) ++m_accountGeneration;
             m_account = move.toAccount;
             active.assign(move.toProfile);
             if (request.commit) request.commit();

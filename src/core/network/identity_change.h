@@ -52,6 +52,9 @@ public:
     // Raised by every change: work begun under an earlier number belongs to
     // an identity that has left.
     quint64 generation() const { return m_generation; }
+    // Raised only by a change of account (a sign-in, a sign-out, another
+    // account): a profile switch keeps the account's credentials.
+    quint64 accountGeneration() const { return m_accountGeneration; }
 
     // The account changes. `commit` puts the new credentials in place; it runs
     // in step 3, beside the move of the id, whether or not the account differs.
@@ -78,6 +81,7 @@ private:
 
     std::optional<QString> m_account;
     quint64 m_generation = 0;
+    quint64 m_accountGeneration = 0;
     StartingProfile m_starting;
     std::deque<Entry> m_entries;
     std::deque<Request> m_waiting;

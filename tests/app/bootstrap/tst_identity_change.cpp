@@ -60,10 +60,12 @@ const QSet<int> kRealSteps{3, 5, 7, 15, 16, 17, 24, 34, 35, 36, 37, 38, 39, 48};
 
 // Raw requests to the emulator's test hooks, not through the code under test.
 Json hook(const QByteArray &verb, const QString &path, const Json &body = nullptr) {
-    static QNetworkAccessManager network;
+    // Owned by the application object: a static one would outlive it and its
+    // network thread would read what the exit has freed.
+    static QNetworkAccessManager *network = new QNetworkAccessManager(QCoreApplication::instance());
     QNetworkRequest request(QUrl(qEnvironmentVariable(kApi) + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    QNetworkReply *reply = network.sendCustomRequest(request, verb, body.is_null() ? QByteArray() : json::dumpBytes(body));
+    QNetworkReply *reply = network->sendCustomRequest(request, verb, body.is_null() ? QByteArray() : json::dumpBytes(body));
     if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, test::kRealWaitMs)) qFatal("emulator hook timed out");
     const QByteArray answer = reply->readAll();
     reply->deleteLater();
@@ -89,7 +91,7 @@ QList<QPair<QString, QString>> logged(const QString &log, std::optional<bool> be
 
 // As the home page does: the feed again whenever the session changes.
 void refetchHomeOnSessionChange() {
-    QObject::connect(&chrome::sessionPort(), &chrome::SessionPort::changed, qApp, [] {
+    QObject::connect(&chrome::sessionPort(), &chrome::SessionPort::changed, QCoreApplication::instance(), [] {
         if (RemoteHomeRepository *home = appHomeRepository()) {
             auto quiet = [](RemoteHomeRepository *r) -> QCoro::Task<> {
                 try {

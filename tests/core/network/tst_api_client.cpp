@@ -425,20 +425,23 @@ void TestApiClient::signedOut401DoesNotSignOut() {
 
 // The leaving account's request, answered 401 once its token is dead and
 // another account has signed in: neither a refresh (of the newcomer's token)
-// nor a sign-out (of the newcomer) follows.
+// nor a sign-out (of the newcomer) follows. A profile switch is no such change.
 void TestApiClient::aLate401OfOneWhoLeftTouchesNoSession() {
     Harness h;
     h.token = QStringLiteral("leaving");
     quint64 generation = 1;
+    quint64 accountGeneration = 1;
     h.client->setIdentityGeneration([&generation] { return generation; });
+    h.client->setAccountGeneration([&accountGeneration] { return accountGeneration; });
     int refreshes = 0;
     h.client->setRefresher([&]() -> QCoro::Task<RefreshOutcome> {
         ++refreshes;
         co_return RefreshOutcome::Rejected;
     });
     h.server.setHandler([&](const RecordedRequest &, int) {
-        // The change of identity happens while the request is on its way.
+        // The change of account happens while the request is on its way.
         ++generation;
+        ++accountGeneration;
         h.token = QStringLiteral("newcomer");
         return ScriptedReply::json(401, "{}");
     });
@@ -449,8 +452,12 @@ void TestApiClient::aLate401OfOneWhoLeftTouchesNoSession() {
     QCOMPARE(h.unauthorized, 0);
     QCOMPARE(h.server.count(), 1);
 
-    // The same 401 within one identity still refreshes and then signs out.
-    h.server.setHandler([](const RecordedRequest &, int) { return ScriptedReply::json(401, "{}"); });
+    // A 401 across a profile switch of the same account is still the
+    // account's own: it refreshes and then signs out.
+    h.server.setHandler([&](const RecordedRequest &, int) {
+        ++generation;
+        return ScriptedReply::json(401, "{}");
+    });
     auto q = launch(h.client->post(QStringLiteral("/media/sg1/view"), std::nullopt, true));
     QVERIFY(finish(q));
     QCOMPARE(refreshes, 1);
