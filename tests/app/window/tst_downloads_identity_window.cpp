@@ -139,6 +139,31 @@ class TestDownloadsIdentityWindow : public QObject, public KeyedWindowFixture {
         key(Qt::Key_Return);
         return waitFor([this] { return signedIn() && appRouter().path() == QLatin1String("/downloads"); });
     }
+    // Narrow: from the page's last row down to the tab bar, its account
+    // tab, the guest hub's Sign in, the sign-in page by keys; then back to
+    // the downloads page by the More sheet.
+    bool signInFromTheAccountTab(const QString &language, QSize size) {
+        key(Qt::Key_Down);
+        if (!waitFor([this] { return focusedIn("shell-tab-bar"); })) return false;
+        // The arrow that moves the cursor toward the account tab, in the
+        // reading direction.
+        const bool onward = focused()->property("cursor").toInt() < 3;
+        if (!m_keys.pressUntil([](QQuickItem *f) { return f->property("cursor").toInt() == 3; },
+                               onward != rtl() ? Qt::Key_Right : Qt::Key_Left))
+            return false;
+        key(Qt::Key_Return);
+        if (!waitFor([this] { return item(QStringLiteral("hub-sign-in")) != nullptr; }) || !tabToName("hub-sign-in"))
+            return false;
+        key(Qt::Key_Return);
+        if (!waitFor([] { return appRouter().path() == QLatin1String("/login"); })) return false;
+        if (!waitFor([this] { return focusedIn("login-email"); }) && !tabToName("login-email")) return false;
+        type(kEmail);
+        if (!tabToName("login-password")) return false;
+        type(kPassword);
+        key(Qt::Key_Return);
+        if (!waitFor([this] { return signedIn() && appRouter().path() != QLatin1String("/login"); })) return false;
+        return openDownloadsByKeys(language, size);
+    }
     // The service forgets every token; the next request learns of it and
     // the app leaves the session as a sign-out does.
     bool serviceEndsTheSession() {
@@ -151,9 +176,10 @@ class TestDownloadsIdentityWindow : public QObject, public KeyedWindowFixture {
     }
     // The ring holds where it came, as whatever the change started settles,
     // and an arrow moves it on from there.
-    bool holdsAndMovesOn(const std::function<bool()> &ringed) {
+    bool holdsAndMovesOn(const std::function<bool()> &ringed, const QString &shot = QString()) {
         for (int i = 0; i < 10; ++i)
             if (!settle() || !ringed()) return false;
+        if (!shot.isEmpty()) m_keys.keepScreenshot(shot);
         QQuickItem *held = focused();
         key(Qt::Key_Up);
         return waitFor([&] { return focused() != held && showsFocus(focused()); });
@@ -222,22 +248,28 @@ private slots:
         QVERIFY2(m_guard->warnings().isEmpty(), qPrintable(QStringLiteral("QML warnings:\n") + m_guard->report()));
     }
 
-    // A guest on the downloads page signs in from the sidebar and comes back
-    // to the page, built anew for the member. A download is still listed:
-    // the ring is back on it. The film the guest kept for offline is not the
-    // member's: the ring is on the row that stood nearest, the last download.
+    // A guest on the downloads page signs in (from the sidebar, which comes
+    // back to the page; narrow, from the account tab, then More and
+    // Downloads) and finds the page built anew for the member. A download is
+    // still listed: the ring is back on it. The film the guest kept for
+    // offline is not the member's: the ring is on the row that stood
+    // nearest, the last download.
     void signInComesBackToTheRow_data() {
         QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("offline");
+        const QSize wide(1280, 800), narrow(560, 800);
         for (const char *language : {"en", "fa"}) {
-            QTest::addRow("%s, a download", language) << QString::fromLatin1(language) << false;
-            QTest::addRow("%s, the guest's offline film", language) << QString::fromLatin1(language) << true;
+            const QString code = QString::fromLatin1(language);
+            QTest::addRow("%s, wide, a download", language) << code << wide << false;
+            QTest::addRow("%s, wide, the guest's offline film", language) << code << wide << true;
+            QTest::addRow("%s, narrow, the guest's offline film", language) << code << narrow << true;
         }
     }
     void signInComesBackToTheRow() {
         QFETCH(QString, language);
+        QFETCH(QSize, size);
         QFETCH(bool, offline);
-        const QSize size(1280, 800);
         QVERIFY(signOutQuietly());
         const QStringList rows = downloads();
         QCOMPARE(rows.size(), 2);
@@ -245,13 +277,23 @@ private slots:
         QVERIFY2(openDownloadsByKeys(language, size), where());
         QVERIFY2(tabToRow(offline ? QStringLiteral("offline-item-mv2") : QStringLiteral("download-row-") + rows.first()),
                  where());
-        QVERIFY2(signInFromTheSidebar(), where());
+        const bool narrow = size.width() < 600;
+        if (narrow) {
+            QVERIFY2(signInFromTheAccountTab(language, size), where());
+            // The More sheet gives the ring back to the tab bar, where it
+            // stays; up from there enters the page.
+            QVERIFY2(waitFor([this] { return focusedIn("shell-tab-bar"); }), where());
+            QVERIFY(settle());
+            QVERIFY2(focusedIn("shell-tab-bar"), where());
+            key(Qt::Key_Up);
+        } else {
+            QVERIFY2(signInFromTheSidebar(), where());
+        }
         const QString row = offline ? rows.last() : rows.first();
         const auto ringed = [&] { return ringOn(kLoose, row); };
         QVERIFY2(waitFor(ringed), where());
         QVERIFY2(!item(QStringLiteral("offline-item-mv2")), "the guest's offline film is listed for the member");
-        m_keys.keepScreenshot(QStringLiteral("downloads-after-sign-in"));
-        QVERIFY2(holdsAndMovesOn(ringed), where());
+        QVERIFY2(holdsAndMovesOn(ringed, QStringLiteral("downloads-after-sign-in")), where());
     }
 
     // The page stays while the identity changes under it: the service ends
@@ -313,6 +355,8 @@ private slots:
         activeProfileId().setValue(QStringLiteral("p2"));
         QVERIFY2(waitFor([this] { return item(QStringLiteral("downloads-empty")) != nullptr; }), where());
         QVERIFY2(waitFor([this] { return focusedIn("page-back-button") && showsFocus(focused()); }), where());
+        for (int i = 0; i < 10; ++i) QVERIFY(settle());
+        QVERIFY2(focusedIn("page-back-button"), where());
         m_keys.keepScreenshot(QStringLiteral("downloads-emptied"));
     }
 };
