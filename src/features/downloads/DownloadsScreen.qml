@@ -61,28 +61,14 @@ CappedPageScaffold {
         function onStateChanged() { if (Qt.application.state === Qt.ApplicationActive) page.ctl.refreshHistory() }
     }
 
-    // A block that held the focus went (its last row left under a filter,
-    // its group was deleted): the list hands the focus to the block now in
-    // its place, or to itself, and neither shows it. That block's section
-    // takes it on at its remembered row, else at its first stop.
-    Connections {
-        target: page.Window.window
-        function onActiveFocusItemChanged() {
-            if (InputModality.isKeyDriven && page.isBareBlock(page.Window.activeFocusItem))
-                Qt.callLater(page.refocusBlock)
-        }
-    }
-    function isBareBlock(item) {
-        return item !== null && (item === list || item.parent === list.contentItem)
-    }
-    function refocusBlock() {
-        const focused = Window.activeFocusItem
-        if (!isBareBlock(focused)) return
-        const cell = focused !== list ? focused
-                   : list.count > 0 ? list.itemAtIndex(Math.max(0, Math.min(list.currentIndex, list.count - 1))) : null
-        if (!cell) return
-        if (cell.sectionId !== "" && SectionFocus.restore(cell.sectionId, cell)) return
-        SectionFocus.enter(cell, "", Qt.Key_Down)
+    // The list changing under the focus (a block that went with its row, a
+    // change of identity, a list that empties) or the page built anew never
+    // leaves the focus where no ring shows: it goes back to its row, else to
+    // the nearest one, else to the page's first stop.
+    DownloadsFocusKeeper {
+        page: page
+        list: list
+        controller: page.ctl
     }
 
     // Nothing downloaded and nothing kept offline.

@@ -91,6 +91,22 @@ void DownloadsEntryModel::apply(QList<Entry> next) {
 
 namespace {
 
+// A focus stop's name: its section and key, or its block for a header.
+QString stopId(const QString &sectionId, const QString &itemKey, const QString &blockKey) {
+    if (sectionId.isEmpty()) return blockKey.isEmpty() ? QString() : QStringLiteral("block\n") + blockKey;
+    return sectionId + QLatin1Char('\n') + itemKey;
+}
+
+// Where a kind of block stands on the page: the series groups, the album
+// groups, the loose downloads, the offline items.
+int blockRank(const QString &sectionId, const QString &blockKey) {
+    const QString block = sectionId.isEmpty() ? blockKey : sectionId.mid(QStringLiteral("downloads-").size());
+    if (block.startsWith(QLatin1String("series-"))) return 0;
+    if (block.startsWith(QLatin1String("album-"))) return 1;
+    if (block == QLatin1String("standalone")) return 2;
+    return 3;
+}
+
 bool isActiveStatus(DownloadItemStatus s) {
     return s == DownloadItemStatus::queued || s == DownloadItemStatus::downloading;
 }
@@ -602,6 +618,7 @@ void DownloadsController::rebuild() {
                                             {"artSeed", qint64(item.artSeed())}}});
         }
     }
+    placeStops(next, rows);
     // Rows first, so a block that comes finds its rows there; a block that
     // went has its rows emptied once its view is told.
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) rowsOf(it.key())->apply(it.value());
@@ -610,6 +627,75 @@ void DownloadsController::rebuild() {
         if (!rows.contains(it.key())) it.value()->apply({});
     }
     emit changed();
+}
+
+void DownloadsController::placeStops(const QList<DownloadsEntryModel::Entry> &blocks,
+                                     const QHash<QString, QList<DownloadsEntryModel::Entry>> &rows) {
+    QList<FocusStop> stops;
+    for (int b = 0; b < blocks.size(); ++b) {
+        const DownloadsEntryModel::Entry &block = blocks.at(b);
+        if (block.type == QLatin1String("group")) stops.append({b, block.key, QString(), QString()});
+        for (const auto &row : rows.value(block.key)) stops.append({b, block.key, row.sectionId, row.key});
+    }
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        const FocusStop &stop = stops.at(i);
+        const QString id = stopId(stop.sectionId, stop.itemKey, stop.blockKey);
+        if (i + 1 < stops.size()) {
+            const FocusStop &after = stops.at(i + 1);
+            m_stopAfter.insert(id, stopId(after.sectionId, after.itemKey, after.blockKey));
+        } else {
+            m_stopAfter.remove(id);
+        }
+        if (i > 0) {
+            const FocusStop &before = stops.at(i - 1);
+            m_stopBefore.insert(id, stopId(before.sectionId, before.itemKey, before.blockKey));
+        } else {
+            m_stopBefore.remove(id);
+        }
+    }
+    m_stops = std::move(stops);
+}
+
+QVariantMap DownloadsController::focusTarget(const QString &sectionId, const QString &itemKey,
+                                             const QString &blockKey) const {
+    const QString id = stopId(sectionId, itemKey, blockKey);
+    if (m_stops.isEmpty() || id.isEmpty()) return {};
+    const auto indexOf = [this](const QString &wanted) -> qsizetype {
+        for (qsizetype i = 0; i < m_stops.size(); ++i) {
+            const FocusStop &stop = m_stops.at(i);
+            if (stopId(stop.sectionId, stop.itemKey, stop.blockKey) == wanted) return i;
+        }
+        return -1;
+    };
+    const auto answer = [this](qsizetype i) {
+        const FocusStop &stop = m_stops.at(i);
+        return QVariantMap{{QStringLiteral("index"), stop.block},
+                           {QStringLiteral("sectionId"), stop.sectionId},
+                           {QStringLiteral("itemKey"), stop.itemKey}};
+    };
+    if (const qsizetype at = indexOf(id); at >= 0) return answer(at);
+    // Gone: the first of its later neighbours still listed took its place;
+    // at the list's end, the nearest earlier one.
+    for (const QHash<QString, QString> *side : {&m_stopAfter, &m_stopBefore}) {
+        QSet<QString> seen{id};
+        for (QString next = side->value(id); !next.isEmpty() && !seen.contains(next); next = side->value(next)) {
+            if (const qsizetype at = indexOf(next); at >= 0) return answer(at);
+            seen.insert(next);
+        }
+    }
+    // Never listed here. Its section, when listed, at its first row.
+    if (!sectionId.isEmpty()) {
+        for (qsizetype i = 0; i < m_stops.size(); ++i)
+            if (m_stops.at(i).sectionId == sectionId) return answer(i);
+    }
+    // Else the first stop of a block standing where its kind stands or
+    // after; with none, the last stop above.
+    const int rank = blockRank(sectionId, blockKey);
+    for (qsizetype i = 0; i < m_stops.size(); ++i) {
+        const FocusStop &stop = m_stops.at(i);
+        if (blockRank(stop.sectionId, stop.blockKey) >= rank) return answer(i);
+    }
+    return answer(m_stops.size() - 1);
 }
 
 // ---- export ----------------------------------------------------------------

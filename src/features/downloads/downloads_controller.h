@@ -174,6 +174,17 @@ public:
     // Copies the finished file into the user's downloads folder, saying
     // that it started and then where the copy went, or that it failed.
     Q_INVOKABLE void exportItem(const QString &id);
+    // Where the focus goes once the list has changed under the stop it was
+    // on: a row (its section and key) or a group's header (its block's key;
+    // no section). The same stop while it is listed; else the stop that took
+    // its place when it went, or the one before it at the list's end; a stop
+    // this page never listed (a page built anew after a change of identity)
+    // by where its kind of block stands. The answer names the block's index
+    // among the entries, and the row's section and key, or no section for
+    // the block's first stop. Empty when the list has no stop, or no stop is
+    // given: the page's own first focusable item takes the focus.
+    Q_INVOKABLE QVariantMap focusTarget(const QString &sectionId, const QString &itemKey,
+                                        const QString &blockKey = QString()) const;
 
 signals:
     void changed();
@@ -204,6 +215,22 @@ private:
     DownloadsEntryModel m_entries;
     QHash<QString, DownloadsEntryModel *> m_rows;
     bool m_rebuildPending = false;
+
+    // A place the focus can stand on in the list, in the order shown: a
+    // group's header (no section) or a row.
+    struct FocusStop {
+        int block = 0;
+        QString blockKey;
+        QString sectionId;
+        QString itemKey;
+    };
+    void placeStops(const QList<DownloadsEntryModel::Entry> &blocks,
+                    const QHash<QString, QList<DownloadsEntryModel::Entry>> &rows);
+    QList<FocusStop> m_stops;
+    // By stop id, the stops beside each one when it was last listed: a stop
+    // that went is found again by its neighbours, even after more changes.
+    QHash<QString, QString> m_stopAfter;
+    QHash<QString, QString> m_stopBefore;
 };
 
 struct DownloadExporter {

@@ -9,3 +9,10 @@ qt_target_qml_sources(velui QML_FILES
   features/downloads/DownloadRowSection.qml
   features/downloads/CachedOfflineTile.qml
 )
+# What keeps a key user's focus on the page's rows as its list changes (velui:
+# it follows the window's focus).
+target_sources(velui PRIVATE
+  features/downloads/downloads_focus.h features/downloads/downloads_focus.cpp
+)
+# Registered with QML by file name.
+target_include_directories(velui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/downloads)

@@ -87,3 +87,10 @@ vel_add_test(tst_episode_window QUICK XVFB SOURCES app/window/tst_episode_window
 # wide and narrow, for a guest and a member: the sidebar, its toggle and
 # account buttons, the tab bar and its More tab, and the pages they open.
 vel_add_test(tst_keyboard_shell QUICK XVFB SOURCES app/window/tst_keyboard_shell.cpp TIMEOUT 300)
+
+# The downloads page by keys across changes of identity (a sign-in from the
+# sidebar that comes back to it, a session the service ends, a profile
+# switch), on the real root window after the app's whole start-up over the
+# emulator: where the ring goes; in both languages and widths.
+vel_add_test(tst_downloads_identity_window QUICK XVFB SOURCES app/window/tst_downloads_identity_window.cpp TIMEOUT 300)
+add_dependencies(tst_downloads_identity_window velnoria-service-emulator)

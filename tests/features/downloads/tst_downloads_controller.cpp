@@ -171,6 +171,68 @@ private slots:
         QCOMPARE(rig.entryKeys(), QStringList{"no-match"});
     }
 
+    // Where the focus goes once the list changed under the stop it was on
+    // (a row by its section and key, a group's header by its block): the
+    // same stop while listed; the one that took its place when it went, or
+    // the one before at the end, also across several changes; a stop never
+    // listed by where its kind of block stands; nothing without a stop.
+    void focusTarget_data() {
+        QTest::addColumn<QStringList>("changes"); // "delete:<id>", "fold:<group>", "search:<text>"
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<int>("index"); // -1: no target
+        QTest::addColumn<QString>("toSection");
+        QTest::addColumn<QString>("toKey");
+        const QString series = QStringLiteral("downloads-series-sr1");
+        const QString loose = QStringLiteral("downloads-standalone");
+        QTest::newRow("a listed row") << QStringList{} << series << "e2" << "" << 0 << series << "e2";
+        QTest::newRow("a folded group's header") << QStringList{} << "" << "" << "album-al1" << 1 << "" << "";
+        QTest::newRow("deleted: the next row") << QStringList{"delete:m1"} << loose << "m1" << "" << 2 << loose << "m2";
+        QTest::newRow("the last deleted: the row before")
+            << QStringList{"delete:p1"} << loose << "p1" << "" << 2 << loose << "m2";
+        QTest::newRow("two deleted in turn") << QStringList{"delete:m1", "delete:m2"} << loose << "m1" << "" << 2
+                                             << loose << "p1";
+        QTest::newRow("folded under it: the next block")
+            << QStringList{"fold:series-sr1"} << series << "e2" << "" << 1 << "" << "";
+        QTest::newRow("never listed, its section is") << QStringList{} << loose << "gone" << "" << 2 << loose << "m1";
+        QTest::newRow("never listed, offline: the last row")
+            << QStringList{} << "downloads-offline" << "mv9" << "" << 2 << loose << "p1";
+        QTest::newRow("never listed, another series: the first group")
+            << QStringList{} << "downloads-series-sr9" << "x" << "" << 0 << "" << "";
+        QTest::newRow("nothing left") << QStringList{"search:nothing"} << loose << "m1" << "" << -1 << "" << "";
+        QTest::newRow("no stop given") << QStringList{} << "" << "" << "" << -1 << "" << "";
+    }
+    void focusTarget() {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, block);
+        QFETCH(int, index);
+        QFETCH(QString, toSection);
+        QFETCH(QString, toKey);
+        Rig rig(library());
+        for (const QString &change : changes) {
+            const QString what = change.section(QLatin1Char(':'), 1);
+            if (change.startsWith(QLatin1String("delete:"))) {
+                test::waitForOrThrow(rig.store.del(what));
+                QTRY_VERIFY(!rig.entryKeys().contains(QStringLiteral("standalone/") + what));
+            } else if (change.startsWith(QLatin1String("fold:"))) {
+                rig.ctl->toggleGroup(what);
+            } else {
+                rig.ctl->setSearchQuery(what);
+            }
+        }
+        const QVariantMap target = rig.ctl->focusTarget(section, key, block);
+        if (index < 0) {
+            QVERIFY2(target.isEmpty(), qPrintable(target.value("itemKey").toString()));
+            return;
+        }
+        QCOMPARE(target.value("index").toInt(), index);
+        QCOMPARE(target.value("sectionId").toString(), toSection);
+        QCOMPARE(target.value("itemKey").toString(), toKey);
+    }
+
     void progressChangesRowsInPlace() {
         Rig rig(library());
         DownloadsEntryModel *blocks = rig.ctl->entries();
