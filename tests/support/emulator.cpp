@@ -2,6 +2,10 @@
 #include "support/test_paths.h"
 #include "support/wait.h"
 
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtTest/QtTest>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -167,6 +171,17 @@ QSslConfiguration emulatorSslConfiguration() {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.addCaCertificates(QSslCertificate::fromPath(emulatorCertificatePath(), QSsl::Pem));
     return configuration;
+}
+
+QByteArray Emulator::hook(const QByteArray &verb, const QString &path, const QByteArray &body) {
+    if (!m_network) m_network = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request(QUrl(apiBase() + path));
+    if (!body.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = m_network->sendCustomRequest(request, verb, body);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kRealWaitMs)) qFatal("emulator hook timed out");
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+    return answer;
 }
 
 } // namespace vel::test

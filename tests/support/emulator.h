@@ -2,6 +2,7 @@
 // Starts the service emulator binary on free ports for one test, and stops it
 // again. Every test talks to its own emulator over real sockets on 127.0.0.1.
 
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QString>
@@ -41,7 +42,13 @@ public:
     QString dataDir() const;    // the emulator's state folder, removed with this object
     qint64 processId() const;   // 0 when not running
 
+    // A raw request to the emulator's API at `path` (its test hooks among
+    // them), not through the code under test: the answer's body. Fails the
+    // process when no answer comes within the real-wait limit.
+    QByteArray hook(const QByteArray &verb, const QString &path, const QByteArray &body = QByteArray());
+
 private:
+    std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<QProcess> m_process;
     std::unique_ptr<QTemporaryDir> m_dataDir;
     quint16 m_port = 0;

@@ -33,20 +33,10 @@ class TestMemberStart : public QObject {
     Q_OBJECT
 
     Emulator m_emulator;
-    QNetworkAccessManager m_network;
-
-    QByteArray hook(const QByteArray &verb, const QString &path) {
-        QNetworkRequest request(QUrl(m_emulator.apiBase() + path));
-        QNetworkReply *reply = m_network.sendCustomRequest(request, verb);
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kRealWaitMs)) qFatal("emulator hook timed out");
-        const QByteArray answer = reply->readAll();
-        reply->deleteLater();
-        return answer;
-    }
 
     // "GET media/sg1/playback" for every playback request the emulator saw.
     QStringList playbackRequests() {
-        const Json log = json::parse(hook("GET", QStringLiteral("/_test/playback/requests")));
+        const Json log = json::parse(m_emulator.hook("GET", QStringLiteral("/_test/playback/requests")));
         QStringList out;
         for (const Json &entry : log["data"]) {
             const QString path = QString::fromStdString(entry["path"].get<std::string>());
@@ -89,7 +79,7 @@ private slots:
         QVERIFY(installedPlaybackService());
         QCOMPARE(demoPlayback().playbackService(), installedPlaybackService());
 
-        hook("DELETE", QStringLiteral("/_test/playback"));
+        m_emulator.hook("DELETE", QStringLiteral("/_test/playback"));
         const MediaItem song = demoCatalogById().value(QStringLiteral("sg1"));
         QVERIFY(song.source());
         fireAndForget(demoPlayback().play(song), QStringLiteral("test play: "));

@@ -53,16 +53,6 @@ class TestDownloadsIdentityWindow : public QObject, public KeyedWindowFixture {
     Q_OBJECT
 
     Emulator m_emulator;
-    QNetworkAccessManager m_network;
-
-    QByteArray hook(const QByteArray &verb, const QString &path) {
-        QNetworkRequest request(QUrl(m_emulator.apiBase() + path));
-        QNetworkReply *reply = m_network.sendCustomRequest(request, verb);
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, kRealWaitMs)) qFatal("emulator hook timed out");
-        const QByteArray answer = reply->readAll();
-        reply->deleteLater();
-        return answer;
-    }
 
     static bool rtl() { return WindowKeys::rtl(); }
     // The section and key of the row holding the focus; "" off one.
@@ -125,18 +115,24 @@ class TestDownloadsIdentityWindow : public QObject, public KeyedWindowFixture {
     }
     // From the page to the sidebar's Log in by the arrow toward it, then the
     // sign-in page by keys; back on the page it was opened from.
-    bool signInFromTheSidebar() {
-        key(rtl() ? Qt::Key_Right : Qt::Key_Left);
-        if (!waitFor([this] { return focusedIn("nav-sidebar"); })) return false;
-        if (!m_keys.pressUntil([](QQuickItem *f) { return named(f, "account-card-login") != nullptr; }, Qt::Key_Down))
-            return false;
-        key(Qt::Key_Return);
+    // The sign-in page, opened: the member's e-mail and password typed into
+    // it by keys, and sent.
+    bool signInOnTheForm() {
         if (!waitFor([] { return appRouter().path() == QLatin1String("/login"); })) return false;
         if (!waitFor([this] { return focusedIn("login-email"); }) && !tabToName("login-email")) return false;
         type(kEmail);
         if (!tabToName("login-password")) return false;
         type(kPassword);
         key(Qt::Key_Return);
+        return true;
+    }
+    bool signInFromTheSidebar() {
+        key(rtl() ? Qt::Key_Right : Qt::Key_Left);
+        if (!waitFor([this] { return focusedIn("nav-sidebar"); })) return false;
+        if (!m_keys.pressUntil([](QQuickItem *f) { return named(f, "account-card-login") != nullptr; }, Qt::Key_Down))
+            return false;
+        key(Qt::Key_Return);
+        if (!signInOnTheForm()) return false;
         return waitFor([this] { return signedIn() && appRouter().path() == QLatin1String("/downloads"); });
     }
     // Narrow: from the page's last row down to the tab bar, its account
@@ -155,19 +151,14 @@ class TestDownloadsIdentityWindow : public QObject, public KeyedWindowFixture {
         if (!waitFor([this] { return item(QStringLiteral("hub-sign-in")) != nullptr; }) || !tabToName("hub-sign-in"))
             return false;
         key(Qt::Key_Return);
-        if (!waitFor([] { return appRouter().path() == QLatin1String("/login"); })) return false;
-        if (!waitFor([this] { return focusedIn("login-email"); }) && !tabToName("login-email")) return false;
-        type(kEmail);
-        if (!tabToName("login-password")) return false;
-        type(kPassword);
-        key(Qt::Key_Return);
+        if (!signInOnTheForm()) return false;
         if (!waitFor([this] { return signedIn() && appRouter().path() != QLatin1String("/login"); })) return false;
         return openDownloadsByKeys(language, size);
     }
     // The service forgets every token; the next request learns of it and
     // the app leaves the session as a sign-out does.
     bool serviceEndsTheSession() {
-        hook("DELETE", QStringLiteral("/_test/auth"));
+        m_emulator.hook("DELETE", QStringLiteral("/_test/auth"));
         try {
             (void)waitForOrThrow(appProfileRepository().list());
         } catch (...) {
