@@ -300,6 +300,146 @@ private slots:
         }
     }
 
+    // Back from the page a guest hub's stop opened, by Escape: the ring is
+    // on that stop again, not on Sign In.
+    void guestHubBackToTheOpener_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("opens");
+        for (const char *language : {"en", "fa"})
+            for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
+                QTest::addRow("%s, %d, Create Account", language, size.width())
+                    << QString::fromLatin1(language) << size << "hub-create-account" << "/register";
+                QTest::addRow("%s, %d, Settings", language, size.width())
+                    << QString::fromLatin1(language) << size << "hub-settings" << "/settings";
+                QTest::addRow("%s, %d, Sign In", language, size.width())
+                    << QString::fromLatin1(language) << size << "hub-sign-in" << "/login";
+            }
+    }
+    void guestHubBackToTheOpener() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, stop);
+        QFETCH(QString, opens);
+        QVERIFY(as(false));
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(waitFor([&] { return item(stop) != nullptr; }) && tabToName(qPrintable(stop)), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([&] { return appRouter().path() == opens; }) && settle(), where());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(ringStaysOn(qPrintable(stop)), where());
+    }
+
+    // The language changed by keys on the settings page the hub opened:
+    // Escape gives the hub back in that language with the ring on
+    // Settings, and its Create Account is come back to as well.
+    void guestHubBackAfterTheLanguageChanged_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("create");
+        QTest::newRow("en to fa, 1280") << "en" << QSize(1280, 800) << "fa" << QStringLiteral("ساخت حساب کاربری");
+        QTest::newRow("fa to en, 560") << "fa" << QSize(560, 800) << "en" << QStringLiteral("Create Account");
+    }
+    void guestHubBackAfterTheLanguageChanged() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, other);
+        QFETCH(QString, create);
+        QVERIFY(as(false));
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("hub-settings")) != nullptr; }) && tabToName("hub-settings"),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/settings"); }) && settle(), where());
+        QVERIFY2(tabToName("appearance-language"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focused() && focused()->objectName().startsWith("picker-option-"); }) && settle(),
+                 where());
+        const QString label = other == QLatin1String("fa") ? QStringLiteral("فارسی") : QStringLiteral("English");
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *f) {
+                     return f->objectName().startsWith(QLatin1String("picker-option-")) &&
+                            f->property("title").toString() == label;
+                 }),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([&] { return appLanguage().code() == other && ModalController::instance().count() == 0; }),
+                 where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(ringStaysOn("hub-settings"), where());
+
+        QVERIFY2(tabToName("hub-create-account"), where());
+        QCOMPARE(focused()->property("label").toString(), create);
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/register"); }) && settle(), where());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(ringStaysOn("hub-create-account"), where());
+    }
+
+    // The guest hub's keys: Tab from Sign In to Create Account to Settings,
+    // the arrows across between the two buttons and down to Settings, and
+    // up from Settings to the button left for it.
+    void guestHubKeysKeepTheirWay_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *language : {"en", "fa"})
+            for (const QSize size : {QSize(1280, 800), QSize(560, 800)})
+                QTest::addRow("%s, %d", language, size.width()) << QString::fromLatin1(language) << size;
+    }
+    void guestHubKeysKeepTheirWay() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(as(false));
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        const int forward = rtl() ? Qt::Key_Left : Qt::Key_Right;
+        const int backward = rtl() ? Qt::Key_Right : Qt::Key_Left;
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("hub-settings")) != nullptr; }) && tabToName("hub-sign-in"),
+                 where());
+        key(Qt::Key_Tab);
+        QVERIFY2(ringStaysOn("hub-create-account"), where());
+        key(Qt::Key_Tab);
+        QVERIFY2(ringStaysOn("hub-settings"), where());
+        for (const char *button : {"hub-sign-in", "hub-create-account"}) {
+            QVERIFY2(tabToName(button), where());
+            key(Qt::Key_Down);
+            QVERIFY2(ringStaysOn("hub-settings"), where());
+            key(Qt::Key_Up);
+            QVERIFY2(ringStaysOn(button), where());
+        }
+        key(backward);
+        QVERIFY2(ringStaysOn("hub-sign-in"), where());
+        key(forward);
+        QVERIFY2(ringStaysOn("hub-create-account"), where());
+
+    }
+
+    // A key pressed on a page just built, before its first frame: the
+    // member's hub built anew with the focus on its avatar (the page
+    // itself put it there) while the route remembers the account card, and
+    // Tab on to Edit profile. The Tab's stop keeps the ring; the card does
+    // not take the focus back to the avatar it enters at.
+    void keyBeforeTheFirstFrameKeepsItsMove_data() { guestHubKeysKeepTheirWay_data(); }
+    void keyBeforeTheFirstFrameKeepsItsMove() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(as(true));
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("account-edit-action")) != nullptr; }) &&
+                     tabToName("account-edit-action"),
+                 where());
+        // Away and back with the focus still in the pages.
+        appRouter().go(QStringLiteral("/library"));
+        appRouter().go(QStringLiteral("/auth"));
+        QVERIFY2(focusedIn("account-header-avatar"), where());
+        key(Qt::Key_Tab);
+        QVERIFY2(ringStaysOn("account-edit-action"), where());
+    }
+
 };
 
 VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardShell)

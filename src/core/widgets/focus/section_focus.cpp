@@ -310,6 +310,7 @@ void SectionFocusArea::componentComplete() {
     QQuickItem::componentComplete();
     watchWindow(window());
     m_selfRestorePending = true;
+    m_pressesAtBuild = InputModality::instance().pressCount();
     scheduleSelfRestore(0);
     announce();
 }
@@ -379,7 +380,7 @@ void SectionFocusArea::onActiveFocusItemChanged() {
     // A page being left gives up its items one by one, and the focus falls
     // on what is left of it: no choice of the person's.
     if (!focusRouteIsCurrent(this)) return;
-    if (m_selfRestorePending && !routeKey.isEmpty() &&
+    if (m_selfRestorePending && !personActedSinceBuilt() && !routeKey.isEmpty() &&
         SectionFocusRegistry::instance().lastSectionOf(routeKey) == m_sectionId)
         return;
     // However focus came here (an arrow by geometry, Tab, a click), the list
@@ -456,6 +457,10 @@ void SectionFocusArea::scheduleSelfRestore(int attempt) {
     m_window->update();
 }
 
+bool SectionFocusArea::personActedSinceBuilt() const {
+    return InputModality::instance().pressCount() != m_pressesAtBuild;
+}
+
 void SectionFocusArea::selfRestore(int attempt) {
     SelfRestoreInput input;
     input.mounted = m_window != nullptr && isVisible();
@@ -466,9 +471,10 @@ void SectionFocusArea::selfRestore(int attempt) {
     QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
     // A list hands the focus to its current row as it is built: focus on an
     // item of this very section is the section's own first pick, not a claim
-    // by someone else, and the row left is what it gives way to.
+    // by someone else, and the row left is what it gives way to. Once the
+    // person has pressed something, the focus stands where they put it.
     SectionItemMarker *marker = focused ? SectionItemMarker::markerOf(focused, this) : nullptr;
-    const bool ownPick = marker && sectionOf(marker) == this;
+    const bool ownPick = marker && sectionOf(marker) == this && !personActedSinceBuilt();
     input.focusClaimed = focused && !(focused->flags() & ItemIsFocusScope) && !ownPick;
     input.placementAllowed = dpadPlacementAllowed();
     if (selfRestoreStep(input) == PlacementStep::Stop) {

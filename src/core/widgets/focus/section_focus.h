@@ -148,6 +148,11 @@ private:
     bool m_rtl = false;
     // Built anew and not yet given back the item its route left it on.
     bool m_selfRestorePending = false;
+    // The person's presses counted when the section was built: a key or
+    // pointer pressed since says where the focus goes, and the self-restore
+    // no longer takes it back.
+    quint64 m_pressesAtBuild = 0;
+    bool personActedSinceBuilt() const;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_focusConnection;
 };
