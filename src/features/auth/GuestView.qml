@@ -9,6 +9,10 @@ ProfilePage {
     // The information colour of the benefit icons.
     readonly property color infoColor: "#1E88E5"
 
+    // Back on the hub, a key user finds the focus on the stop that opened
+    // the page left, not on Sign In, which the hub focuses as it is built.
+    Component.onCompleted: if (HistoryService.lastMove === HistoryEnums.Back) SectionFocus.returnToRouteSection(view)
+
     Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 64
@@ -30,14 +34,13 @@ ProfilePage {
         GlassRow { objectName: "hub-benefit-sync"; width: parent.width; grouped: true; glyph: "collections"; glyphColor: view.infoColor; text: L10n.hubBenefitSync; trailing: null; activeFocusOnTab: false }
         GlassRow { objectName: "hub-benefit-devices"; width: parent.width; grouped: true; glyph: "laptop"; glyphColor: view.infoColor; text: L10n.hubBenefitDevices; trailing: null; activeFocusOnTab: false }
     }
-    // The buttons and the Settings row are the hub's sections, and none of
-    // them takes the focus as it is built: the page's placement puts it on
-    // the stop the person left on this route (the one that opened the page
-    // Back came from), else on Sign In.
+    // The buttons and the Settings row are the hub's sections, so the page
+    // keeps where the person left its focus.
     SectionFocusScope {
         sectionId: "hub-guest:buttons"
         width: parent.width
         height: buttons.height
+        focus: true
         Grid {
             id: buttons
             objectName: "hub-guest-buttons"
@@ -47,9 +50,11 @@ ProfilePage {
             spacing: 12
             SectionFocusItem {
                 itemKey: "hub-sign-in"
+                focus: true
                 width: buttons.sideBySide ? (buttons.width - 12) / 2 : buttons.width
                 AppButton {
                     objectName: "hub-sign-in"
+                    focus: true
                     width: parent.width
                     size: KitEnums.AppButtonSize.large
                     style: KitEnums.AppButtonStyle.primary

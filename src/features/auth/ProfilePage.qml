@@ -4,8 +4,6 @@ import Velnoria.Core
 
 // The scrolling frame of the account hub: a centred column of at most 600,
 // 20 free at the sides, 24 at the top and the dock clearance at the bottom.
-// The column's first focus is placed as on other pages: where the person
-// left it on this route, else on its first stop.
 Flickable {
     id: frame
 
@@ -19,16 +17,11 @@ Flickable {
     // The offset is kept per location under the view's own key.
     ScrollMemory { flickable: frame; key: frame.scrollKey }
 
-    DpadInitialFocus {
-        width: frame.width
-        height: column.y + column.implicitHeight
-
-        Column {
-            id: column
-            y: 24
-            x: (frame.width - width) / 2
-            width: Math.min(frame.width - 40, 600)
-            spacing: 14
-        }
+    Column {
+        id: column
+        y: 24
+        x: (frame.width - width) / 2
+        width: Math.min(frame.width - 40, 600)
+        spacing: 14
     }
 }

@@ -23,6 +23,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
+#include <utility>
+
 Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
 Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 
@@ -301,20 +303,26 @@ private slots:
     }
 
     // Back from the page a guest hub's stop opened, by Escape: the ring is
-    // on that stop again, not on Sign In.
+    // on that stop again, not on Sign In, and not on the stop an earlier
+    // visit left (Sign In is focused as the hub is built: Return at once).
     void guestHubBackToTheOpener_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("stop");
         QTest::addColumn<QString>("opens");
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QString>("earlierOpens");
         for (const char *language : {"en", "fa"})
             for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
                 QTest::addRow("%s, %d, Create Account", language, size.width())
-                    << QString::fromLatin1(language) << size << "hub-create-account" << "/register";
+                    << QString::fromLatin1(language) << size << "hub-create-account" << "/register" << "hub-settings"
+                    << "/settings";
                 QTest::addRow("%s, %d, Settings", language, size.width())
-                    << QString::fromLatin1(language) << size << "hub-settings" << "/settings";
+                    << QString::fromLatin1(language) << size << "hub-settings" << "/settings" << "hub-create-account"
+                    << "/register";
                 QTest::addRow("%s, %d, Sign In", language, size.width())
-                    << QString::fromLatin1(language) << size << "hub-sign-in" << "/login";
+                    << QString::fromLatin1(language) << size << "hub-sign-in" << "/login" << "hub-settings"
+                    << "/settings";
             }
     }
     void guestHubBackToTheOpener() {
@@ -322,14 +330,19 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, stop);
         QFETCH(QString, opens);
+        QFETCH(QString, earlier);
+        QFETCH(QString, earlierOpens);
         QVERIFY(as(false));
-        QVERIFY(start(language, size, QStringLiteral("/auth")));
-        QVERIFY2(waitFor([&] { return item(stop) != nullptr; }) && tabToName(qPrintable(stop)), where());
-        key(Qt::Key_Return);
-        QVERIFY2(waitFor([&] { return appRouter().path() == opens; }) && settle(), where());
-        key(Qt::Key_Escape);
-        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
-        QVERIFY2(ringStaysOn(qPrintable(stop)), where());
+        for (const auto &[name, path] : {std::pair(earlier, earlierOpens), std::pair(stop, opens)}) {
+            QVERIFY(start(language, size, QStringLiteral("/auth")));
+            QVERIFY2(waitFor([&] { return item(name) != nullptr; }) && tabToName(qPrintable(name)), where());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([&] { return appRouter().path() == path; }) && settle(), where());
+            key(Qt::Key_Escape);
+            QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+            QVERIFY2(ringStaysOn(qPrintable(name)), where());
+        }
+        m_keys.keepScreenshot(QStringLiteral("guest-hub-back-") + stop);
     }
 
     // The language changed by keys on the settings page the hub opened:
@@ -418,28 +431,39 @@ private slots:
 
     }
 
-    // A key pressed on a page just built, before its first frame: the
-    // member's hub built anew with the focus on its avatar (the page
-    // itself put it there) while the route remembers the account card, and
-    // Tab on to Edit profile. The Tab's stop keeps the ring; the card does
-    // not take the focus back to the avatar it enters at.
-    void keyBeforeTheFirstFrameKeepsItsMove_data() { guestHubKeysKeepTheirWay_data(); }
+    // A key pressed on a page just built, before its first frame: the hub
+    // built anew with the focus where the page itself puts it (the guest's
+    // Sign In, the member's avatar) and the route remembering that stop's
+    // section; Tab on to Create Account, or to Edit profile in the account
+    // card. The Tab's stop keeps the ring; the section does not take the
+    // focus back to the stop it remembers.
+    void keyBeforeTheFirstFrameKeepsItsMove_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("member");
+        for (const char *language : {"en", "fa"})
+            for (const QSize size : {QSize(1280, 800), QSize(560, 800)})
+                for (const bool member : {false, true})
+                    QTest::addRow("%s, %d, %s", language, size.width(), member ? "member" : "guest")
+                        << QString::fromLatin1(language) << size << member;
+    }
     void keyBeforeTheFirstFrameKeepsItsMove() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        QVERIFY(as(true));
+        QFETCH(bool, member);
+        const char *first = member ? "account-header-avatar" : "hub-sign-in";
+        const char *next = member ? "account-edit-action" : "hub-create-account";
+        QVERIFY(as(member));
         QVERIFY(start(language, size, QStringLiteral("/auth")));
-        QVERIFY2(waitFor([this] { return item(QStringLiteral("account-edit-action")) != nullptr; }) &&
-                     tabToName("account-edit-action"),
-                 where());
+        QVERIFY2(waitFor([&] { return item(QString::fromLatin1(next)) != nullptr; }) && tabToName(next), where());
+        if (!member) QVERIFY2(tabToName(first), where());
         // Away and back with the focus still in the pages.
         appRouter().go(QStringLiteral("/library"));
         appRouter().go(QStringLiteral("/auth"));
-        QVERIFY2(focusedIn("account-header-avatar"), where());
+        QVERIFY2(focusedIn(first), where());
         key(Qt::Key_Tab);
-        QVERIFY2(ringStaysOn("account-edit-action"), where());
+        QVERIFY2(ringStaysOn(next), where());
     }
-
 };
 
 VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardShell)

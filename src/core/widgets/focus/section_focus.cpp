@@ -370,24 +370,30 @@ void SectionFocusArea::onActiveFocusItemChanged() {
         });
         return;
     }
-    SectionItemMarker *marker = SectionItemMarker::markerOf(focused, this);
-    // An item of a nested section is that section's to remember.
-    if (!marker || sectionOf(marker) != this) return;
     // The row a list gives the focus to as it is built is no choice of the
-    // person's: it must not overwrite the row the self-restore brings back.
+    // person's: it must not overwrite the row the self-restore brings back
+    // (the self-restore notes it when it gives nothing back).
     if (!isComponentComplete()) return;
     const QString routeKey = effectiveRouteKey();
-    // A page being left gives up its items one by one, and the focus falls
-    // on what is left of it: no choice of the person's.
-    if (!focusRouteIsCurrent(this)) return;
     if (m_selfRestorePending && !personActedSinceBuilt() && !routeKey.isEmpty() &&
         SectionFocusRegistry::instance().lastSectionOf(routeKey) == m_sectionId)
         return;
+    rememberFocused(focused);
+}
+
+void SectionFocusArea::rememberFocused(QQuickItem *focused) {
+    SectionItemMarker *marker = SectionItemMarker::markerOf(focused, this);
+    // An item of a nested section is that section's to remember.
+    if (!marker || sectionOf(marker) != this) return;
+    // A page being left gives up its items one by one, and the focus falls
+    // on what is left of it: no choice of the person's.
+    if (!focusRouteIsCurrent(this)) return;
     // However focus came here (an arrow by geometry, Tab, a click), the list
     // enters at this row next time.
     makeCurrentInViews(focused, this);
     SectionFocusRegistry::instance().remember(m_sectionId, marker->itemKey());
-    if (!routeKey.isEmpty()) SectionFocusRegistry::instance().rememberSection(routeKey, m_sectionId);
+    if (const QString routeKey = effectiveRouteKey(); !routeKey.isEmpty())
+        SectionFocusRegistry::instance().rememberSection(routeKey, m_sectionId);
 }
 
 QQuickItem *SectionFocusArea::entry() const {
@@ -479,6 +485,11 @@ void SectionFocusArea::selfRestore(int attempt) {
     input.placementAllowed = dpadPlacementAllowed();
     if (selfRestoreStep(input) == PlacementStep::Stop) {
         m_selfRestorePending = false;
+        // Nothing given back: an item of this section that the page focused
+        // as it was built (its own first stop) is where the person starts
+        // here, and where the way back to the page comes if they leave from
+        // it, not a stop an earlier visit left.
+        if (focused && hasActiveFocus()) rememberFocused(focused);
         return;
     }
     if (restoreHere()) {

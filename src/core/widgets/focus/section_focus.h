@@ -138,6 +138,9 @@ private:
     // Tells registrations() once the section is complete and shown.
     void announce();
     void onActiveFocusItemChanged();
+    // Notes `focused` as the section's item, and the section as its page's,
+    // when it is an item of this section on the current page.
+    void rememberFocused(QQuickItem *focused);
     void selfRestore(int attempt);
     void scheduleSelfRestore(int attempt);
 
