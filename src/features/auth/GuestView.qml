@@ -50,7 +50,6 @@ ProfilePage {
             spacing: 12
             SectionFocusItem {
                 itemKey: "hub-sign-in"
-                focus: true
                 width: buttons.sideBySide ? (buttons.width - 12) / 2 : buttons.width
                 AppButton {
                     objectName: "hub-sign-in"
