@@ -345,6 +345,32 @@ private slots:
         m_keys.keepScreenshot(QStringLiteral("guest-hub-back-") + stop);
     }
 
+    // The member's hub the same way: a new visit starts on the avatar, and
+    // Back from the editor the avatar opened at once is to the avatar, not
+    // to the Settings row an earlier visit left.
+    void memberHubBackToTheAvatar_data() { guestHubKeysKeepTheirWay_data(); }
+    void memberHubBackToTheAvatar() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(as(true));
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("hub-settings")) != nullptr; }) && tabToName("hub-settings"),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/settings"); }) && settle(), where());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(ringStaysOn("hub-settings"), where());
+
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(focusedIn("account-header-avatar"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth/edit"); }) && settle(), where());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(ringStaysOn("account-header-avatar"), where());
+    }
+
     // The language changed by keys on the settings page the hub opened:
     // Escape gives the hub back in that language with the ring on
     // Settings, and its Create Account is come back to as well.
