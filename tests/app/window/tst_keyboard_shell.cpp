@@ -23,6 +23,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
+#include <utility>
+
 Q_IMPORT_QML_PLUGIN(VelnoriaPlugin)
 Q_IMPORT_QML_PLUGIN(Velnoria_CorePlugin)
 
@@ -300,6 +302,194 @@ private slots:
         }
     }
 
+    // Back from the page a guest hub's stop opened, by Escape: the ring is
+    // on that stop again, not on Sign In, and not on the stop an earlier
+    // visit left (Sign In is focused as the hub is built: Return at once).
+    void guestHubBackToTheOpener_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QString>("earlierOpens");
+        for (const char *language : {"en", "fa"})
+            for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
+                QTest::addRow("%s, %d, Create Account", language, size.width())
+                    << QString::fromLatin1(language) << size << "hub-create-account" << "/register" << "hub-settings"
+                    << "/settings";
+                QTest::addRow("%s, %d, Settings", language, size.width())
+                    << QString::fromLatin1(language) << size << "hub-settings" << "/settings" << "hub-create-account"
+                    << "/register";
+                QTest::addRow("%s, %d, Sign In", language, size.width())
+                    << QString::fromLatin1(language) << size << "hub-sign-in" << "/login" << "hub-settings"
+                    << "/settings";
+            }
+    }
+    void guestHubBackToTheOpener() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, stop);
+        QFETCH(QString, opens);
+        QFETCH(QString, earlier);
+        QFETCH(QString, earlierOpens);
+        QVERIFY(as(false));
+        for (const auto &[name, path] : {std::pair(earlier, earlierOpens), std::pair(stop, opens)}) {
+            QVERIFY(start(language, size, QStringLiteral("/auth")));
+            QVERIFY2(waitFor([&] { return item(name) != nullptr; }) && tabToName(qPrintable(name)), where());
+            key(Qt::Key_Return);
+            QVERIFY2(waitFor([&] { return appRouter().path() == path; }) && settle(), where());
+            key(Qt::Key_Escape);
+            QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+            QVERIFY2(ringStaysOn(qPrintable(name)), where());
+        }
+        m_keys.keepScreenshot(QStringLiteral("guest-hub-back-") + stop);
+    }
+
+    // The member's hub the same way: a new visit starts on the avatar, and
+    // Back from the editor the avatar opened at once is to the avatar, not
+    // to the Settings row an earlier visit left.
+    void memberHubBackToTheAvatar_data() { guestHubKeysKeepTheirWay_data(); }
+    void memberHubBackToTheAvatar() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(as(true));
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("hub-settings")) != nullptr; }) && tabToName("hub-settings"),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/settings"); }) && settle(), where());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(ringStaysOn("hub-settings"), where());
+
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(focusedIn("account-header-avatar"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth/edit"); }) && settle(), where());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(ringStaysOn("account-header-avatar"), where());
+    }
+
+    // The language changed by keys on the settings page the hub opened:
+    // Escape gives the hub back in that language with the ring on
+    // Settings, and its Create Account is come back to as well.
+    void guestHubBackAfterTheLanguageChanged_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("create");
+        QTest::newRow("en to fa, 1280") << "en" << QSize(1280, 800) << "fa" << QStringLiteral("ساخت حساب کاربری");
+        QTest::newRow("fa to en, 560") << "fa" << QSize(560, 800) << "en" << QStringLiteral("Create Account");
+    }
+    void guestHubBackAfterTheLanguageChanged() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, other);
+        QFETCH(QString, create);
+        QVERIFY(as(false));
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("hub-settings")) != nullptr; }) && tabToName("hub-settings"),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/settings"); }) && settle(), where());
+        QVERIFY2(tabToName("appearance-language"), where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([this] { return focused() && focused()->objectName().startsWith("picker-option-"); }) && settle(),
+                 where());
+        const QString label = other == QLatin1String("fa") ? QStringLiteral("فارسی") : QStringLiteral("English");
+        QVERIFY2(m_keys.tabTo([&](QQuickItem *f) {
+                     return f->objectName().startsWith(QLatin1String("picker-option-")) &&
+                            f->property("title").toString() == label;
+                 }),
+                 where());
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([&] { return appLanguage().code() == other && ModalController::instance().count() == 0; }),
+                 where());
+        QVERIFY(settle());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(ringStaysOn("hub-settings"), where());
+
+        QVERIFY2(tabToName("hub-create-account"), where());
+        QCOMPARE(focused()->property("label").toString(), create);
+        key(Qt::Key_Return);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/register"); }) && settle(), where());
+        key(Qt::Key_Escape);
+        QVERIFY2(waitFor([] { return appRouter().path() == QLatin1String("/auth"); }), where());
+        QVERIFY2(ringStaysOn("hub-create-account"), where());
+    }
+
+    // The guest hub's keys: Tab from Sign In to Create Account to Settings,
+    // the arrows across between the two buttons and down to Settings, and
+    // up from Settings to the button left for it.
+    void guestHubKeysKeepTheirWay_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *language : {"en", "fa"})
+            for (const QSize size : {QSize(1280, 800), QSize(560, 800)})
+                QTest::addRow("%s, %d", language, size.width()) << QString::fromLatin1(language) << size;
+    }
+    void guestHubKeysKeepTheirWay() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(as(false));
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        const int forward = rtl() ? Qt::Key_Left : Qt::Key_Right;
+        const int backward = rtl() ? Qt::Key_Right : Qt::Key_Left;
+        QVERIFY2(waitFor([this] { return item(QStringLiteral("hub-settings")) != nullptr; }) && tabToName("hub-sign-in"),
+                 where());
+        key(Qt::Key_Tab);
+        QVERIFY2(ringStaysOn("hub-create-account"), where());
+        key(Qt::Key_Tab);
+        QVERIFY2(ringStaysOn("hub-settings"), where());
+        for (const char *button : {"hub-sign-in", "hub-create-account"}) {
+            QVERIFY2(tabToName(button), where());
+            key(Qt::Key_Down);
+            QVERIFY2(ringStaysOn("hub-settings"), where());
+            key(Qt::Key_Up);
+            QVERIFY2(ringStaysOn(button), where());
+        }
+        key(backward);
+        QVERIFY2(ringStaysOn("hub-sign-in"), where());
+        key(forward);
+        QVERIFY2(ringStaysOn("hub-create-account"), where());
+
+    }
+
+    // A key pressed on a page just built, before its first frame: the hub
+    // built anew with the focus where the page itself puts it (the guest's
+    // Sign In, the member's avatar) and the route remembering that stop's
+    // section; Tab on to Create Account, or to Edit profile in the account
+    // card. The Tab's stop keeps the ring; the section does not take the
+    // focus back to the stop it remembers.
+    void keyBeforeTheFirstFrameKeepsItsMove_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("member");
+        for (const char *language : {"en", "fa"})
+            for (const QSize size : {QSize(1280, 800), QSize(560, 800)})
+                for (const bool member : {false, true})
+                    QTest::addRow("%s, %d, %s", language, size.width(), member ? "member" : "guest")
+                        << QString::fromLatin1(language) << size << member;
+    }
+    void keyBeforeTheFirstFrameKeepsItsMove() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, member);
+        const char *first = member ? "account-header-avatar" : "hub-sign-in";
+        const char *next = member ? "account-edit-action" : "hub-create-account";
+        QVERIFY(as(member));
+        QVERIFY(start(language, size, QStringLiteral("/auth")));
+        QVERIFY2(waitFor([&] { return item(QString::fromLatin1(next)) != nullptr; }) && tabToName(next), where());
+        if (!member) QVERIFY2(tabToName(first), where());
+        // Away and back with the focus still in the pages.
+        appRouter().go(QStringLiteral("/library"));
+        appRouter().go(QStringLiteral("/auth"));
+        QVERIFY2(focusedIn(first), where());
+        key(Qt::Key_Tab);
+        QVERIFY2(ringStaysOn(next), where());
+    }
 };
 
 VEL_KEYED_WINDOW_TEST_MAIN(TestKeyboardShell)

@@ -80,7 +80,8 @@ private slots:
     // app goes (not by a key) to each of `then`. A page that places no focus
     // leaves the active entry (following the section) holding it
     // provisionally; the film page's Play, which arrives with the film's
-    // details, takes it from the entry.
+    // details, takes it from the entry, and the guest's hub keeps its Sign
+    // In.
     void firstFocus_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("location");
@@ -93,6 +94,7 @@ private slots:
             };
             row("Home places nothing") << "/" << QStringList() << "nav-sidebar-entry-0" << true;
             row("the film page's Play") << "/movie/mv1" << QStringList() << "detail-play" << false;
+            row("the guest hub's Sign In") << "/auth" << QStringList() << "hub-sign-in" << false;
             row("a film opened meanwhile") << "/" << QStringList{"/movie/mv1"} << "detail-play"
                                            << false;
             row("the section changed meanwhile") << "/" << QStringList{"/explore", "/library"}

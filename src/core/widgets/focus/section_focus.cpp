@@ -310,6 +310,7 @@ void SectionFocusArea::componentComplete() {
     QQuickItem::componentComplete();
     watchWindow(window());
     m_selfRestorePending = true;
+    m_pressesAtBuild = InputModality::instance().pressCount();
     scheduleSelfRestore(0);
     announce();
 }
@@ -369,24 +370,30 @@ void SectionFocusArea::onActiveFocusItemChanged() {
         });
         return;
     }
+    // The row a list gives the focus to as it is built is no choice of the
+    // person's: it must not overwrite the row the self-restore brings back
+    // (the self-restore notes it when it gives nothing back).
+    if (!isComponentComplete()) return;
+    const QString routeKey = effectiveRouteKey();
+    if (m_selfRestorePending && !personActedSinceBuilt() && !routeKey.isEmpty() &&
+        SectionFocusRegistry::instance().lastSectionOf(routeKey) == m_sectionId)
+        return;
+    rememberFocused(focused);
+}
+
+void SectionFocusArea::rememberFocused(QQuickItem *focused) {
     SectionItemMarker *marker = SectionItemMarker::markerOf(focused, this);
     // An item of a nested section is that section's to remember.
     if (!marker || sectionOf(marker) != this) return;
-    // The row a list gives the focus to as it is built is no choice of the
-    // person's: it must not overwrite the row the self-restore brings back.
-    if (!isComponentComplete()) return;
-    const QString routeKey = effectiveRouteKey();
     // A page being left gives up its items one by one, and the focus falls
     // on what is left of it: no choice of the person's.
     if (!focusRouteIsCurrent(this)) return;
-    if (m_selfRestorePending && !routeKey.isEmpty() &&
-        SectionFocusRegistry::instance().lastSectionOf(routeKey) == m_sectionId)
-        return;
     // However focus came here (an arrow by geometry, Tab, a click), the list
     // enters at this row next time.
     makeCurrentInViews(focused, this);
     SectionFocusRegistry::instance().remember(m_sectionId, marker->itemKey());
-    if (!routeKey.isEmpty()) SectionFocusRegistry::instance().rememberSection(routeKey, m_sectionId);
+    if (const QString routeKey = effectiveRouteKey(); !routeKey.isEmpty())
+        SectionFocusRegistry::instance().rememberSection(routeKey, m_sectionId);
 }
 
 QQuickItem *SectionFocusArea::entry() const {
@@ -456,6 +463,10 @@ void SectionFocusArea::scheduleSelfRestore(int attempt) {
     m_window->update();
 }
 
+bool SectionFocusArea::personActedSinceBuilt() const {
+    return InputModality::instance().pressCount() != m_pressesAtBuild;
+}
+
 void SectionFocusArea::selfRestore(int attempt) {
     SelfRestoreInput input;
     input.mounted = m_window != nullptr && isVisible();
@@ -466,13 +477,19 @@ void SectionFocusArea::selfRestore(int attempt) {
     QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
     // A list hands the focus to its current row as it is built: focus on an
     // item of this very section is the section's own first pick, not a claim
-    // by someone else, and the row left is what it gives way to.
+    // by someone else, and the row left is what it gives way to. Once the
+    // person has pressed something, the focus stands where they put it.
     SectionItemMarker *marker = focused ? SectionItemMarker::markerOf(focused, this) : nullptr;
-    const bool ownPick = marker && sectionOf(marker) == this;
+    const bool ownPick = marker && sectionOf(marker) == this && !personActedSinceBuilt();
     input.focusClaimed = focused && !(focused->flags() & ItemIsFocusScope) && !ownPick;
     input.placementAllowed = dpadPlacementAllowed();
     if (selfRestoreStep(input) == PlacementStep::Stop) {
         m_selfRestorePending = false;
+        // Nothing given back: an item of this section that the page focused
+        // as it was built (its own first stop) is where the person starts
+        // here, and where the way back to the page comes if they leave from
+        // it, not a stop an earlier visit left.
+        if (focused && hasActiveFocus()) rememberFocused(focused);
         return;
     }
     if (restoreHere()) {

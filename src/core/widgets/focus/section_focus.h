@@ -138,6 +138,9 @@ private:
     // Tells registrations() once the section is complete and shown.
     void announce();
     void onActiveFocusItemChanged();
+    // Notes `focused` as the section's item, and the section as its page's,
+    // when it is an item of this section on the current page.
+    void rememberFocused(QQuickItem *focused);
     void selfRestore(int attempt);
     void scheduleSelfRestore(int attempt);
 
@@ -148,6 +151,11 @@ private:
     bool m_rtl = false;
     // Built anew and not yet given back the item its route left it on.
     bool m_selfRestorePending = false;
+    // The person's presses counted when the section was built: a key or
+    // pointer pressed since says where the focus goes, and the self-restore
+    // no longer takes it back.
+    quint64 m_pressesAtBuild = 0;
+    bool personActedSinceBuilt() const;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_focusConnection;
 };
