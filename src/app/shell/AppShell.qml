@@ -516,7 +516,10 @@ FocusScope {
                 focusBackPending = false
                 playerOverlay.forceActiveFocus()
                 holdsKeys = true
-            } else {
+            } else if (holdsKeys) {
+                // Only a player that held the keys gives them back: the
+                // layer built closed at start-up must not take the first
+                // focus from the placement of the page or the navigation.
                 holdsKeys = false
                 focusBackPending = true
                 if (shell.Window.window) shell.Window.window.update()
