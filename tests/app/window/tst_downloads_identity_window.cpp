@@ -18,6 +18,7 @@
 #include "features/auth/auth_controller.h"
 #include "features/profiles/profile.h"
 #include "app_window_rig.h"
+#include "sample_downloads.h"
 #include "support/emulator.h"
 #include "support/pending.h"
 #include "support/test_env.h"
@@ -204,15 +205,7 @@ private slots:
         QVERIFY(!signedIn());
 
         // Two downloads of the device, made by the store start-up booted.
-        for (const auto &[id, title, kind, media] :
-             {std::tuple{QStringLiteral("sg1"), QStringLiteral("Afterglow"), MediaKind::Song, QStringLiteral("song1.m4a")},
-              std::tuple{QStringLiteral("mv1"), QStringLiteral("Midnight Circuit"), MediaKind::Movie, QStringLiteral("film.mp4")}}) {
-            DownloadItem item;
-            item.id = item.mediaId = id;
-            item.title = title;
-            item.kind = kind;
-            waitForOrThrow(downloadStore().enqueue(item, false, {}, m_emulator.baseUrl() + QStringLiteral("/media/") + media));
-        }
+        enqueueSampleDownloads(downloadStore(), m_emulator.baseUrl());
         const auto done = [](const QString &id) {
             const DownloadItemPtr item = downloadStore().item(id);
             return item && item->status == DownloadItemStatus::done;

@@ -11,6 +11,7 @@
 #include "core/downloads/transfer/transfer_files.h"
 #include "core/downloads/transfer/transfer_service.h"
 #include "member_window_fixture.h"
+#include "sample_downloads.h"
 #include "support/emulator.h"
 #include "support/test_env.h"
 
@@ -95,15 +96,7 @@ class TestFoundDownloadsWindow : public QObject, public MemberWindowFixture {
             // one comes after, as the next start of the app.
             waitForOrThrow(store.restore());
             waitForOrThrow(engine.boot(3));
-            for (const auto &[id, title, kind, media] :
-                 {std::tuple{QStringLiteral("sg1"), QStringLiteral("Afterglow"), MediaKind::Song, QStringLiteral("song1.m4a")},
-                  std::tuple{QStringLiteral("mv1"), QStringLiteral("Midnight Circuit"), MediaKind::Movie, QStringLiteral("film.mp4")}}) {
-                DownloadItem item;
-                item.id = item.mediaId = id;
-                item.title = title;
-                item.kind = kind;
-                waitForOrThrow(store.enqueue(item, false, {}, m_emulator.baseUrl() + QStringLiteral("/media/") + media));
-            }
+            enqueueSampleDownloads(store, m_emulator.baseUrl());
             auto filed = [&](const QString &id) {
                 const DownloadItemPtr item = store.item(id);
                 return item && item->status == DownloadItemStatus::done && item->filePath &&

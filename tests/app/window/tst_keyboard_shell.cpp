@@ -463,16 +463,7 @@ private slots:
     // section; Tab on to Create Account, or to Edit profile in the account
     // card. The Tab's stop keeps the ring; the section does not take the
     // focus back to the stop it remembers.
-    void keyBeforeTheFirstFrameKeepsItsMove_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("member");
-        for (const char *language : {"en", "fa"})
-            for (const QSize size : {QSize(1280, 800), QSize(560, 800)})
-                for (const bool member : {false, true})
-                    QTest::addRow("%s, %d, %s", language, size.width(), member ? "member" : "guest")
-                        << QString::fromLatin1(language) << size << member;
-    }
+    void keyBeforeTheFirstFrameKeepsItsMove_data() { emptyDownloadsShowTheRing_data(); }
     void keyBeforeTheFirstFrameKeepsItsMove() {
         QFETCH(QString, language);
         QFETCH(QSize, size);
