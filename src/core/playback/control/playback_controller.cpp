@@ -512,7 +512,10 @@ PlayRequestPtr PlaybackController::beginPlayRequest(const MediaItem &item) {
     auto request = std::make_shared<const PlayRequest>(PlayRequest{m_requestSeq, item});
     m_phaseOverride = PlaybackPhase::requested(request);
     m_startProbe.begin(request->id);
-    m_pauseReason.reset();
+    // What a collapse or a hidden page paused stays paused for that reason
+    // while the request waits (a "Play with" sheet, the profile check): no
+    // recovery resumes it meanwhile, and a request given up leaves it so.
+    // Starting the requested item clears the reason.
     notify();
     return request;
 }
@@ -1481,6 +1484,9 @@ void PlaybackController::handleOverlayCollapsed() {
 
 void PlaybackController::handleOverlayExpanded() {
     if (m_pauseReason != PlaybackPauseReason::overlayCollapsed) return;
+    // The player opened for a play still being asked for: the paused item
+    // is about to be replaced, not resumed.
+    if (m_phaseOverride) return;
     m_pauseReason.reset();
     if (!m_isPlaying && hasPlayableSource(m_queue.currentItem())) toggle(false);
 }

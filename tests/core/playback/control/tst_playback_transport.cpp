@@ -489,13 +489,20 @@ private slots:
     void systemPauseResumesOnlyByItsEvent_data() {
         QTest::addColumn<QString>("pausedBy"); // collapse, hidden, user
         QTest::addColumn<bool>("resumedByExpand");
-        QTest::newRow("collapsed") << "collapse" << true;
-        QTest::newRow("hidden") << "hidden" << false;
-        QTest::newRow("user before collapse") << "user" << false;
+        // A play of another item asked for meanwhile and given up (the "Play
+        // with" sheet dismissed, the profile refusing it).
+        QTest::addColumn<bool>("requestGivenUp");
+        for (const bool givenUp : {false, true}) {
+            const char *suffix = givenUp ? ", a play given up" : "";
+            QTest::addRow("collapsed%s", suffix) << "collapse" << true << givenUp;
+            QTest::addRow("hidden%s", suffix) << "hidden" << false << givenUp;
+            QTest::addRow("user before collapse%s", suffix) << "user" << false << givenUp;
+        }
     }
     void systemPauseResumesOnlyByItsEvent() {
         QFETCH(QString, pausedBy);
         QFETCH(bool, resumedByExpand);
+        QFETCH(bool, requestGivenUp);
         Rig rig({film("f")});
         rig.playback->toggle();
         rig.advance(5s);
@@ -506,6 +513,19 @@ private slots:
             rig.playback->handleOverlayCollapsed();
         }
         QVERIFY(!rig.playback->isPlaying());
+        if (requestGivenUp) {
+            const PlayRequestPtr request = rig.playback->beginPlayRequest(film("g"));
+            // While it is asked for, neither a recovery nor the player
+            // opening for it resumes what was paused.
+            rig.engineError();
+            rig.advance(3s);
+            QVERIFY(!rig.playback->isPlaying());
+            rig.playback->handleOverlayExpanded();
+            QVERIFY(!rig.playback->isPlaying());
+            rig.playback->handleOverlayCollapsed();
+            rig.playback->settlePlayRequest(request);
+            QVERIFY(!rig.playback->isPlaying());
+        }
 
         // Automatic recovery does not undo a system pause.
         rig.engineError();
