@@ -653,6 +653,12 @@ void DownloadsController::placeStops(const QList<DownloadsEntryModel::Entry> &bl
             m_stopBefore.remove(id);
         }
     }
+    m_stopIndex.clear();
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        const FocusStop &stop = stops.at(i);
+        const QString id = stopId(stop.sectionId, stop.itemKey, stop.blockKey);
+        if (!m_stopIndex.contains(id)) m_stopIndex.insert(id, i);
+    }
     m_stops = std::move(stops);
 }
 
@@ -660,13 +666,7 @@ QVariantMap DownloadsController::focusTarget(const QString &sectionId, const QSt
                                              const QString &blockKey) const {
     const QString id = stopId(sectionId, itemKey, blockKey);
     if (m_stops.isEmpty() || id.isEmpty()) return {};
-    const auto indexOf = [this](const QString &wanted) -> qsizetype {
-        for (qsizetype i = 0; i < m_stops.size(); ++i) {
-            const FocusStop &stop = m_stops.at(i);
-            if (stopId(stop.sectionId, stop.itemKey, stop.blockKey) == wanted) return i;
-        }
-        return -1;
-    };
+    const auto indexOf = [this](const QString &wanted) { return m_stopIndex.value(wanted, -1); };
     const auto answer = [this](qsizetype i) {
         const FocusStop &stop = m_stops.at(i);
         return QVariantMap{{QStringLiteral("index"), stop.block},

@@ -227,6 +227,8 @@ private:
     void placeStops(const QList<DownloadsEntryModel::Entry> &blocks,
                     const QHash<QString, QList<DownloadsEntryModel::Entry>> &rows);
     QList<FocusStop> m_stops;
+    // By stop id, where it stands in m_stops.
+    QHash<QString, qsizetype> m_stopIndex;
     // By stop id, the stops beside each one when it was last listed: a stop
     // that went is found again by its neighbours, even after more changes.
     QHash<QString, QString> m_stopAfter;

@@ -15,10 +15,6 @@ namespace {
 // QQuickItemView::PositionMode::Contain: the block is brought just into view.
 constexpr int kContain = 4;
 
-bool isBareScope(const QQuickItem *item) {
-    return (item->flags() & QQuickItem::ItemIsFocusScope) && !item->activeFocusOnTab();
-}
-
 // The loader the shell builds a route's page in.
 bool isRouteHolder(QQuickItem *item) {
     auto *route = qobject_cast<FocusRouteAttached *>(qmlAttachedPropertiesObject<FocusRoute>(item, false));

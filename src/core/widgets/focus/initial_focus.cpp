@@ -23,10 +23,6 @@ namespace {
 // The placed item glides into view a little faster than a key move scrolls.
 constexpr int kPlacementScrollMs = 200;
 
-bool isBareScope(const QQuickItem *item) {
-    return (item->flags() & QQuickItem::ItemIsFocusScope) && !item->activeFocusOnTab();
-}
-
 void collect(QQuickItem *scope, QList<QQuickItem *> &out) {
     const auto children = scope->childItems();
     for (QQuickItem *child : children) {
@@ -86,6 +82,10 @@ bool ProvisionalFocus::eventFilter(QObject *watched, QEvent *event) {
 }
 
 // ---- shared helpers -------------------------------------------------------------
+
+bool isBareScope(const QQuickItem *item) {
+    return (item->flags() & QQuickItem::ItemIsFocusScope) && !item->activeFocusOnTab();
+}
 
 bool focusClaimed(QQuickWindow *window) {
     QQuickItem *focused = window ? window->activeFocusItem() : nullptr;

@@ -64,6 +64,9 @@ private:
 // provisional sidebar focus is; nor when it was left on another page of
 // `navigator` (the item holding the pages) than the one `area` sits in.
 bool focusIsHeld(QQuickItem *area, QQuickItem *navigator);
+// A focus scope that is no stop itself: focus resting on it shows no ring
+// and no arrow moves it.
+bool isBareScope(const QQuickItem *item);
 // An item other than a bare focus scope has active focus in `window`.
 bool focusClaimed(QQuickWindow *window);
 // The item that would take the active focus if `scope` took it now: its
